@@ -1,0 +1,10 @@
+# Compiler settings shared by every target of the project.
+add_library(orvanel_compile_options INTERFACE)
+target_compile_options(orvanel_compile_options INTERFACE -Wall -Wextra)
+target_compile_features(orvanel_compile_options INTERFACE cxx_std_20)
+
+if(ORVANEL_SANITIZE)
+  target_compile_options(orvanel_compile_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(orvanel_compile_options INTERFACE -fsanitize=address,undefined)
+endif()
