@@ -17,7 +17,9 @@ float length3(const glm::vec4& column) {
   return std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
 }
 
-float dot3(const glm::vec3& a, const glm::vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float dot3(const glm::vec3& a, const glm::vec3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 glm::vec3 cross3(const glm::vec3& a, const glm::vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+namespace orvanel {
+
+/// A rectangle on a canvas in pixels, origin at the canvas's bottom-left corner, y upward.
+struct CanvasRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+
+  friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
+};
+
+/// Gutters and tile frames of a contact sheet. Pure double arithmetic, evaluated in a fixed
+/// order so that every canvas size gives the same whole-pixel result everywhere.
+namespace ContactSheetGeometry {
+
+/// The gutter in whole pixels (≥ 0) for a canvas of `width` × `height` holding a grid of
+/// `columns` × `rows` tiles: 1.5 % of the shorter side, kept between 8 and 24, and never more
+/// than 35 % of a column or row share of the canvas.
+double gutter(double width, double height, int columns, int rows);
+
+/// One frame per view, in view order: `viewCount` tiles laid out row by row (row 0 at the top)
+/// in `columns` columns and `rows` rows with gutters between and around them. Pixels lost to
+/// rounding remain at the right and bottom edges.
+std::vector<CanvasRect> frames(int viewCount, int columns, int rows, double width, double height);
+
+}  // namespace ContactSheetGeometry
+
+}  // namespace orvanel
