@@ -26,8 +26,9 @@ double gutter(double width, double height, int columns, int rows) {
   return whole < 0 ? 0 : whole;
 }
 
-std::vector<CanvasRect> frames(int viewCount, int columns, int rows, double width, double height) {
-  std::vector<CanvasRect> result;
+std::vector<image::CanvasRect> frames(int viewCount, int columns, int rows, double width,
+                                      double height) {
+  std::vector<image::CanvasRect> result;
   if (viewCount <= 0 || columns <= 0 || rows <= 0) {
     return result;
   }
@@ -38,8 +39,10 @@ std::vector<CanvasRect> frames(int viewCount, int columns, int rows, double widt
   for (int i = 0; i < viewCount; ++i) {
     const int row = i / columns;
     const int column = i % columns;
-    result.push_back({g + (g + tileWidth) * column, height - g - tileHeight * (row + 1) - g * row,
-                      tileWidth, tileHeight});
+    const double x = g + (g + tileWidth) * column;
+    const double y = height - g - tileHeight * (row + 1) - g * row;
+    result.push_back({static_cast<int>(x), static_cast<int>(y), static_cast<int>(tileWidth),
+                      static_cast<int>(tileHeight)});
   }
   return result;
 }

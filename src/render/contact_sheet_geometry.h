@@ -2,17 +2,9 @@
 
 #include <vector>
 
+#include "platform/image/canvas.h"
+
 namespace orvanel {
-
-/// A rectangle on a canvas in pixels, origin at the canvas's bottom-left corner, y upward.
-struct CanvasRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
-};
 
 /// Gutters and tile frames of a contact sheet. Pure double arithmetic, evaluated in a fixed
 /// order so that every canvas size gives the same whole-pixel result everywhere.
@@ -23,10 +15,12 @@ namespace ContactSheetGeometry {
 /// than 35 % of a column or row share of the canvas.
 double gutter(double width, double height, int columns, int rows);
 
-/// One frame per view, in view order: `viewCount` tiles laid out row by row (row 0 at the top)
-/// in `columns` columns and `rows` rows with gutters between and around them. Pixels lost to
-/// rounding remain at the right and bottom edges.
-std::vector<CanvasRect> frames(int viewCount, int columns, int rows, double width, double height);
+/// One frame per view, in view order, in canvas pixels with the origin at the bottom-left
+/// corner: `viewCount` tiles laid out row by row (row 0 at the top) in `columns` columns and
+/// `rows` rows with gutters between and around them. Computed in double precision; every value
+/// is whole. Pixels lost to rounding remain at the right and bottom edges.
+std::vector<image::CanvasRect> frames(int viewCount, int columns, int rows, double width,
+                                      double height);
 
 }  // namespace ContactSheetGeometry
 

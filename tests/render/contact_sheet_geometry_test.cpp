@@ -71,7 +71,7 @@ TEST(ContactSheetGeometry, GutterStaysBetweenItsBounds) {
 TEST(ContactSheetGeometry, TilesNeverShrinkBelowOnePixel) {
   const auto frames = ContactSheetGeometry::frames(6, 6, 1, 1, 1);
   ASSERT_EQ(frames.size(), 6u);
-  for (const CanvasRect& frame : frames) {
+  for (const image::CanvasRect& frame : frames) {
     EXPECT_EQ(frame.width, 1);
     EXPECT_EQ(frame.height, 1);
   }
