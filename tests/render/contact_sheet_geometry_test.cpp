@@ -47,9 +47,10 @@ TEST(ContactSheetGeometry, ExamplesGiveExactGuttersAndFrames) {
     const auto frames = ContactSheetGeometry::frames(c.views, c.columns, c.rows, c.width, c.height);
     ASSERT_EQ(frames.size(), c.origins.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      EXPECT_EQ(frames[i],
-                (CanvasRect{c.origins[i].first, c.origins[i].second, c.tileWidth, c.tileHeight}))
-          << "view " << i;
+      EXPECT_EQ(frames[i].x, c.origins[i].first) << "view " << i;
+      EXPECT_EQ(frames[i].y, c.origins[i].second) << "view " << i;
+      EXPECT_EQ(frames[i].width, c.tileWidth) << "view " << i;
+      EXPECT_EQ(frames[i].height, c.tileHeight) << "view " << i;
     }
   }
 }
