@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+namespace orvanel::text {
+
+/// True for the characters that trimming removes: space, tab, U+000A to U+000D, U+0085 and every
+/// Unicode space separator (general category Zs, such as U+00A0 and U+3000).
+bool isTrimmableWhitespace(char32_t character);
+
+/// `text` without the trimmable characters at both ends; a view into `text`.
+std::string_view trimmed(std::string_view text);
+
+/// True when nothing remains of `text` after trimming.
+bool isBlank(std::string_view text);
+
+}  // namespace orvanel::text
