@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "articulation/rigid_articulation_descriptor.h"
+#include "import/model_format.h"
+#include "import/model_load_diagnostic.h"
+
+namespace orvanel {
+
+/// The result of staging one model into the import directory; a plain value passed by copy.
+struct ImportedModel {
+  /// The staged copy of the model file: the import root joined with the model file's name.
+  std::filesystem::path modelURL;
+  /// The import root first, then every folder below it.
+  std::vector<std::filesystem::path> assetDirectories;
+  /// The format recognised from the model file's extension.
+  ModelFormat format = ModelFormat::fbx;
+  /// The folder the model was staged into.
+  std::filesystem::path importRoot;
+  /// The remarks of the staging, in the order they arose.
+  std::vector<ModelLoadDiagnostic> diagnostics;
+  /// The staged articulation report, when one was staged.
+  std::optional<std::filesystem::path> articulationReportURL;
+  /// 64 lower-case hexadecimal digits of the staged model; present exactly when a report was
+  /// staged.
+  std::optional<std::string> modelSHA256;
+  /// The hinge read from the staged report, when the report was valid for this model.
+  std::optional<RigidArticulationDescriptor> rigidArticulationDescriptor;
+  /// True when a report was found but not used, so the hinge must not be guessed from names.
+  bool blocksRigidArticulationInference = false;
+};
+
+}  // namespace orvanel
