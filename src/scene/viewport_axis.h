@@ -1,14 +1,18 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
 namespace orvanel {
 
-/// One of the three local axes, in this order; raw values and JSON texts "x", "y", "z".
+/// An axis of the transform gizmo, of part rotations and of a rigid articulation.
 enum class ViewportAxis { x, y, z };
 
-/// The raw value: "x", "y" or "z".
+inline constexpr std::array<ViewportAxis, 3> kAllViewportAxes{ViewportAxis::x, ViewportAxis::y,
+                                                              ViewportAxis::z};
+
+/// "x", "y" or "z".
 constexpr std::string_view rawValue(ViewportAxis axis) {
   switch (axis) {
     case ViewportAxis::x:
@@ -16,19 +20,18 @@ constexpr std::string_view rawValue(ViewportAxis axis) {
     case ViewportAxis::y:
       return "y";
     case ViewportAxis::z:
-      break;
+      return "z";
   }
-  return "z";
+  return "x";
 }
 
-/// The axis spelled exactly "x", "y" or "z" (lower case); nothing for any other text.
+/// Exactly "x", "y" or "z"; nothing for any other text.
 constexpr std::optional<ViewportAxis> viewportAxisFromRawValue(std::string_view text) {
-  if (text == "x")
-    return ViewportAxis::x;
-  if (text == "y")
-    return ViewportAxis::y;
-  if (text == "z")
-    return ViewportAxis::z;
+  for (ViewportAxis axis : kAllViewportAxes) {
+    if (rawValue(axis) == text) {
+      return axis;
+    }
+  }
   return std::nullopt;
 }
 
