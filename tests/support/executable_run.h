@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvanel::testing {
+
+/// What one run of an executable left behind: both output streams in full and how it ended.
+struct ExecutableRun {
+  std::string standardOutput;
+  std::string standardError;
+  /// The exit status, or 128 + the signal number when a signal ended the process.
+  int exitStatus = -1;
+  /// True when the run exceeded its time limit and was killed.
+  bool timedOut = false;
+};
+
+struct ExecutableRunOptions {
+  /// Working directory of the child; empty keeps the caller's.
+  std::filesystem::path workingDirectory;
+  /// Variables set (or replaced) in the child's environment.
+  std::vector<std::pair<std::string, std::string>> environment;
+  /// The child is killed after this long; a test that hangs fails instead of blocking CTest.
+  std::chrono::milliseconds timeout = std::chrono::seconds(60);
+};
+
+/// Runs `executable` with `arguments` (without the program name), standard input from /dev/null,
+/// capturing standard output and standard error separately.
+ExecutableRun runExecutable(const std::filesystem::path& executable,
+                            const std::vector<std::string>& arguments,
+                            const ExecutableRunOptions& options = {});
+
+}  // namespace orvanel::testing
