@@ -1,0 +1,68 @@
+#include "platform/loaders/detail/confined_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace orvanel::loaders::detail {
+
+std::optional<std::filesystem::path> pathInsideRoot(const std::filesystem::path& root,
+                                                    const std::filesystem::path& path) {
+  std::filesystem::path normalRoot = root.lexically_normal();
+  std::filesystem::path full = (path.is_absolute() ? path : normalRoot / path).lexically_normal();
+  std::filesystem::path relative = full.lexically_relative(normalRoot);
+  if (relative.empty() || relative == ".") {
+    return std::nullopt;
+  }
+  for (const auto& component : relative) {
+    if (component == "..") {
+      return std::nullopt;
+    }
+  }
+  return relative;
+}
+
+std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path& root,
+                                                    const std::filesystem::path& relative) {
+  std::vector<std::string> components;
+  for (const auto& component : relative.lexically_normal()) {
+    std::string text = component.string();
+    if (text.empty() || text == ".") {
+      continue;
+    }
+    if (text == ".." || text == "/") {
+      return std::nullopt;
+    }
+    components.push_back(std::move(text));
+  }
+  if (components.empty()) {
+    return std::nullopt;
+  }
+  // The root itself is the program's own folder; links above it are the system's business.
+  fs::UniqueFd directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    directory = fs::UniqueFd(::openat(directory.get(), components[i].c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory.valid()) {
+      return std::nullopt;
+    }
+  }
+  fs::UniqueFd file(::openat(directory.get(), components.back().c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  return ConfinedFile(std::move(file), static_cast<std::uint64_t>(info.st_size));
+}
+
+}  // namespace orvanel::loaders::detail

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "platform/fs/unique_fd.h"
+
+namespace orvanel::loaders::detail {
+
+/// An open, read-only descriptor of a regular file and its size when it was opened.
+class ConfinedFile {
+ public:
+  ConfinedFile(fs::UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+
+  int fd() const { return fd_.get(); }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  fs::UniqueFd fd_;
+  std::uint64_t size_ = 0;
+};
+
+/// `path` made lexically normal and expressed relative to `root` (also normalised), or nothing
+/// when it lies outside the root, climbs above it, or names the root itself. A relative `path`
+/// is taken relative to the root.
+std::optional<std::filesystem::path> pathInsideRoot(const std::filesystem::path& root,
+                                                    const std::filesystem::path& path);
+
+/// Opens the regular file at `relative` below `root`, walking one component at a time with
+/// O_NOFOLLOW, so that no symbolic link on the way (nor the file itself) is followed. FIFOs,
+/// devices and folders are refused. Nothing when the file cannot be opened that way.
+std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path& root,
+                                                    const std::filesystem::path& relative);
+
+}  // namespace orvanel::loaders::detail

@@ -1,0 +1,72 @@
+#include "platform/loaders/detail/confined_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace orvanel::loaders::detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfinedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvanel-confined-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    base_ = pattern;
+    root_ = base_ / "root";
+    fs::create_directories(root_ / "sub");
+    write(root_ / "model.obj", "v 0 0 0\n");
+    write(root_ / "sub" / "lib.mtl", "newmtl a\n");
+    write(base_ / "outside.mtl", "newmtl b\n");
+    fs::create_symlink(root_ / "sub" / "lib.mtl", root_ / "link.mtl");
+    fs::create_directory_symlink(root_ / "sub", root_ / "linkdir");
+    fs::create_symlink(base_ / "outside.mtl", root_ / "escape.mtl");
+    ASSERT_EQ(::mkfifo((root_ / "pipe.mtl").c_str(), 0600), 0);
+  }
+  void TearDown() override { fs::remove_all(base_); }
+
+  static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+  fs::path base_, root_;
+};
+
+TEST_F(ConfinedFileTest, OpensOnlyRegularFilesInsideWithoutLinks) {
+  struct Case {
+    std::string path;  // relative to the root, or absolute
+    bool opens;
+  };
+  const Case cases[] = {
+      {"model.obj", true},
+      {"sub/lib.mtl", true},
+      {"sub/../model.obj", true},
+      {"link.mtl", false},         // the file is a link
+      {"linkdir/lib.mtl", false},  // a folder on the way is a link
+      {"escape.mtl", false},       // a link that leads outside
+      {"pipe.mtl", false},         // a FIFO never blocks the load
+      {"sub", false},              // a folder
+      {"missing.mtl", false},
+      {"../outside.mtl", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    auto relative = pathInsideRoot(root_, c.path);
+    bool opened = relative && openConfinedRegularFile(root_, *relative).has_value();
+    EXPECT_EQ(opened, c.opens) << c.path;
+  }
+  // Absolute paths count only inside the root.
+  EXPECT_TRUE(pathInsideRoot(root_, root_ / "model.obj"));
+  EXPECT_FALSE(pathInsideRoot(root_, base_ / "outside.mtl"));
+  EXPECT_FALSE(pathInsideRoot(root_, root_ / ".." / "outside.mtl"));
+
+  auto file = openConfinedRegularFile(root_, "model.obj");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 8u);
+}
+
+}  // namespace
+}  // namespace orvanel::loaders::detail
