@@ -1,0 +1,13 @@
+#pragma once
+
+#include "import/fbx/document_record.h"
+
+#include <string_view>
+
+namespace orvanel::fbx::detail {
+
+/// Parses an ASCII FBX document into its record tree. Throws `LoadError` with the line number
+/// for anything it cannot read.
+Record parseAsciiDocument(std::string_view text);
+
+}  // namespace orvanel::fbx::detail

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace orvanel::fbx {
+
+/// How a file is read. The scene always arrives in right-handed Y-up axes with geometry and
+/// transforms converted, and without unit scaling.
+struct LoadOptions {
+  bool evaluateSkinning = true;
+  bool generateMissingNormals = true;
+  bool cleanSkinWeights = true;
+  bool useBlenderPbrMaterial = true;
+  /// Files larger than this are refused before reading.
+  std::uint64_t maximumFileBytes = std::uint64_t{2} << 30;
+};
+
+}  // namespace orvanel::fbx

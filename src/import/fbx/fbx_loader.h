@@ -1,0 +1,21 @@
+#pragma once
+
+#include "import/fbx/fbx_load_options.h"
+#include "import/fbx/scene.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace orvanel::fbx {
+
+/// Reads an FBX file (binary 7.x or ASCII) into a scene. The file is opened without following
+/// a final symbolic link and must be a regular file. Files the file names refer to (textures,
+/// geometry caches) are never opened here. Throws `LoadError` with a clear reason for anything
+/// that cannot be read.
+Scene loadFile(const std::filesystem::path& path, const LoadOptions& options = {});
+
+/// Reads an FBX document held in memory. Throws `LoadError`.
+Scene loadMemory(std::span<const std::uint8_t> bytes, const LoadOptions& options = {});
+
+}  // namespace orvanel::fbx

@@ -1,0 +1,236 @@
+#include "import/fbx/mesh_reader.h"
+
+#include "import/fbx/fbx_load_error.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace orvanel::fbx::detail {
+
+namespace {
+
+enum class Mapping { polygonVertex, vertex, polygon, allSame, unsupported };
+
+Mapping mappingOf(const Record& layer) {
+  const Record* record = layer.child("MappingInformationType");
+  const std::string mode = record && !record->values.empty() && record->values[0].isText()
+                               ? record->values[0].text
+                               : "ByPolygonVertex";
+  if (mode == "ByPolygonVertex") {
+    return Mapping::polygonVertex;
+  }
+  if (mode == "ByVertex" || mode == "ByVertice" || mode == "ByControlPoint") {
+    return Mapping::vertex;
+  }
+  if (mode == "ByPolygon") {
+    return Mapping::polygon;
+  }
+  if (mode == "AllSame") {
+    return Mapping::allSame;
+  }
+  return Mapping::unsupported;
+}
+
+bool usesIndexTable(const Record& layer) {
+  const Record* record = layer.child("ReferenceInformationType");
+  if (!record || record->values.empty() || !record->values[0].isText()) {
+    return false;
+  }
+  return record->values[0].text == "IndexToDirect" || record->values[0].text == "Index";
+}
+
+const RecordValue* arrayOf(const Record& parent, std::string_view name) {
+  const Record* record = parent.child(name);
+  if (!record || record->values.empty()) {
+    return nullptr;
+  }
+  return &record->values.front();
+}
+
+std::uint32_t clampIndex(std::int64_t index, std::size_t count) {
+  if (index < 0) {
+    return 0;
+  }
+  if (static_cast<std::uint64_t>(index) >= count) {
+    return static_cast<std::uint32_t>(count - 1);
+  }
+  return static_cast<std::uint32_t>(index);
+}
+
+// Per-corner indices into a value table of `valueCount` entries.
+bool resolveIndices(const Record& layer, const char* indexName, std::size_t valueCount,
+                    const Mesh& mesh, std::vector<std::uint32_t>& out) {
+  const Mapping mapping = mappingOf(layer);
+  if (mapping == Mapping::unsupported || valueCount == 0) {
+    return false;
+  }
+  std::vector<std::int64_t> table;
+  const bool indexed = usesIndexTable(layer);
+  if (indexed) {
+    const RecordValue* indices = arrayOf(layer, indexName);
+    if (!indices) {
+      return false;
+    }
+    table = indices->integerArray();
+  }
+  auto lookup = [&](std::size_t element) -> std::uint32_t {
+    if (!indexed) {
+      return clampIndex(static_cast<std::int64_t>(element), valueCount);
+    }
+    if (table.empty()) {
+      return 0;
+    }
+    return clampIndex(table[std::min(element, table.size() - 1)], valueCount);
+  };
+  const std::size_t cornerCount = mesh.vertexIndices.size();
+  out.resize(cornerCount);
+  switch (mapping) {
+    case Mapping::polygonVertex:
+      for (std::size_t corner = 0; corner < cornerCount; ++corner) {
+        out[corner] = lookup(corner);
+      }
+      break;
+    case Mapping::vertex:
+      for (std::size_t corner = 0; corner < cornerCount; ++corner) {
+        out[corner] = lookup(mesh.vertexIndices[corner]);
+      }
+      break;
+    case Mapping::polygon:
+      for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
+        const std::uint32_t value = lookup(face);
+        const Face& f = mesh.faces[face];
+        std::fill(out.begin() + f.indexBegin, out.begin() + f.indexBegin + f.indexCount, value);
+      }
+      break;
+    case Mapping::allSame:
+      std::fill(out.begin(), out.end(), lookup(0));
+      break;
+    case Mapping::unsupported:
+      return false;
+  }
+  return true;
+}
+
+template <int N>
+VertexAttribute<glm::vec<N, double>> readLayer(const Record& layer, const char* valuesName,
+                                               const char* indexName, const Mesh& mesh,
+                                               std::vector<std::string>& warnings) {
+  VertexAttribute<glm::vec<N, double>> attribute;
+  const RecordValue* values = arrayOf(layer, valuesName);
+  if (!values || mesh.vertexIndices.empty()) {
+    return attribute;
+  }
+  const std::vector<double> numbers = values->realArray();
+  if (numbers.size() % N != 0) {
+    warnings.push_back("Mesh layer " + layer.name +
+                       " has a value count that is not a multiple of " + std::to_string(N) +
+                       "; the layer is ignored.");
+    return attribute;
+  }
+  attribute.values.resize(numbers.size() / N);
+  for (std::size_t i = 0; i < attribute.values.size(); ++i) {
+    for (int c = 0; c < N; ++c) {
+      attribute.values[i][c] = numbers[i * N + c];
+    }
+  }
+  if (!resolveIndices(layer, indexName, attribute.values.size(), mesh, attribute.indices)) {
+    return {};
+  }
+  attribute.exists = true;
+  return attribute;
+}
+
+std::string layerName(const Record& layer) {
+  const Record* name = layer.child("Name");
+  return name && !name->values.empty() && name->values[0].isText() ? name->values[0].text
+                                                                   : std::string();
+}
+
+}  // namespace
+
+Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
+  Mesh mesh;
+  if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
+    const std::vector<double> numbers = vertices->realArray();
+    mesh.vertices.resize(numbers.size() / 3);
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+      mesh.vertices[i] = {numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]};
+    }
+  }
+  if (const RecordValue* polygons = arrayOf(geometry, "PolygonVertexIndex")) {
+    const std::vector<std::int64_t> indices = polygons->integerArray();
+    if (indices.size() >= std::numeric_limits<std::uint32_t>::max()) {
+      throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
+    }
+    mesh.vertexIndices.resize(indices.size());
+    std::uint32_t faceBegin = 0;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      std::int64_t index = indices[i];
+      const bool last = index < 0 || i + 1 == indices.size();
+      if (index < 0) {
+        index = -index - 1;  // the last corner of a polygon is stored as ~index
+      }
+      mesh.vertexIndices[i] = mesh.vertices.empty() ? 0 : clampIndex(index, mesh.vertices.size());
+      if (last) {
+        const std::uint32_t count = static_cast<std::uint32_t>(i + 1) - faceBegin;
+        mesh.faces.push_back({faceBegin, count});
+        if (count >= 3) {
+          mesh.numTriangles += count - 2;
+          mesh.maxFaceTriangles = std::max<std::size_t>(mesh.maxFaceTriangles, count - 2);
+        }
+        faceBegin = static_cast<std::uint32_t>(i + 1);
+      }
+    }
+  }
+  if (!mesh.vertices.empty() && !mesh.vertexIndices.empty()) {
+    mesh.vertexPosition.exists = true;
+    mesh.vertexPosition.values = mesh.vertices;
+    mesh.vertexPosition.indices = mesh.vertexIndices;
+  }
+
+  for (const Record& layer : geometry.children) {
+    if (layer.name == "LayerElementNormal" && !mesh.vertexNormal.exists) {
+      mesh.vertexNormal = readLayer<3>(layer, "Normals", "NormalsIndex", mesh, warnings);
+      if (!mesh.vertexNormal.exists) {
+        mesh.vertexNormal = readLayer<3>(layer, "Normals", "NormalIndex", mesh, warnings);
+      }
+    } else if (layer.name == "LayerElementTangent" && !mesh.vertexTangent.exists) {
+      mesh.vertexTangent = readLayer<3>(layer, "Tangents", "TangentsIndex", mesh, warnings);
+      if (!mesh.vertexTangent.exists) {
+        mesh.vertexTangent = readLayer<3>(layer, "Tangents", "TangentIndex", mesh, warnings);
+      }
+    } else if (layer.name == "LayerElementColor" && !mesh.vertexColor.exists) {
+      mesh.vertexColor = readLayer<4>(layer, "Colors", "ColorIndex", mesh, warnings);
+    } else if (layer.name == "LayerElementUV") {
+      UvSet set;
+      set.name = layerName(layer);
+      set.uv = readLayer<2>(layer, "UV", "UVIndex", mesh, warnings);
+      if (set.uv.exists) {
+        mesh.uvSets.push_back(std::move(set));
+      }
+    } else if (layer.name == "LayerElementMaterial" && mesh.faceMaterial.empty()) {
+      const RecordValue* materials = arrayOf(layer, "Materials");
+      if (!materials) {
+        continue;
+      }
+      const std::vector<std::int64_t> indices = materials->integerArray();
+      auto toSlot = [](std::int64_t index) {
+        return index < 0 ? 0u
+                         : static_cast<std::uint32_t>(std::min<std::int64_t>(
+                               index, std::numeric_limits<std::uint32_t>::max()));
+      };
+      if (mappingOf(layer) == Mapping::allSame) {
+        mesh.faceMaterial.assign(mesh.faces.size(), indices.empty() ? 0 : toSlot(indices[0]));
+      } else {
+        const std::size_t count = std::min(indices.size(), mesh.faces.size());
+        mesh.faceMaterial.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+          mesh.faceMaterial[i] = toSlot(indices[i]);
+        }
+      }
+    }
+  }
+  return mesh;
+}
+
+}  // namespace orvanel::fbx::detail

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "import/fbx/vertex_attribute.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvanel::fbx {
+
+/// One polygon: its first corner in the mesh's corner arrays and its corner count.
+struct Face {
+  std::uint32_t indexBegin = 0;
+  std::uint32_t indexCount = 0;
+};
+
+/// One UV set of a mesh, with the name the file gives it.
+struct UvSet {
+  std::string name;
+  VertexAttribute<glm::dvec2> uv;
+};
+
+/// Polygonal geometry. Positions and every other attribute are per corner (see
+/// `VertexAttribute`); `vertexIndices` maps each corner to its control point. Geometry is already
+/// converted to the scene's right-handed Y-up axes.
+struct Mesh {
+  std::uint32_t elementId = 0;
+  std::string name;
+  std::vector<glm::dvec3> vertices;          // control points
+  std::vector<std::uint32_t> vertexIndices;  // per corner
+  std::vector<Face> faces;
+  std::vector<std::uint32_t> faceMaterial;  // per face, may be shorter than `faces`
+  std::size_t maxFaceTriangles = 0;
+  std::size_t numTriangles = 0;
+
+  VertexAttribute<glm::dvec3> vertexPosition;
+  VertexAttribute<glm::dvec3> vertexNormal;
+  VertexAttribute<glm::dvec3> vertexTangent;
+  VertexAttribute<glm::dvec4> vertexColor;
+  std::vector<UvSet> uvSets;
+  bool normalsGenerated = false;
+
+  /// Vertex positions and normals after skinning, indexed like `vertexPosition`. When the mesh
+  /// has no skin they equal the vertex attributes and `skinnedIsLocal` is true; skinned values are
+  /// in world space (`skinnedIsLocal` false).
+  VertexAttribute<glm::dvec3> skinnedPosition;
+  VertexAttribute<glm::dvec3> skinnedNormal;
+  bool skinnedIsLocal = true;
+
+  std::vector<std::size_t> materials;  // materials of the first node that uses the mesh
+  std::vector<std::size_t> skinDeformers;
+  std::vector<std::size_t> blendDeformers;
+  std::vector<std::size_t> cacheDeformers;
+  std::vector<std::size_t> instances;  // nodes that use the mesh
+};
+
+}  // namespace orvanel::fbx
