@@ -5,62 +5,15 @@
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/scene_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/file_error.h"
 
-#include <cerrno>
-#include <cstring>
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvanel::fbx {
 
 namespace {
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-  }
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, std::uint64_t limit) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    throw LoadError("File not found or not readable: " + path.string() + " (" +
-                    std::strerror(errno) + ").");
-  }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw LoadError("Not a regular file: " + path.string() + ".");
-  }
-  if (static_cast<std::uint64_t>(status.st_size) > limit) {
-    throw LoadError("File too large: " + path.string() + ".");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = ::read(file.get(), bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      throw LoadError("Could not read the file " + path.string() + ".");
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  return bytes;
-}
 
 std::uint32_t asciiVersion(const Record& document) {
   const Record* header = document.child("FBXHeaderExtension");
@@ -100,8 +53,14 @@ Scene loadMemory(std::span<const std::uint8_t> bytes, const LoadOptions& options
 }
 
 Scene loadFile(const std::filesystem::path& path, const LoadOptions& options) {
-  const std::vector<std::uint8_t> bytes = readWholeFile(path, options.maximumFileBytes);
-  return loadMemory(bytes, options);
+  std::string bytes;
+  try {
+    bytes = fs::readRegularFile(path, static_cast<std::size_t>(options.maximumFileBytes));
+  } catch (const fs::FileError& error) {
+    throw LoadError(error.description());
+  }
+  return loadMemory(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    options);
 }
 
 }  // namespace orvanel::fbx
