@@ -47,4 +47,12 @@ std::vector<image::CanvasRect> frames(int viewCount, int columns, int rows, doub
   return result;
 }
 
+std::vector<image::CanvasRect> frames(ModelRenderLayout layout, ContactSheetArrangement arrangement,
+                                      double width, double height) {
+  const LayoutShape shape =
+      arrangement == ContactSheetArrangement::grid ? gridShape(layout) : stripShape(layout);
+  return frames(static_cast<int>(views(layout).size()), static_cast<int>(shape.columns),
+                static_cast<int>(shape.rows), width, height);
+}
+
 }  // namespace orvanel::ContactSheetGeometry

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/image/canvas.h"
+#include "render/contact_sheet_arrangement.h"
+#include "render/model_render_layout.h"
 
 namespace orvanel {
 
@@ -21,6 +23,10 @@ double gutter(double width, double height, int columns, int rows);
 /// is whole. Pixels lost to rounding remain at the right and bottom edges.
 std::vector<image::CanvasRect> frames(int viewCount, int columns, int rows, double width,
                                       double height);
+
+/// The frames of a layout's views, in view order, for the grid or the strip arrangement.
+std::vector<image::CanvasRect> frames(ModelRenderLayout layout, ContactSheetArrangement arrangement,
+                                      double width, double height);
 
 }  // namespace ContactSheetGeometry
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/model_render_layout.h"
+
 namespace orvanel {
 namespace {
 
@@ -77,6 +79,43 @@ TEST(ContactSheetGeometry, TilesNeverShrinkBelowOnePixel) {
     EXPECT_EQ(frame.height, 1);
   }
   EXPECT_TRUE(ContactSheetGeometry::frames(0, 1, 1, 100, 100).empty());
+}
+
+}  // namespace
+}  // namespace orvanel
+
+namespace orvanel {
+namespace {
+
+TEST(ContactSheetGeometry, LayoutsPickTheirGridOrStrip) {
+  struct Case {
+    ModelRenderLayout layout;
+    ContactSheetArrangement arrangement;
+    double width;
+    double height;
+    std::vector<std::pair<int, int>> origins;
+  };
+  const Case cases[] = {
+      {ModelRenderLayout::contact4,
+       ContactSheetArrangement::grid,
+       1024,
+       1024,
+       {{15, 520}, {519, 520}, {15, 16}, {519, 16}}},
+      {ModelRenderLayout::contact6,
+       ContactSheetArrangement::strip,
+       60,
+       1000,
+       {{2, 2}, {11, 2}, {20, 2}, {29, 2}, {38, 2}, {47, 2}}},
+      {ModelRenderLayout::single, ContactSheetArrangement::grid, 100, 100, {{8, 8}}},
+  };
+  for (const Case& c : cases) {
+    const auto frames = ContactSheetGeometry::frames(c.layout, c.arrangement, c.width, c.height);
+    ASSERT_EQ(frames.size(), c.origins.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(frames[i].x, c.origins[i].first);
+      EXPECT_EQ(frames[i].y, c.origins[i].second);
+    }
+  }
 }
 
 }  // namespace
