@@ -1,0 +1,120 @@
+#include "scene/viewport_model_instance.h"
+
+#include <cctype>
+
+#include "platform/json/object_reader.h"
+
+namespace orvanel {
+
+std::filesystem::path ViewportModelInstance::resolvedPath(const std::string& path,
+                                                          const std::filesystem::path& base) {
+  if (!path.empty() && path.front() == '/') {
+    return std::filesystem::path(path);
+  }
+  return base / path;
+}
+
+std::vector<std::filesystem::path> ViewportModelInstance::resolvedAssetDirectories(
+    const std::filesystem::path& base) const {
+  std::vector<std::filesystem::path> result;
+  result.reserve(assetDirectoryPaths.size());
+  for (const auto& path : assetDirectoryPaths) {
+    result.push_back(resolvedPath(path, base));
+  }
+  return result;
+}
+
+}  // namespace orvanel
+
+namespace orvanel {
+namespace {
+
+// UUID texts as this program writes them: 36 characters, hexadecimal digits in groups of 8, 4,
+// 4, 4 and 12 joined by "-".
+bool isUuidText(const std::string& text) {
+  if (text.size() != 36) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string uuidValue(const json::ObjectReader& reader, std::string_view key) {
+  std::string text = reader.requiredString(key);
+  if (!isUuidText(text)) {
+    reader.failInvalidValue(key, "It must be a UUID.");
+  }
+  // Compared and stored in the upper-case form the program writes.
+  for (char& c : text) {
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return text;
+}
+
+}  // namespace
+
+nlohmann::json toJson(const ViewportModelInstance& instance) {
+  nlohmann::json diagnostics = nlohmann::json::array();
+  for (const auto& diagnostic : instance.diagnostics) {
+    diagnostics.push_back(toJson(diagnostic));
+  }
+  nlohmann::json result{
+      {"id", instance.id},
+      {"displayName", instance.displayName},
+      {"format", toJson(instance.format)},
+      {"modelPath", instance.modelPath},
+      {"assetDirectoryPaths", instance.assetDirectoryPaths},
+      {"transform", toJson(instance.transform)},
+      {"modelInfo", toJson(instance.modelInfo)},
+      {"diagnostics", std::move(diagnostics)},
+      {"blocksRigidArticulationInference", instance.blocksRigidArticulationInference},
+      {"partPresentationState", toJson(instance.partPresentationState)}};
+  if (instance.libraryItemID) {
+    result["libraryItemID"] = *instance.libraryItemID;
+  }
+  if (instance.selectedAnimationID) {
+    result["selectedAnimationID"] = *instance.selectedAnimationID;
+  }
+  return result;
+}
+
+ViewportModelInstance viewportModelInstanceFromJson(const nlohmann::json& value,
+                                                    const std::string& path) {
+  json::ObjectReader reader(value, path);
+  ViewportModelInstance instance;
+  instance.id = uuidValue(reader, "id");
+  if (reader.find("libraryItemID") != nullptr) {
+    instance.libraryItemID = uuidValue(reader, "libraryItemID");
+  }
+  instance.displayName = reader.requiredString("displayName");
+  instance.format = modelFormatFromJson(reader.require("format"), reader.keyPath("format"));
+  instance.modelPath = reader.requiredString("modelPath");
+  json::ArrayReader directories = reader.requiredArray("assetDirectoryPaths");
+  for (std::size_t i = 0; i < directories.size(); ++i) {
+    instance.assetDirectoryPaths.push_back(directories.string(i));
+  }
+  instance.transform =
+      modelTransformFromJson(reader.require("transform"), reader.keyPath("transform"));
+  instance.modelInfo = modelInfoFromJson(reader.require("modelInfo"), reader.keyPath("modelInfo"));
+  instance.selectedAnimationID = reader.optionalString("selectedAnimationID");
+  if (std::optional<json::ArrayReader> diagnostics = reader.optionalArray("diagnostics")) {
+    for (std::size_t i = 0; i < diagnostics->size(); ++i) {
+      instance.diagnostics.push_back(
+          modelLoadDiagnosticFromJson(diagnostics->at(i), diagnostics->elementPath(i)));
+    }
+  }
+  instance.blocksRigidArticulationInference =
+      reader.optionalBool("blocksRigidArticulationInference").value_or(false);
+  if (const nlohmann::json* state = reader.find("partPresentationState")) {
+    instance.partPresentationState =
+        partPresentationStateFromJson(*state, reader.keyPath("partPresentationState"));
+  }
+  return instance;
+}
+
+}  // namespace orvanel
