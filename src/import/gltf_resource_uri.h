@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvanel {
+
+/// The verdict on one buffer or image URI of a glTF or GLB manifest.
+struct GltfResourceUriCheck {
+  enum class Kind {
+    embeddedData,  // begins with "data:": the bytes are inside the URI
+    relativePath,  // a safe relative path; `relativePath` holds it standardised
+    unsafe,        // anything that could reach outside the folder it is looked up in
+  };
+  Kind kind = Kind::unsafe;
+  std::string relativePath;
+};
+
+/// Applies the resource URI rules: "data:" (exactly these lower-case letters) is embedded data;
+/// otherwise the URI must parse as a relative reference without scheme, host, query or fragment,
+/// its path must percent-decode, must not begin with "/" nor hold a backslash or a NUL, and after
+/// dropping empty and "." pieces at least one piece must remain and none may be "..". The
+/// standardised path joins the remaining pieces with "/".
+GltfResourceUriCheck checkGltfResourceUri(std::string_view uri);
+
+}  // namespace orvanel
