@@ -1,0 +1,193 @@
+#include "import/detail/directory_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "platform/fs/file_error.h"
+
+namespace orvanel::detail {
+namespace {
+
+using fs::FileError;
+
+constexpr std::size_t kCopyBufferSize = 256 * 1024;
+
+fs::PathKind kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) {
+    return fs::PathKind::symbolicLink;
+  }
+  if (S_ISREG(mode)) {
+    return fs::PathKind::regularFile;
+  }
+  if (S_ISDIR(mode)) {
+    return fs::PathKind::directory;
+  }
+  return fs::PathKind::other;
+}
+
+[[noreturn]] void throwOpenFailure(int error, const std::filesystem::path& path) {
+  if (error == ENOENT) {
+    throw FileError::refusal(FileError::Kind::missing, path);
+  }
+  if (error == ELOOP) {
+    throw FileError::refusal(FileError::Kind::symbolicLink, path);
+  }
+  throw FileError::systemFailure("open", path, error);
+}
+
+void writeAll(int fd, const char* data, std::size_t size, const std::filesystem::path& path) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw FileError::systemFailure("write", path, errno);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+fs::UniqueFd openDirectory(const std::filesystem::path& path) {
+  fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) {
+    throwOpenFailure(errno, path);
+  }
+  return fd;
+}
+
+fs::UniqueFd openDirectoryAt(int parent, const std::string& name,
+                             const std::filesystem::path& path) {
+  fs::UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) {
+    throwOpenFailure(errno, path);
+  }
+  return fd;
+}
+
+std::vector<DirectoryEntry> listDirectory(int directory, const std::filesystem::path& path,
+                                          bool includeHidden) {
+  // fdopendir takes over the descriptor it is given, so it gets a duplicate.
+  const int duplicate = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+  if (duplicate < 0) {
+    throw FileError::systemFailure("list", path, errno);
+  }
+  DIR* stream = ::fdopendir(duplicate);
+  if (stream == nullptr) {
+    const int error = errno;
+    ::close(duplicate);
+    throw FileError::systemFailure("list", path, error);
+  }
+  ::rewinddir(stream);
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) {
+      const int error = errno;
+      ::closedir(stream);
+      if (error != 0) {
+        throw FileError::systemFailure("list", path, error);
+      }
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == ".." || (!includeHidden && name.front() == '.')) {
+      continue;
+    }
+    struct stat status {};
+    DirectoryEntry listed{name, fs::PathKind::other, 0, 0};
+    if (::fstatat(directory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      listed.kind = kindOf(status.st_mode);
+      listed.device = status.st_dev;
+      listed.inode = status.st_ino;
+    } else if (errno == ENOENT) {
+      continue;  // removed while we were listing
+    }
+    entries.push_back(std::move(listed));
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+FileIdentity identityOf(int fd, const std::filesystem::path& path) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    throw FileError::systemFailure("inspect", path, errno);
+  }
+  return {status.st_dev, status.st_ino};
+}
+
+void copyRegularFileAt(int sourceDirectory, const std::string& name,
+                       const std::filesystem::path& sourcePath, int destinationDirectory,
+                       const std::string& destinationName) {
+  struct stat status {};
+  if (::fstatat(sourceDirectory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    throwOpenFailure(errno, sourcePath);
+  }
+  if (S_ISLNK(status.st_mode)) {
+    throw FileError::refusal(FileError::Kind::symbolicLink, sourcePath);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    // Checked before opening: opening a device can have effects of its own.
+    throw FileError::refusal(FileError::Kind::notRegularFile, sourcePath);
+  }
+  fs::UniqueFd source(
+      ::openat(sourceDirectory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!source.valid()) {
+    throwOpenFailure(errno, sourcePath);
+  }
+  if (::fstat(source.get(), &status) != 0) {
+    throw FileError::systemFailure("inspect", sourcePath, errno);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    throw FileError::refusal(FileError::Kind::notRegularFile, sourcePath);
+  }
+
+  // Whatever file was staged under this name before is replaced (folders are the caller's).
+  if (::unlinkat(destinationDirectory, destinationName.c_str(), 0) != 0 && errno != ENOENT) {
+    throw FileError::systemFailure("replace the staged copy of", sourcePath, errno);
+  }
+  fs::UniqueFd destination(::openat(destinationDirectory, destinationName.c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!destination.valid()) {
+    throw FileError::systemFailure("stage", sourcePath, errno);
+  }
+  std::vector<char> buffer(kCopyBufferSize);
+  for (;;) {
+    const ssize_t count = ::read(source.get(), buffer.data(), buffer.size());
+    if (count < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      throw FileError::systemFailure("read", sourcePath, errno);
+    }
+    if (count == 0) {
+      break;
+    }
+    writeAll(destination.get(), buffer.data(), static_cast<std::size_t>(count), sourcePath);
+  }
+  if (const int error = destination.close(); error != 0) {
+    throw FileError::systemFailure("stage", sourcePath, error);
+  }
+}
+
+fs::UniqueFd openOrCreateDirectoryAt(int parent, const std::string& name,
+                                     const std::filesystem::path& path) {
+  if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw FileError::systemFailure("create", path, errno);
+  }
+  return openDirectoryAt(parent, name, path);
+}
+
+}  // namespace orvanel::detail

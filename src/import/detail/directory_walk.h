@@ -1,0 +1,62 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fs/path_status.h"
+#include "platform/fs/unique_fd.h"
+
+namespace orvanel::detail {
+
+/// One entry of a folder as seen without following links.
+struct DirectoryEntry {
+  std::string name;
+  fs::PathKind kind = fs::PathKind::other;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+/// Identity of a file-system object, used to recognise the import root while walking.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// Opens the folder at `path` for walking; a final symbolic link is refused (ELOOP), earlier
+/// components are the caller's (the user named them). Throws fs::FileError: missing when nothing
+/// is there, symbolicLink for a link, ioFailure otherwise (ENOTDIR for a file).
+fs::UniqueFd openDirectory(const std::filesystem::path& path);
+
+/// Opens the entry `name` of the open folder `parent` as a folder, never following a link.
+/// `path` only names it in messages. Throws fs::FileError like openDirectory.
+fs::UniqueFd openDirectoryAt(int parent, const std::string& name,
+                             const std::filesystem::path& path);
+
+/// The entries of the open folder `directory`, one level deep, without "." and "..", sorted by
+/// name bytes so that every walk is repeatable. Hidden entries (names beginning with ".") are left
+/// out unless `includeHidden`. Throws fs::FileError (ioFailure) when the folder cannot be read.
+std::vector<DirectoryEntry> listDirectory(int directory, const std::filesystem::path& path,
+                                          bool includeHidden = false);
+
+/// The identity of the open object `fd`.
+FileIdentity identityOf(int fd, const std::filesystem::path& path);
+
+/// Copies the regular file `name` of the open folder `sourceDirectory` into the open folder
+/// `destinationDirectory` under `destinationName`, replacing what is there. The source is opened
+/// with O_NOFOLLOW|O_NONBLOCK and must be a regular file by fstat; the copy is written from that
+/// descriptor into a new file of mode 0600. Throws fs::FileError: symbolicLink, notRegularFile or
+/// ioFailure, naming `sourcePath`.
+void copyRegularFileAt(int sourceDirectory, const std::string& name,
+                       const std::filesystem::path& sourcePath, int destinationDirectory,
+                       const std::string& destinationName);
+
+/// Opens the folder `name` of the open folder `parent`, creating it with mode 0700 when missing.
+/// An existing link or non-folder there is an error. Throws fs::FileError.
+fs::UniqueFd openOrCreateDirectoryAt(int parent, const std::string& name,
+                                     const std::filesystem::path& path);
+
+}  // namespace orvanel::detail

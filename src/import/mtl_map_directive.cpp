@@ -1,0 +1,90 @@
+// The map-directive grammar of SceneKitOBJMaterialNormalization: options skipped before the
+// texture path, and the material channel each map keyword fills.
+#include <array>
+
+#include "import/detail/c_number.h"
+#include "import/detail/unicode_line.h"
+#include "import/scene_kit_obj_material_error.h"
+#include "import/scene_kit_obj_material_normalization.h"
+
+namespace orvanel {
+namespace {
+
+using Error = SceneKitOBJMaterialError;
+using Kind = SceneKitOBJMaterialError::Kind;
+
+constexpr std::array<std::string_view, 3> kNumericOptions = {"-o", "-s", "-t"};
+constexpr std::array<std::string_view, 10> kSingleArgumentOptions = {
+    "-blendu", "-blendv", "-boost", "-bm", "-cc", "-clamp", "-colorspace", "-imfchan", "-texres",
+    "-type"};
+
+template <std::size_t N>
+bool isOneOf(const std::string& option, const std::array<std::string_view, N>& options) {
+  for (std::string_view candidate : options) {
+    if (option == candidate) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string SceneKitOBJMaterialNormalization::mapResourcePath(
+    const std::vector<std::string>& tokens, const std::string& line) {
+  if (tokens.size() < 2) {
+    throw Error(Kind::malformedDirective, line);
+  }
+  std::size_t index = 1;
+  while (index < tokens.size() && tokens[index].starts_with('-')) {
+    const std::string option = detail::lowercased(tokens[index]);
+    std::size_t arguments = 0;
+    if (isOneOf(option, kNumericOptions)) {
+      while (arguments < 3 && index + 1 + arguments < tokens.size() &&
+             detail::parseCNumber(tokens[index + 1 + arguments])) {
+        ++arguments;
+      }
+      if (arguments == 0) {
+        throw Error(Kind::malformedDirective, line);
+      }
+    } else if (option == "-mm") {
+      arguments = 2;
+    } else if (isOneOf(option, kSingleArgumentOptions)) {
+      arguments = 1;
+    } else {
+      throw Error(Kind::unsupportedMapOption, tokens[index]);
+    }
+    index += 1 + arguments;
+    if (index >= tokens.size()) {
+      throw Error(Kind::malformedDirective, line);
+    }
+  }
+  std::string path = tokens[index];
+  for (std::size_t i = index + 1; i < tokens.size(); ++i) {
+    path += ' ';
+    path += tokens[i];
+  }
+  return path;
+}
+
+std::optional<SceneKitOBJMaterialNormalization::TextureChannel>
+SceneKitOBJMaterialNormalization::textureChannel(std::string_view keyword) {
+  if (keyword == "map_kd") {
+    return TextureChannel::diffuse;
+  }
+  if (keyword == "map_ke") {
+    return TextureChannel::emission;
+  }
+  if (keyword == "map_bump" || keyword == "bump" || keyword == "norm") {
+    return TextureChannel::normal;
+  }
+  if (keyword == "map_pr") {
+    return TextureChannel::roughness;
+  }
+  if (keyword == "map_pm") {
+    return TextureChannel::metalness;
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvanel

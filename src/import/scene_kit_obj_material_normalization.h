@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+namespace orvanel {
+
+namespace sg {
+class Scene;
+}
+
+/// The OBJ material normaliser: reads the material libraries (MTL files) an OBJ file names,
+/// confined to the OBJ file's folder and the load's asset directories, and afterwards writes
+/// the emission colours and textures it read onto the materials of the scene loaded from the OBJ.
+///
+/// How the OBJ loader uses it:
+///   auto prepared = SceneKitOBJMaterialNormalization::prepare(objPath, assetDirectories);
+///   // ... load the OBJ into `scene` (the loader reads geometry and its own material basics) ...
+///   SceneKitOBJMaterialNormalization::apply(prepared, scene);
+/// A failure of `prepare` ends the load before the OBJ is read. All operations are stateless.
+class SceneKitOBJMaterialNormalization {
+ public:
+  static constexpr std::size_t kReadSize = 65'536;
+  static constexpr std::size_t kMaximumLineByteCount = 1'048'576;
+  static constexpr std::int64_t kMaximumMaterialLibraryByteCount = 16'777'216;
+  static constexpr std::size_t kMaximumMaterialLibraryReferences = 64;
+
+  enum class TextureChannel { diffuse, emission, normal, roughness, metalness };
+
+  /// One material as read from MTL files.
+  struct MaterialDefinition {
+    glm::dvec3 emission{0.0, 0.0, 0.0};  // Ke; finite and not negative
+    std::optional<std::filesystem::path> diffuseURL;
+    std::optional<std::filesystem::path> emissionURL;
+    std::optional<std::filesystem::path> normalURL;
+    std::optional<std::filesystem::path> roughnessURL;
+    std::optional<std::filesystem::path> metalnessURL;
+    bool operator==(const MaterialDefinition&) const = default;
+  };
+
+  /// The result of `prepare`: material name (exact newmtl text) to definition.
+  struct Prepared {
+    std::map<std::string, MaterialDefinition> materials;
+  };
+
+  /// Reads the OBJ file's mtllib references and the libraries they name. Throws
+  /// SceneKitOBJMaterialError for any unsafe path, limit or malformed directive, fs::FileError
+  /// when a file cannot be opened or read. A library or texture that is not found is passed over.
+  static Prepared prepare(const std::filesystem::path& modelURL,
+                          const std::vector<std::filesystem::path>& assetDirectories);
+
+  /// Writes the definitions onto the materials, found by exact name, of the geometry below the
+  /// scene's root node: emission colour scaled into 0...1 with the scale as intensity, the
+  /// physically based lighting model, and the texture files. A material shared by several
+  /// geometries is written once. Never fails.
+  static void apply(const Prepared& prepared, sg::Scene& scene);
+
+  // --- reading ---
+
+  /// Calls `body` with each line of the file (bytes without the line feed), reading 64 KiB at a
+  /// time. Throws SceneKitOBJMaterialError: materialLibraryTooLarge when more than
+  /// `maximumByteCount` bytes are read, lineTooLong when an unfinished line grows beyond 1 MiB;
+  /// fs::FileError when the file cannot be opened (links and special files are refused) or read;
+  /// and whatever `body` throws.
+  static void forEachRawLine(const std::filesystem::path& url,
+                             std::optional<std::int64_t> maximumByteCount,
+                             const std::function<void(std::string_view)>& body);
+  /// As forEachRawLine, with each line decoded from UTF-8 (invalid sequences become U+FFFD).
+  static void forEachLine(const std::filesystem::path& url,
+                          std::optional<std::int64_t> maximumByteCount,
+                          const std::function<void(const std::string&)>& body);
+  /// Splits a line into tokens: white space separates, single or double quotes group (and are
+  /// dropped), "#" outside quotes ends the line, a backslash is an ordinary character. Throws
+  /// malformedDirective (the line) for an unclosed quote.
+  static std::vector<std::string> tokens(std::string_view line);
+  /// The distinct mtllib references of the OBJ file in order of first appearance. Throws
+  /// tooManyMaterialLibraries past 64, malformedDirective for a bad line starting with m or M.
+  static std::vector<std::string> materialLibraryReferences(const std::filesystem::path& url);
+  /// Reads one MTL file into `materials`.
+  static void parseMaterialLibrary(const std::filesystem::path& url,
+                                   const std::vector<std::filesystem::path>& allowedRoots,
+                                   std::map<std::string, MaterialDefinition>& materials);
+
+  // --- confinement ---
+
+  /// The path as written, trimmed, vetted and standardised as a relative path ("..", which
+  /// `resolveResource` confines, stays). Throws unsafeResourcePath with `path`.
+  static std::string normalizedRelativePath(const std::string& path);
+  /// Link-resolved, existing folders only, duplicates dropped, order kept.
+  static std::vector<std::filesystem::path> canonicalRoots(
+      const std::vector<std::filesystem::path>& urls);
+  /// True when `url` lies inside `root` (both standardised).
+  static bool contains(const std::filesystem::path& url, const std::filesystem::path& root);
+  /// True when a step of `url` below `root` is a symbolic link.
+  static bool pathContainsSymbolicLink(const std::filesystem::path& url,
+                                       const std::filesystem::path& root);
+  /// Finds the one regular file that `path` names in the base folders, inside the allowed roots.
+  /// Nothing when it exists in none. Throws unsafeResourcePath, resourceEscapesAllowedRoots,
+  /// symbolicLinkNotAllowed or ambiguousResourcePath carrying `path`.
+  static std::optional<std::filesystem::path> resolveResource(
+      const std::string& path, const std::vector<std::filesystem::path>& bases,
+      const std::vector<std::filesystem::path>& allowedRoots);
+
+  // --- map directives ---
+
+  /// The texture path of a map directive's tokens after its options. Throws malformedDirective
+  /// (the line) or unsupportedMapOption (the option).
+  static std::string mapResourcePath(const std::vector<std::string>& tokens,
+                                     const std::string& line);
+  /// The channel a lower-cased map keyword fills, if any.
+  static std::optional<TextureChannel> textureChannel(std::string_view keyword);
+};
+
+}  // namespace orvanel
