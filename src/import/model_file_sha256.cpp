@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "import/detail/unique_fd.h"
-#include "import/import_file_error.h"
+#include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/file_error.h"
 
 namespace orvanel {
 namespace {
@@ -21,9 +21,9 @@ struct DigestContextDeleter {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-void checkCancellation(const CancellationCheck& isCancelled) {
-  if (isCancelled && isCancelled()) {
-    throw OperationCancelledError();
+void checkCancellation(const RenderCancellation* cancellation) {
+  if (cancellation != nullptr) {
+    cancellation->check();
   }
 }
 
@@ -40,39 +40,31 @@ std::string lowercaseHexString(const std::array<std::uint8_t, 32>& digest) {
   return text;
 }
 
-std::string sha256OfFile(const std::filesystem::path& path, const CancellationCheck& isCancelled) {
-  detail::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!file.valid()) {
-    throw ImportFileError("Could not open", path, errno);
-  }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) {
-    throw ImportFileError("Could not read", path, errno);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    throw ImportFileError(path, "is not a regular file.");
-  }
+std::string sha256OfFile(const std::filesystem::path& path,
+                         const RenderCancellation* cancellation) {
+  const fs::OpenedRegularFile file = fs::openRegularFile(path);
 
   std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-    throw ImportFileError(path, "could not be hashed: SHA-256 is unavailable.");
+    throw fs::FileError(fs::FileError::Kind::ioFailure, path,
+                        "Could not hash " + path.string() + ": SHA-256 is unavailable.");
   }
-  checkCancellation(isCancelled);
+  checkCancellation(cancellation);
 
   std::vector<std::uint8_t> chunk(kChunkSize);
   for (;;) {
-    const ssize_t count = ::read(file.get(), chunk.data(), chunk.size());
+    const ssize_t count = ::read(file.fd.get(), chunk.data(), chunk.size());
     if (count < 0) {
       if (errno == EINTR) {
         continue;
       }
-      throw ImportFileError("Could not read", path, errno);
+      throw fs::FileError::systemFailure("read", path, errno);
     }
     if (count == 0) {
       break;
     }
     EVP_DigestUpdate(context.get(), chunk.data(), static_cast<std::size_t>(count));
-    checkCancellation(isCancelled);
+    checkCancellation(cancellation);
   }
 
   std::array<std::uint8_t, 32> digest{};

@@ -10,13 +10,13 @@
 namespace orvanel {
 namespace {
 
-using Error = SceneKitOBJMaterialError;
+using MaterialError = SceneKitOBJMaterialError;
 using Kind = SceneKitOBJMaterialError::Kind;
 
 constexpr std::array<std::string_view, 3> kNumericOptions = {"-o", "-s", "-t"};
 constexpr std::array<std::string_view, 10> kSingleArgumentOptions = {
-    "-blendu", "-blendv", "-boost", "-bm", "-cc", "-clamp", "-colorspace", "-imfchan", "-texres",
-    "-type"};
+    "-blendu", "-blendv",     "-boost",   "-bm",     "-cc",
+    "-clamp",  "-colorspace", "-imfchan", "-texres", "-type"};
 
 template <std::size_t N>
 bool isOneOf(const std::string& option, const std::array<std::string_view, N>& options) {
@@ -33,7 +33,7 @@ bool isOneOf(const std::string& option, const std::array<std::string_view, N>& o
 std::string SceneKitOBJMaterialNormalization::mapResourcePath(
     const std::vector<std::string>& tokens, const std::string& line) {
   if (tokens.size() < 2) {
-    throw Error(Kind::malformedDirective, line);
+    throw MaterialError(Kind::malformedDirective, line);
   }
   std::size_t index = 1;
   while (index < tokens.size() && tokens[index].starts_with('-')) {
@@ -45,18 +45,18 @@ std::string SceneKitOBJMaterialNormalization::mapResourcePath(
         ++arguments;
       }
       if (arguments == 0) {
-        throw Error(Kind::malformedDirective, line);
+        throw MaterialError(Kind::malformedDirective, line);
       }
     } else if (option == "-mm") {
       arguments = 2;
     } else if (isOneOf(option, kSingleArgumentOptions)) {
       arguments = 1;
     } else {
-      throw Error(Kind::unsupportedMapOption, tokens[index]);
+      throw MaterialError(Kind::unsupportedMapOption, tokens[index]);
     }
     index += 1 + arguments;
     if (index >= tokens.size()) {
-      throw Error(Kind::malformedDirective, line);
+      throw MaterialError(Kind::malformedDirective, line);
     }
   }
   std::string path = tokens[index];

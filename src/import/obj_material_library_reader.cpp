@@ -15,7 +15,7 @@
 namespace orvanel {
 namespace {
 
-using Error = SceneKitOBJMaterialError;
+using MaterialError = SceneKitOBJMaterialError;
 using Kind = SceneKitOBJMaterialError::Kind;
 
 std::string joinedWithSpaces(const std::vector<std::string>& tokens, std::size_t first) {
@@ -66,7 +66,7 @@ void SceneKitOBJMaterialNormalization::forEachRawLine(
     }
     total += count;
     if (maximumByteCount && total > *maximumByteCount) {
-      throw Error(Kind::materialLibraryTooLarge, name);
+      throw MaterialError(Kind::materialLibraryTooLarge, name);
     }
     buffer.append(chunk.data(), static_cast<std::size_t>(count));
     std::size_t start = 0;
@@ -77,7 +77,7 @@ void SceneKitOBJMaterialNormalization::forEachRawLine(
     }
     buffer.erase(0, start);
     if (buffer.size() > kMaximumLineByteCount) {
-      throw Error(Kind::lineTooLong, name);
+      throw MaterialError(Kind::lineTooLong, name);
     }
   }
   if (!buffer.empty()) {
@@ -119,7 +119,7 @@ std::vector<std::string> SceneKitOBJMaterialNormalization::tokens(std::string_vi
     }
   }
   if (openQuote) {
-    throw Error(Kind::malformedDirective, std::string(line));
+    throw MaterialError(Kind::malformedDirective, std::string(line));
   }
   if (!current.empty()) {
     result.push_back(std::move(current));
@@ -142,13 +142,13 @@ std::vector<std::string> SceneKitOBJMaterialNormalization::materialLibraryRefere
       return;
     }
     if (lineTokens.size() < 2) {
-      throw Error(Kind::malformedDirective, line);
+      throw MaterialError(Kind::malformedDirective, line);
     }
     for (std::size_t i = 1; i < lineTokens.size(); ++i) {
       if (seen.insert(lineTokens[i]).second) {
         references.push_back(lineTokens[i]);
         if (references.size() > kMaximumMaterialLibraryReferences) {
-          throw Error(Kind::tooManyMaterialLibraries);
+          throw MaterialError(Kind::tooManyMaterialLibraries);
         }
       }
     }
@@ -172,7 +172,7 @@ void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
     const std::string keyword = detail::lowercased(lineTokens.front());
     if (keyword == "newmtl") {
       if (lineTokens.size() < 2) {
-        throw Error(Kind::malformedDirective, line);
+        throw MaterialError(Kind::malformedDirective, line);
       }
       current = joinedWithSpaces(lineTokens, 1);
       materials[*current] = MaterialDefinition{};
@@ -181,21 +181,20 @@ void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
         return;
       }
       if (lineTokens.size() < 4) {
-        throw Error(Kind::malformedDirective, line);
+        throw MaterialError(Kind::malformedDirective, line);
       }
       glm::dvec3 emission{};
       for (int i = 0; i < 3; ++i) {
         const std::optional<double> value = emissionComponent(lineTokens[1 + i]);
         if (!value) {
-          throw Error(Kind::malformedDirective, line);
+          throw MaterialError(Kind::malformedDirective, line);
         }
         emission[i] = *value;
       }
       materials[*current].emission = emission;
     } else if (isMapKeyword(keyword)) {
       const std::string path = mapResourcePath(lineTokens, line);
-      const std::optional<std::filesystem::path> found =
-          resolveResource(path, bases, allowedRoots);
+      const std::optional<std::filesystem::path> found = resolveResource(path, bases, allowedRoots);
       const std::optional<TextureChannel> channel = textureChannel(keyword);
       if (!found || !current || !channel) {
         return;
@@ -232,8 +231,7 @@ SceneKitOBJMaterialNormalization::Prepared SceneKitOBJMaterialNormalization::pre
   const std::vector<std::string> references = materialLibraryReferences(modelURL);
   Prepared prepared;
   for (const std::string& reference : references) {
-    const std::optional<std::filesystem::path> library =
-        resolveResource(reference, roots, roots);
+    const std::optional<std::filesystem::path> library = resolveResource(reference, roots, roots);
     if (library) {
       parseMaterialLibrary(*library, roots, prepared.materials);
     }

@@ -12,7 +12,7 @@
 namespace orvanel {
 namespace {
 
-using Error = SceneKitOBJMaterialError;
+using MaterialError = SceneKitOBJMaterialError;
 using Kind = SceneKitOBJMaterialError::Kind;
 
 // Absolute, without empty or "." components, ".." applied lexically, no trailing "/".
@@ -28,7 +28,8 @@ std::filesystem::path standardised(const std::filesystem::path& url) {
 // The standardised form with the symbolic links along it resolved, as far as the path exists.
 std::filesystem::path linkResolved(const std::filesystem::path& url) {
   std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(standardised(url), error);
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(standardised(url), error);
   return error ? standardised(url) : standardised(resolved);
 }
 
@@ -37,8 +38,12 @@ bool lstatIs(const std::filesystem::path& path, bool (*test)(mode_t)) {
   return ::lstat(path.c_str(), &status) == 0 && test(status.st_mode);
 }
 
-bool isLink(mode_t mode) { return S_ISLNK(mode); }
-bool isRegular(mode_t mode) { return S_ISREG(mode); }
+bool isLink(mode_t mode) {
+  return S_ISLNK(mode);
+}
+bool isRegular(mode_t mode) {
+  return S_ISREG(mode);
+}
 
 // The path of `url` below `root` when `url` lies strictly inside it.
 std::optional<std::string> relativeInside(const std::filesystem::path& url,
@@ -58,20 +63,19 @@ std::optional<std::string> relativeInside(const std::filesystem::path& url,
 
 std::string SceneKitOBJMaterialNormalization::normalizedRelativePath(const std::string& path) {
   const std::string_view trimmed = text::trimmed(path);
-  if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos ||
-      trimmed.starts_with('/') || trimmed.starts_with('~') ||
-      trimmed.find('\\') != std::string_view::npos) {
-    throw Error(Kind::unsafeResourcePath, path);
+  if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos || trimmed.starts_with('/') ||
+      trimmed.starts_with('~') || trimmed.find('\\') != std::string_view::npos) {
+    throw MaterialError(Kind::unsafeResourcePath, path);
   }
   const std::optional<UriReference> reference = parseUriReference(trimmed);
   if (!reference || reference->hasScheme || reference->hasAuthority || reference->hasQuery ||
       reference->hasFragment) {
-    throw Error(Kind::unsafeResourcePath, path);
+    throw MaterialError(Kind::unsafeResourcePath, path);
   }
   const std::optional<std::string> decoded = percentDecoded(reference->path);
   if (!decoded || decoded->empty() || decoded->starts_with('/') ||
       decoded->find('\0') != std::string::npos) {
-    throw Error(Kind::unsafeResourcePath, path);
+    throw MaterialError(Kind::unsafeResourcePath, path);
   }
   std::string result;
   std::size_t start = 0;
@@ -90,7 +94,7 @@ std::string SceneKitOBJMaterialNormalization::normalizedRelativePath(const std::
     start = end + 1;
   }
   if (result.empty() || result == ".") {
-    throw Error(Kind::unsafeResourcePath, path);
+    throw MaterialError(Kind::unsafeResourcePath, path);
   }
   return result;
 }
@@ -116,8 +120,8 @@ bool SceneKitOBJMaterialNormalization::contains(const std::filesystem::path& url
   return standardised(url) == standardised(root) || relativeInside(url, root).has_value();
 }
 
-bool SceneKitOBJMaterialNormalization::pathContainsSymbolicLink(
-    const std::filesystem::path& url, const std::filesystem::path& root) {
+bool SceneKitOBJMaterialNormalization::pathContainsSymbolicLink(const std::filesystem::path& url,
+                                                                const std::filesystem::path& root) {
   const std::optional<std::string> relative = relativeInside(url, root);
   if (!relative) {
     return false;
@@ -140,7 +144,7 @@ std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveRe
     const std::vector<std::filesystem::path>& allowedRoots) {
   const std::string relative = normalizedRelativePath(path);
   if (bases.empty()) {
-    throw Error(Kind::resourceEscapesAllowedRoots, path);
+    throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
   }
   const auto insideSomeRoot = [&](const std::filesystem::path& url) {
     return std::any_of(allowedRoots.begin(), allowedRoots.end(),
@@ -158,11 +162,11 @@ std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveRe
     }
     someCandidateInside = true;
     if (pathContainsSymbolicLink(candidate, *root)) {
-      throw Error(Kind::symbolicLinkNotAllowed, path);
+      throw MaterialError(Kind::symbolicLinkNotAllowed, path);
     }
     const std::filesystem::path resolved = linkResolved(candidate);
     if (!insideSomeRoot(resolved)) {
-      throw Error(Kind::resourceEscapesAllowedRoots, path);
+      throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
     }
     if (!lstatIs(resolved, isRegular)) {
       continue;
@@ -172,7 +176,7 @@ std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveRe
     }
   }
   if (!someCandidateInside) {
-    throw Error(Kind::resourceEscapesAllowedRoots, path);
+    throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
   }
 
   // A staged folder and the folder it was copied from count as one root: the import stages an
@@ -199,7 +203,7 @@ std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveRe
     matches = std::move(distinct);
   }
   if (matches.size() > 1) {
-    throw Error(Kind::ambiguousResourcePath, path);
+    throw MaterialError(Kind::ambiguousResourcePath, path);
   }
   if (matches.empty()) {
     return std::nullopt;

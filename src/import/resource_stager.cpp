@@ -2,20 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cctype>
-#include <fcntl.h>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "import/detail/folder_walk.h"
+#include "import/detail/natural_name_order.h"
 #include "import/gltf_resource_uri.h"
 #include "import/model_import_error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
 #include "platform/json/json_parser.h"
-#include "import/detail/natural_name_order.h"
 
 namespace orvanel {
 namespace {
@@ -95,7 +95,10 @@ fs::UniqueFd ResourceStager::openDestinationFolder(const std::filesystem::path& 
   std::filesystem::path reached = importRoot_;
   for (const auto& piece : relative) {
     const std::string name = piece.string();
-    if (name.empty() || name == "." || name == ".." || name == "/") {
+    if (name.empty()) {
+      continue;  // the empty last piece of a path that ends with "/"
+    }
+    if (name == "." || name == ".." || name == "/") {
       throw FileError::refusal(FileError::Kind::ioFailure, importRoot_ / relative);
     }
     reached /= name;
@@ -151,8 +154,8 @@ void ResourceStager::copyFolder(fs::UniqueFd source, const std::filesystem::path
       if (extensions != nullptr && !hasMatchingExtension(entry.name, *extensions)) {
         continue;
       }
-      detail::copyRegularFileAt(folder->fd->get(), entry.name, entrySource,
-                                destinationFolder.get(), entry.name);
+      detail::copyRegularFileAt(folder->fd->get(), entry.name, entrySource, destinationFolder.get(),
+                                entry.name);
     }
     walk.descend(*folder, subfolders);
   }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "import/import_file_error.h"
+#include "platform/fs/file_error.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -55,14 +55,9 @@ TEST(ModelFileSha256Test, HexIsLowerCaseWithLeadingZeros) {
 TEST(ModelFileSha256Test, CancellationFailsBeforeTheFirstRead) {
   TemporaryTestDirectory dir;
   const auto path = dir.writeFile("m.glb", "data");
-  int checks = 0;
-  EXPECT_THROW(sha256OfFile(path,
-                            [&] {
-                              ++checks;
-                              return true;
-                            }),
-               OperationCancelledError);
-  EXPECT_EQ(checks, 1);
+  RenderCancellation cancellation;
+  cancellation.request();
+  EXPECT_THROW(sha256OfFile(path, &cancellation), RenderCancelledError);
 }
 
 TEST(ModelFileSha256Test, RefusesMissingFilesLinksAndFifos) {
@@ -74,11 +69,11 @@ TEST(ModelFileSha256Test, RefusesMissingFilesLinksAndFifos) {
   try {
     sha256OfFile(dir.path() / "missing.glb");
     FAIL() << "a missing file was hashed";
-  } catch (const ImportFileError& error) {
-    EXPECT_TRUE(isMissingFileError(error));
+  } catch (const fs::FileError& error) {
+    EXPECT_EQ(error.kind(), fs::FileError::Kind::missing);
   }
-  EXPECT_THROW(sha256OfFile(dir.path() / "link.glb"), ImportFileError);
-  EXPECT_THROW(sha256OfFile(dir.path() / "pipe.glb"), ImportFileError);
+  EXPECT_THROW(sha256OfFile(dir.path() / "link.glb"), fs::FileError);
+  EXPECT_THROW(sha256OfFile(dir.path() / "pipe.glb"), fs::FileError);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::optional<double> parseCNumber(std::string_view token) {
     // Still a number: as strtod does, overflow gives infinity and underflow zero. Only the
     // magnitude's side matters here, so read it with the C locale's strtod.
     const std::string copy(format == std::chars_format::hex ? "0x" + std::string(token)
-                                                             : std::string(token));
+                                                            : std::string(token));
     const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t{});
     value = ::strtod_l(copy.c_str(), nullptr, c);
     ::freelocale(c);

@@ -5,8 +5,8 @@
 namespace orvanel::detail {
 
 FolderWalk::FolderWalk(fs::UniqueFd root, std::filesystem::path rootPath)
-    : root_(Folder{std::make_shared<const fs::UniqueFd>(std::move(root)), std::move(rootPath), {}}) {
-}
+    : root_(
+          Folder{std::make_shared<const fs::UniqueFd>(std::move(root)), std::move(rootPath), {}}) {}
 
 std::optional<FolderWalk::Folder> FolderWalk::next() {
   if (root_) {

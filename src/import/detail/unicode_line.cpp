@@ -36,8 +36,8 @@ std::string decodeUtf8Lossy(std::string_view bytes) {
     if (c < 0) {
       decoded.append("\xEF\xBF\xBD");
     } else {
-      decoded.append(bytes.substr(static_cast<std::size_t>(start),
-                                  static_cast<std::size_t>(offset - start)));
+      decoded.append(
+          bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(offset - start)));
     }
   }
   return decoded;

@@ -1,0 +1,199 @@
+#include "import/model_import_service.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "import/model_import_error.h"
+#include "platform/fs/file_error.h"
+
+namespace orvanel {
+namespace {
+
+std::string lowercaseExtension(const std::filesystem::path& url) {
+  const std::string name = url.filename().string();
+  const std::size_t dot = name.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension;
+}
+
+// The last component of `url` as a name inside the import root. It comes from outside input, so
+// it must be one ordinary path component: "", "." and ".." (after normalising the path) are
+// refused.
+std::string stagedName(const std::filesystem::path& url) {
+  std::string normal = url.lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') {
+    normal.pop_back();
+  }
+  const std::string name = std::filesystem::path(normal).filename().string();
+  if (name.empty() || name == "." || name == ".." || name == "/") {
+    throw ModelImportError::unsafeResourcePath(url.string());
+  }
+  return name;
+}
+
+// Creates `folder` and its missing parents with mode 0700; an existing folder is accepted.
+void createFolderWithParents(const std::filesystem::path& folder) {
+  std::filesystem::path reached;
+  for (const auto& piece : folder) {
+    reached /= piece;
+    if (piece.empty() || piece == "/" || piece == ".") {
+      continue;
+    }
+    if (::mkdir(reached.c_str(), 0700) != 0 && errno != EEXIST) {
+      throw fs::FileError::systemFailure("create", reached, errno);
+    }
+  }
+}
+
+void appendResourceCopyDiagnostic(const std::filesystem::path& source,
+                                  std::vector<ModelLoadDiagnostic>& diagnostics) {
+  diagnostics.push_back({ModelDiagnosticSeverity::warning, "resource.copy-failed", ModelFormat::fbx,
+                         "A resource file could not be imported.", source.string()});
+}
+
+}  // namespace
+
+ModelImportService::Settings ModelImportService::commandLineSettings() {
+  return Settings{
+      {"png", "jpg", "jpeg", "tif", "tiff", "tga", "bmp", "heic", "exr"},
+      {"usd", "usda", "usdc", "usdz", "mdl", "mtlx"},
+      {"textures", "Textures", "materials", "Materials"},
+      false,
+      false,
+  };
+}
+
+ModelImportService::ModelImportService(Settings settings,
+                                       std::shared_ptr<const ArticulationReportStaging> reports)
+    : settings_(std::move(settings)), reports_(std::move(reports)) {}
+
+ImportedModel ModelImportService::importModel(
+    const std::vector<std::filesystem::path>& selection, const std::filesystem::path& importRoot,
+    const std::vector<std::filesystem::path>& additionalAssetDirectories,
+    bool allowsDiscoveredArticulationReport) const {
+  // 1. The model is the first selected file with a recognised format.
+  const auto chosen = std::find_if(selection.begin(), selection.end(), [](const auto& url) {
+    return modelFormatForFile(url).has_value();
+  });
+  if (chosen == selection.end()) {
+    throw ModelImportError::missingModelFile();
+  }
+  const std::filesystem::path modelURL = *chosen;
+  const ModelFormat format = *modelFormatForFile(modelURL);
+
+  // 2. The import root (security-scoped access, step 3, has no counterpart here).
+  createFolderWithParents(importRoot);
+  const ResourceStager stager(importRoot);
+
+  // 4. The selection itself, folders and JSON files excepted.
+  for (const std::filesystem::path& url : selection) {
+    if (url.string().ends_with('/') || lowercaseExtension(url) == "json") {
+      continue;
+    }
+    stager.copyItemIfNeeded(url, stagedName(url));
+  }
+
+  // 5. Nearby assets.
+  std::vector<ModelLoadDiagnostic> diagnostics;
+  copyNearbyAssets(stager, modelURL, format, additionalAssetDirectories, diagnostics);
+
+  // 6. The articulation report, only with discovery on and for FBX and GLB models.
+  std::vector<std::filesystem::path> searchFolders{modelURL.parent_path()};
+  searchFolders.insert(searchFolders.end(), additionalAssetDirectories.begin(),
+                       additionalAssetDirectories.end());
+  ArticulationReportStaging::Staged report;
+  const bool reportsApply = settings_.discoversArticulationReports && reports_ != nullptr &&
+                            (format == ModelFormat::fbx || format == ModelFormat::glb);
+  if (reportsApply) {
+    report = reports_->stage(selection, modelURL, importRoot, searchFolders,
+                             allowsDiscoveredArticulationReport, diagnostics);
+  }
+
+  // 7. and 8. The staged model and the asset directories.
+  ImportedModel imported;
+  imported.modelURL = importRoot / stagedName(modelURL);
+  imported.assetDirectories.push_back(importRoot);
+  stager.collectAssetDirectories(imported.assetDirectories);
+  imported.format = format;
+  imported.importRoot = importRoot;
+  imported.blocksRigidArticulationInference = report.blocksInference;
+
+  // 9. With a staged report: the model's hash and the report's descriptor.
+  if (report.reportURL) {
+    imported.articulationReportURL = report.reportURL;
+    imported.modelSHA256 = sha256(imported.modelURL);
+    const ArticulationReportStaging::Read read =
+        reports_->read(*report.reportURL, *imported.modelSHA256, diagnostics);
+    imported.rigidArticulationDescriptor = read.descriptor;
+    imported.blocksRigidArticulationInference = read.blocksInference;
+  }
+  imported.diagnostics = std::move(diagnostics);
+  return imported;
+}
+
+void ModelImportService::copyNearbyAssets(
+    const ResourceStager& stager, const std::filesystem::path& modelURL, ModelFormat format,
+    const std::vector<std::filesystem::path>& additionalAssetDirectories,
+    std::vector<ModelLoadDiagnostic>& diagnostics) const {
+  const std::filesystem::path modelFolder = modelURL.parent_path();
+  std::vector<std::filesystem::path> searchFolders{modelFolder};
+  searchFolders.insert(searchFolders.end(), additionalAssetDirectories.begin(),
+                       additionalAssetDirectories.end());
+  ExtensionSet assetExtensions = settings_.textureExtensions;
+  if (format == ModelFormat::obj) {
+    assetExtensions.insert("mtl");
+  }
+
+  if (format == ModelFormat::gltf) {
+    stager.copyGLTFResources(modelURL, searchFolders, diagnostics);
+    return;
+  }
+  if (format == ModelFormat::usd || format == ModelFormat::usda || format == ModelFormat::usdc) {
+    ExtensionSet treeExtensions = settings_.usdResourceExtensions;
+    treeExtensions.insert(assetExtensions.begin(), assetExtensions.end());
+    for (const std::filesystem::path& folder : searchFolders) {
+      stager.copyResourceTree(folder, treeExtensions, format, diagnostics);
+    }
+    return;
+  }
+
+  stager.copyTopLevelAssets(modelFolder, assetExtensions, std::nullopt);
+  for (const std::string& name : settings_.knownAssetDirectoryNames) {
+    try {
+      stager.copyAssetDirectoryIfPresent(modelFolder / name, name, assetExtensions);
+    } catch (const Error&) {
+      // A known asset folder that cannot be staged (a link among them) is passed over.
+    }
+  }
+  for (const std::filesystem::path& directory : additionalAssetDirectories) {
+    stager.copyAssetDirectoryIfPresent(directory, stagedName(directory), assetExtensions);
+  }
+  if (format == ModelFormat::fbx) {
+    const std::string textureFolder = modelURL.stem().string() + ".fbm";
+    const std::filesystem::path source = modelFolder / textureFolder;
+    try {
+      stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions);
+    } catch (const Error&) {
+      if (!settings_.usesRelatedItemCoordination) {
+        appendResourceCopyDiagnostic(source, diagnostics);
+        return;
+      }
+      // Without file coordination on this platform the retry is a second plain copy.
+      try {
+        stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions);
+      } catch (const fs::FileError& retryError) {
+        if (retryError.kind() != fs::FileError::Kind::missing && retryError.errorCode() != ENOENT) {
+          appendResourceCopyDiagnostic(source, diagnostics);
+        }
+      } catch (const Error&) {
+        appendResourceCopyDiagnostic(source, diagnostics);
+      }
+    }
+  }
+}
+
+}  // namespace orvanel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "import/articulation_report_staging.h"
+#include "import/imported_model.h"
+#include "import/model_file_sha256.h"
+#include "import/resource_stager.h"
+
+namespace orvanel {
+
+/// Stages a model file and the resources it needs into a private import root, so that loaders
+/// never read a model where the user keeps it. Holds only its settings; one service stages any
+/// number of models one after another.
+class ModelImportService {
+ public:
+  struct Settings {
+    /// Texture files copied beside a model (lower-case extensions).
+    ExtensionSet textureExtensions;
+    /// Files a USD stage may reference.
+    ExtensionSet usdResourceExtensions;
+    /// Asset folders copied from the model's folder, in this order.
+    std::vector<std::string> knownAssetDirectoryNames;
+    /// Retry a failed copy of an FBX texture folder under file coordination. Linux has no file
+    /// coordination, so the retry would be a second plain copy; off in the command-line tool.
+    bool usesRelatedItemCoordination = false;
+    /// Stage and read a producer's articulation report beside FBX and GLB models (needs
+    /// `articulationReports`); off in the command-line tool.
+    bool discoversArticulationReports = false;
+  };
+
+  /// The command-line tool's settings.
+  static Settings commandLineSettings();
+
+  explicit ModelImportService(Settings settings = commandLineSettings(),
+                              std::shared_ptr<const ArticulationReportStaging> reports = nullptr);
+
+  const Settings& settings() const { return settings_; }
+
+  /// Stages the first selected file with a recognised model format, the other selected files
+  /// (folders and JSON files excepted) and the model's nearby assets into `importRoot`, which is
+  /// created (mode 0700, with missing parents) when missing. Returns the staged model, its asset
+  /// directories (the import root, then every folder below it in natural pre-order), its format
+  /// and the staging remarks. Throws ModelImportError (missingModelFile, symbolicLinkNotAllowed,
+  /// unsafeResourcePath, invalidGLTFManifest), fs::FileError or json::JsonError.
+  ImportedModel importModel(const std::vector<std::filesystem::path>& selection,
+                            const std::filesystem::path& importRoot,
+                            const std::vector<std::filesystem::path>& additionalAssetDirectories,
+                            bool allowsDiscoveredArticulationReport) const;
+
+  /// SHA-256 of a file as 64 lower-case hexadecimal digits (see sha256OfFile).
+  static std::string sha256(const std::filesystem::path& file,
+                            const RenderCancellation* cancellation = nullptr) {
+    return sha256OfFile(file, cancellation);
+  }
+
+ private:
+  void copyNearbyAssets(const ResourceStager& stager, const std::filesystem::path& modelURL,
+                        ModelFormat format,
+                        const std::vector<std::filesystem::path>& additionalAssetDirectories,
+                        std::vector<ModelLoadDiagnostic>& diagnostics) const;
+
+  Settings settings_;
+  std::shared_ptr<const ArticulationReportStaging> reports_;
+};
+
+}  // namespace orvanel
