@@ -1,61 +1,11 @@
 #include "cli/c_locale_number_parsing.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <limits>
 #include <string>
 
+#include "platform/text/c_locale_number_parsing.h"
+
 namespace orvanel {
-namespace {
-
-// The C locale as a locale object, so conversions never see the process's LC_NUMERIC.
-class CLocale {
- public:
-  CLocale() : locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
-  ~CLocale() {
-    if (locale_ != static_cast<locale_t>(nullptr)) {
-      freelocale(locale_);
-    }
-  }
-  CLocale(const CLocale&) = delete;
-  CLocale& operator=(const CLocale&) = delete;
-
-  locale_t get() const { return locale_; }
-
- private:
-  locale_t locale_;
-};
-
-// White space as the C locale's isspace sees it: strto* would skip it, the whole-text rule refuses
-// it.
-bool beginsWithSpace(std::string_view text) {
-  const char first = text.front();
-  return first == ' ' || first == '\t' || first == '\n' || first == '\v' || first == '\f' ||
-         first == '\r';
-}
-
-template <typename Number, typename Convert>
-std::optional<Number> parseWholeText(std::string_view text, Convert convert) {
-  if (text.empty() || beginsWithSpace(text)) {
-    return std::nullopt;
-  }
-  const CLocale locale;
-  if (locale.get() == static_cast<locale_t>(nullptr)) {
-    return std::nullopt;
-  }
-  // A copy gives the terminating NUL that strto* needs; an embedded NUL ends the conversion early
-  // and so fails the whole-text test.
-  const std::string terminated(text);
-  char* end = nullptr;
-  const Number value = convert(terminated.c_str(), &end, locale.get());
-  if (end != terminated.c_str() + terminated.size()) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-}  // namespace
 
 std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
   std::size_t index = 0;
@@ -91,11 +41,11 @@ std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
 }
 
 std::optional<float> parseCLocaleFloat(std::string_view text) {
-  return parseWholeText<float>(text, strtof_l);
+  return text::parseCLocaleFloat(text);
 }
 
 std::optional<double> parseCLocaleDouble(std::string_view text) {
-  return parseWholeText<double>(text, strtod_l);
+  return text::parseCLocaleDouble(text);
 }
 
 }  // namespace orvanel
