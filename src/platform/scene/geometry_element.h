@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace orvanel::sg {
+
+/// How the indices of a geometry element form primitives.
+enum class PrimitiveType {
+  triangles,
+  triangleStrip,
+  line,
+  point,
+  polygon,
+};
+
+/// One group of primitives of a geometry, drawn with one material: 32-bit indices into the
+/// geometry's sources. The indices never change after construction, so copies of a geometry
+/// share the element. Points carry a size and limits of their on-screen radius.
+class GeometryElement {
+ public:
+  /// Triangles take 3 indices each, a strip n ≥ 3 (n − 2 triangles), lines 2 each, points 1
+  /// each. Polygons take `polygonVertexCounts` (one count ≥ 3 per polygon, summing to the number
+  /// of indices); other types take none. Throws `SceneGraphError` when the indices do not make
+  /// whole primitives.
+  GeometryElement(PrimitiveType type, std::vector<std::uint32_t> indices,
+                  std::vector<std::uint32_t> polygonVertexCounts = {});
+
+  static std::shared_ptr<GeometryElement> make(
+      PrimitiveType type, std::vector<std::uint32_t> indices,
+      std::vector<std::uint32_t> polygonVertexCounts = {}) {
+    return std::make_shared<GeometryElement>(type, std::move(indices),
+                                             std::move(polygonVertexCounts));
+  }
+
+  GeometryElement(const GeometryElement&) = delete;
+  GeometryElement& operator=(const GeometryElement&) = delete;
+
+  PrimitiveType primitiveType() const { return type_; }
+  std::span<const std::uint32_t> indices() const { return indices_; }
+  /// Per polygon, its number of indices (polygon elements only; empty otherwise).
+  std::span<const std::uint32_t> polygonVertexCounts() const { return polygonVertexCounts_; }
+  /// Triangles, strip triangles, lines, points or polygons in this element.
+  std::size_t primitiveCount() const;
+  /// The largest index, or nothing for an element without indices.
+  std::optional<std::uint32_t> maximumIndex() const { return maximumIndex_; }
+
+  /// Point size in pixels (point elements), and the limits of the on-screen point radius.
+  double pointSize() const { return pointSize_; }
+  void setPointSize(double size) { pointSize_ = size; }
+  double minimumPointScreenSpaceRadius() const { return minimumPointScreenSpaceRadius_; }
+  void setMinimumPointScreenSpaceRadius(double r) { minimumPointScreenSpaceRadius_ = r; }
+  double maximumPointScreenSpaceRadius() const { return maximumPointScreenSpaceRadius_; }
+  void setMaximumPointScreenSpaceRadius(double r) { maximumPointScreenSpaceRadius_ = r; }
+
+ private:
+  PrimitiveType type_;
+  std::vector<std::uint32_t> indices_;
+  std::vector<std::uint32_t> polygonVertexCounts_;
+  std::optional<std::uint32_t> maximumIndex_;
+  double pointSize_ = 1.0;
+  double minimumPointScreenSpaceRadius_ = 0.0;
+  double maximumPointScreenSpaceRadius_ = 1.0;
+};
+
+}  // namespace orvanel::sg
