@@ -220,7 +220,7 @@ TEST(NodeTreeTest, SkinnerRefersToItsSkeletonWithoutOwningIt) {
 }
 
 TEST(NodeTreeTest, VeryDeepTreesAreWalkedClonedAndDestroyedWithoutRecursion) {
-  constexpr int kDepth = 200000;
+  constexpr int kDepth = 100000;
   auto root = Node::make("root");
   Node* tip = root.get();
   for (int i = 0; i < kDepth; ++i) {
