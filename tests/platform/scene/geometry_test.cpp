@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/image/named_color.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
@@ -80,6 +81,17 @@ TEST(GeometryTest, MaterialDefaultsAreThePlatformDefaults) {
   const Camera camera;
   EXPECT_EQ(camera.fieldOfView, 60.0);
   EXPECT_EQ(Light().intensity, 1000.0);
+}
+
+TEST(GeometryTest, ColoursAreMadeFromComponentsOrFromNamedColours) {
+  const Color made{0.25, 0.5, 0.75, 1.0};
+  EXPECT_EQ(made.blue, 0.75);
+  const Color named{image::srgb(image::NamedColor::systemRed)};
+  EXPECT_EQ(named.red, 1.0);
+  EXPECT_EQ(named.withAlpha(0.72).alpha, 0.72);
+  EXPECT_EQ(named.withAlpha(0.72).green, named.green);
+  const image::SrgbColor& asImageColor = made;
+  EXPECT_EQ(asImageColor.green, 0.5);
 }
 
 TEST(GeometryTest, ElementsUseMaterialsCyclically) {
