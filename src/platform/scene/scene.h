@@ -24,6 +24,11 @@ class Scene {
   const std::optional<Color>& background() const { return background_; }
   void setBackground(std::optional<Color> background) { background_ = background; }
 
+  /// The up-axis attribute of a loaded scene file (the direction the file calls up), or nothing
+  /// when the file states none.
+  const std::optional<glm::dvec3>& upAxis() const { return upAxis_; }
+  void setUpAxis(std::optional<glm::dvec3> upAxis) { upAxis_ = upAxis; }
+
   /// Applies pending changes before a render. Changes take effect at once here, so this does
   /// nothing; it marks the point where the platform flushed its transaction.
   static void flushTransaction() {}
@@ -31,6 +36,7 @@ class Scene {
  private:
   std::shared_ptr<Node> root_;
   std::optional<Color> background_;
+  std::optional<glm::dvec3> upAxis_;
 };
 
 }  // namespace orvanel::sg
