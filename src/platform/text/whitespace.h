@@ -11,6 +11,10 @@ bool isTrimmableWhitespace(char32_t character);
 /// `text` without the trimmable characters at both ends; a view into `text`.
 std::string_view trimmed(std::string_view text);
 
+/// `text` without white space and line breaks at both ends: the trimmable characters above and
+/// also the line and paragraph separators U+2028 and U+2029 (the set camera preset names use).
+std::string_view trimmedOfWhitespaceAndNewlines(std::string_view text);
+
 /// True when nothing remains of `text` after trimming.
 bool isBlank(std::string_view text);
 

@@ -1,4 +1,4 @@
-#include "cli/c_locale_number_parsing.h"
+#include "cli/decimal_integer_parsing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <limits>
 #include <string>
 
+#include "platform/text/c_locale_number_parsing.h"
+
 namespace orvanel {
 namespace {
 
-TEST(CLocaleNumberParsingTest, DecimalIntegers) {
+TEST(NumberParsingTest, DecimalIntegers) {
   struct Case {
     std::string text;
     std::optional<std::int64_t> expected;
@@ -45,33 +47,33 @@ TEST(CLocaleNumberParsingTest, DecimalIntegers) {
   }
 }
 
-TEST(CLocaleNumberParsingTest, FloatsFollowTheStrtofGrammarOnTheWholeText) {
-  EXPECT_EQ(parseCLocaleFloat("1.5"), 1.5f);
-  EXPECT_EQ(parseCLocaleFloat("-3"), -3.0f);
-  EXPECT_EQ(parseCLocaleFloat("+2"), 2.0f);
-  EXPECT_EQ(parseCLocaleFloat("1e1"), 10.0f);
-  EXPECT_EQ(parseCLocaleFloat("0x1p3"), 8.0f);
-  EXPECT_EQ(parseCLocaleFloat(".5"), 0.5f);
-  EXPECT_EQ(parseCLocaleFloat("0.1"), 0.1f);  // the float nearest 0.1, not the double
-  EXPECT_TRUE(std::isinf(*parseCLocaleFloat("inf")));
-  EXPECT_TRUE(std::isinf(*parseCLocaleFloat("1e39")));  // beyond the float range
-  EXPECT_TRUE(std::isnan(*parseCLocaleFloat("nan")));
+TEST(NumberParsingTest, FloatsFollowTheStrtofGrammarOnTheWholeText) {
+  EXPECT_EQ(text::parseCLocaleFloat("1.5"), 1.5f);
+  EXPECT_EQ(text::parseCLocaleFloat("-3"), -3.0f);
+  EXPECT_EQ(text::parseCLocaleFloat("+2"), 2.0f);
+  EXPECT_EQ(text::parseCLocaleFloat("1e1"), 10.0f);
+  EXPECT_EQ(text::parseCLocaleFloat("0x1p3"), 8.0f);
+  EXPECT_EQ(text::parseCLocaleFloat(".5"), 0.5f);
+  EXPECT_EQ(text::parseCLocaleFloat("0.1"), 0.1f);  // the float nearest 0.1, not the double
+  EXPECT_TRUE(std::isinf(*text::parseCLocaleFloat("inf")));
+  EXPECT_TRUE(std::isinf(*text::parseCLocaleFloat("1e39")));  // beyond the float range
+  EXPECT_TRUE(std::isnan(*text::parseCLocaleFloat("nan")));
   for (const char* text : {"", " 1", "\t1", "1 ", "1,5", "abc", "1.5x", "--1", "1e"}) {
-    EXPECT_EQ(parseCLocaleFloat(text), std::nullopt) << "'" << text << "'";
+    EXPECT_EQ(text::parseCLocaleFloat(text), std::nullopt) << "'" << text << "'";
   }
 }
 
-TEST(CLocaleNumberParsingTest, DoublesFollowTheStrtodGrammarOnTheWholeText) {
-  EXPECT_EQ(parseCLocaleDouble("179.9"), 179.9);
-  EXPECT_EQ(parseCLocaleDouble("1e1"), 10.0);
-  EXPECT_TRUE(std::isinf(*parseCLocaleDouble("1e999")));
-  EXPECT_TRUE(std::isnan(*parseCLocaleDouble("NaN")));
+TEST(NumberParsingTest, DoublesFollowTheStrtodGrammarOnTheWholeText) {
+  EXPECT_EQ(text::parseCLocaleDouble("179.9"), 179.9);
+  EXPECT_EQ(text::parseCLocaleDouble("1e1"), 10.0);
+  EXPECT_TRUE(std::isinf(*text::parseCLocaleDouble("1e999")));
+  EXPECT_TRUE(std::isnan(*text::parseCLocaleDouble("NaN")));
   for (const char* text : {"", " 30", "30 ", "30deg", "3,5"}) {
-    EXPECT_EQ(parseCLocaleDouble(text), std::nullopt) << "'" << text << "'";
+    EXPECT_EQ(text::parseCLocaleDouble(text), std::nullopt) << "'" << text << "'";
   }
 }
 
-TEST(CLocaleNumberParsingTest, TheProcessLocaleDoesNotChangeTheGrammar) {
+TEST(NumberParsingTest, TheProcessLocaleDoesNotChangeTheGrammar) {
   const char* locales[] = {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "fr_FR"};
   const char* chosen = nullptr;
   for (const char* name : locales) {
@@ -83,8 +85,8 @@ TEST(CLocaleNumberParsingTest, TheProcessLocaleDoesNotChangeTheGrammar) {
   if (chosen == nullptr) {
     GTEST_SKIP() << "no locale with a decimal comma is installed";
   }
-  const auto restored = parseCLocaleDouble("1.5");
-  const auto comma = parseCLocaleDouble("1,5");
+  const auto restored = text::parseCLocaleDouble("1.5");
+  const auto comma = text::parseCLocaleDouble("1,5");
   std::setlocale(LC_NUMERIC, "C");
   EXPECT_EQ(restored, 1.5);
   EXPECT_EQ(comma, std::nullopt);

@@ -1,9 +1,7 @@
-#include "cli/c_locale_number_parsing.h"
+#include "cli/decimal_integer_parsing.h"
 
 #include <limits>
 #include <string>
-
-#include "platform/text/c_locale_number_parsing.h"
 
 namespace orvanel {
 
@@ -38,14 +36,6 @@ std::optional<std::int64_t> parseDecimalInteger(std::string_view text) {
                               : -static_cast<std::int64_t>(magnitude);
   }
   return static_cast<std::int64_t>(magnitude);
-}
-
-std::optional<float> parseCLocaleFloat(std::string_view text) {
-  return text::parseCLocaleFloat(text);
-}
-
-std::optional<double> parseCLocaleDouble(std::string_view text) {
-  return text::parseCLocaleDouble(text);
 }
 
 }  // namespace orvanel

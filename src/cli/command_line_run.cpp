@@ -1,0 +1,56 @@
+#include "cli/command_line_run.h"
+
+#include <algorithm>
+
+#include "cli/product_version_description.h"
+#include "cli/render_cli_parser.h"
+#include "cli/usage_text.h"
+#include "platform/error/error.h"
+
+namespace orvanel {
+namespace {
+
+CommandLineOutcome failure(std::string_view description) {
+  return {1, {}, errorPrint(description)};
+}
+
+}  // namespace
+
+std::string errorPrint(std::string_view description) {
+  std::string text = "orvanel-render: ";
+  text += description;
+  text += "\n\n";
+  text += kUsageText;
+  text += "\n";
+  return text;
+}
+
+CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
+                                  const RenderServiceFactory& makeService) {
+  try {
+    // Only the one-element list asks for the version; "--version" among other arguments is an
+    // unknown option to the parser.
+    if (arguments.size() == 1 && arguments.front() == "--version") {
+      return {0, productVersionDescription() + "\n", {}};
+    }
+    // Help wins anywhere, even where an option expects its value.
+    if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+          return argument == "--help" || argument == "-h";
+        })) {
+      return {0, std::string(kUsageText) + "\n", {}};
+    }
+    const ModelRenderRequest request = RenderCLIParser::parse(arguments).renderRequest();
+    const std::unique_ptr<ModelImageRenderService> service = makeService();
+    service->render(request);
+    return {0, {}, {}};
+  } catch (const Error& error) {
+    return failure(error.description());
+  } catch (const std::exception& error) {
+    // The platform's own errors (file system, allocation) keep their own text.
+    return failure(error.what());
+  } catch (...) {
+    return failure("An unknown error occurred.");
+  }
+}
+
+}  // namespace orvanel

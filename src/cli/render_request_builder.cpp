@@ -1,0 +1,146 @@
+// RenderCLIOptions::renderRequest and the command-line pose: the checks that turn parsed options
+// into one runnable job.
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <system_error>
+
+#include "cli/cli_error.h"
+#include "cli/command_line_paths.h"
+#include "cli/render_cli_options.h"
+#include "import/model_format.h"
+
+namespace orvanel {
+namespace {
+
+/// Contact sheets: at most this many pixels per side and in all.
+constexpr std::int64_t kMaximumContactSheetSide = 8192;
+constexpr std::int64_t kMaximumContactSheetPixels = 16'777'216;
+
+std::string asciiLowercase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Existence follows symbolic links here: a link to a model file is a model file.
+std::filesystem::file_type followedType(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::status(path, error).type();
+}
+
+bool contactSheetFits(std::int64_t width, std::int64_t height) {
+  if (width > kMaximumContactSheetSide || height > kMaximumContactSheetSide) {
+    return false;
+  }
+  // Both sides are positive and at most 8192 here, so the product cannot overflow.
+  return width * height <= kMaximumContactSheetPixels;
+}
+
+}  // namespace
+
+ModelRenderRequest RenderCLIOptions::renderRequest() const {
+  if (!inputURL) {
+    throw CLIError("Missing input model path.");
+  }
+
+  ModelRenderDestination destination;
+  if (listsParts) {
+    destination = ModelRenderDestination::partsList();
+  } else if (outputURL) {
+    const std::string extension = pathExtension(*outputURL);
+    if (asciiLowercase(extension) != "png") {
+      throw CLIError("Unsupported output extension '." + extension + "'. PNG is required.");
+    }
+    destination = ModelRenderDestination::png(*outputURL);
+  } else if (outputDirectoryURL) {
+    destination = ModelRenderDestination::directory(*outputDirectoryURL);
+  } else {
+    throw CLIError("Missing --output, --output-directory, or --list-parts.");
+  }
+
+  const bool isContactSheet = layout != ModelRenderLayout::single;
+  if (isContactSheet && !contactSheetFits(width, height)) {
+    throw CLIError(
+        "Contact-sheet output is limited to 16 megapixels and 8192 pixels per dimension.");
+  }
+  if (isContactSheet && (cameraPosition || cameraTarget)) {
+    throw CLIError(
+        "--camera-position and --camera-target are only supported with --layout single.");
+  }
+  if (cameraPresetURL && isContactSheet) {
+    throw CLIError("--camera-preset is only supported with --layout single.");
+  }
+  if (cameraPresetURL &&
+      (usesExplicitAutomaticCamera || cameraPosition || cameraTarget || fieldOfView)) {
+    throw CLIError(
+        "--camera-preset cannot be combined with --camera, --camera-position, --camera-target, or "
+        "--fov.");
+  }
+
+  const std::string modelExtension = pathExtension(*inputURL);
+  if (!modelFormatForFile(*inputURL)) {
+    throw CLIError("Unsupported input model extension '." + modelExtension +
+                   "'. Supported: " + std::string(supportedFileListDescription()) + ".");
+  }
+  const auto modelType = followedType(*inputURL);
+  if (modelType == std::filesystem::file_type::not_found ||
+      modelType == std::filesystem::file_type::none ||
+      modelType == std::filesystem::file_type::directory) {
+    throw CLIError("Input model not found: " + inputURL->string());
+  }
+  for (const std::filesystem::path& directory : assetDirectories) {
+    if (followedType(directory) != std::filesystem::file_type::directory) {
+      throw CLIError("Asset directory not found: " + directory.string());
+    }
+  }
+
+  std::optional<CameraPresetDocument> cameraPreset;
+  if (cameraPresetURL) {
+    cameraPreset = loadCameraPreset(*cameraPresetURL);
+  }
+  std::optional<ExplicitPoseDocument> explicitPoseDocument = requestedPoseDocument();
+
+  ModelRenderRequest request;
+  request.modelURL = *inputURL;
+  request.destination = std::move(destination);
+  request.assetDirectories = assetDirectories;
+  request.width = width;
+  request.height = height;
+  request.tileWidth = tileWidth;
+  request.tileHeight = tileHeight;
+  request.layout = layout;
+  request.contactArrangement = contactArrangement;
+  request.options = ViewerOptions{surfaceMode, showsPivot, showsRigging, true, false};
+  request.background = background;
+  request.cameraPosition = cameraPosition;
+  request.cameraTarget = cameraTarget;
+  request.fieldOfView = fieldOfView;
+  request.cameraPreset = std::move(cameraPreset);
+  request.explicitPoseDocument = std::move(explicitPoseDocument);
+  return request;
+}
+
+std::optional<ExplicitPoseDocument> RenderCLIOptions::requestedPoseDocument() const {
+  if (poseFileURL) {
+    return loadPoseDocument(*poseFileURL);
+  }
+  if (rotations.empty()) {
+    return std::nullopt;
+  }
+  ExplicitPoseDocument document = commandLinePoseDocument();
+  document.validate(std::nullopt);
+  return document;
+}
+
+ExplicitPoseDocument RenderCLIOptions::commandLinePoseDocument() const {
+  ExplicitPoseDocument document;
+  document.schema = std::string(ExplicitPoseDocument::kSchema);
+  document.version = 1;
+  document.modelSHA256 = std::nullopt;
+  document.poses.push_back(ExplicitModelPose{"command-line", std::nullopt, rotations});
+  return document;
+}
+
+}  // namespace orvanel
