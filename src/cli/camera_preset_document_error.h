@@ -34,7 +34,9 @@ class CameraPresetDocumentError : public Error {
   static CameraPresetDocumentError coincidentPositionAndTarget();
 
   Kind kind() const noexcept { return kind_; }
-  /// The maximum byte count of `payloadTooLarge`, or the version of `unsupportedVersion`.
+  /// The offending value: the maximum byte count of `payloadTooLarge`, the version of
+  /// `unsupportedVersion`, the text of `invalidSchema` and `unsupportedCoordinateSpace`; nothing
+  /// for the other cases.
   const std::variant<std::monostate, std::int64_t, std::string>& payload() const noexcept {
     return payload_;
   }

@@ -103,7 +103,8 @@ void applyOption(const RenderCLIOptionSpec& spec, const std::vector<std::string>
     case RenderCLIOption::contactArrangement: {
       const auto arrangement = contactSheetArrangementFromRawValue(value);
       if (!arrangement) {
-        throw CLIError("Invalid contact-arrangement " + singleQuoted(value) + ". Use grid or strip.");
+        throw CLIError("Invalid contact-arrangement " + singleQuoted(value) +
+                       ". Use grid or strip.");
       }
       options.contactArrangement = *arrangement;
       break;
@@ -201,7 +202,9 @@ RenderBackground RenderCLIParser::background(std::string_view value) {
   for (std::size_t i = 1; valid && i < value.size(); ++i) {
     const int digit = hexDigitValue(value[i]);
     valid = digit >= 0;
-    number = number * 16 + static_cast<std::uint32_t>(digit);
+    if (valid) {
+      number = number * 16 + static_cast<std::uint32_t>(digit);
+    }
   }
   if (!valid) {
     throw CLIError("Invalid background " + singleQuoted(value) + ". Use transparent or #RRGGBB.");
