@@ -1,6 +1,5 @@
 #include "platform/scene/euler_angles.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace orvanel::sg {
@@ -38,10 +37,12 @@ glm::dvec3 eulerAnglesFromQuaternion(const glm::dquat& q) {
   const double r21 = s * (y * z + x * w);
   const double r22 = 1.0 - s * (x * x + y * y);
 
-  const double sinY = std::clamp(r02, -1.0, 1.0);
+  // |cos y| from the two elements that carry it; far more precise than √(1 − sin² y) near the
+  // poles, where side views (a yaw of ±90°) live.
+  const double cosY = std::hypot(r00, r01);
   glm::dvec3 angles;
-  angles.y = std::asin(sinY);
-  if (std::abs(sinY) < 1.0 - 1e-12) {
+  angles.y = std::atan2(r02, cosY);
+  if (cosY > 1e-8) {
     angles.x = std::atan2(-r12, r22);
     angles.z = std::atan2(-r01, r00);
   } else {

@@ -81,6 +81,25 @@ TEST(EulerAnglesTest, AnglesOutsideTheMainRangeComeBackAsTheSameOrientation) {
   }
 }
 
+TEST(EulerAnglesTest, OrientationsNearGimbalLockSurviveTheRoundTrip) {
+  // Side views of a contact sheet turn by a yaw of about ±90 degrees, where x and z are nearly
+  // interchangeable; the orientation must still come back precisely.
+  for (double offset : {0.0, 1e-12, 1e-9, 1e-7, 1e-6, 1e-5, 1e-3}) {
+    for (double yaw : {kPi / 2 - offset, -kPi / 2 + offset}) {
+      const glm::dvec3 a(0.3, yaw, -0.2);
+      SCOPED_TRACE(testing::Message() << "yaw " << yaw);
+      const glm::dquat q = quaternionFromEulerAngles(a);
+      const glm::dquat back = quaternionFromEulerAngles(eulerAnglesFromQuaternion(q));
+      const glm::dmat3 difference = glm::mat3_cast(back) - glm::mat3_cast(q);
+      for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+          EXPECT_NEAR(difference[c][r], 0.0, 2e-8);
+        }
+      }
+    }
+  }
+}
+
 TEST(EulerAnglesTest, YawOfPlusMinusNinetyDegreesTurnsMinusZOntoTheSideAxes) {
   // Looking along −Z, a yaw of +90° turns the view to −X and −90° to +X.
   const glm::dvec3 left =
