@@ -41,6 +41,20 @@ TEST(NodeTransformTest, AMatrixSetDirectlyReadsBackBitForBit) {
   EXPECT_EQ(std::memcmp(&back, &f, sizeof f), 0);
 }
 
+TEST(NodeTransformTest, SinglePrecisionViewsRoundTheDoubleValues) {
+  auto node = Node::make();
+  node->setPosition({0.1, 1.0 / 3.0, -2.0});
+  node->setScale({2.0, 0.5, 1.0 / 3.0});
+  node->setFloatOrientation(glm::quat(0.70710677f, 0.0f, 0.70710677f, 0.0f));
+  EXPECT_EQ(node->floatPosition(), glm::vec3(0.1f, 1.0f / 3.0f, -2.0f));
+  EXPECT_EQ(node->floatScale(), glm::vec3(2.0f, 0.5f, 1.0f / 3.0f));
+  const glm::quat q = node->floatOrientation();
+  EXPECT_NEAR(q.w, 0.70710677f, 1e-7f);
+  EXPECT_NEAR(q.y, 0.70710677f, 1e-7f);
+  // The position survives the orientation change.
+  EXPECT_EQ(node->position(), glm::dvec3(0.1, 1.0 / 3.0, -2.0));
+}
+
 TEST(NodeTransformTest, ViewsComposeTranslationRotationScale) {
   auto node = Node::make();
   node->setPosition({1, 2, 3});
