@@ -1,0 +1,290 @@
+#include "import/detail/gltf_accessor_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "import/detail/gltf_conversion_error.h"
+#include "import/detail/tiny_gltf_config.h"
+
+namespace orvanel::detail {
+namespace {
+
+// Accessors without a buffer view are made of zeros; their size is not backed by any data, so
+// it is bounded here (2^28 floats, 1 GiB).
+constexpr std::uint64_t kMaximumUnbackedComponents = std::uint64_t{1} << 28;
+
+[[noreturn]] void fail(const std::string& what) { throw GltfConversionError(what); }
+
+int componentSize(int componentType) {
+  switch (componentType) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return 1;
+    case TINYGLTF_COMPONENT_TYPE_SHORT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      return 2;
+    case TINYGLTF_COMPONENT_TYPE_INT:
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      return 4;
+    case TINYGLTF_COMPONENT_TYPE_DOUBLE:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+template <typename T>
+T load(const std::uint8_t* at) {
+  T value;
+  std::memcpy(&value, at, sizeof(T));
+  return value;
+}
+
+// One component as a float, by value or normalised.
+float componentValue(const std::uint8_t* at, int componentType, bool normalized) {
+  switch (componentType) {
+    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+      const auto v = load<std::int8_t>(at);
+      return normalized ? std::max(static_cast<float>(v) / 127.0f, -1.0f) : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+      const auto v = load<std::uint8_t>(at);
+      return normalized ? static_cast<float>(v) / 255.0f : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_SHORT: {
+      const auto v = load<std::int16_t>(at);
+      return normalized ? std::max(static_cast<float>(v) / 32767.0f, -1.0f)
+                        : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+      const auto v = load<std::uint16_t>(at);
+      return normalized ? static_cast<float>(v) / 65535.0f : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_INT: {
+      const auto v = load<std::int32_t>(at);
+      return normalized ? std::max(static_cast<float>(static_cast<double>(v) / 2147483647.0), -1.0f)
+                        : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+      const auto v = load<std::uint32_t>(at);
+      return normalized ? static_cast<float>(static_cast<double>(v) / 4294967295.0)
+                        : static_cast<float>(v);
+    }
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      return load<float>(at);
+    case TINYGLTF_COMPONENT_TYPE_DOUBLE:
+      return static_cast<float>(load<double>(at));
+    default:
+      return 0.0f;
+  }
+}
+
+std::uint64_t integerValue(const std::uint8_t* at, int componentType) {
+  switch (componentType) {
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return load<std::uint8_t>(at);
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      return load<std::uint16_t>(at);
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+      return load<std::uint32_t>(at);
+    default:
+      return std::numeric_limits<std::uint64_t>::max();
+  }
+}
+
+// The bytes of `count` elements of `elementSize` bytes spaced by `stride` (0: tightly packed) at
+// `offset` into the buffer view, after checking that they lie inside the view and the view
+// inside its buffer. Answers the first element's address and the effective stride.
+struct Span {
+  const std::uint8_t* first = nullptr;
+  std::size_t stride = 0;
+};
+
+Span viewSpan(const tinygltf::Model& model, int viewIndex, std::size_t offset, std::size_t count,
+              std::size_t elementSize, std::size_t declaredStride, const std::string& what) {
+  if (viewIndex < 0 || static_cast<std::size_t>(viewIndex) >= model.bufferViews.size()) {
+    fail(what + " refers to a missing buffer view.");
+  }
+  const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(viewIndex)];
+  if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size()) {
+    fail(what + " refers to a missing buffer.");
+  }
+  const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
+    fail(what + " uses a buffer view that lies outside its buffer.");
+  }
+  const std::size_t stride = declaredStride != 0 ? declaredStride : elementSize;
+  if (stride < elementSize) {
+    fail(what + " has a byte stride smaller than its elements.");
+  }
+  if (count > 0) {
+    // offset + stride * (count - 1) + elementSize <= view.byteLength, without overflow.
+    const unsigned __int128 end = static_cast<unsigned __int128>(offset) +
+                                  static_cast<unsigned __int128>(stride) * (count - 1) +
+                                  elementSize;
+    if (end > view.byteLength) {
+      fail(what + " reads past the end of its buffer view.");
+    }
+  }
+  return {data.data() + view.byteOffset + offset, stride};
+}
+
+const tinygltf::Accessor& accessorAt(const tinygltf::Model& model, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
+    fail("A glTF accessor index is out of range.");
+  }
+  return model.accessors[static_cast<std::size_t>(index)];
+}
+
+int componentCount(int type) {
+  switch (type) {
+    case TINYGLTF_TYPE_SCALAR:
+      return 1;
+    case TINYGLTF_TYPE_VEC2:
+      return 2;
+    case TINYGLTF_TYPE_VEC3:
+      return 3;
+    case TINYGLTF_TYPE_VEC4:
+    case TINYGLTF_TYPE_MAT2:
+      return 4;
+    case TINYGLTF_TYPE_MAT3:
+      return 9;
+    case TINYGLTF_TYPE_MAT4:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+// Byte position of component c of an element, with the column padding of matrices: each column
+// of a 1- or 2-byte MAT2 or MAT3 starts on a 4-byte boundary.
+std::size_t componentOffset(int type, int size, int c) {
+  if ((type == TINYGLTF_TYPE_MAT2 || type == TINYGLTF_TYPE_MAT3) && size < 4) {
+    const int rows = type == TINYGLTF_TYPE_MAT2 ? 2 : 3;
+    const int columnBytes = (rows * size + 3) / 4 * 4;
+    return static_cast<std::size_t>((c / rows) * columnBytes + (c % rows) * size);
+  }
+  return static_cast<std::size_t>(c * size);
+}
+
+std::size_t elementBytes(int type, int size) {
+  const int n = componentCount(type);
+  return componentOffset(type, size, n - 1) + static_cast<std::size_t>(size);
+}
+
+}  // namespace
+
+std::size_t GltfAccessorReader::count(int accessor) const {
+  return accessorAt(model_, accessor).count;
+}
+
+int GltfAccessorReader::components(int accessor) const {
+  const int n = componentCount(accessorAt(model_, accessor).type);
+  if (n == 0) {
+    fail("A glTF accessor has an unknown type.");
+  }
+  return n;
+}
+
+std::vector<float> GltfAccessorReader::floats(int index) const {
+  const tinygltf::Accessor& accessor = accessorAt(model_, index);
+  const int n = components(index);
+  const int size = componentSize(accessor.componentType);
+  if (size == 0) {
+    fail("A glTF accessor has an unknown component type.");
+  }
+  const std::string what = "glTF accessor " + std::to_string(index);
+  const std::size_t elementSize = elementBytes(accessor.type, size);
+
+  std::vector<float> values;
+  if (accessor.bufferView >= 0) {
+    const std::size_t declaredStride =
+        static_cast<std::size_t>(accessor.bufferView) < model_.bufferViews.size()
+            ? model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride
+            : 0;
+    const Span span = viewSpan(model_, accessor.bufferView, accessor.byteOffset, accessor.count,
+                               elementSize, declaredStride, what);
+    values.resize(accessor.count * static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < accessor.count; ++i) {
+      const std::uint8_t* element = span.first + i * span.stride;
+      for (int c = 0; c < n; ++c) {
+        values[i * n + c] = componentValue(element + componentOffset(accessor.type, size, c),
+                                           accessor.componentType, accessor.normalized);
+      }
+    }
+  } else {
+    if (static_cast<std::uint64_t>(accessor.count) * n > kMaximumUnbackedComponents) {
+      fail(what + " is too large.");
+    }
+    values.assign(accessor.count * static_cast<std::size_t>(n), 0.0f);
+  }
+
+  if (accessor.sparse.isSparse) {
+    const auto& sparse = accessor.sparse;
+    if (sparse.count < 0 || static_cast<std::size_t>(sparse.count) > accessor.count) {
+      fail(what + " has an invalid sparse count.");
+    }
+    const auto sparseCount = static_cast<std::size_t>(sparse.count);
+    const int indexSize = componentSize(sparse.indices.componentType);
+    if (indexSize == 0 || sparse.indices.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
+        sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0) {
+      fail(what + " has invalid sparse indices.");
+    }
+    const Span indexSpan =
+        viewSpan(model_, sparse.indices.bufferView, static_cast<std::size_t>(sparse.indices.byteOffset),
+                 sparseCount, static_cast<std::size_t>(indexSize), 0, what + " (sparse indices)");
+    const Span valueSpan =
+        viewSpan(model_, sparse.values.bufferView, static_cast<std::size_t>(sparse.values.byteOffset),
+                 sparseCount, elementSize, 0, what + " (sparse values)");
+    for (std::size_t i = 0; i < sparseCount; ++i) {
+      const std::uint64_t target =
+          integerValue(indexSpan.first + i * indexSpan.stride, sparse.indices.componentType);
+      if (target >= accessor.count) {
+        fail(what + " has a sparse index past its elements.");
+      }
+      const std::uint8_t* element = valueSpan.first + i * valueSpan.stride;
+      for (int c = 0; c < n; ++c) {
+        values[target * n + c] = componentValue(element + componentOffset(accessor.type, size, c),
+                                                accessor.componentType, accessor.normalized);
+      }
+    }
+  }
+  return values;
+}
+
+std::vector<std::uint32_t> GltfAccessorReader::indices(int index) const {
+  const tinygltf::Accessor& accessor = accessorAt(model_, index);
+  const std::string what = "glTF index accessor " + std::to_string(index);
+  if (accessor.type != TINYGLTF_TYPE_SCALAR ||
+      (accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+       accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+       accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
+    fail(what + " is not made of unsigned integers.");
+  }
+  if (accessor.sparse.isSparse || accessor.bufferView < 0) {
+    // Rare for indices; read through the general path and convert.
+    const std::vector<float> values = floats(index);
+    std::vector<std::uint32_t> result(values.size());
+    std::transform(values.begin(), values.end(), result.begin(),
+                   [](float v) { return static_cast<std::uint32_t>(v); });
+    return result;
+  }
+  const int size = componentSize(accessor.componentType);
+  const std::size_t declaredStride =
+      static_cast<std::size_t>(accessor.bufferView) < model_.bufferViews.size()
+          ? model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride
+          : 0;
+  const Span span = viewSpan(model_, accessor.bufferView, accessor.byteOffset, accessor.count,
+                             static_cast<std::size_t>(size), declaredStride, what);
+  std::vector<std::uint32_t> result(accessor.count);
+  for (std::size_t i = 0; i < accessor.count; ++i) {
+    result[i] = static_cast<std::uint32_t>(
+        integerValue(span.first + i * span.stride, accessor.componentType));
+  }
+  return result;
+}
+
+}  // namespace orvanel::detail
