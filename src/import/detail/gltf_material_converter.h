@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/material.h"
+
+namespace tinygltf {
+class Model;
+}
+
+namespace orvanel::detail {
+
+/// Turns the materials of a glTF document into scene-graph materials: metal-roughness with base
+/// colour, emission (and KHR_materials_emissive_strength), normal and occlusion maps, alpha
+/// modes, double-sided faces, texture coordinate sets, samplers and KHR_texture_transform.
+/// Factor colours, which glTF gives in linear light, are converted to sRGB. Images are shared
+/// between the materials that use them.
+class GltfMaterialConverter {
+ public:
+  /// `manifest` is the parsed manifest (for extension objects); `resourceFolder` is where
+  /// relative image URIs were read from, recorded as the images' source paths.
+  GltfMaterialConverter(const tinygltf::Model& model, const nlohmann::json& manifest,
+                        std::filesystem::path resourceFolder);
+
+  /// The material for a primitive's material index; -1 (or an index past the list) gives the
+  /// document's default material, one shared object.
+  std::shared_ptr<sg::Material> material(int index);
+
+ private:
+  std::shared_ptr<sg::Material> convert(int index);
+  // Fills `property` with the texture `textureIndex` (an image reference, even when its pixels
+  // could not be decoded), its sampler, texture coordinate set and transform.
+  void assignTexture(sg::MaterialProperty& property, int textureIndex, int texCoord,
+                     const nlohmann::json* textureInfo);
+  const nlohmann::json* materialJson(int index) const;
+
+  const tinygltf::Model& model_;
+  const nlohmann::json& manifest_;
+  std::filesystem::path resourceFolder_;
+  std::vector<std::shared_ptr<sg::Material>> materials_;
+  std::vector<std::shared_ptr<const image::RgbaImage>> images_;
+  std::shared_ptr<sg::Material> defaultMaterial_;
+};
+
+/// The sRGB encoding of a linear-light component (clamped to 0...1 first for the curve; values
+/// above 1 keep their linear excess so that emission strengths survive).
+double srgbFromLinear(double linear);
+
+}  // namespace orvanel::detail

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/scene.h"
+
+namespace tinygltf {
+class Model;
+}
+
+namespace orvanel::detail {
+
+/// Builds a scene graph from a loaded glTF document:
+/// - the default scene's node hierarchy (or the first scene's, or every parentless node), each
+///   glTF node once, with its matrix or translation, rotation and scale;
+/// - on each node made for a glTF node the metadata "OrvanelSourceNodeID" ("gltf:" + index),
+///   "OrvanelSourceNodeName", "OrvanelIsSyntheticPrimitive" (false),
+///   "OrvanelUsesAuthoredHierarchy" (true) and "OrvanelIsNonAddressableNode" (1 with a camera or
+///   light, else 0);
+/// - a mesh of one primitive as the node's geometry, of several as one unnamed child per
+///   primitive; every primitive mode (loops, strips and fans become lines and triangles);
+/// - cameras, KHR_lights_punctual lights, skins (skinner with skeleton, bones and inverse bind
+///   matrices), morph targets (morpher with target geometries and weights) and each animation
+///   registered once, on the node its first channel targets, with its duration.
+/// Throws GltfConversionError for data that does not fit its buffers or references.
+std::shared_ptr<sg::Scene> convertGltfScene(const tinygltf::Model& model,
+                                            const nlohmann::json& manifest,
+                                            const std::filesystem::path& resourceFolder);
+
+}  // namespace orvanel::detail

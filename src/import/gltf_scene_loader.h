@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "import/model_format.h"
+#include "import/model_scene_load_result.h"
+
+namespace orvanel {
+
+namespace sg {
+class Node;
+}
+
+/// Loads glTF (JSON manifest with separate resources) and GLB (one container) models into a
+/// scene graph. The manifest is read first to apply the extension policy; buffer and image URIs
+/// of both forms are vetted and read only inside the folder for relative resources, through
+/// tinygltf with our own file access; the document is converted into scene nodes that carry the
+/// glTF node identity as metadata.
+class GLTFSceneLoader {
+ public:
+  /// Extensions that nothing here can render.
+  static const std::set<std::string>& unsupportedPluginExtensions();
+  /// Extensions the conversion honours; a required extension outside this set fails the load.
+  static const std::set<std::string>& supportedExtensions();
+
+  /// Loads `model` (format gltf or glb). Relative resources are looked up in the first asset
+  /// directory, or beside the model when there is none. Returns the scene with the remarks:
+  /// "gltf.extension-ignored" warnings, "gltf.texture-unavailable" warnings for images that
+  /// could not be decoded, then one "gltf.animation-static-frame" info when the model has
+  /// animations. Throws GLTFSceneLoaderError.
+  static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
+                                        const std::vector<std::filesystem::path>& assetDirectories,
+                                        ModelFormat format);
+
+  /// True when `node` or any descendant has geometry.
+  static bool containsRenderableGeometry(const sg::Node& node);
+  /// Physically based lighting for every material of `node` and its descendants, with roughness
+  /// 1.0 and metalness 0.0 where those properties have no contents.
+  static void normalizeMaterials(sg::Node& node);
+};
+
+}  // namespace orvanel

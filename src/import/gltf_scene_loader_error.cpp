@@ -1,0 +1,42 @@
+#include "import/gltf_scene_loader_error.h"
+
+#include <algorithm>
+
+namespace orvanel {
+
+GLTFSceneLoaderError::GLTFSceneLoaderError(Kind kind, std::string description)
+    : Error(std::move(description)), kind_(kind) {}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::loadFailed(
+    const std::filesystem::path& model, std::optional<std::string> underlyingDescription) {
+  GLTFSceneLoaderError error(Kind::loadFailed,
+                             model.filename().string() + " could not be loaded as glTF.");
+  error.modelURL_ = model;
+  error.underlying_ = std::move(underlyingDescription);
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::emptyScene(const std::filesystem::path& model) {
+  GLTFSceneLoaderError error(Kind::emptyScene,
+                             model.filename().string() + " contains no renderable glTF scene.");
+  error.modelURL_ = model;
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedRequiredExtensions(
+    std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) {
+    if (!joined.empty()) {
+      joined += ", ";
+    }
+    joined += name;
+  }
+  GLTFSceneLoaderError error(Kind::unsupportedRequiredExtensions,
+                             "Required glTF extensions are not available: " + joined + ".");
+  error.extensions_ = std::move(names);
+  return error;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error/error.h"
+
+namespace orvanel {
+
+/// The failure of the glTF and GLB loader. The description names only the model file; the reason
+/// of a load failure (a preflight error, an unsafe resource URI, the reader's message) is kept in
+/// `underlyingDescription()` and not shown.
+class GLTFSceneLoaderError : public Error {
+ public:
+  enum class Kind { loadFailed, emptyScene, unsupportedRequiredExtensions };
+
+  /// "<file> could not be loaded as glTF."
+  static GLTFSceneLoaderError loadFailed(const std::filesystem::path& model,
+                                         std::optional<std::string> underlyingDescription);
+  /// "<file> contains no renderable glTF scene."
+  static GLTFSceneLoaderError emptyScene(const std::filesystem::path& model);
+  /// "Required glTF extensions are not available: <names joined by ", ">."
+  static GLTFSceneLoaderError unsupportedRequiredExtensions(std::vector<std::string> names);
+
+  Kind kind() const { return kind_; }
+  const std::filesystem::path& modelURL() const { return modelURL_; }
+  const std::optional<std::string>& underlyingDescription() const { return underlying_; }
+  /// The extension names of unsupportedRequiredExtensions, sorted.
+  const std::vector<std::string>& extensions() const { return extensions_; }
+
+ private:
+  GLTFSceneLoaderError(Kind kind, std::string description);
+
+  Kind kind_;
+  std::filesystem::path modelURL_;
+  std::optional<std::string> underlying_;
+  std::vector<std::string> extensions_;
+};
+
+}  // namespace orvanel
