@@ -8,7 +8,7 @@
 namespace orvanel {
 namespace {
 
-constexpr std::uint32_t kGlbMagic = 0x46546C67;  // "glTF"
+constexpr std::uint32_t kGlbMagic = 0x46546C67;       // "glTF"
 constexpr std::uint32_t kJsonChunkType = 0x4E4F534A;  // "JSON"
 
 std::string descriptionOf(GLTFManifestPreflightError::Kind kind) {
@@ -99,9 +99,9 @@ nlohmann::json GLTFManifestPreflight::manifest(std::span<const std::uint8_t> byt
   } else {
     throw GLTFManifestPreflightError(GLTFManifestPreflightError::Kind::invalidJSON);
   }
-  nlohmann::json parsed = json::parseJson(
-      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-      kMaximumModelByteCount);
+  nlohmann::json parsed =
+      json::parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                      kMaximumModelByteCount);
   if (!parsed.is_object()) {
     throw GLTFManifestPreflightError(GLTFManifestPreflightError::Kind::invalidJSON);
   }

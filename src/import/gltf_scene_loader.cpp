@@ -10,6 +10,7 @@
 #include "import/gltf_resource_uri.h"
 #include "import/gltf_scene_loader_error.h"
 #include "import/model_import_error.h"
+#include "import/texture_file_loader.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_error.h"
@@ -17,9 +18,6 @@
 
 namespace orvanel {
 namespace {
-
-// The largest texture side any supported GPU takes; larger images are not decoded.
-constexpr int kMaximumTextureSide = 16384;
 
 // What the image callback learnt while tinygltf read the document.
 struct ImageDecoding {
@@ -31,7 +29,7 @@ bool decodeImage(tinygltf::Image* image, const int index, std::string*, std::str
   auto* decoding = static_cast<ImageDecoding*>(userData);
   try {
     image::RgbaImage decoded = image::decodeImage(
-        std::span(bytes, static_cast<std::size_t>(std::max(size, 0))), kMaximumTextureSide);
+        std::span(bytes, static_cast<std::size_t>(std::max(size, 0))), kMaximumModelTextureSide);
     image->width = decoded.width;
     image->height = decoded.height;
     image->component = 4;
@@ -217,10 +215,10 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
     }
   }
   for (const auto& [index, reason] : decoding.failures) {
-    diagnostics.push_back({ModelDiagnosticSeverity::warning, "gltf.texture-unavailable", format,
-                           "glTF image " + std::to_string(index) +
-                               " could not be used as a texture: " + reason,
-                           model.string()});
+    diagnostics.push_back(
+        {ModelDiagnosticSeverity::warning, "gltf.texture-unavailable", format,
+         "glTF image " + std::to_string(index) + " could not be used as a texture: " + reason,
+         model.string()});
   }
   if (!document.animations.empty()) {
     diagnostics.push_back({ModelDiagnosticSeverity::info, "gltf.animation-static-frame", format,

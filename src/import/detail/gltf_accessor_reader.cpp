@@ -15,7 +15,9 @@ namespace {
 // it is bounded here (2^28 floats, 1 GiB).
 constexpr std::uint64_t kMaximumUnbackedComponents = std::uint64_t{1} << 28;
 
-[[noreturn]] void fail(const std::string& what) { throw GltfConversionError(what); }
+[[noreturn]] void fail(const std::string& what) {
+  throw GltfConversionError(what);
+}
 
 int componentSize(int componentType) {
   switch (componentType) {
@@ -56,8 +58,7 @@ float componentValue(const std::uint8_t* at, int componentType, bool normalized)
     }
     case TINYGLTF_COMPONENT_TYPE_SHORT: {
       const auto v = load<std::int16_t>(at);
-      return normalized ? std::max(static_cast<float>(v) / 32767.0f, -1.0f)
-                        : static_cast<float>(v);
+      return normalized ? std::max(static_cast<float>(v) / 32767.0f, -1.0f) : static_cast<float>(v);
     }
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
       const auto v = load<std::uint16_t>(at);
@@ -112,7 +113,8 @@ Span viewSpan(const tinygltf::Model& model, int viewIndex, std::size_t offset, s
   if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size()) {
     fail(what + " refers to a missing buffer.");
   }
-  const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>& data =
+      model.buffers[static_cast<std::size_t>(view.buffer)].data;
   if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
     fail(what + " uses a buffer view that lies outside its buffer.");
   }
@@ -233,12 +235,12 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
         sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0) {
       fail(what + " has invalid sparse indices.");
     }
-    const Span indexSpan =
-        viewSpan(model_, sparse.indices.bufferView, static_cast<std::size_t>(sparse.indices.byteOffset),
-                 sparseCount, static_cast<std::size_t>(indexSize), 0, what + " (sparse indices)");
-    const Span valueSpan =
-        viewSpan(model_, sparse.values.bufferView, static_cast<std::size_t>(sparse.values.byteOffset),
-                 sparseCount, elementSize, 0, what + " (sparse values)");
+    const Span indexSpan = viewSpan(
+        model_, sparse.indices.bufferView, static_cast<std::size_t>(sparse.indices.byteOffset),
+        sparseCount, static_cast<std::size_t>(indexSize), 0, what + " (sparse indices)");
+    const Span valueSpan = viewSpan(model_, sparse.values.bufferView,
+                                    static_cast<std::size_t>(sparse.values.byteOffset), sparseCount,
+                                    elementSize, 0, what + " (sparse values)");
     for (std::size_t i = 0; i < sparseCount; ++i) {
       const std::uint64_t target =
           integerValue(indexSpan.first + i * indexSpan.stride, sparse.indices.componentType);

@@ -15,7 +15,9 @@ bool fileExists(const std::string& path, void* access) {
   return static_cast<const GltfConfinedFileAccess*>(access)->exists(path);
 }
 
-std::string expandFilePath(const std::string& path, void*) { return path; }
+std::string expandFilePath(const std::string& path, void*) {
+  return path;
+}
 
 bool readWholeFile(std::vector<unsigned char>* out, std::string* error, const std::string& path,
                    void* access) {
@@ -41,7 +43,8 @@ bool writeWholeFile(std::string* error, const std::string&, const std::vector<un
 
 // Opens the regular file at `pieces` below the open folder `folder`, each step without following
 // a link. Throws fs::FileError.
-fs::UniqueFd openBelow(const std::filesystem::path& folder, const std::vector<std::string>& pieces) {
+fs::UniqueFd openBelow(const std::filesystem::path& folder,
+                       const std::vector<std::string>& pieces) {
   fs::UniqueFd current = openDirectory(folder);
   std::filesystem::path reached = folder;
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {

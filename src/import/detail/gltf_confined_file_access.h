@@ -30,8 +30,7 @@ class GltfConfinedFileAccess {
   bool exists(const std::string& path) const;
   /// The bytes of that file; nothing (with `error` set) when it is outside the folder, reached
   /// through a link, not a regular file, too large or unreadable.
-  std::optional<std::vector<unsigned char>> read(const std::string& path,
-                                                 std::string& error) const;
+  std::optional<std::vector<unsigned char>> read(const std::string& path, std::string& error) const;
 
  private:
   // The pieces of `path` below the folder, or nothing when it does not lie strictly inside.

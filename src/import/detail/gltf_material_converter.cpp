@@ -40,9 +40,13 @@ const nlohmann::json* member(const nlohmann::json* object, const char* key) {
   return found == object->end() ? nullptr : &*found;
 }
 
-double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+double finiteOr(double value, double fallback) {
+  return std::isfinite(value) ? value : fallback;
+}
 
-double clamp01(double value) { return std::clamp(finiteOr(value, 0.0), 0.0, 1.0); }
+double clamp01(double value) {
+  return std::clamp(finiteOr(value, 0.0), 0.0, 1.0);
+}
 
 sg::Color srgbColor(const std::vector<double>& linear, double fallbackAlpha) {
   const auto at = [&](std::size_t i, double fallback) {
@@ -60,12 +64,12 @@ glm::dmat4 textureTransform(const nlohmann::json* transform) {
     return matrix;
   }
   glm::dvec2 offset(0.0), scale(1.0);
-  if (const auto* o = member(transform, "offset"); o && o->is_array() && o->size() == 2 &&
-                                                   (*o)[0].is_number() && (*o)[1].is_number()) {
+  if (const auto* o = member(transform, "offset");
+      o && o->is_array() && o->size() == 2 && (*o)[0].is_number() && (*o)[1].is_number()) {
     offset = {(*o)[0].get<double>(), (*o)[1].get<double>()};
   }
-  if (const auto* s = member(transform, "scale"); s && s->is_array() && s->size() == 2 &&
-                                                  (*s)[0].is_number() && (*s)[1].is_number()) {
+  if (const auto* s = member(transform, "scale");
+      s && s->is_array() && s->size() == 2 && (*s)[0].is_number() && (*s)[1].is_number()) {
     scale = {(*s)[0].get<double>(), (*s)[1].get<double>()};
   }
   const double rotation = number(transform, "rotation", 0.0);
@@ -237,15 +241,15 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   const std::vector<double> emissive =
       source.emissiveFactor.size() == 3 ? source.emissiveFactor : std::vector<double>{0, 0, 0};
   if (source.emissiveTexture.index >= 0) {
-    assignTexture(material->emission, source.emissiveTexture.index,
-                  source.emissiveTexture.texCoord, member(json, "emissiveTexture"));
+    assignTexture(material->emission, source.emissiveTexture.index, source.emissiveTexture.texCoord,
+                  member(json, "emissiveTexture"));
   }
   if (!material->emission.image()) {
     material->emission.contents = srgbColor(emissive, 1.0).withAlpha(1.0);
   }
-  const double strength = number(
-      member(member(json, "extensions"), "KHR_materials_emissive_strength"), "emissiveStrength",
-      1.0);
+  const double strength =
+      number(member(member(json, "extensions"), "KHR_materials_emissive_strength"),
+             "emissiveStrength", 1.0);
   material->emission.intensity = std::max(strength, 0.0);
 
   // Alpha: BLEND and MASK take the base colour's alpha (factor, and the texture's alpha channel

@@ -331,11 +331,11 @@ class SceneBuilder {
       } else if (name == "TANGENT") {
         sources.push_back(source(accessor, GeometrySemantic::tangent, vertexCount));
       } else if (name.starts_with("TEXCOORD_")) {
-        sources.push_back(source(accessor, GeometrySemantic::texcoord, vertexCount,
-                                 std::atoi(name.c_str() + 9)));
+        sources.push_back(
+            source(accessor, GeometrySemantic::texcoord, vertexCount, std::atoi(name.c_str() + 9)));
       } else if (name.starts_with("COLOR_")) {
-        sources.push_back(source(accessor, GeometrySemantic::color, vertexCount,
-                                 std::atoi(name.c_str() + 6)));
+        sources.push_back(
+            source(accessor, GeometrySemantic::color, vertexCount, std::atoi(name.c_str() + 6)));
       } else if (name == "JOINTS_0") {
         sources.push_back(source(accessor, GeometrySemantic::boneIndices, vertexCount));
       } else if (name == "WEIGHTS_0") {

@@ -1,0 +1,203 @@
+#include "import/gltf_scene_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "import/gltf_scene_loader_error.h"
+#include "platform/scene/node.h"
+#include "support/gltf_document_builder.h"
+#include "support/temporary_test_directory.h"
+
+namespace orvanel {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::GltfDocumentBuilder;
+using testing::TemporaryTestDirectory;
+
+GltfDocumentBuilder triangleDocument() {
+  GltfDocumentBuilder builder;
+  builder.setScene({builder.addNode({{"mesh", builder.addTriangleMesh()}, {"name", "Tri"}})});
+  return builder;
+}
+
+// Loads `bytes` written as `name` in a fresh folder.
+class GltfSceneLoaderTest : public ::testing::Test {
+ protected:
+  ModelSceneLoadResult load(const std::string& name, const std::string& bytes) {
+    const auto path = dir.writeFile(name, bytes);
+    return GLTFSceneLoader::loadScene(
+        path, {dir.path()}, name.ends_with(".glb") ? ModelFormat::glb : ModelFormat::gltf);
+  }
+  GLTFSceneLoaderError loadFailure(const std::string& name, const std::string& bytes) {
+    try {
+      load(name, bytes);
+    } catch (const GLTFSceneLoaderError& error) {
+      return error;
+    }
+    ADD_FAILURE() << "the load succeeded";
+    return GLTFSceneLoaderError::emptyScene(name);
+  }
+
+  TemporaryTestDirectory dir;
+};
+
+TEST_F(GltfSceneLoaderTest, DataUriBufferLoadsWithoutAnyFile) {
+  const ModelSceneLoadResult result = load("tri.gltf", triangleDocument().gltfWithDataUri());
+  ASSERT_EQ(result.scene->rootNode()->children().size(), 1u);
+  const sg::Node& node = *result.scene->rootNode()->children().front();
+  ASSERT_TRUE(node.geometry());
+  EXPECT_EQ(node.geometry()->vertexCount(), 3u);
+  EXPECT_EQ(node.geometry()->elements().front()->primitiveCount(), 1u);
+  EXPECT_TRUE(result.diagnostics.empty());
+  // Materials are normalised: physically based with roughness 1 and metalness as given.
+  const auto& material = node.geometry()->materials().front();
+  EXPECT_EQ(material->lightingModel, sg::LightingModel::physicallyBased);
+  ASSERT_TRUE(material->roughness.number());
+  EXPECT_EQ(*material->roughness.number(), 1.0);
+}
+
+TEST_F(GltfSceneLoaderTest, ExtensionPolicyTable) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> used;
+    std::vector<std::string> required;
+    std::string failure;               // empty: the load succeeds
+    std::vector<std::string> ignored;  // the extensions of "gltf.extension-ignored", in order
+  };
+  const Case cases[] = {
+      {"draco required",
+       {"KHR_draco_mesh_compression"},
+       {"KHR_draco_mesh_compression"},
+       "Required glTF extensions are not available: KHR_draco_mesh_compression.",
+       {}},
+      {"both required",
+       {"KHR_texture_basisu", "KHR_draco_mesh_compression"},
+       {"KHR_texture_basisu", "KHR_draco_mesh_compression"},
+       "Required glTF extensions are not available: KHR_draco_mesh_compression, "
+       "KHR_texture_basisu.",
+       {}},
+      {"basisu optional", {"KHR_texture_basisu"}, {}, "", {"KHR_texture_basisu"}},
+      {"both optional",
+       {"KHR_texture_basisu", "KHR_draco_mesh_compression"},
+       {},
+       "",
+       {"KHR_draco_mesh_compression", "KHR_texture_basisu"}},
+      {"honoured required", {"KHR_texture_transform"}, {"KHR_texture_transform"}, "", {}},
+      {"unknown required",
+       {"EXT_meshopt_compression"},
+       {"EXT_meshopt_compression"},
+       "Required glTF extensions are not available: EXT_meshopt_compression.",
+       {}},
+      {"unknown optional", {"KHR_materials_sheen"}, {}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GltfDocumentBuilder builder = triangleDocument();
+    builder.manifest()["extensionsUsed"] = c.used;
+    builder.manifest()["extensionsRequired"] = c.required;
+    if (!c.failure.empty()) {
+      const GLTFSceneLoaderError error = loadFailure("m.glb", builder.glb());
+      EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::unsupportedRequiredExtensions);
+      EXPECT_EQ(error.description(), c.failure);
+      continue;
+    }
+    const ModelSceneLoadResult result = load("m.glb", builder.glb());
+    ASSERT_EQ(result.diagnostics.size(), c.ignored.size());
+    for (std::size_t i = 0; i < c.ignored.size(); ++i) {
+      EXPECT_EQ(result.diagnostics[i].code, "gltf.extension-ignored");
+      EXPECT_EQ(result.diagnostics[i].severity, ModelDiagnosticSeverity::warning);
+      EXPECT_EQ(result.diagnostics[i].format, ModelFormat::glb);
+      EXPECT_EQ(result.diagnostics[i].message,
+                "Optional glTF extension '" + c.ignored[i] + "' is not rendered.");
+      EXPECT_EQ(result.diagnostics[i].resourcePath, (dir.path() / "m.glb").string());
+    }
+  }
+}
+
+TEST_F(GltfSceneLoaderTest, FailuresNameOnlyTheFile) {
+  GltfDocumentBuilder empty;
+  empty.addTriangleMesh();  // a mesh that no node shows
+  empty.setScene({empty.addNode({{"name", "nothing"}})});
+  const GLTFSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
+  EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
+
+  GltfDocumentBuilder badExtensions = triangleDocument();
+  badExtensions.manifest()["extensionsUsed"] = "KHR_texture_basisu";
+  const GLTFSceneLoaderError preflight = loadFailure("bad.gltf", badExtensions.gltfWithDataUri());
+  EXPECT_EQ(preflight.description(), "bad.gltf could not be loaded as glTF.");
+  EXPECT_EQ(preflight.underlyingDescription(), "The glTF manifest is not a valid JSON object.");
+
+  EXPECT_EQ(loadFailure("v1.glb", testing::glbContainer({{testing::kGlbJsonChunk, "{}"}}, 1))
+                .underlyingDescription(),
+            "The GLB container header or chunk table is invalid.");
+
+  // An index past the vertices fails the load instead of reading past the data.
+  GltfDocumentBuilder badIndex;
+  const int positions = badIndex.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  badIndex.setScene(
+      {badIndex.addNode({{"mesh", badIndex.addMesh(positions, badIndex.addIndices({0, 1, 7}))}})});
+  EXPECT_EQ(loadFailure("index.glb", badIndex.glb()).kind(),
+            GLTFSceneLoaderError::Kind::loadFailed);
+
+  // An accessor reaching past its buffer view fails too.
+  GltfDocumentBuilder badAccessor = triangleDocument();
+  badAccessor.manifest()["accessors"][0]["count"] = 4;
+  EXPECT_EQ(loadFailure("accessor.glb", badAccessor.glb()).kind(),
+            GLTFSceneLoaderError::Kind::loadFailed);
+}
+
+TEST_F(GltfSceneLoaderTest, BufferAndImageUrisAreConfinedForBothFormats) {
+  GltfDocumentBuilder builder = triangleDocument();
+  dir.writeFile("bin/tri data.bin", builder.binary());
+  // A safe external buffer, percent-encoded, is read from inside the folder.
+  EXPECT_NO_THROW(load("ok.gltf", builder.gltfWithBufferUri("bin/tri%20data.bin")));
+
+  dir.writeFile("outside/secret.bin", builder.binary());
+  dir.makeFolder("inside");
+  stdfs::create_symlink(dir.path() / "outside", dir.path() / "inside/linked");
+  const std::string unsafe[] = {"../outside/secret.bin",
+                                "/etc/passwd",
+                                "bin/tri%20data.bin?x",
+                                "bin/tri%20data.bin#x",
+                                "file:///etc/passwd",
+                                "bin\\x.bin",
+                                "a%00.bin",
+                                "//host/x.bin",
+                                "DATA:application/octet-stream;base64,AAAA"};
+  for (const std::string& uri : unsafe) {
+    SCOPED_TRACE(uri);
+    nlohmann::json gltf = nlohmann::json::parse(builder.gltfWithBufferUri(uri));
+    EXPECT_EQ(loadFailure("u.gltf", gltf.dump()).underlyingDescription(),
+              "Die Ressource " + uri + " liegt außerhalb des erlaubten Asset-Ordners.");
+    // The same URI for an image of a GLB.
+    GltfDocumentBuilder glb = triangleDocument();
+    glb.manifest()["images"] = nlohmann::json::array({{{"uri", uri}}});
+    EXPECT_EQ(loadFailure("u.glb", glb.glb()).kind(), GLTFSceneLoaderError::Kind::loadFailed);
+  }
+  // A link on the way to a buffer is never followed, even when it leads inside.
+  const GLTFSceneLoaderError linked =
+      loadFailure("link.gltf", builder.gltfWithBufferUri("inside/linked/secret.bin"));
+  EXPECT_EQ(linked.kind(), GLTFSceneLoaderError::Kind::loadFailed);
+}
+
+TEST_F(GltfSceneLoaderTest, UndecodableImageWarnsAndLeavesAnImageReference) {
+  GltfDocumentBuilder builder = triangleDocument();
+  dir.writeFile("broken.png", "not a png");
+  builder.manifest()["images"] = nlohmann::json::array({{{"uri", "broken.png"}}});
+  builder.manifest()["textures"] = nlohmann::json::array({{{"source", 0}}});
+  builder.manifest()["materials"] =
+      nlohmann::json::array({{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}});
+  builder.manifest()["meshes"][0]["primitives"][0]["material"] = 0;
+  const ModelSceneLoadResult result = load("tex.glb", builder.glb());
+  ASSERT_EQ(result.diagnostics.size(), 1u);
+  EXPECT_EQ(result.diagnostics[0].code, "gltf.texture-unavailable");
+  const auto& material = result.scene->rootNode()->children()[0]->geometry()->materials()[0];
+  ASSERT_TRUE(material->diffuse.image());
+  EXPECT_EQ(material->diffuse.image()->image, nullptr);
+  EXPECT_EQ(material->diffuse.image()->sourcePath, (dir.path() / "broken.png").string());
+}
+
+}  // namespace
+}  // namespace orvanel
