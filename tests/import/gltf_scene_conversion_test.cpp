@@ -5,6 +5,7 @@
 
 #include "import/gltf_scene_loader.h"
 #include "import/gltf_scene_loader_error.h"
+#include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "support/gltf_document_builder.h"
 #include "support/temporary_test_directory.h"
@@ -324,6 +325,45 @@ TEST(GltfSceneConversionTest, MeshWithSeveralPrimitivesGetsUnidentifiedChildren)
     EXPECT_FALSE(child->orvanelMetadata());
     EXPECT_FALSE(child->name().has_value());
   }
+}
+
+}  // namespace
+}  // namespace orvanel
+
+namespace orvanel {
+namespace {
+
+TEST(GltfSceneConversionTest, EmbeddedMetalRoughnessImageIsSplitIntoItsChannels) {
+  image::RgbaImage pixels(2, 1);
+  for (int x = 0; x < 2; ++x) {
+    std::uint8_t* p = pixels.pixel(x, 0);
+    p[0] = 10;  // occlusion
+    p[1] = 20;  // roughness
+    p[2] = 30;  // metalness
+    p[3] = 255;
+  }
+  const std::vector<std::uint8_t> png = image::encodePng(pixels);
+
+  GltfDocumentBuilder builder;
+  const int mesh = builder.addTriangleMesh();
+  const int pngAccessor =
+      builder.addIntegers(std::vector<std::int64_t>(png.begin(), png.end()), 5121, "SCALAR");
+  auto& manifest = builder.manifest();
+  const int view = manifest["accessors"][pngAccessor]["bufferView"];
+  manifest["images"] = nlohmann::json::array({{{"bufferView", view}, {"mimeType", "image/png"}}});
+  manifest["textures"] = nlohmann::json::array({{{"source", 0}}});
+  manifest["materials"] = nlohmann::json::array(
+      {{{"pbrMetallicRoughness", {{"metallicRoughnessTexture", {{"index", 0}}}}}}});
+  manifest["meshes"][mesh]["primitives"][0]["material"] = 0;
+  builder.setScene({builder.addNode({{"mesh", mesh}})});
+
+  const auto scene = convert(builder);
+  const auto material = scene->rootNode()->children()[0]->geometry()->materials()[0];
+  ASSERT_TRUE(material->metalness.image() && material->metalness.image()->image);
+  ASSERT_TRUE(material->roughness.image() && material->roughness.image()->image);
+  EXPECT_EQ(material->metalness.image()->image->pixel(1, 0)[0], 30);
+  EXPECT_EQ(material->roughness.image()->image->pixel(1, 0)[0], 20);
+  EXPECT_EQ(material->roughness.image()->image->pixel(0, 0)[3], 255);
 }
 
 }  // namespace

@@ -188,6 +188,25 @@ void GltfMaterialConverter::assignTexture(sg::MaterialProperty& property, int te
   }
 }
 
+void GltfMaterialConverter::selectChannel(sg::MaterialProperty& property, int channel) {
+  const sg::MaterialImage* reference = property.image();
+  if (reference == nullptr || !reference->image) {
+    return;
+  }
+  auto& derived = channelImages_[{reference->image.get(), channel}];
+  if (!derived) {
+    const image::RgbaImage& source = *reference->image;
+    auto single = std::make_shared<image::RgbaImage>(source.width, source.height);
+    for (std::size_t i = 0; i + 3 < source.pixels.size(); i += 4) {
+      const std::uint8_t value = source.pixels[i + static_cast<std::size_t>(channel)];
+      single->pixels[i] = single->pixels[i + 1] = single->pixels[i + 2] = value;
+      single->pixels[i + 3] = 255;
+    }
+    derived = std::move(single);
+  }
+  property.contents = sg::MaterialImage{derived, reference->sourcePath};
+}
+
 std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   const tinygltf::Material& source = model_.materials[static_cast<std::size_t>(index)];
   const nlohmann::json* json = materialJson(index);
@@ -220,6 +239,8 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
                   pbr.metallicRoughnessTexture.texCoord, info);
     assignTexture(material->roughness, pbr.metallicRoughnessTexture.index,
                   pbr.metallicRoughnessTexture.texCoord, info);
+    selectChannel(material->metalness, 2);
+    selectChannel(material->roughness, 1);
     if (material->metalness.image()) {
       material->metalness.intensity = clamp01(pbr.metallicFactor);
       material->roughness.intensity = clamp01(pbr.roughnessFactor);

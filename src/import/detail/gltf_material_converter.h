@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@ class GltfMaterialConverter {
   // could not be decoded), its sampler, texture coordinate set and transform.
   void assignTexture(sg::MaterialProperty& property, int textureIndex, int texCoord,
                      const nlohmann::json* textureInfo);
+  // Replaces the image of `property` by one channel of it (0 red ... 2 blue) copied into red,
+  // green and blue: the renderer reads metalness and roughness from red, glTF packs them into
+  // blue and green of one texture.
+  void selectChannel(sg::MaterialProperty& property, int channel);
   const nlohmann::json* materialJson(int index) const;
 
   const tinygltf::Model& model_;
@@ -43,6 +48,8 @@ class GltfMaterialConverter {
   std::filesystem::path resourceFolder_;
   std::vector<std::shared_ptr<sg::Material>> materials_;
   std::vector<std::shared_ptr<const image::RgbaImage>> images_;
+  std::map<std::pair<const image::RgbaImage*, int>, std::shared_ptr<const image::RgbaImage>>
+      channelImages_;
   std::shared_ptr<sg::Material> defaultMaterial_;
 };
 
