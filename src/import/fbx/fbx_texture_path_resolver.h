@@ -1,0 +1,22 @@
+#pragma once
+
+#include "import/fbx/scene_texture.h"
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace orvanel {
+
+/// Finds the file of one FBX texture. The candidates are the texture's file name, relative file
+/// name and absolute file name, in this order. A candidate is looked up in each search folder
+/// (the model file's folder, then the asset directories): first as written, then by its last
+/// path component. A candidate that is absolute or climbs with ".." is never opened as
+/// written, only looked up by its last component, so a model cannot name files outside the
+/// folders it was given. Only regular files (not links) are found. Both "/" and "\" separate
+/// path components.
+std::optional<std::filesystem::path> resolvedPathForSingleTexture(
+    const fbx::Texture& texture, const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories);
+
+}  // namespace orvanel
