@@ -100,6 +100,23 @@ std::vector<std::int64_t> RecordValue::integerArray() const {
   }
 }
 
+const std::vector<double>& RecordValue::realValues(std::vector<double>& scratch) const {
+  if (kind == Kind::realArray) {
+    return reals;
+  }
+  scratch = realArray();
+  return scratch;
+}
+
+const std::vector<std::int64_t>& RecordValue::integerValues(
+    std::vector<std::int64_t>& scratch) const {
+  if (kind == Kind::integerArray) {
+    return integers;
+  }
+  scratch = integerArray();
+  return scratch;
+}
+
 const Record* Record::child(std::string_view childName) const {
   for (const Record& record : children) {
     if (record.name == childName) {

@@ -29,6 +29,10 @@ struct RecordValue {
   /// The array (or the single number) as reals or integers.
   std::vector<double> realArray() const;
   std::vector<std::int64_t> integerArray() const;
+  /// The same values without copying when the array already has that form; otherwise they are
+  /// converted into `scratch`, which is returned.
+  const std::vector<double>& realValues(std::vector<double>& scratch) const;
+  const std::vector<std::int64_t>& integerValues(std::vector<std::int64_t>& scratch) const;
 };
 
 /// One record of an FBX document: a name, its values and its child records. The document itself

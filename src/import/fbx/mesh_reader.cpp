@@ -71,7 +71,7 @@ bool resolveIndices(const Record& layer, const char* indexName, std::size_t valu
     if (!indices) {
       return false;
     }
-    table = indices->integerArray();
+    table = indices->integerArray();  // small next to the values
   }
   auto lookup = [&](std::size_t element) -> std::uint32_t {
     if (!indexed) {
@@ -120,7 +120,8 @@ VertexAttribute<glm::vec<N, double>> readLayer(const Record& layer, const char* 
   if (!values || mesh.vertexIndices.empty()) {
     return attribute;
   }
-  const std::vector<double> numbers = values->realArray();
+  std::vector<double> scratch;
+  const std::vector<double>& numbers = values->realValues(scratch);
   if (numbers.size() % N != 0) {
     warnings.push_back("Mesh layer " + layer.name +
                        " has a value count that is not a multiple of " + std::to_string(N) +
@@ -151,14 +152,16 @@ std::string layerName(const Record& layer) {
 Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
   Mesh mesh;
   if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
-    const std::vector<double> numbers = vertices->realArray();
+    std::vector<double> scratch;
+    const std::vector<double>& numbers = vertices->realValues(scratch);
     mesh.vertices.resize(numbers.size() / 3);
     for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
       mesh.vertices[i] = {numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]};
     }
   }
   if (const RecordValue* polygons = arrayOf(geometry, "PolygonVertexIndex")) {
-    const std::vector<std::int64_t> indices = polygons->integerArray();
+    std::vector<std::int64_t> scratch;
+    const std::vector<std::int64_t>& indices = polygons->integerValues(scratch);
     if (indices.size() >= std::numeric_limits<std::uint32_t>::max()) {
       throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
     }
