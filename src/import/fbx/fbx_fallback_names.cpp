@@ -80,10 +80,9 @@ std::string authoredNodeNameForFbxNode(const fbx::Scene& scene, const fbx::Node&
 }
 
 std::string animationIdentifierForStack(std::size_t index, const fbx::AnimStack& stack) {
-  if (std::optional<std::string> name = stringFromFbx(stack.name)) {
-    return std::to_string(index) + "-" + *name;
-  }
-  return "Animation " + std::to_string(index + 1);
+  const std::optional<std::string> name = stringFromFbx(stack.name);
+  return std::to_string(index) + "-" +
+         name.value_or("Animation " + std::to_string(index + 1));
 }
 
 }  // namespace orvanel

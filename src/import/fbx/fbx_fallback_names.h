@@ -19,8 +19,9 @@ std::string sceneNodeNameForFbxNode(const fbx::Scene& scene, const fbx::Node& no
 /// "Node <element id>".
 std::string authoredNodeNameForFbxNode(const fbx::Scene& scene, const fbx::Node& node);
 
-/// The identifier of an animation stack: "<index>-<name>" with the zero-based index, or
-/// "Animation <index + 1>" when the stack has no usable name.
+/// The identifier of an animation stack: "<index>-<name>" with the zero-based index; a stack
+/// without a usable name is named "Animation <index + 1>", so an unnamed first stack is
+/// "0-Animation 1".
 std::string animationIdentifierForStack(std::size_t index, const fbx::AnimStack& stack);
 
 }  // namespace orvanel

@@ -47,9 +47,9 @@ TEST(FbxFallbackNames, IdentifiesStacksByIndexAndName) {
   fbx::AnimStack unnamed;
   EXPECT_EQ(animationIdentifierForStack(0, named), "0-Walk");
   EXPECT_EQ(animationIdentifierForStack(3, named), "3-Walk");
-  EXPECT_EQ(animationIdentifierForStack(0, unnamed), "Animation 1");
+  EXPECT_EQ(animationIdentifierForStack(0, unnamed), "0-Animation 1");
   unnamed.name = "\xc3";  // cut UTF-8 counts as no name
-  EXPECT_EQ(animationIdentifierForStack(4, unnamed), "Animation 5");
+  EXPECT_EQ(animationIdentifierForStack(4, unnamed), "4-Animation 5");
 }
 
 TEST(FbxFallbackNames, StringsMustBeNonEmptyUtf8) {

@@ -1,0 +1,169 @@
+#include "import/fbx/fbx_fallback_scene_loader.h"
+
+#include "import/fbx/fbx_fallback_names.h"
+#include "import/fbx/fbx_fallback_scene_loader_error.h"
+#include "import/fbx/fbx_geometry_builder.h"
+#include "import/fbx/fbx_load_error.h"
+#include "import/fbx/fbx_loader.h"
+#include "platform/scene/node_metadata.h"
+
+#include <cmath>
+#include <set>
+
+namespace orvanel {
+
+namespace {
+
+struct BuildState {
+  const fbx::Scene& scene;
+  const FbxBuildInputs& inputs;
+  std::vector<std::string> diagnostics;
+  bool usedFallback = false;
+  std::int64_t geometryNodes = 0;
+};
+
+void configureSourceMetadata(sg::Node& target, const fbx::Node& node, bool authored) {
+  if (node.isGeometryTransformHelper || node.isScaleHelper) {
+    return;
+  }
+  auto metadata = sg::makeNodeMetadata();
+  (*metadata)["OrvanelSourceNodeID"] = "fbx:" + std::to_string(node.elementId);
+  (*metadata)["OrvanelSourceNodeName"] = stringFromFbx(node.name).value_or("");
+  (*metadata)["OrvanelIsSyntheticPrimitive"] = false;
+  (*metadata)["OrvanelUsesAuthoredHierarchy"] = authored;
+  (*metadata)["OrvanelIsNonAddressableNode"] =
+      static_cast<std::int64_t>(node.light || node.camera ? 1 : 0);
+  target.setOrvanelMetadata(std::move(metadata));
+}
+
+std::shared_ptr<sg::Node> authoredNode(BuildState& state, const fbx::Node& node) {
+  auto built = sg::Node::make(authoredNodeNameForFbxNode(state.scene, node));
+  built->setTransform(node.nodeToParent);
+  built->setHidden(!node.visible);
+  configureSourceMetadata(*built, node, true);
+  if (node.mesh) {
+    if (auto geometry = geometryForMeshNode(state.scene, node, state.inputs, &state.diagnostics,
+                                            true, &state.usedFallback)) {
+      built->setGeometry(std::move(geometry));
+      ++state.geometryNodes;
+    }
+  }
+  return built;
+}
+
+// Mirrors the node tree below `node` depth first, in the order a recursive walk would build it,
+// without recursion.
+std::shared_ptr<sg::Node> nodeForAuthoredHierarchy(BuildState& state, const fbx::Node& node) {
+  std::shared_ptr<sg::Node> top;
+  std::vector<std::pair<const fbx::Node*, sg::Node*>> pending{{&node, nullptr}};
+  while (!pending.empty()) {
+    const auto [source, parent] = pending.back();
+    pending.pop_back();
+    std::shared_ptr<sg::Node> built = authoredNode(state, *source);
+    if (parent) {
+      parent->addChild(built);
+    } else {
+      top = built;
+    }
+    for (auto child = source->children.rbegin(); child != source->children.rend(); ++child) {
+      pending.emplace_back(&state.scene.nodes[*child], built.get());
+    }
+  }
+  return top;
+}
+
+void buildAuthored(BuildState& state, sg::Scene& target) {
+  const fbx::Node& root = state.scene.nodes[state.scene.rootNode];
+  for (std::size_t childIndex : root.children) {
+    const fbx::Node& child = state.scene.nodes[childIndex];
+    std::shared_ptr<sg::Node> built = nodeForAuthoredHierarchy(state, child);
+    built->setTransform(root.nodeToWorld * child.nodeToParent);
+    target.rootNode()->addChild(built);
+  }
+}
+
+void buildFlattened(BuildState& state, sg::Scene& target) {
+  state.diagnostics.push_back(FbxFallbackSceneLoader::kHierarchyNotice);
+  for (const fbx::Node& node : state.scene.nodes) {
+    auto geometry = geometryForMeshNode(state.scene, node, state.inputs, &state.diagnostics, false,
+                                        &state.usedFallback);
+    if (!geometry) {
+      continue;
+    }
+    auto built = sg::Node::make(std::move(geometry));
+    built->setName(sceneNodeNameForFbxNode(state.scene, node));
+    configureSourceMetadata(*built, node, false);
+    target.rootNode()->addChild(built);
+    ++state.geometryNodes;
+  }
+}
+
+std::vector<FbxAnimationDictionary> animationDictionaries(const fbx::Scene& scene) {
+  std::vector<FbxAnimationDictionary> animations;
+  for (std::size_t index = 0; index < scene.animStacks.size(); ++index) {
+    const fbx::AnimStack& stack = scene.animStacks[index];
+    FbxAnimationDictionary dictionary;
+    dictionary["id"] = animationIdentifierForStack(index, stack);
+    dictionary["name"] =
+        stringFromFbx(stack.name).value_or("Animation " + std::to_string(index + 1));
+    dictionary["startTime"] = stack.timeBegin;
+    dictionary["endTime"] = stack.timeEnd;
+    const double duration = stack.timeEnd - stack.timeBegin;
+    dictionary["duration"] = duration >= 0.0 ? duration : 0.0;  // also 0 for NaN
+    if (scene.settings.framesPerSecond > 0.0) {
+      dictionary["framesPerSecond"] = scene.settings.framesPerSecond;
+    }
+    animations.push_back(std::move(dictionary));
+  }
+  return animations;
+}
+
+std::int64_t boneCount(const fbx::Scene& scene) {
+  std::set<std::uint32_t> ids;
+  for (const fbx::Bone& bone : scene.bones) {
+    ids.insert(bone.elementId);
+  }
+  for (const fbx::SkinCluster& cluster : scene.skinClusters) {
+    if (cluster.boneNode) {
+      ids.insert(scene.nodes[*cluster.boneNode].elementId);
+    }
+  }
+  return static_cast<std::int64_t>(ids.size());
+}
+
+}  // namespace
+
+FbxFallbackLoadResult FbxFallbackSceneLoader::loadScene(
+    const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide) {
+  fbx::Scene fbxScene;
+  try {
+    fbxScene = fbx::loadFile(modelPath);
+  } catch (const fbx::LoadError& error) {
+    throw FbxFallbackSceneLoaderError::unreadable(error.description());
+  }
+  const FbxBuildInputs inputs{modelPath, assetDirectories, maximumTextureSide};
+  auto scene = sg::Scene::make();
+  BuildState state{fbxScene, inputs, {}, false, 0};
+  const bool flattened = !fbxScene.animCurves.empty() || !fbxScene.skinDeformers.empty() ||
+                         !fbxScene.blendDeformers.empty() || !fbxScene.cacheDeformers.empty();
+  if (flattened) {
+    buildFlattened(state, *scene);
+  } else {
+    buildAuthored(state, *scene);
+  }
+  if (state.geometryNodes == 0) {
+    throw FbxFallbackSceneLoaderError::noGeometry();
+  }
+  const auto skeletons = static_cast<std::int64_t>(fbxScene.skinDeformers.size());
+  const std::int64_t bones = boneCount(fbxScene);
+  std::vector<FbxAnimationDictionary> animations = animationDictionaries(fbxScene);
+  std::vector<std::string> diagnostics = std::move(state.diagnostics);
+  const bool usedFallback = state.usedFallback;
+  auto player = std::make_shared<FbxFallbackAnimationPlayer>(std::move(fbxScene), modelPath,
+                                                             assetDirectories, maximumTextureSide);
+  return FbxFallbackLoadResult(std::move(scene), skeletons, bones, std::move(animations),
+                               std::move(diagnostics), usedFallback, std::move(player));
+}
+
+}  // namespace orvanel

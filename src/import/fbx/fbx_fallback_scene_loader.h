@@ -1,0 +1,29 @@
+#pragma once
+
+#include "import/fbx/fbx_build_inputs.h"
+#include "import/fbx/fbx_fallback_load_result.h"
+
+#include <filesystem>
+#include <vector>
+
+namespace orvanel {
+
+/// The FBX scene builder: reads an FBX file and builds a scene graph from it, either the
+/// authored node tree (static files) or one world-space node per mesh (files with animation
+/// curves or deformers). Every node it builds carries the five source-metadata keys.
+class FbxFallbackSceneLoader {
+ public:
+  /// The notice that opens the diagnostics of a flattened build.
+  static constexpr const char* kHierarchyNotice =
+      "FBX authored hierarchy is not exposed for rigid articulation because the file contains "
+      "animation, skinning, morph targets, or cached deformation.";
+
+  /// Loads the model at `modelPath`; textures are looked up in the model's folder, then in
+  /// `assetDirectories` in order. Throws FbxFallbackSceneLoaderError: code 1 when the file
+  /// cannot be read, code 2 when it holds no geometry that can be shown.
+  static FbxFallbackLoadResult loadScene(const std::filesystem::path& modelPath,
+                                         const std::vector<std::filesystem::path>& assetDirectories,
+                                         int maximumTextureSide = kDefaultMaximumTextureSide);
+};
+
+}  // namespace orvanel

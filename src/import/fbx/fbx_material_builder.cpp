@@ -1,0 +1,262 @@
+#include "import/fbx/fbx_material_builder.h"
+
+#include "import/fbx/fbx_fallback_names.h"
+#include "import/fbx/fbx_texture_path_resolver.h"
+#include "platform/error/error.h"
+#include "platform/fs/bounded_file_reader.h"
+#include "platform/image/image_decoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvanel {
+
+namespace {
+
+// Texture files larger than this are not read (no image format needs more at the size limit).
+constexpr std::size_t kMaximumTextureFileBytes = std::size_t{1} << 30;
+
+sg::Color colorOf(const glm::dvec4& value, double alpha) {
+  return {value.x, value.y, value.z, alpha};
+}
+
+double clampUnit(double value) { return std::clamp(value, 0.0, 1.0); }
+
+std::shared_ptr<const image::RgbaImage> decode(const std::vector<std::uint8_t>& bytes,
+                                               int maximumSide) {
+  try {
+    return std::make_shared<const image::RgbaImage>(image::decodeImage(bytes, maximumSide));
+  } catch (const Error&) {
+    return nullptr;
+  }
+}
+
+const std::vector<std::uint8_t>* embeddedContent(const fbx::Scene& scene,
+                                                 const fbx::Texture& texture) {
+  if (!texture.content.empty()) {
+    return &texture.content;
+  }
+  if (texture.video && !scene.videos[*texture.video].content.empty()) {
+    return &scene.videos[*texture.video].content;
+  }
+  return nullptr;
+}
+
+std::string textureDisplayName(const fbx::Texture& texture) {
+  if (std::optional<std::string> name = stringFromFbx(texture.name)) {
+    return *name;
+  }
+  std::string filename = texture.filename;
+  std::replace(filename.begin(), filename.end(), '\\', '/');
+  const std::string last = std::filesystem::path(filename).filename().string();
+  return last.empty() ? "unnamed texture" : last;
+}
+
+void applyFallbackDiffuse(sg::Material& material, const fbx::Mesh& mesh) {
+  material.diffuse.contents =
+      mesh.vertexColor.exists ? sg::Color::white() : sg::Color{0.65, 0.65, 0.65, 1.0};
+  material.transparency = 1.0;
+  material.blendMode = sg::BlendMode::replace;
+}
+
+}  // namespace
+
+bool applyTexture(sg::MaterialProperty& property, std::optional<std::size_t> textureIndex,
+                  const fbx::Scene& scene, const fbx::Mesh& mesh, const std::string& slotName,
+                  const std::string& materialDisplayName, const FbxBuildInputs& inputs,
+                  std::vector<std::string>* diagnostics) {
+  if (!textureIndex || *textureIndex >= scene.textures.size()) {
+    return false;
+  }
+  const fbx::Texture& texture = scene.textures[*textureIndex];
+  std::vector<const fbx::Texture*> others;
+  for (std::size_t file : texture.fileTextures) {
+    if (file != *textureIndex && file < scene.textures.size()) {
+      others.push_back(&scene.textures[file]);
+    }
+  }
+
+  // Embedded bytes: the texture's own, its video's, then those of its file textures.
+  const std::vector<std::uint8_t>* embedded = embeddedContent(scene, texture);
+  for (std::size_t i = 0; !embedded && i < others.size(); ++i) {
+    embedded = embeddedContent(scene, *others[i]);
+  }
+  std::optional<sg::MaterialImage> image;
+  std::string reason = "image data or an external file could not be resolved";
+  if (embedded) {
+    if (std::shared_ptr<const image::RgbaImage> decoded =
+            decode(*embedded, inputs.maximumTextureSide)) {
+      image = sg::MaterialImage{std::move(decoded), std::nullopt};
+    } else {
+      reason = "embedded image data could not be decoded";
+    }
+  }
+  if (!image) {
+    std::optional<std::filesystem::path> path =
+        resolvedPathForSingleTexture(texture, inputs.modelPath, inputs.assetDirectories);
+    for (std::size_t i = 0; !path && i < others.size(); ++i) {
+      path = resolvedPathForSingleTexture(*others[i], inputs.modelPath, inputs.assetDirectories);
+    }
+    if (path) {
+      std::shared_ptr<const image::RgbaImage> decoded;
+      try {
+        const std::string bytes = fs::readRegularFile(*path, kMaximumTextureFileBytes);
+        decoded = decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                         inputs.maximumTextureSide);
+      } catch (const Error&) {
+      }
+      if (!decoded && diagnostics) {
+        // The file is named as the contents, but its pixels cannot be shown.
+        diagnostics->push_back("FBX material '" + materialDisplayName + "' " + slotName +
+                               " texture '" + textureDisplayName(texture) +
+                               "' was not loaded: the image file could not be decoded.");
+      }
+      image = sg::MaterialImage{std::move(decoded), path->string()};
+    }
+  }
+  if (!image) {
+    if (diagnostics) {
+      diagnostics->push_back("FBX material '" + materialDisplayName + "' " + slotName +
+                             " texture '" + textureDisplayName(texture) +
+                             "' was not loaded: " + reason + ".");
+    }
+    return false;
+  }
+
+  property.contents = std::move(*image);
+  property.wrapS = texture.wrapU == fbx::WrapMode::clamp ? sg::WrapMode::clamp : sg::WrapMode::repeat;
+  property.wrapT = texture.wrapV == fbx::WrapMode::clamp ? sg::WrapMode::clamp : sg::WrapMode::repeat;
+  property.mappingChannel = 0;
+  if (!texture.uvSet.empty()) {
+    for (std::size_t set = 0; set < mesh.uvSets.size(); ++set) {
+      if (mesh.uvSets[set].name == texture.uvSet) {
+        property.mappingChannel = static_cast<int>(set);
+        break;
+      }
+    }
+  }
+  property.contentsTransform = glm::dmat4(1.0);
+  if (texture.hasUvTransform) {
+    const glm::dmat4& m = texture.uvToTexture;
+    glm::dmat4 transform(1.0);
+    transform[0] = glm::dvec4(m[0][0], m[0][1], 0.0, 0.0);
+    transform[1] = glm::dvec4(m[1][0], m[1][1], 0.0, 0.0);
+    transform[3] = glm::dvec4(m[3][0], m[3][1], 0.0, 1.0);
+    property.contentsTransform = transform;
+  }
+  if (diagnostics && texture.type != fbx::TextureType::file) {
+    diagnostics->push_back("FBX material '" + materialDisplayName + "' " + slotName +
+                           " uses a layered or procedural texture; the representative file "
+                           "texture is rendered.");
+  }
+  return true;
+}
+
+FbxSlotMaterial materialForSlot(const fbx::Scene& scene, const fbx::Mesh& mesh,
+                                const fbx::Material* source, const FbxBuildInputs& inputs,
+                                std::vector<std::string>* diagnostics) {
+  FbxSlotMaterial slot;
+  slot.material = sg::Material::make();
+  sg::Material& material = *slot.material;
+  material.lightingModel = sg::LightingModel::physicallyBased;
+  material.roughness.contents = 0.85;
+  material.metalness.contents = 0.0;
+  material.isDoubleSided = true;
+  if (!source) {
+    applyFallbackDiffuse(material, mesh);
+    slot.usesFallbackDiffuse = true;
+    return slot;
+  }
+  const std::string name = stringFromFbx(source->name).value_or("unnamed material");
+  const fbx::MaterialPbrMaps& pbr = source->pbr;
+  const fbx::MaterialFbxMaps& classic = source->fbx;
+  auto apply = [&](sg::MaterialProperty& property, std::optional<std::size_t> texture,
+                   const char* slotName) {
+    return applyTexture(property, texture, scene, mesh, slotName, name, inputs, diagnostics);
+  };
+
+  // Base colour.
+  std::optional<std::size_t> baseTexture = pbr.baseColor.texture;
+  if (!baseTexture) {
+    baseTexture = classic.diffuseColor.texture;
+  }
+  if (!baseTexture && !source->textures.empty()) {
+    baseTexture = source->textures.front().texture;
+  }
+  if (!apply(material.diffuse, baseTexture, "BaseColor")) {
+    if (pbr.baseColor.hasValue) {
+      material.diffuse.contents = colorOf(pbr.baseColor.value, pbr.baseColor.value.w);
+    } else if (classic.diffuseColor.hasValue) {
+      material.diffuse.contents = colorOf(classic.diffuseColor.value, 1.0);
+    } else {
+      applyFallbackDiffuse(material, mesh);
+      slot.usesFallbackDiffuse = true;
+    }
+  }
+
+  // Normal map: no value is ever used.
+  std::optional<std::size_t> normalTexture = pbr.normalMap.texture;
+  if (!normalTexture) {
+    normalTexture = classic.normalMap.texture;
+  }
+  if (!normalTexture) {
+    normalTexture = classic.bump.texture;
+  }
+  apply(material.normal, normalTexture, "Normal");
+
+  if (!apply(material.roughness, pbr.roughness.texture, "Roughness") && pbr.roughness.hasValue) {
+    material.roughness.contents = clampUnit(pbr.roughness.value.x);
+  }
+  if (!apply(material.metalness, pbr.metalness.texture, "Metallic") && pbr.metalness.hasValue) {
+    material.metalness.contents = clampUnit(pbr.metalness.value.x);
+  }
+
+  // Emission: the physically based pair when it says anything, else the classic one.
+  const bool usePbrEmission = pbr.emissionColor.texture || pbr.emissionFactor.hasValue;
+  const fbx::MaterialMap& emissionFactor = usePbrEmission ? pbr.emissionFactor : classic.emissionFactor;
+  const fbx::MaterialMap& emissionColor = usePbrEmission ? pbr.emissionColor : classic.emissionColor;
+  if (emissionFactor.hasValue && emissionFactor.value.x > 0.0) {
+    if (!apply(material.emission, emissionColor.texture, "Emission") && emissionColor.hasValue) {
+      material.emission.contents = colorOf(emissionColor.value, 1.0);
+    }
+    material.emission.intensity = emissionFactor.value.x;
+  }
+
+  apply(material.ambientOcclusion, pbr.ambientOcclusion.texture, "AmbientOcclusion");
+
+  const fbx::MaterialMap& specular =
+      pbr.specularColor.texture || pbr.specularColor.hasValue ? pbr.specularColor
+                                                              : classic.specularColor;
+  if (!apply(material.specular, specular.texture, "Specular") && specular.hasValue) {
+    material.specular.contents = colorOf(specular.value, 1.0);
+  }
+
+  // Opacity.
+  if (apply(material.transparent, pbr.opacity.texture, "Opacity")) {
+    material.blendMode = sg::BlendMode::alpha;
+  } else if (pbr.opacity.hasValue) {
+    const double opacity = std::min(pbr.opacity.value.x, 1.0);
+    if (opacity > 0.0 && opacity < 1.0) {
+      material.transparency = opacity;
+      material.blendMode = sg::BlendMode::alpha;
+    } else if (!(opacity > 0.0)) {  // zero, negative or not a number
+      material.transparency = 0.0;
+      material.blendMode = sg::BlendMode::alpha;
+    }
+  } else {
+    std::optional<double> opacity;
+    if (classic.transparencyFactor.hasValue) {
+      opacity = 1.0 - clampUnit(classic.transparencyFactor.value.x);
+    } else if (classic.transparencyColor.hasValue) {
+      const glm::dvec4& c = classic.transparencyColor.value;
+      opacity = 1.0 - clampUnit((c.x + c.y + c.z) / 3.0);
+    }
+    if (opacity && *opacity < 1.0) {
+      material.transparency = *opacity;
+      material.blendMode = sg::BlendMode::alpha;
+    }
+  }
+  return slot;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,322 @@
+// Geometry, materials and textures of the FBX scene builder: the material rules, slots,
+// texture coordinates, texture lookup and embedded images.
+#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "platform/image/png_codec.h"
+#include "platform/scene/geometry_element.h"
+#include "platform/scene/geometry_source.h"
+#include "support/fbx_fixture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+namespace orvanel {
+namespace {
+
+using testing::FbxRecord;
+using testing::FbxSceneFixture;
+using testing::fbxProperty;
+
+class FbxGeometryBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("orvanel-fbx-geometry-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "model");
+    std::filesystem::create_directories(folder_ / "assets");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  FbxFallbackLoadResult load(const FbxSceneFixture& fixture) {
+    fixture.writeAscii(folder_ / "model/model.fbx");
+    return FbxFallbackSceneLoader::loadScene(folder_ / "model/model.fbx", {folder_ / "assets"});
+  }
+
+  static std::shared_ptr<sg::Geometry> firstGeometry(const FbxFallbackLoadResult& result) {
+    return result.scene()->rootNode()->children().at(0)->geometry();
+  }
+
+  std::filesystem::path folder_;
+};
+
+FbxRecord layer(const std::string& name, std::vector<FbxRecord> children) {
+  FbxRecord record{name, {std::int64_t{0}}, std::move(children)};
+  return record;
+}
+
+FbxRecord text(const std::string& name, const std::string& value) { return {name, {value}, {}}; }
+
+// A model whose mesh has three triangles and the given layers.
+std::int64_t addThreeTriangles(FbxSceneFixture& fixture, std::vector<FbxRecord> layers = {}) {
+  const auto model = fixture.addModel("Model", "Mesh");
+  fixture.connect(fixture.addMesh("Mesh", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0},
+                                  {0, 1, ~2, 1, 3, ~2, 0, 1, ~3}, std::move(layers)),
+                  model);
+  return model;
+}
+
+FbxRecord vertexColors() {
+  return layer("LayerElementColor", {text("MappingInformationType", "AllSame"),
+                                     text("ReferenceInformationType", "Direct"),
+                                     FbxRecord{"Colors", {std::vector<double>{1, 0, 0, 1}}, {}}});
+}
+
+struct MaterialCase {
+  const char* name;
+  std::vector<FbxRecord> properties;  // of the one material; "none" when `noMaterial`
+  bool noMaterial;
+  bool vertexColored;
+  sg::Color diffuse;
+  double transparency;
+  sg::BlendMode blendMode;
+  bool fallback;
+};
+
+class FbxMaterialRules : public FbxGeometryBuilderTest,
+                         public ::testing::WithParamInterface<MaterialCase> {};
+
+TEST_P(FbxMaterialRules, ChooseColourAndOpacity) {
+  const MaterialCase& c = GetParam();
+  FbxSceneFixture fixture;
+  std::vector<FbxRecord> layers;
+  if (c.vertexColored) {
+    layers.push_back(vertexColors());
+  }
+  const auto model = addThreeTriangles(fixture, std::move(layers));
+  if (!c.noMaterial) {
+    fixture.connect(fixture.addMaterial("Mat", c.properties), model);
+  }
+  const FbxFallbackLoadResult result = load(fixture);
+  const auto geometry = firstGeometry(result);
+  ASSERT_TRUE(geometry);
+  ASSERT_EQ(geometry->materials().size(), 1u);
+  const sg::Material& material = *geometry->materials()[0];
+  EXPECT_EQ(material.lightingModel, sg::LightingModel::physicallyBased);
+  EXPECT_TRUE(material.isDoubleSided);
+  ASSERT_TRUE(material.diffuse.color());
+  EXPECT_EQ(*material.diffuse.color(), c.diffuse);
+  EXPECT_DOUBLE_EQ(material.transparency, c.transparency);
+  EXPECT_EQ(material.blendMode, c.blendMode);
+  EXPECT_EQ(result.usedMaterialFallback(), c.fallback);
+}
+
+const sg::Color kGrey{0.65, 0.65, 0.65, 1.0};
+const sg::BlendMode kUnchanged = sg::Material().blendMode;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FbxMaterialRules,
+    ::testing::Values(
+        MaterialCase{"noMaterial", {}, true, false, kGrey, 1.0, sg::BlendMode::replace, true},
+        MaterialCase{"noColourVertexColoured", {}, false, true, sg::Color::white(), 1.0,
+                     sg::BlendMode::replace, true},
+        MaterialCase{"noColour", {}, false, false, kGrey, 1.0, sg::BlendMode::replace, true},
+        MaterialCase{"diffuse",
+                     {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0})},
+                     false, false, {1, 0, 0, 1}, 1.0, kUnchanged, false},
+        MaterialCase{"transparencyFactor",
+                     {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0}),
+                      fbxProperty("TransparencyFactor", "Number", {0.25})},
+                     false, false, {1, 0, 0, 1}, 0.75, sg::BlendMode::alpha, false},
+        MaterialCase{"transparencyFactorZero",
+                     {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0}),
+                      fbxProperty("TransparencyFactor", "Number", {0.0})},
+                     false, false, {1, 0, 0, 1}, 1.0, kUnchanged, false},
+        MaterialCase{"transparentColour",
+                     {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0}),
+                      fbxProperty("TransparentColor", "Color", {0.5, 0.5, 0.5})},
+                     false, false, {1, 0, 0, 1}, 0.5, sg::BlendMode::alpha, false},
+        MaterialCase{"pbrBaseColourAndOpacityZero",
+                     {fbxProperty("3dsMax|main|basecolor", "ColorAndAlpha", {0.0, 0.0, 1.0, 0.5}),
+                      fbxProperty("3dsMax|main|opacity", "Float", {0.0})},
+                     false, false, {0, 0, 1, 0.5}, 0.0, sg::BlendMode::alpha, false},
+        MaterialCase{"pbrOpacityHalf",
+                     {fbxProperty("3dsMax|main|basecolor", "ColorAndAlpha", {0.0, 1.0, 0.0, 1.0}),
+                      fbxProperty("3dsMax|main|opacity", "Float", {0.5}),
+                      fbxProperty("TransparencyFactor", "Number", {0.9})},
+                     false, false, {0, 1, 0, 1}, 0.5, sg::BlendMode::alpha, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FbxGeometryBuilderTest, AppliesPhysicalDefaultsEmissionAndClamping) {
+  FbxSceneFixture fixture;
+  const auto model = addThreeTriangles(fixture);
+  fixture.connect(fixture.addMaterial("Glow", {fbxProperty("EmissiveColor", "Color", {0.0, 1.0, 0.0}),
+                                               fbxProperty("EmissiveFactor", "Number", {2.0})}),
+                  model);
+  fixture.connect(fixture.addMaterial("Max", {fbxProperty("3dsMax|main|roughness", "Float", {1.5}),
+                                              fbxProperty("3dsMax|main|metalness", "Float", {0.25}),
+                                              fbxProperty("EmissiveColor", "Color", {1.0, 1.0, 1.0}),
+                                              fbxProperty("EmissiveFactor", "Number", {0.0})}),
+                  model);
+  const auto geometry = firstGeometry(load(fixture));
+  ASSERT_TRUE(geometry);
+  // All faces use slot 0; the second slot gets no element and its material is left out.
+  ASSERT_EQ(geometry->materials().size(), 1u);
+  const sg::Material& glow = *geometry->materials()[0];
+  EXPECT_EQ(*glow.roughness.number(), 0.85);
+  EXPECT_EQ(*glow.metalness.number(), 0.0);
+  EXPECT_EQ(*glow.emission.color(), (sg::Color{0, 1, 0, 1}));
+  EXPECT_EQ(glow.emission.intensity, 2.0);
+
+  FbxSceneFixture second;
+  const auto other = addThreeTriangles(second);
+  second.connect(second.addMaterial("Max", {fbxProperty("3dsMax|main|roughness", "Float", {1.5}),
+                                            fbxProperty("3dsMax|main|metalness", "Float", {0.25}),
+                                            fbxProperty("EmissiveColor", "Color", {1.0, 1.0, 1.0}),
+                                            fbxProperty("EmissiveFactor", "Number", {0.0})}),
+                 other);
+  const auto maxGeometry = firstGeometry(load(second));
+  const sg::Material& max = *maxGeometry->materials()[0];
+  EXPECT_EQ(*max.roughness.number(), 1.0);
+  EXPECT_EQ(*max.metalness.number(), 0.25);
+  EXPECT_EQ(*max.emission.color(), sg::Color::black());  // factor 0: emission untouched
+  EXPECT_EQ(max.emission.intensity, 1.0);
+}
+
+TEST_F(FbxGeometryBuilderTest, GroupsTrianglesBySlotWithOutOfRangeIndicesInSlotZero) {
+  for (const auto& [faceSlots, expectedCounts, fallback] :
+       std::vector<std::tuple<std::vector<std::int32_t>, std::vector<std::size_t>, bool>>{
+           {{1, 7, 1}, {1, 2}, true}, {{1, 1, 1}, {3}, false}, {{1}, {2, 1}, true}}) {
+    FbxSceneFixture fixture;
+    const auto model = addThreeTriangles(
+        fixture, {layer("LayerElementMaterial",
+                        {text("MappingInformationType", "ByPolygon"),
+                         text("ReferenceInformationType", "IndexToDirect"),
+                         FbxRecord{"Materials", {faceSlots}, {}}})});
+    fixture.connect(fixture.addMaterial("Plain"), model);  // no colour: fallback slot
+    fixture.connect(
+        fixture.addMaterial("Red", {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0})}), model);
+    const FbxFallbackLoadResult result = load(fixture);
+    const auto geometry = firstGeometry(result);
+    ASSERT_EQ(geometry->elements().size(), expectedCounts.size());
+    for (std::size_t e = 0; e < expectedCounts.size(); ++e) {
+      EXPECT_EQ(geometry->elements()[e]->primitiveCount(), expectedCounts[e]);
+    }
+    EXPECT_EQ(result.usedMaterialFallback(), fallback);
+    EXPECT_EQ(geometry->vertexCount(), 9u);
+  }
+}
+
+TEST_F(FbxGeometryBuilderTest, FlipsTextureCoordinatesAndPicksTheNamedUvSet) {
+  auto uvLayer = [](const std::string& name, double value) {
+    return layer("LayerElementUV", {text("Name", name), text("MappingInformationType", "AllSame"),
+                                    text("ReferenceInformationType", "Direct"),
+                                    FbxRecord{"UV", {std::vector<double>{value, value}}, {}}});
+  };
+  std::ofstream(folder_ / "model/tex.png", std::ios::binary) << "not really a png";
+  for (const auto& [uvSet, channel] :
+       std::vector<std::pair<std::string, int>>{{"second", 1}, {"elsewhere", 0}}) {
+    FbxSceneFixture fixture;
+    const auto model = addThreeTriangles(fixture, {uvLayer("first", 0.25), uvLayer("second", 0.5)});
+    const auto material = fixture.addMaterial("Mat");
+    const auto texture = fixture.addTexture("Tex", "tex.png", "tex.png",
+                                            {fbxProperty("UVSet", "KString", {uvSet})});
+    fixture.connect(material, model);
+    fixture.connectProperty(texture, material, "DiffuseColor");
+    const auto geometry = firstGeometry(load(fixture));
+    const auto texcoords = geometry->sources(sg::GeometrySemantic::texcoord);
+    ASSERT_EQ(texcoords.size(), 2u);
+    EXPECT_EQ(texcoords[0]->vector(0)[0], 0.25f);
+    EXPECT_EQ(texcoords[0]->vector(0)[1], 0.75f);
+    EXPECT_EQ(texcoords[1]->vector(0)[1], 0.5f);
+    EXPECT_EQ(geometry->materials()[0]->diffuse.mappingChannel, channel);
+  }
+  FbxSceneFixture plain;
+  addThreeTriangles(plain);
+  const auto texcoords = firstGeometry(load(plain))->sources(sg::GeometrySemantic::texcoord);
+  ASSERT_EQ(texcoords.size(), 1u);
+  for (std::size_t i = 0; i < texcoords[0]->vectorCount(); ++i) {
+    EXPECT_EQ(texcoords[0]->vector(i)[0], 0.0f);
+    EXPECT_EQ(texcoords[0]->vector(i)[1], 1.0f);
+  }
+}
+
+std::vector<std::uint8_t> tinyPng() {
+  image::RgbaImage pixels(2, 3);
+  return image::encodePng(pixels);
+}
+
+struct TextureCase {
+  const char* name;
+  std::vector<std::uint8_t> embedded;
+  const char* assetFile;  // written into the asset folder when not null
+  bool bound;
+  std::string notice;
+};
+
+class FbxTextureLookup : public FbxGeometryBuilderTest,
+                         public ::testing::WithParamInterface<TextureCase> {};
+
+TEST_P(FbxTextureLookup, BindsEmbeddedOrFoundImagesAndReportsTheRest) {
+  const TextureCase& c = GetParam();
+  if (c.assetFile) {
+    const std::vector<std::uint8_t> png = tinyPng();
+    std::ofstream(folder_ / "assets" / c.assetFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  FbxSceneFixture fixture;
+  const auto model = addThreeTriangles(fixture);
+  const auto material =
+      fixture.addMaterial("Mat", {fbxProperty("DiffuseColor", "Color", {0.0, 0.0, 1.0})});
+  const auto texture = fixture.addTexture("Tex", "C:\\art\\wood.png", "../art/wood.png");
+  fixture.connect(material, model);
+  fixture.connectProperty(texture, material, "DiffuseColor");
+  if (!c.embedded.empty()) {
+    fixture.connect(fixture.addVideo("Clip", c.embedded), texture);
+  }
+  const FbxFallbackLoadResult result = load(fixture);
+  const sg::Material& bound = *firstGeometry(result)->materials()[0];
+  if (c.bound) {
+    ASSERT_TRUE(bound.diffuse.image());
+    ASSERT_TRUE(bound.diffuse.image()->image);
+    EXPECT_EQ(bound.diffuse.image()->image->width, 2);
+    EXPECT_TRUE(result.diagnostics().empty());
+  } else {
+    EXPECT_EQ(*bound.diffuse.color(), (sg::Color{0, 0, 1, 1}));
+    ASSERT_EQ(result.diagnostics().size(), 1u);
+    EXPECT_EQ(result.diagnostics()[0], c.notice);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textures, FbxTextureLookup,
+    ::testing::Values(
+        TextureCase{"embedded", tinyPng(), nullptr, true, ""},
+        TextureCase{"foundByNameInAssets", {}, "wood.png", true, ""},
+        TextureCase{"undecodableEmbeddedFallsBackToTheFile", {1, 2, 3}, "wood.png", true, ""},
+        TextureCase{"missing", {}, nullptr, false,
+                    "FBX material 'Mat' BaseColor texture 'Tex' was not loaded: image data or an "
+                    "external file could not be resolved."},
+        TextureCase{"undecodableEmbedded", {1, 2, 3}, nullptr, false,
+                    "FBX material 'Mat' BaseColor texture 'Tex' was not loaded: embedded image "
+                    "data could not be decoded."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FbxGeometryBuilderTest, ReportsBlendShapesAfterTextureNotices) {
+  FbxSceneFixture fixture;
+  const auto model = addThreeTriangles(fixture);
+  const auto material = fixture.addMaterial("Mat");
+  fixture.connect(material, model);
+  fixture.connectProperty(fixture.addTexture("Lost", "lost.png", "lost.png"), material,
+                          "NormalMap");
+  fixture.connect(fixture.addObject("Deformer", "Morph", "BlendShape"), model + 1);
+  const FbxFallbackLoadResult result = load(fixture);
+  // The material's only texture also stands in for its missing base colour.
+  ASSERT_EQ(result.diagnostics().size(), 4u);
+  EXPECT_EQ(result.diagnostics()[1],
+            "FBX material 'Mat' BaseColor texture 'Lost' was not loaded: image data or an "
+            "external file could not be resolved.");
+  EXPECT_EQ(result.diagnostics()[2],
+            "FBX material 'Mat' Normal texture 'Lost' was not loaded: image data or an external "
+            "file could not be resolved.");
+  EXPECT_EQ(result.diagnostics()[3],
+            "FBX mesh '__fbx_1__Model' contains 1 blend shape deformer(s); morph targets are "
+            "rendered in their base state.");
+}
+
+}  // namespace
+}  // namespace orvanel
