@@ -81,8 +81,7 @@ std::string authoredNodeNameForFbxNode(const fbx::Scene& scene, const fbx::Node&
 
 std::string animationIdentifierForStack(std::size_t index, const fbx::AnimStack& stack) {
   const std::optional<std::string> name = stringFromFbx(stack.name);
-  return std::to_string(index) + "-" +
-         name.value_or("Animation " + std::to_string(index + 1));
+  return std::to_string(index) + "-" + name.value_or("Animation " + std::to_string(index + 1));
 }
 
 }  // namespace orvanel

@@ -47,8 +47,8 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
   }
 
   // Materials for every slot come first, so their notices precede the mesh's own.
-  const std::size_t slotCount =
-      std::max<std::size_t>(1, node.materials.empty() ? mesh.materials.size() : node.materials.size());
+  const std::size_t slotCount = std::max<std::size_t>(
+      1, node.materials.empty() ? mesh.materials.size() : node.materials.size());
   std::vector<FbxSlotMaterial> slots;
   slots.reserve(slotCount);
   for (std::size_t slot = 0; slot < slotCount; ++slot) {
@@ -147,7 +147,8 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
   }
 
   std::vector<std::shared_ptr<sg::GeometrySource>> sources;
-  sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)));
+  sources.push_back(
+      sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)));
   sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normals)));
   if (mesh.vertexTangent.exists) {
     sources.push_back(

@@ -20,7 +20,9 @@ sg::Color colorOf(const glm::dvec4& value, double alpha) {
   return {value.x, value.y, value.z, alpha};
 }
 
-double clampUnit(double value) { return std::clamp(value, 0.0, 1.0); }
+double clampUnit(double value) {
+  return std::clamp(value, 0.0, 1.0);
+}
 
 std::shared_ptr<const image::RgbaImage> decode(const std::vector<std::uint8_t>& bytes,
                                                int maximumSide) {
@@ -124,8 +126,10 @@ bool applyTexture(sg::MaterialProperty& property, std::optional<std::size_t> tex
   }
 
   property.contents = std::move(*image);
-  property.wrapS = texture.wrapU == fbx::WrapMode::clamp ? sg::WrapMode::clamp : sg::WrapMode::repeat;
-  property.wrapT = texture.wrapV == fbx::WrapMode::clamp ? sg::WrapMode::clamp : sg::WrapMode::repeat;
+  property.wrapS =
+      texture.wrapU == fbx::WrapMode::clamp ? sg::WrapMode::clamp : sg::WrapMode::repeat;
+  property.wrapT =
+      texture.wrapV == fbx::WrapMode::clamp ? sg::WrapMode::clamp : sg::WrapMode::repeat;
   property.mappingChannel = 0;
   if (!texture.uvSet.empty()) {
     for (std::size_t set = 0; set < mesh.uvSets.size(); ++set) {
@@ -213,8 +217,10 @@ FbxSlotMaterial materialForSlot(const fbx::Scene& scene, const fbx::Mesh& mesh,
 
   // Emission: the physically based pair when it says anything, else the classic one.
   const bool usePbrEmission = pbr.emissionColor.texture || pbr.emissionFactor.hasValue;
-  const fbx::MaterialMap& emissionFactor = usePbrEmission ? pbr.emissionFactor : classic.emissionFactor;
-  const fbx::MaterialMap& emissionColor = usePbrEmission ? pbr.emissionColor : classic.emissionColor;
+  const fbx::MaterialMap& emissionFactor =
+      usePbrEmission ? pbr.emissionFactor : classic.emissionFactor;
+  const fbx::MaterialMap& emissionColor =
+      usePbrEmission ? pbr.emissionColor : classic.emissionColor;
   if (emissionFactor.hasValue && emissionFactor.value.x > 0.0) {
     if (!apply(material.emission, emissionColor.texture, "Emission") && emissionColor.hasValue) {
       material.emission.contents = colorOf(emissionColor.value, 1.0);
@@ -224,9 +230,9 @@ FbxSlotMaterial materialForSlot(const fbx::Scene& scene, const fbx::Mesh& mesh,
 
   apply(material.ambientOcclusion, pbr.ambientOcclusion.texture, "AmbientOcclusion");
 
-  const fbx::MaterialMap& specular =
-      pbr.specularColor.texture || pbr.specularColor.hasValue ? pbr.specularColor
-                                                              : classic.specularColor;
+  const fbx::MaterialMap& specular = pbr.specularColor.texture || pbr.specularColor.hasValue
+                                         ? pbr.specularColor
+                                         : classic.specularColor;
   if (!apply(material.specular, specular.texture, "Specular") && specular.hasValue) {
     material.specular.contents = colorOf(specular.value, 1.0);
   }

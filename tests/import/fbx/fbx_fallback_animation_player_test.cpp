@@ -75,8 +75,8 @@ TEST_F(FbxAnimationPlayerTest, LeavesAuthoredBuildsAlone) {
 TEST(FbxAnimationPlayerNodeMap, ReadsOnlyFlattenedNodeNames) {
   sg::Scene scene;
   std::vector<std::shared_ptr<sg::Node>> nodes;
-  for (const char* name : {"__fbx_12__Door", "__fbx_12", "__fbx_x__Door", "fbx_3__Lid",
-                           "__fbx_7__", "__fbx_12__Later"}) {
+  for (const char* name : {"__fbx_12__Door", "__fbx_12", "__fbx_x__Door", "fbx_3__Lid", "__fbx_7__",
+                           "__fbx_12__Later"}) {
     nodes.push_back(sg::Node::make(name));
     scene.rootNode()->addChild(nodes.back());
   }

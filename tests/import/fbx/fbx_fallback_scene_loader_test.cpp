@@ -14,9 +14,9 @@
 namespace orvanel {
 namespace {
 
+using testing::fbxProperty;
 using testing::FbxRecord;
 using testing::FbxSceneFixture;
-using testing::fbxProperty;
 
 class FbxFallbackSceneLoaderTest : public ::testing::Test {
  protected:
@@ -106,9 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FbxFallbackSceneLoaderTest, AuthoredBuildMirrorsEveryNodeWithMetadata) {
   FbxSceneFixture fixture;
-  const auto body = fixture.addTriangleModel("Body", "", 0,
-                                             {fbxProperty("Lcl Translation", "Lcl Translation",
-                                                          {1.0, 2.0, 3.0}, "A")});
+  const auto body = fixture.addTriangleModel(
+      "Body", "", 0, {fbxProperty("Lcl Translation", "Lcl Translation", {1.0, 2.0, 3.0}, "A")});
   fixture.addModel("Empty", "Null", body);
   const auto bone = fixture.addModel("Bone", "LimbNode", body);
   fixture.connect(fixture.addObject("NodeAttribute", "Bone", "LimbNode"), bone);
@@ -216,10 +215,9 @@ TEST_F(FbxFallbackSceneLoaderTest, CountsSkeletonsAndBonesByElementId) {
   const auto bone = fixture.addModel("Bone", "LimbNode");
   fixture.connect(fixture.addObject("NodeAttribute", "Bone", "LimbNode"), bone);
   const auto skin = fixture.addObject("Deformer", "Skin", "Skin");
-  const auto cluster = fixture.addObject(
-      "Deformer", "Cluster", "Cluster", {},
-      {FbxRecord{"Indexes", {std::vector<std::int32_t>{0}}, {}},
-       FbxRecord{"Weights", {std::vector<double>{1.0}}, {}}});
+  const auto cluster = fixture.addObject("Deformer", "Cluster", "Cluster", {},
+                                         {FbxRecord{"Indexes", {std::vector<std::int32_t>{0}}, {}},
+                                          FbxRecord{"Weights", {std::vector<double>{1.0}}, {}}});
   fixture.addObject("Deformer", "Loose", "Cluster");  // no bone node: skipped
   fixture.connect(skin, model + 1);
   fixture.connect(cluster, skin);

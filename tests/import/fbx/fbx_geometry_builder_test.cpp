@@ -16,9 +16,9 @@
 namespace orvanel {
 namespace {
 
+using testing::fbxProperty;
 using testing::FbxRecord;
 using testing::FbxSceneFixture;
-using testing::fbxProperty;
 
 class FbxGeometryBuilderTest : public ::testing::Test {
  protected:
@@ -49,7 +49,9 @@ FbxRecord layer(const std::string& name, std::vector<FbxRecord> children) {
   return record;
 }
 
-FbxRecord text(const std::string& name, const std::string& value) { return {name, {value}, {}}; }
+FbxRecord text(const std::string& name, const std::string& value) {
+  return {name, {value}, {}};
+}
 
 // A model whose mesh has three triangles and the given layers.
 std::int64_t addThreeTriangles(FbxSceneFixture& fixture, std::vector<FbxRecord> layers = {}) {
@@ -112,46 +114,84 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, FbxMaterialRules,
     ::testing::Values(
         MaterialCase{"noMaterial", {}, true, false, kGrey, 1.0, sg::BlendMode::replace, true},
-        MaterialCase{"noColourVertexColoured", {}, false, true, sg::Color::white(), 1.0,
-                     sg::BlendMode::replace, true},
+        MaterialCase{"noColourVertexColoured",
+                     {},
+                     false,
+                     true,
+                     sg::Color::white(),
+                     1.0,
+                     sg::BlendMode::replace,
+                     true},
         MaterialCase{"noColour", {}, false, false, kGrey, 1.0, sg::BlendMode::replace, true},
         MaterialCase{"diffuse",
                      {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0})},
-                     false, false, {1, 0, 0, 1}, 1.0, kUnchanged, false},
+                     false,
+                     false,
+                     {1, 0, 0, 1},
+                     1.0,
+                     kUnchanged,
+                     false},
         MaterialCase{"transparencyFactor",
                      {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0}),
                       fbxProperty("TransparencyFactor", "Number", {0.25})},
-                     false, false, {1, 0, 0, 1}, 0.75, sg::BlendMode::alpha, false},
+                     false,
+                     false,
+                     {1, 0, 0, 1},
+                     0.75,
+                     sg::BlendMode::alpha,
+                     false},
         MaterialCase{"transparencyFactorZero",
                      {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0}),
                       fbxProperty("TransparencyFactor", "Number", {0.0})},
-                     false, false, {1, 0, 0, 1}, 1.0, kUnchanged, false},
+                     false,
+                     false,
+                     {1, 0, 0, 1},
+                     1.0,
+                     kUnchanged,
+                     false},
         MaterialCase{"transparentColour",
                      {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0}),
                       fbxProperty("TransparentColor", "Color", {0.5, 0.5, 0.5})},
-                     false, false, {1, 0, 0, 1}, 0.5, sg::BlendMode::alpha, false},
+                     false,
+                     false,
+                     {1, 0, 0, 1},
+                     0.5,
+                     sg::BlendMode::alpha,
+                     false},
         MaterialCase{"pbrBaseColourAndOpacityZero",
                      {fbxProperty("3dsMax|main|basecolor", "ColorAndAlpha", {0.0, 0.0, 1.0, 0.5}),
                       fbxProperty("3dsMax|main|opacity", "Float", {0.0})},
-                     false, false, {0, 0, 1, 0.5}, 0.0, sg::BlendMode::alpha, false},
+                     false,
+                     false,
+                     {0, 0, 1, 0.5},
+                     0.0,
+                     sg::BlendMode::alpha,
+                     false},
         MaterialCase{"pbrOpacityHalf",
                      {fbxProperty("3dsMax|main|basecolor", "ColorAndAlpha", {0.0, 1.0, 0.0, 1.0}),
                       fbxProperty("3dsMax|main|opacity", "Float", {0.5}),
                       fbxProperty("TransparencyFactor", "Number", {0.9})},
-                     false, false, {0, 1, 0, 1}, 0.5, sg::BlendMode::alpha, false}),
+                     false,
+                     false,
+                     {0, 1, 0, 1},
+                     0.5,
+                     sg::BlendMode::alpha,
+                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FbxGeometryBuilderTest, AppliesPhysicalDefaultsEmissionAndClamping) {
   FbxSceneFixture fixture;
   const auto model = addThreeTriangles(fixture);
-  fixture.connect(fixture.addMaterial("Glow", {fbxProperty("EmissiveColor", "Color", {0.0, 1.0, 0.0}),
-                                               fbxProperty("EmissiveFactor", "Number", {2.0})}),
-                  model);
-  fixture.connect(fixture.addMaterial("Max", {fbxProperty("3dsMax|main|roughness", "Float", {1.5}),
-                                              fbxProperty("3dsMax|main|metalness", "Float", {0.25}),
-                                              fbxProperty("EmissiveColor", "Color", {1.0, 1.0, 1.0}),
-                                              fbxProperty("EmissiveFactor", "Number", {0.0})}),
-                  model);
+  fixture.connect(
+      fixture.addMaterial("Glow", {fbxProperty("EmissiveColor", "Color", {0.0, 1.0, 0.0}),
+                                   fbxProperty("EmissiveFactor", "Number", {2.0})}),
+      model);
+  fixture.connect(
+      fixture.addMaterial("Max", {fbxProperty("3dsMax|main|roughness", "Float", {1.5}),
+                                  fbxProperty("3dsMax|main|metalness", "Float", {0.25}),
+                                  fbxProperty("EmissiveColor", "Color", {1.0, 1.0, 1.0}),
+                                  fbxProperty("EmissiveFactor", "Number", {0.0})}),
+      model);
   const auto geometry = firstGeometry(load(fixture));
   ASSERT_TRUE(geometry);
   // All faces use slot 0; the second slot gets no element and its material is left out.
@@ -183,10 +223,9 @@ TEST_F(FbxGeometryBuilderTest, GroupsTrianglesBySlotWithOutOfRangeIndicesInSlotZ
            {{1, 7, 1}, {1, 2}, true}, {{1, 1, 1}, {3}, false}, {{1}, {2, 1}, true}}) {
     FbxSceneFixture fixture;
     const auto model = addThreeTriangles(
-        fixture, {layer("LayerElementMaterial",
-                        {text("MappingInformationType", "ByPolygon"),
-                         text("ReferenceInformationType", "IndexToDirect"),
-                         FbxRecord{"Materials", {faceSlots}, {}}})});
+        fixture, {layer("LayerElementMaterial", {text("MappingInformationType", "ByPolygon"),
+                                                 text("ReferenceInformationType", "IndexToDirect"),
+                                                 FbxRecord{"Materials", {faceSlots}, {}}})});
     fixture.connect(fixture.addMaterial("Plain"), model);  // no colour: fallback slot
     fixture.connect(
         fixture.addMaterial("Red", {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0})}), model);
@@ -213,8 +252,8 @@ TEST_F(FbxGeometryBuilderTest, FlipsTextureCoordinatesAndPicksTheNamedUvSet) {
     FbxSceneFixture fixture;
     const auto model = addThreeTriangles(fixture, {uvLayer("first", 0.25), uvLayer("second", 0.5)});
     const auto material = fixture.addMaterial("Mat");
-    const auto texture = fixture.addTexture("Tex", "tex.png", "tex.png",
-                                            {fbxProperty("UVSet", "KString", {uvSet})});
+    const auto texture =
+        fixture.addTexture("Tex", "tex.png", "tex.png", {fbxProperty("UVSet", "KString", {uvSet})});
     fixture.connect(material, model);
     fixture.connectProperty(texture, material, "DiffuseColor");
     const auto geometry = firstGeometry(load(fixture));
@@ -288,10 +327,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextureCase{"embedded", tinyPng(), nullptr, true, ""},
         TextureCase{"foundByNameInAssets", {}, "wood.png", true, ""},
         TextureCase{"undecodableEmbeddedFallsBackToTheFile", {1, 2, 3}, "wood.png", true, ""},
-        TextureCase{"missing", {}, nullptr, false,
+        TextureCase{"missing",
+                    {},
+                    nullptr,
+                    false,
                     "FBX material 'Mat' BaseColor texture 'Tex' was not loaded: image data or an "
                     "external file could not be resolved."},
-        TextureCase{"undecodableEmbedded", {1, 2, 3}, nullptr, false,
+        TextureCase{"undecodableEmbedded",
+                    {1, 2, 3},
+                    nullptr,
+                    false,
                     "FBX material 'Mat' BaseColor texture 'Tex' was not loaded: embedded image "
                     "data could not be decoded."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 // Loads every FBX file of Debian's assimp-testmodels and compares what both readers must agree
 // on with Assimp: node names and hierarchy, triangle counts and geometry bounds after the same
 // axis conversion.
+#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_fallback_scene_loader_error.h"
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
 
@@ -179,6 +181,21 @@ TEST_P(RealFbxFile, LoadsOrFailsClearlyAndAgreesWithAssimp) {
       EXPECT_NEAR(ours.bounds.min[axis], theirs.bounds.min[axis], tolerance) << axis;
       EXPECT_NEAR(ours.bounds.max[axis], theirs.bounds.max[axis], tolerance) << axis;
     }
+  }
+}
+
+TEST_P(RealFbxFile, BuildsASceneOrFailsWithACodedError) {
+  const std::filesystem::path& path = GetParam();
+  try {
+    const FbxFallbackLoadResult result = FbxFallbackSceneLoader::loadScene(path, {});
+    EXPECT_FALSE(result.scene()->rootNode()->children().empty());
+    for (const FbxAnimationDictionary& animation : result.animations()) {
+      EXPECT_TRUE(
+          result.animationPlayer()->animationStackForId(std::get<std::string>(animation.at("id"))));
+    }
+  } catch (const FbxFallbackSceneLoaderError& error) {
+    EXPECT_TRUE(error.code() == 1 || error.code() == 2) << error.description();
+    EXPECT_FALSE(error.description().empty());
   }
 }
 
