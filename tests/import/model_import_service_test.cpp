@@ -8,6 +8,7 @@
 #include <string>
 
 #include "import/model_import_error.h"
+#include "platform/fs/file_error.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -260,6 +261,24 @@ TEST_F(ModelImportServiceTest, CopyingOntoAStagedFileReplacesIt) {
   std::ifstream staged(root() / "model.obj");
   std::string contents((std::istreambuf_iterator<char>(staged)), {});
   EXPECT_EQ(contents, "second");
+}
+
+}  // namespace
+}  // namespace orvanel
+
+namespace orvanel {
+namespace {
+
+TEST(ModelImportServiceSpecialFilesTest, FifoModelIsRefusedWithoutBlocking) {
+  testing::TemporaryTestDirectory dir;
+  const auto fifo = dir.path() / "model.obj";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  try {
+    ModelImportService().importModel({fifo}, dir.path() / "root", {}, true);
+    ADD_FAILURE() << "a FIFO was staged";
+  } catch (const fs::FileError& error) {
+    EXPECT_EQ(error.kind(), fs::FileError::Kind::notRegularFile);
+  }
 }
 
 }  // namespace
