@@ -1,0 +1,94 @@
+#include "platform/gpu/egl_context.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/gpu/gpu_error.h"
+
+namespace orvanel::gpu::detail {
+namespace {
+
+bool hasClientExtension(const char* name) {
+  return epoxy_has_egl_extension(EGL_NO_DISPLAY, name);
+}
+
+// Tries the displays that need no window system, in order of preference, and returns the first
+// that initialises.
+EGLDisplay openDisplay() {
+  if (!hasClientExtension("EGL_EXT_platform_base")) {
+    return EGL_NO_DISPLAY;
+  }
+  if (hasClientExtension("EGL_MESA_platform_surfaceless")) {
+    EGLDisplay display =
+        eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
+      return display;
+    }
+  }
+  if (hasClientExtension("EGL_EXT_platform_device") &&
+      hasClientExtension("EGL_EXT_device_enumeration")) {
+    EGLint count = 0;
+    if (eglQueryDevicesEXT(0, nullptr, &count) && count > 0) {
+      std::vector<EGLDeviceEXT> devices(static_cast<std::size_t>(count));
+      if (eglQueryDevicesEXT(count, devices.data(), &count)) {
+        for (EGLint i = 0; i < count; ++i) {
+          EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+          if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
+            return display;
+          }
+        }
+      }
+    }
+  }
+  return EGL_NO_DISPLAY;
+}
+
+}  // namespace
+
+EglContext::EglContext() {
+  display_ = openDisplay();
+  if (display_ == EGL_NO_DISPLAY) {
+    throw GpuError::deviceUnavailable("no EGL display could be opened");
+  }
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    eglTerminate(display_);
+    throw GpuError::deviceUnavailable("the EGL display does not offer OpenGL");
+  }
+  if (!epoxy_has_egl_extension(display_, "EGL_KHR_surfaceless_context") ||
+      !epoxy_has_egl_extension(display_, "EGL_KHR_no_config_context")) {
+    eglTerminate(display_);
+    throw GpuError::deviceUnavailable("the EGL display cannot render without a surface");
+  }
+  const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                               3,
+                               EGL_CONTEXT_MINOR_VERSION,
+                               3,
+                               EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                               EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                               EGL_NONE};
+  context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+  if (context_ == EGL_NO_CONTEXT) {
+    eglTerminate(display_);
+    throw GpuError::deviceUnavailable("no OpenGL 3.3 core context could be created");
+  }
+  if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
+    eglDestroyContext(display_, context_);
+    eglTerminate(display_);
+    throw GpuError::deviceUnavailable("the OpenGL context could not be made current");
+  }
+}
+
+EglContext::~EglContext() {
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglDestroyContext(display_, context_);
+  eglTerminate(display_);
+  eglReleaseThread();
+}
+
+void EglContext::makeCurrent() const {
+  if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
+    throw GpuError::deviceUnavailable("the OpenGL context could not be made current");
+  }
+}
+
+}  // namespace orvanel::gpu::detail

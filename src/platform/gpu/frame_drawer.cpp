@@ -1,0 +1,260 @@
+#include "platform/gpu/frame_drawer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/gpu/color_space.h"
+#include "platform/gpu/gpu_resources.h"
+#include "platform/gpu/render_target.h"
+#include "platform/gpu/shader_sources.h"
+
+namespace orvanel::gpu::detail {
+namespace {
+
+// Which slots hold colours (decoded from sRGB) and which hold data.
+enum class SlotKind { color, data };
+
+struct Slot {
+  const char* uniform;
+  const char* sampler;
+  int unit;
+  SlotKind kind;
+  glm::vec4 fallback;  // used when the property is empty or its image is unusable
+};
+
+constexpr float kDefaultRoughness = 0.5f;
+
+const Slot kDiffuseSlot{"uDiffuse", "uDiffuseTexture", 0, SlotKind::color, glm::vec4(1.0f)};
+const Slot kEmissionSlot{"uEmission", "uEmissionTexture", 1, SlotKind::color,
+                         glm::vec4(0, 0, 0, 1)};
+const Slot kNormalSlot{"uNormalMap", "uNormalTexture", 2, SlotKind::data, glm::vec4(0, 0, 1, 1)};
+const Slot kMetalnessSlot{"uMetalness", "uMetalnessTexture", 3, SlotKind::data,
+                          glm::vec4(0, 0, 0, 1)};
+const Slot kRoughnessSlot{"uRoughness", "uRoughnessTexture", 4, SlotKind::data,
+                          glm::vec4(kDefaultRoughness, kDefaultRoughness, kDefaultRoughness, 1)};
+const Slot kOcclusionSlot{"uOcclusion", "uOcclusionTexture", 5, SlotKind::data, glm::vec4(1.0f)};
+const Slot kTransparentSlot{"uTransparent", "uTransparentTexture", 6, SlotKind::color,
+                            glm::vec4(1.0f)};
+const Slot kSpecularSlot{"uSpecular", "uSpecularTexture", 7, SlotKind::color,
+                         glm::vec4(0, 0, 0, 1)};
+
+std::string member(const char* uniform, const char* field) {
+  return std::string(uniform) + "." + field;
+}
+
+glm::mat3 textureTransform(const glm::dmat4& m) {
+  return glm::mat3(glm::vec3(m[0][0], m[0][1], 0), glm::vec3(m[1][0], m[1][1], 0),
+                   glm::vec3(m[3][0], m[3][1], 1));
+}
+
+int shaderLightingModel(sg::LightingModel model) {
+  switch (model) {
+    case sg::LightingModel::constant:
+      return kShaderConstant;
+    case sg::LightingModel::lambert:
+      return kShaderLambert;
+    case sg::LightingModel::phong:
+      return kShaderPhong;
+    case sg::LightingModel::physicallyBased:
+      return kShaderPhysicallyBased;
+    case sg::LightingModel::blinn:
+      break;
+  }
+  return kShaderBlinn;
+}
+
+class DrawContext {
+ public:
+  DrawContext(ShaderProgram& program, GpuResources& resources)
+      : program_(program), resources_(resources) {}
+
+  // Sets a slot's uniforms; returns whether it holds something (a texture or a value).
+  bool setSlot(const Slot& slot, const sg::MaterialProperty& property) {
+    glm::vec4 value = slot.fallback;
+    bool textured = false;
+    bool present = property.hasContents();
+    if (const sg::Color* color = property.color()) {
+      value = slot.kind == SlotKind::color
+                  ? linearColor(color->red, color->green, color->blue, color->alpha)
+                  : glm::vec4(static_cast<float>(color->red), static_cast<float>(color->green),
+                              static_cast<float>(color->blue), static_cast<float>(color->alpha));
+    } else if (const double* number = property.number()) {
+      value = glm::vec4(glm::vec3(static_cast<float>(*number)), 1.0f);
+    } else if (const sg::MaterialImage* image = property.image()) {
+      const GlTexture* texture =
+          image->image ? resources_.texture(*image->image, slot.kind == SlotKind::color) : nullptr;
+      if (texture != nullptr) {
+        glActiveTexture(GL_TEXTURE0 + slot.unit);
+        glBindTexture(GL_TEXTURE_2D, texture->id());
+        glBindSampler(slot.unit, resources_.sampler(property.wrapS, property.wrapT).id());
+        textured = true;
+      } else {
+        present = false;
+      }
+    }
+    program_.set(member(slot.uniform, "value").c_str(), value);
+    program_.set(member(slot.uniform, "textured").c_str(), textured ? 1 : 0);
+    program_.set(member(slot.uniform, "channel").c_str(), property.mappingChannel);
+    program_.set(member(slot.uniform, "transform").c_str(),
+                 textureTransform(property.contentsTransform));
+    program_.set(slot.sampler, slot.unit);
+    return present;
+  }
+
+  void setMaterial(const sg::Material& material) {
+    program_.set("uLightingModel", shaderLightingModel(material.lightingModel));
+    setSlot(kDiffuseSlot, material.diffuse);
+    setSlot(kEmissionSlot, material.emission);
+    const bool normalMap = setSlot(kNormalSlot, material.normal) && material.normal.image();
+    setSlot(kMetalnessSlot, material.metalness);
+    setSlot(kRoughnessSlot, material.roughness);
+    setSlot(kOcclusionSlot, material.ambientOcclusion);
+    const bool transparentMap = setSlot(kTransparentSlot, material.transparent);
+    setSlot(kSpecularSlot, material.specular);
+    program_.set("uEmissionIntensity", static_cast<float>(material.emission.intensity));
+    program_.set("uNormalIntensity", static_cast<float>(material.normal.intensity));
+    program_.set("uHasNormalMap", normalMap ? 1 : 0);
+    program_.set("uHasTransparentMap", transparentMap ? 1 : 0);
+    program_.set("uTransparencyFromLuminance",
+                 material.transparencyMode == sg::TransparencyMode::rgbZero ? 1 : 0);
+    program_.set("uTransparency", static_cast<float>(std::clamp(material.transparency, 0.0, 1.0)));
+    program_.set("uShininess", static_cast<float>(std::max(material.shininess, 0.0)));
+  }
+
+ private:
+  ShaderProgram& program_;
+  GpuResources& resources_;
+};
+
+void applyBlendMode(sg::BlendMode mode) {
+  // Fragments are premultiplied; every mode keeps coverage in alpha as source-over does.
+  GLenum equation = GL_FUNC_ADD;
+  GLenum source = GL_ONE;
+  GLenum destination = GL_ONE_MINUS_SRC_ALPHA;
+  GLenum alphaSource = GL_ONE;
+  GLenum alphaDestination = GL_ONE_MINUS_SRC_ALPHA;
+  switch (mode) {
+    case sg::BlendMode::alpha:
+      break;
+    case sg::BlendMode::add:
+      destination = GL_ONE;
+      break;
+    case sg::BlendMode::subtract:
+      equation = GL_FUNC_REVERSE_SUBTRACT;
+      destination = GL_ONE;
+      break;
+    case sg::BlendMode::multiply:
+      source = GL_DST_COLOR;
+      break;
+    case sg::BlendMode::screen:
+      destination = GL_ONE_MINUS_SRC_COLOR;
+      break;
+    case sg::BlendMode::replace:
+      destination = GL_ZERO;
+      alphaDestination = GL_ZERO;
+      break;
+    case sg::BlendMode::max:
+      equation = GL_MAX;
+      destination = GL_ONE;
+      break;
+  }
+  glBlendEquationSeparate(equation, GL_FUNC_ADD);
+  glBlendFuncSeparate(source, destination, alphaSource, alphaDestination);
+}
+
+void applyState(const DrawState& state, bool reversedDepth) {
+  applyBlendMode(state.blendMode);
+  if (state.culling == FaceCulling::none) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(state.culling == FaceCulling::back ? GL_BACK : GL_FRONT);
+  }
+  // The depth test stays enabled so that writes without reads still work (GL_ALWAYS).
+  glDepthFunc(!state.depthTest ? GL_ALWAYS : reversedDepth ? GL_GREATER : GL_LESS);
+  glDepthMask(state.depthWrite ? GL_TRUE : GL_FALSE);
+}
+
+void setLights(ShaderProgram& program, const FramePlan& plan) {
+  program.set("uAmbientLight", plan.ambientLight);
+  const int count = static_cast<int>(std::min<std::size_t>(plan.lights.size(), kMaximumLights));
+  program.set("uLightCount", count);
+  for (int i = 0; i < count; ++i) {
+    const LightItem& light = plan.lights[static_cast<std::size_t>(i)];
+    const std::string index = "[" + std::to_string(i) + "]";
+    const int type = light.type == sg::LightType::directional ? 1
+                     : light.type == sg::LightType::spot      ? 3
+                                                              : 2;
+    program.set(("uLightType" + index).c_str(), type);
+    program.set(("uLightColor" + index).c_str(), light.color);
+    program.set(("uLightPosition" + index).c_str(), light.position);
+    program.set(("uLightDirection" + index).c_str(), light.direction);
+    program.set(("uLightCone" + index).c_str(), glm::vec2(light.cosInner, light.cosOuter));
+  }
+}
+
+float pointDiameter(const sg::GeometryElement& element) {
+  const double low = 2.0 * element.minimumPointScreenSpaceRadius();
+  const double high = std::max(low, 2.0 * element.maximumPointScreenSpaceRadius());
+  return static_cast<float>(std::max(1.0, std::clamp(element.pointSize(), low, high)));
+}
+
+}  // namespace
+
+image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
+  RenderTarget target(plan.width, plan.height);
+  GpuResources resources(maximumTextureSize_);
+  const sg::Material defaultMaterial;
+
+  if (plan.reversedDepth) {
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  }
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  glEnable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glDisable(GL_MULTISAMPLE);
+  glFrontFace(GL_CCW);
+  glDepthMask(GL_TRUE);
+  glClearColor(plan.clearColor.r, plan.clearColor.g, plan.clearColor.b, plan.clearColor.a);
+  glClearDepth(plan.reversedDepth ? 0.0 : 1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  program_.use();
+  program_.set("uProjection", plan.projection);
+  program_.set("uOrthographic", plan.orthographic ? 1 : 0);
+  setLights(program_, plan);
+  DrawContext context(program_, resources);
+
+  const sg::Material* currentMaterial = nullptr;
+  for (const DrawItem& item : plan.draws) {
+    const sg::GeometryElement& element = *item.geometry->elements()[item.elementIndex];
+    if (element.indices().empty()) {
+      continue;
+    }
+    const sg::Material& material = item.material ? *item.material : defaultMaterial;
+    if (&material != currentMaterial) {
+      context.setMaterial(material);
+      currentMaterial = &material;
+    }
+    resources.bindGeometry(*item.geometry);
+    const GpuElement& gpu = resources.element(element);
+    if (gpu.count == 0) {
+      continue;
+    }
+    const bool hasNormals = item.geometry->firstSource(sg::GeometrySemantic::normal) != nullptr;
+    program_.set("uNormalSource", hasNormals ? 0 : gpu.triangles ? 1 : 2);
+    program_.set("uModelView", item.modelView);
+    program_.set("uNormalMatrix", item.normalMatrix);
+    program_.set("uPointSize", pointDiameter(element));
+    applyState(item.state, plan.reversedDepth);
+    glPolygonMode(GL_FRONT_AND_BACK, item.state.wireframe && gpu.triangles ? GL_LINE : GL_FILL);
+    glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr);
+  }
+  glBindVertexArray(0);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+  return target.read();
+}
+
+}  // namespace orvanel::gpu::detail

@@ -1,0 +1,138 @@
+#include "platform/gpu/gpu_resources.h"
+
+#include "platform/gpu/element_indices.h"
+#include "platform/gpu/shader_sources.h"
+
+namespace orvanel::gpu::detail {
+namespace {
+
+GLint glWrap(sg::WrapMode mode) {
+  switch (mode) {
+    case sg::WrapMode::repeat:
+      return GL_REPEAT;
+    case sg::WrapMode::clampToBorder:
+      return GL_CLAMP_TO_BORDER;
+    case sg::WrapMode::mirror:
+      return GL_MIRRORED_REPEAT;
+    case sg::WrapMode::clamp:
+      break;
+  }
+  return GL_CLAMP_TO_EDGE;
+}
+
+void attach(GLuint location, const GlBuffer& buffer, int components) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer.id());
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+}  // namespace
+
+const GlBuffer& GpuResources::sourceBuffer(const sg::GeometrySource& source) {
+  auto [entry, inserted] = sources_.try_emplace(&source);
+  if (inserted) {
+    const std::span<const float> data = source.data();
+    glBindBuffer(GL_ARRAY_BUFFER, entry->second.id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size_bytes()), data.data(),
+                 GL_STATIC_DRAW);
+  }
+  return entry->second;
+}
+
+void GpuResources::bindGeometry(const sg::Geometry& geometry) {
+  auto [entry, inserted] = vertexArrays_.try_emplace(&geometry);
+  glBindVertexArray(entry->second.id());
+  if (!inserted) {
+    return;
+  }
+  // Attributes without a source read these constants instead.
+  glVertexAttrib3f(kNormalAttribute, 0, 0, 1);
+  glVertexAttrib4f(kColorAttribute, 1, 1, 1, 1);
+  for (int channel = 0; channel < kTexcoordChannels; ++channel) {
+    glVertexAttrib2f(kTexcoordAttribute + channel, 0, 0);
+  }
+  if (auto positions = geometry.firstSource(sg::GeometrySemantic::vertex)) {
+    attach(kPositionAttribute, sourceBuffer(*positions), std::min(positions->componentsPerVector(), 3));
+  }
+  if (auto normals = geometry.firstSource(sg::GeometrySemantic::normal)) {
+    attach(kNormalAttribute, sourceBuffer(*normals), std::min(normals->componentsPerVector(), 3));
+  }
+  if (auto colors = geometry.firstSource(sg::GeometrySemantic::color)) {
+    attach(kColorAttribute, sourceBuffer(*colors), colors->componentsPerVector());
+  }
+  for (int channel = 0; channel < kTexcoordChannels; ++channel) {
+    if (auto texcoords = geometry.texcoordSource(channel)) {
+      attach(kTexcoordAttribute + channel, sourceBuffer(*texcoords),
+             std::min(texcoords->componentsPerVector(), 2));
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+const GpuElement& GpuResources::element(const sg::GeometryElement& element) {
+  auto [entry, inserted] = elements_.try_emplace(&element);
+  GpuElement& gpu = entry->second;
+  if (inserted) {
+    std::span<const std::uint32_t> indices = element.indices();
+    std::vector<std::uint32_t> triangulated;
+    switch (element.primitiveType()) {
+      case sg::PrimitiveType::triangles:
+        gpu.mode = GL_TRIANGLES;
+        break;
+      case sg::PrimitiveType::triangleStrip:
+        gpu.mode = GL_TRIANGLE_STRIP;
+        break;
+      case sg::PrimitiveType::line:
+        gpu.mode = GL_LINES;
+        gpu.triangles = false;
+        break;
+      case sg::PrimitiveType::point:
+        gpu.mode = GL_POINTS;
+        gpu.triangles = false;
+        break;
+      case sg::PrimitiveType::polygon:
+        gpu.mode = GL_TRIANGLES;
+        triangulated = triangulatePolygons(indices, element.polygonVertexCounts());
+        indices = triangulated;
+        break;
+    }
+    gpu.count = static_cast<GLsizei>(indices.size());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
+                 indices.data(), GL_STATIC_DRAW);
+  } else {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
+  }
+  return gpu;
+}
+
+const GlTexture* GpuResources::texture(const image::RgbaImage& image, bool srgb) {
+  if (image.empty() || image.width > maximumTextureSize_ || image.height > maximumTextureSize_ ||
+      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
+    return nullptr;
+  }
+  auto [entry, inserted] = textures_.try_emplace(std::pair{&image, srgb});
+  glBindTexture(GL_TEXTURE_2D, entry->second.id());
+  if (inserted) {
+    // Rows go up top row first, so texture coordinate v = 0 is the image's top edge.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
+  return &entry->second;
+}
+
+const GlSampler& GpuResources::sampler(sg::WrapMode wrapS, sg::WrapMode wrapT) {
+  auto [entry, inserted] = samplers_.try_emplace(std::pair{wrapS, wrapT});
+  if (inserted) {
+    const GLuint id = entry->second.id();
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, glWrap(wrapS));
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, glWrap(wrapT));
+    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  }
+  return entry->second;
+}
+
+}  // namespace orvanel::gpu::detail

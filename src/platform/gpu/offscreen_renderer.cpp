@@ -1,0 +1,70 @@
+#include "platform/gpu/offscreen_renderer.h"
+
+#include <algorithm>
+
+#include "platform/gpu/egl_context.h"
+#include "platform/gpu/frame_drawer.h"
+#include "platform/gpu/frame_plan.h"
+#include "platform/gpu/gpu_error.h"
+#include "platform/gpu/shader_program.h"
+#include "platform/gpu/shader_sources.h"
+
+namespace orvanel::gpu {
+namespace detail {
+
+/// The opened device: the context, the shader program and what the driver can do.
+struct RenderDevice {
+  EglContext context;
+  ShaderProgram program{kVertexShaderSource, kFragmentShaderSource};
+  int maximumTextureSize = 0;
+  int maximumRenderbufferSize = 0;
+  bool clipControl = false;
+
+  RenderDevice() {
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximumTextureSize);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maximumRenderbufferSize);
+    clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+  }
+};
+
+}  // namespace detail
+
+OffscreenRenderer::OffscreenRenderer(RendererOptions options) : options_(options) {}
+
+OffscreenRenderer::~OffscreenRenderer() = default;
+
+image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Node& pointOfView,
+                                           int width, int height) {
+  if (options_.simulateMissingDevice) {
+    throw GpuError::deviceUnavailable("the renderer was configured without a device");
+  }
+  if (width < 1 || height < 1 || width > kMaximumViewportSide || height > kMaximumViewportSide) {
+    throw GpuError::invalidViewport(width, height);
+  }
+  if (!device_) {
+    device_ = std::make_unique<detail::RenderDevice>();
+  } else {
+    device_->context.makeCurrent();
+  }
+  if (width > device_->maximumRenderbufferSize || height > device_->maximumRenderbufferSize) {
+    throw GpuError::invalidViewport(width, height);
+  }
+  while (glGetError() != GL_NO_ERROR) {
+  }
+
+  detail::FrameSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.background = scene.background().value_or(sg::Color::clear());
+  settings.reversedDepth = device_->clipControl;
+  const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
+
+  detail::FrameDrawer drawer(device_->program, device_->maximumTextureSize);
+  image::RgbaImage image = drawer.draw(plan);
+  if (const GLenum error = glGetError(); error == GL_OUT_OF_MEMORY) {
+    throw GpuError::renderFailed("the device ran out of memory");
+  }
+  return image;
+}
+
+}  // namespace orvanel::gpu

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/image/rgba_image.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+
+namespace orvanel::gpu {
+
+/// The largest image side the renderer takes as a texture on any device it supports; image
+/// decoders refuse larger images with this limit (textures beyond a smaller device's own limit
+/// are drawn untextured).
+inline constexpr int kMaximumTextureSide = 16384;
+
+/// The largest viewport side a render accepts.
+inline constexpr int kMaximumViewportSide = 16384;
+
+struct RendererOptions {
+  /// Makes every render fail as if no device existed, without touching EGL (lets callers test
+  /// how they report a missing GPU).
+  bool simulateMissingDevice = false;
+};
+
+namespace detail {
+struct RenderDevice;
+}
+
+/// Renders scene-graph scenes off-screen with OpenGL 3.3 core on an EGL display that needs no
+/// window system (Mesa's llvmpipe when there is no GPU). The device is opened by the first render
+/// and kept for the renderer's lifetime; constructing a renderer touches no GPU.
+///
+/// A render draws the scene's visible tree from a point of view: triangles, strips, polygons,
+/// lines and points; the constant, lambert, blinn, phong and physically based lighting models
+/// with ambient, directional, omni and spot lights (no shadows); colour and data maps with wrap
+/// modes, mapping channels and contents transforms; vertex colours (linear) multiplying the
+/// diffuse colour; transparency, blend modes, wireframe, culling, depth switches, rendering order
+/// and billboards. Shading is in linear light, the result sRGB with straight alpha, no
+/// antialiasing. Everything uploaded is released when the render returns.
+class OffscreenRenderer {
+ public:
+  explicit OffscreenRenderer(RendererOptions options = {});
+  ~OffscreenRenderer();
+
+  OffscreenRenderer(const OffscreenRenderer&) = delete;
+  OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+  /// Renders `scene` seen from `pointOfView` (its camera; a default camera when it has none) into
+  /// a width × height image, top row first, over the scene's background (transparent when it has
+  /// none). The point of view need not be part of the scene.
+  /// Throws GpuError: deviceUnavailable when no EGL display or context can be made (or when the
+  /// options simulate that), invalidViewport for a side below 1 or above kMaximumViewportSide,
+  /// renderFailed when the driver refuses the frame.
+  image::RgbaImage render(const sg::Scene& scene, const sg::Node& pointOfView, int width,
+                          int height);
+
+ private:
+  RendererOptions options_;
+  std::unique_ptr<detail::RenderDevice> device_;
+};
+
+}  // namespace orvanel::gpu

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/gpu/gl_object.h"
+#include "platform/image/rgba_image.h"
+
+namespace orvanel::gpu::detail {
+
+/// An off-screen framebuffer: sRGB-encoded RGBA8 colour (blending and shading happen in linear
+/// light) and a 32-bit floating-point depth buffer, no multisampling. Bound for drawing while
+/// it lives. Throws GpuError (renderFailed) when the driver refuses the combination.
+class RenderTarget {
+ public:
+  RenderTarget(int width, int height);
+
+  /// Reads the colour buffer back: straight alpha, sRGB, top row first.
+  image::RgbaImage read() const;
+
+ private:
+  int width_;
+  int height_;
+  GlFramebuffer framebuffer_;
+  GlRenderbuffer color_;
+  GlRenderbuffer depth_;
+};
+
+}  // namespace orvanel::gpu::detail

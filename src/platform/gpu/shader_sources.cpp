@@ -1,0 +1,232 @@
+#include "platform/gpu/shader_sources.h"
+
+namespace orvanel::gpu::detail {
+
+const char* const kVertexShaderSource = R"glsl(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aTexcoord0;
+layout(location = 4) in vec2 aTexcoord1;
+layout(location = 5) in vec2 aTexcoord2;
+layout(location = 6) in vec2 aTexcoord3;
+
+uniform mat4 uModelView;
+uniform mat4 uProjection;
+uniform mat3 uNormalMatrix;
+uniform float uPointSize;
+
+out vec3 vViewPosition;
+out vec3 vNormal;
+out vec4 vColor;
+out vec2 vTexcoord[4];
+
+void main() {
+  vec4 viewPosition = uModelView * vec4(aPosition, 1.0);
+  vViewPosition = viewPosition.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vColor = aColor;
+  vTexcoord[0] = aTexcoord0;
+  vTexcoord[1] = aTexcoord1;
+  vTexcoord[2] = aTexcoord2;
+  vTexcoord[3] = aTexcoord3;
+  gl_Position = uProjection * viewPosition;
+  gl_PointSize = uPointSize;
+}
+)glsl";
+
+const char* const kFragmentShaderSource = R"glsl(#version 330 core
+in vec3 vViewPosition;
+in vec3 vNormal;
+in vec4 vColor;
+in vec2 vTexcoord[4];
+
+out vec4 fragColor;
+
+// One material slot: a constant (linear colour, or a number in .r) or a texture sampled with a
+// texture-coordinate channel and a contents transform.
+struct MaterialMap {
+  vec4 value;
+  bool textured;
+  int channel;
+  mat3 transform;
+};
+
+uniform MaterialMap uDiffuse;
+uniform MaterialMap uEmission;
+uniform MaterialMap uNormalMap;
+uniform MaterialMap uMetalness;
+uniform MaterialMap uRoughness;
+uniform MaterialMap uOcclusion;
+uniform MaterialMap uTransparent;
+uniform MaterialMap uSpecular;
+uniform sampler2D uDiffuseTexture;
+uniform sampler2D uEmissionTexture;
+uniform sampler2D uNormalTexture;
+uniform sampler2D uMetalnessTexture;
+uniform sampler2D uRoughnessTexture;
+uniform sampler2D uOcclusionTexture;
+uniform sampler2D uTransparentTexture;
+uniform sampler2D uSpecularTexture;
+
+uniform int uLightingModel;
+uniform float uEmissionIntensity;
+uniform float uNormalIntensity;
+uniform float uShininess;
+uniform float uTransparency;
+uniform bool uTransparencyFromLuminance;
+uniform bool uHasTransparentMap;
+uniform bool uHasNormalMap;
+// 0: interpolated vertex normals; 1: the face normal from screen derivatives; 2: facing the eye.
+uniform int uNormalSource;
+uniform bool uOrthographic;
+
+uniform vec3 uAmbientLight;
+uniform int uLightCount;
+uniform int uLightType[8];  // 1 directional, 2 omni, 3 spot
+uniform vec3 uLightColor[8];
+uniform vec3 uLightPosition[8];
+uniform vec3 uLightDirection[8];
+uniform vec2 uLightCone[8];  // cosines of the inner and outer half angles
+
+const float PI = 3.14159265358979;
+
+vec2 mapCoordinates(MaterialMap map) {
+  vec2 uv = vTexcoord[clamp(map.channel, 0, 3)];
+  return (map.transform * vec3(uv, 1.0)).xy;
+}
+
+vec4 sampleMap(MaterialMap map, sampler2D textureUnit) {
+  if (!map.textured) {
+    return map.value;
+  }
+  return texture(textureUnit, mapCoordinates(map));
+}
+
+// Tangent frame from screen-space derivatives of position and texture coordinates, so normal
+// maps work without tangent data.
+mat3 cotangentFrame(vec3 n, vec3 p, vec2 uv) {
+  vec3 dp1 = dFdx(p);
+  vec3 dp2 = dFdy(p);
+  vec2 duv1 = dFdx(uv);
+  vec2 duv2 = dFdy(uv);
+  vec3 dp2perp = cross(dp2, n);
+  vec3 dp1perp = cross(n, dp1);
+  vec3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+  vec3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+  float scale = max(dot(t, t), dot(b, b));
+  if (scale <= 0.0) {
+    return mat3(vec3(0.0), vec3(0.0), n);
+  }
+  float invmax = inversesqrt(scale);
+  return mat3(t * invmax, b * invmax, n);
+}
+
+vec3 surfaceNormal(vec3 view) {
+  vec3 n;
+  if (uNormalSource == 0) {
+    n = normalize(vNormal);
+    if (!gl_FrontFacing) {
+      n = -n;
+    }
+  } else if (uNormalSource == 1) {
+    n = normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
+    if (dot(n, view) < 0.0) {
+      n = -n;
+    }
+  } else {
+    return view;
+  }
+  if (uHasNormalMap) {
+    vec3 mapped = texture(uNormalTexture, mapCoordinates(uNormalMap)).xyz * 2.0 - 1.0;
+    mapped.xy *= uNormalIntensity;
+    vec3 perturbed = cotangentFrame(n, vViewPosition, mapCoordinates(uNormalMap)) * mapped;
+    if (dot(perturbed, perturbed) > 0.0) {
+      n = normalize(perturbed);
+    }
+  }
+  return n;
+}
+
+float spotFactor(int i, vec3 towardLight) {
+  float c = dot(-towardLight, uLightDirection[i]);
+  vec2 cone = uLightCone[i];
+  return cone.x > cone.y ? smoothstep(cone.y, cone.x, c) : step(cone.y, c);
+}
+
+void main() {
+  vec4 diffuse = sampleMap(uDiffuse, uDiffuseTexture) * vColor;
+  float coverage = 1.0;
+  if (uHasTransparentMap) {
+    vec4 t = sampleMap(uTransparent, uTransparentTexture);
+    coverage = uTransparencyFromLuminance ? 1.0 - dot(t.rgb, vec3(0.2126, 0.7152, 0.0722)) : t.a;
+  }
+  float alpha = clamp(diffuse.a * coverage * uTransparency, 0.0, 1.0);
+
+  vec3 color;
+  if (uLightingModel == 0) {
+    color = diffuse.rgb;
+  } else {
+    vec3 view = uOrthographic ? vec3(0.0, 0.0, 1.0) : normalize(-vViewPosition);
+    vec3 n = surfaceNormal(view);
+    float occlusion = sampleMap(uOcclusion, uOcclusionTexture).r;
+    vec3 base = diffuse.rgb;
+    float metalness = clamp(sampleMap(uMetalness, uMetalnessTexture).r, 0.0, 1.0);
+    float roughness = clamp(sampleMap(uRoughness, uRoughnessTexture).r, 0.03, 1.0);
+    vec3 specularColor = sampleMap(uSpecular, uSpecularTexture).rgb;
+    vec3 f0 = mix(vec3(0.04), base, metalness);
+
+    if (uLightingModel == 4) {
+      color = uAmbientLight * mix(base * (1.0 - metalness), f0, metalness) * occlusion;
+    } else {
+      color = uAmbientLight * base * occlusion;
+    }
+    for (int i = 0; i < uLightCount; ++i) {
+      vec3 towardLight;
+      float factor = 1.0;
+      if (uLightType[i] == 1) {
+        towardLight = -uLightDirection[i];
+      } else {
+        towardLight = normalize(uLightPosition[i] - vViewPosition);
+        if (uLightType[i] == 3) {
+          factor = spotFactor(i, towardLight);
+        }
+      }
+      float nDotL = dot(n, towardLight);
+      if (nDotL <= 0.0 || factor <= 0.0) {
+        continue;
+      }
+      vec3 radiance = uLightColor[i] * factor;
+      if (uLightingModel == 4) {
+        vec3 h = normalize(towardLight + view);
+        float nDotV = max(dot(n, view), 1e-4);
+        float nDotH = max(dot(n, h), 0.0);
+        float a = roughness * roughness;
+        float a2 = a * a;
+        float d = nDotH * nDotH * (a2 - 1.0) + 1.0;
+        float distribution = a2 / (PI * d * d);
+        float k = (roughness + 1.0) * (roughness + 1.0) / 8.0;
+        float geometry = nDotV / (nDotV * (1.0 - k) + k) * nDotL / (nDotL * (1.0 - k) + k);
+        vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(view, h), 0.0), 5.0);
+        vec3 specular = distribution * geometry * fresnel / (4.0 * nDotV * nDotL + 1e-4);
+        vec3 diffuseTerm = (1.0 - fresnel) * (1.0 - metalness) * base;
+        // Scaled by pi so a nominal light lights a white surface as the lambert model does.
+        color += (diffuseTerm + specular * PI) * radiance * nDotL;
+      } else {
+        color += base * radiance * nDotL;
+        if (uLightingModel == 2) {
+          vec3 h = normalize(towardLight + view);
+          color += specularColor * pow(max(dot(n, h), 0.0), uShininess) * radiance;
+        } else if (uLightingModel == 3) {
+          vec3 r = reflect(-towardLight, n);
+          color += specularColor * pow(max(dot(r, view), 0.0), uShininess) * radiance;
+        }
+      }
+    }
+    color += sampleMap(uEmission, uEmissionTexture).rgb * uEmissionIntensity;
+  }
+  fragColor = vec4(clamp(color, 0.0, 1.0) * alpha, alpha);
+}
+)glsl";
+
+}  // namespace orvanel::gpu::detail
