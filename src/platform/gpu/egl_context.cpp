@@ -32,7 +32,8 @@ EGLDisplay openDisplay() {
       std::vector<EGLDeviceEXT> devices(static_cast<std::size_t>(count));
       if (eglQueryDevicesEXT(count, devices.data(), &count)) {
         for (EGLint i = 0; i < count; ++i) {
-          EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+          EGLDisplay display =
+              eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
           if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
             return display;
           }

@@ -43,7 +43,7 @@ DrawState stateFor(const sg::Material* material) {
     return state;
   }
   state.blendMode = material->blendMode;
-  state.culling = material->isDoubleSided ? FaceCulling::none
+  state.culling = material->isDoubleSided                     ? FaceCulling::none
                   : material->cullMode == sg::CullMode::front ? FaceCulling::front
                                                               : FaceCulling::back;
   state.depthTest = material->readsFromDepthBuffer;
@@ -65,8 +65,8 @@ void addLight(FramePlan& plan, const sg::Light& light, const glm::dmat4& modelVi
   item.color = color;
   item.position = glm::vec3(modelView * glm::dvec4(0, 0, 0, 1));
   const glm::dvec3 direction = glm::dvec3(modelView * glm::dvec4(0, 0, -1, 0));
-  item.direction = glm::length(direction) > 0 ? glm::vec3(glm::normalize(direction))
-                                              : glm::vec3(0, 0, -1);
+  item.direction =
+      glm::length(direction) > 0 ? glm::vec3(glm::normalize(direction)) : glm::vec3(0, 0, -1);
   const double outer = std::clamp(light.spotOuterAngle, 0.0, 180.0);
   const double inner = std::clamp(light.spotInnerAngle, 0.0, outer);
   item.cosOuter = static_cast<float>(std::cos(outer * 0.5 * kPi / 180.0));
@@ -222,19 +222,18 @@ FramePlan planFrame(const sg::Node& root, const sg::Node& cameraNode,
     }
   }
 
-  std::stable_sort(plan.draws.begin(), plan.draws.end(),
-                   [](const DrawItem& a, const DrawItem& b) {
-                     if (a.renderingOrder != b.renderingOrder) {
-                       return a.renderingOrder < b.renderingOrder;
-                     }
-                     if (a.transparent != b.transparent) {
-                       return !a.transparent;
-                     }
-                     if (a.transparent) {
-                       return a.viewDepth > b.viewDepth;
-                     }
-                     return false;
-                   });
+  std::stable_sort(plan.draws.begin(), plan.draws.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.renderingOrder != b.renderingOrder) {
+      return a.renderingOrder < b.renderingOrder;
+    }
+    if (a.transparent != b.transparent) {
+      return !a.transparent;
+    }
+    if (a.transparent) {
+      return a.viewDepth > b.viewDepth;
+    }
+    return false;
+  });
   return plan;
 }
 

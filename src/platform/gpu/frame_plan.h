@@ -87,7 +87,8 @@ struct FrameSettings {
 /// camera when the node has none). Hidden subtrees are skipped, billboards turned toward the
 /// camera, and the draws ordered by rendering order, then opaque before transparent (opaque in
 /// tree order, transparent from far to near).
-FramePlan planFrame(const sg::Node& root, const sg::Node& cameraNode, const FrameSettings& settings);
+FramePlan planFrame(const sg::Node& root, const sg::Node& cameraNode,
+                    const FrameSettings& settings);
 
 /// The projection of a camera for a viewport aspect ratio (width / height).
 glm::dmat4 projectionMatrix(const sg::Camera& camera, double aspect, bool reversedDepth);

@@ -3,8 +3,8 @@
 namespace orvanel::gpu {
 
 GpuError GpuError::deviceUnavailable(const std::string& reason) {
-  return GpuError(Kind::deviceUnavailable, "No GPU device is available for off-screen rendering: " +
-                                               reason + ".");
+  return GpuError(Kind::deviceUnavailable,
+                  "No GPU device is available for off-screen rendering: " + reason + ".");
 }
 
 GpuError GpuError::invalidViewport(int width, int height) {

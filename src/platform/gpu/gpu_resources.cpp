@@ -52,7 +52,8 @@ void GpuResources::bindGeometry(const sg::Geometry& geometry) {
     glVertexAttrib2f(kTexcoordAttribute + channel, 0, 0);
   }
   if (auto positions = geometry.firstSource(sg::GeometrySemantic::vertex)) {
-    attach(kPositionAttribute, sourceBuffer(*positions), std::min(positions->componentsPerVector(), 3));
+    attach(kPositionAttribute, sourceBuffer(*positions),
+           std::min(positions->componentsPerVector(), 3));
   }
   if (auto normals = geometry.firstSource(sg::GeometrySemantic::normal)) {
     attach(kNormalAttribute, sourceBuffer(*normals), std::min(normals->componentsPerVector(), 3));

@@ -59,8 +59,12 @@ GLint ShaderProgram::location(const char* name) {
   return entry->second;
 }
 
-void ShaderProgram::set(const char* name, int value) { glUniform1i(location(name), value); }
-void ShaderProgram::set(const char* name, float value) { glUniform1f(location(name), value); }
+void ShaderProgram::set(const char* name, int value) {
+  glUniform1i(location(name), value);
+}
+void ShaderProgram::set(const char* name, float value) {
+  glUniform1f(location(name), value);
+}
 void ShaderProgram::set(const char* name, const glm::vec2& value) {
   glUniform2fv(location(name), 1, glm::value_ptr(value));
 }

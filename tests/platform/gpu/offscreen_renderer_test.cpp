@@ -1,0 +1,314 @@
+#include "platform/gpu/offscreen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/gpu/gpu_error.h"
+#include "platform/scene/light.h"
+#include "support/render_scene_fixture.h"
+
+namespace orvanel::gpu {
+namespace {
+
+using testing::coveredPixels;
+using testing::pixelAt;
+using testing::Rgba;
+using testing::SceneFixture;
+
+constexpr int kSize = 64;
+
+// Shaded colours pass through 8-bit sRGB storage (and, when partly transparent, a division by an
+// 8-bit alpha); they may differ from the exact conversion by one step.
+::testing::AssertionResult near(Rgba actual, Rgba expected) {
+  for (int c = 0; c < 4; ++c) {
+    if (std::abs(int(actual[c]) - int(expected[c])) > 1) {
+      return ::testing::AssertionFailure()
+             << "(" << int(actual[0]) << ", " << int(actual[1]) << ", " << int(actual[2]) << ", "
+             << int(actual[3]) << ") differs from (" << int(expected[0]) << ", " << int(expected[1])
+             << ", " << int(expected[2]) << ", " << int(expected[3]) << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class OffscreenRendererTest : public ::testing::Test, public SceneFixture {
+ protected:
+  image::RgbaImage render(int width = kSize, int height = kSize) {
+    return renderer.render(*scene, *camera, width, height);
+  }
+
+  // Checks that exactly the pixels of [x0, x1) × [y0, y1) have `inside` and the rest `outside`.
+  static void expectRectangle(const image::RgbaImage& image, int x0, int y0, int x1, int y1,
+                              Rgba inside, Rgba outside) {
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+        const Rgba expected = in ? inside : outside;
+        if (pixelAt(image, x, y) != expected && wrong++ < 5) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << int(pixelAt(image, x, y)[0])
+                        << " " << int(pixelAt(image, x, y)[1]) << " "
+                        << int(pixelAt(image, x, y)[2]) << " " << int(pixelAt(image, x, y)[3]);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+
+  OffscreenRenderer renderer;
+};
+
+TEST_F(OffscreenRendererTest, ConstantQuadCoversExactlyItsRectangleInItsColour) {
+  // Half-size 0.5 at distance 1 under a 90° camera: the middle half of the viewport.
+  add(quad(0.5, constantMaterial({0.2, 0.4, 0.6, 1})), {0, 0, -1});
+  const image::RgbaImage image = render();
+  ASSERT_EQ(image.width, kSize);
+  ASSERT_EQ(image.height, kSize);
+  expectRectangle(image, 16, 16, 48, 48, {51, 102, 153, 255}, {0, 0, 0, 0});
+}
+
+TEST_F(OffscreenRendererTest, OffCentreQuadIsPlacedTopRowFirst) {
+  // A quad in the upper-left quadrant of the view lands in the image's top-left quarter.
+  add(quad(0.25, constantMaterial({1, 1, 1, 1})), {-0.5, 0.5, -1});
+  expectRectangle(render(), 8, 8, 24, 24, {255, 255, 255, 255}, {0, 0, 0, 0});
+}
+
+TEST_F(OffscreenRendererTest, BackgroundBytesAreExact) {
+  struct Case {
+    std::optional<sg::Color> background;
+    Rgba expected;
+  };
+  for (const Case& c : {Case{std::nullopt, {0, 0, 0, 0}}, Case{sg::Color::clear(), {0, 0, 0, 0}},
+                        Case{sg::Color{0.2, 0.4, 0.6, 1}, {51, 102, 153, 255}},
+                        Case{sg::Color{1, 1, 1, 1}, {255, 255, 255, 255}},
+                        Case{sg::Color{1, 0, 0, 0.5}, {255, 0, 0, 128}}}) {
+    scene->setBackground(c.background);
+    const image::RgbaImage image = render(8, 4);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        ASSERT_EQ(pixelAt(image, x, y), c.expected) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(OffscreenRendererTest, EveryByteOfAConstantColourSurvives) {
+  // Shading happens in linear light; a constant colour must come back as the same sRGB byte.
+  auto material = constantMaterial({0, 0, 0, 1});
+  add(quad(2, material), {0, 0, -1});
+  for (int value = 0; value < 256; ++value) {
+    const double v = value / 255.0;
+    material->diffuse.contents = sg::Color{v, v, v, 1};
+    const image::RgbaImage image = render(2, 2);
+    EXPECT_EQ(pixelAt(image, 0, 0),
+              (Rgba{std::uint8_t(value), std::uint8_t(value), std::uint8_t(value), 255}));
+  }
+}
+
+TEST_F(OffscreenRendererTest, HiddenSubtreesAndNodesBeyondTheFarPlaneAreAbsent) {
+  auto hiddenParent = sg::Node::make("hidden");
+  hiddenParent->setHidden(true);
+  scene->rootNode()->addChild(hiddenParent);
+  add(quad(0.5, constantMaterial({1, 0, 0, 1})), {0, 0, -1}, hiddenParent);
+  // Far beyond the far plane, but large enough to fill the view if it were drawn.
+  add(quad(30000, constantMaterial({0, 1, 0, 1})), {0, 0, -20000});
+  // Closer than the near plane.
+  add(quad(0.0001, constantMaterial({0, 0, 1, 1})), {0, 0, -0.0005});
+  EXPECT_EQ(coveredPixels(render()), 0);
+  // Showing the parent brings the quad back.
+  hiddenParent->setHidden(false);
+  EXPECT_EQ(coveredPixels(render()), 32 * 32);
+}
+
+TEST_F(OffscreenRendererTest, NearAndFarSurfacesDoNotFight) {
+  // Two quads a thousandth apart at distance 5000 still order correctly, whichever comes first.
+  for (bool nearFirst : {true, false}) {
+    scene = sg::Scene::make();
+    auto nearQuad = quad(6000, constantMaterial({1, 0, 0, 1}));
+    auto farQuad = quad(6000, constantMaterial({0, 0, 1, 1}));
+    if (nearFirst) {
+      add(nearQuad, {0, 0, -5000});
+      add(farQuad, {0, 0, -5000.5});
+    } else {
+      add(farQuad, {0, 0, -5000.5});
+      add(nearQuad, {0, 0, -5000});
+    }
+    const image::RgbaImage image = render(16, 16);
+    EXPECT_EQ(pixelAt(image, 8, 8), (Rgba{255, 0, 0, 255})) << nearFirst;
+  }
+}
+
+TEST_F(OffscreenRendererTest, BackFacesAreCulledUnlessDoubleSided) {
+  auto material = constantMaterial({1, 1, 1, 1});
+  auto node = add(quad(0.5, material), {0, 0, -1});
+  node->setEulerAngles({0, 3.14159265358979, 0});  // facing away from the camera
+  EXPECT_EQ(coveredPixels(render()), 0);
+  material->isDoubleSided = true;
+  EXPECT_EQ(coveredPixels(render()), 32 * 32);
+  material->isDoubleSided = false;
+  material->cullMode = sg::CullMode::front;
+  EXPECT_EQ(coveredPixels(render()), 32 * 32);
+}
+
+TEST_F(OffscreenRendererTest, WireframeDrawsOnlyEdges) {
+  auto material = constantMaterial({1, 1, 1, 1});
+  material->fillMode = sg::FillMode::lines;
+  add(quad(0.5, material), {0, 0, -1});
+  const image::RgbaImage image = render();
+  const int covered = coveredPixels(image);
+  EXPECT_GT(covered, 4 * 28);               // the outline
+  EXPECT_LT(covered, 32 * 32 / 2);          // far from filled
+  EXPECT_EQ(pixelAt(image, 24, 24)[3], 0);  // inside a triangle, off the diagonal
+  EXPECT_EQ(pixelAt(image, 2, 2)[3], 0);    // outside the quad
+  // The top edge runs between rows 15 and 16.
+  const Rgba white{255, 255, 255, 255};
+  EXPECT_TRUE(pixelAt(image, 32, 15) == white || pixelAt(image, 32, 16) == white);
+}
+
+TEST_F(OffscreenRendererTest, PointsHaveTheirScreenSize) {
+  struct Case {
+    double size, minimumRadius, maximumRadius;
+    int expectedSide;
+  };
+  for (const Case& c : {Case{6, 2, 5, 6}, Case{20, 2, 5, 10}, Case{1, 2, 5, 4}}) {
+    scene = sg::Scene::make();
+    auto positions = sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, {0, 0, -1});
+    auto element = sg::GeometryElement::make(sg::PrimitiveType::point, {0});
+    element->setPointSize(c.size);
+    element->setMinimumPointScreenSpaceRadius(c.minimumRadius);
+    element->setMaximumPointScreenSpaceRadius(c.maximumRadius);
+    auto geometry = sg::Geometry::make({positions}, {element});
+    geometry->setMaterials({constantMaterial({1, 0, 0, 1})});
+    add(geometry, {0, 0, 0});
+    const image::RgbaImage image = render();
+    const int h = c.expectedSide / 2;
+    expectRectangle(image, 32 - h, 32 - h, 32 + h, 32 + h, {255, 0, 0, 255}, {0, 0, 0, 0});
+  }
+}
+
+TEST_F(OffscreenRendererTest, TextureCornerTexelsLandOnTheQuadCorners) {
+  auto texture = std::make_shared<image::RgbaImage>(2, 2);
+  texture->pixels = {255, 0, 0,   255, 0,   255, 0,   255,   // top row: red, green
+                     0,   0, 255, 255, 255, 255, 255, 255};  // bottom row: blue, white
+  auto material = constantMaterial({1, 1, 1, 1});
+  material->diffuse.contents = sg::MaterialImage{texture, std::nullopt};
+  add(quad(0.5, material), {0, 0, -1});
+  const image::RgbaImage image = render();
+  EXPECT_EQ(pixelAt(image, 16, 16), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(pixelAt(image, 47, 16), (Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(pixelAt(image, 16, 47), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(pixelAt(image, 47, 47), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(OffscreenRendererTest, WrapModeAndContentsTransformRepeatTheTexture) {
+  // Four red texels, then four blue ones.
+  auto texture = std::make_shared<image::RgbaImage>(8, 1);
+  for (int x = 0; x < 8; ++x) {
+    texture->pixel(x, 0)[x < 4 ? 0 : 2] = 255;
+    texture->pixel(x, 0)[3] = 255;
+  }
+  auto material = constantMaterial({1, 1, 1, 1});
+  material->diffuse.contents = sg::MaterialImage{texture, std::nullopt};
+  material->diffuse.contentsTransform = glm::dmat4(1.0);
+  material->diffuse.contentsTransform[0][0] = 2.0;  // u' = 2u: two repeats across the quad
+  material->diffuse.wrapS = sg::WrapMode::repeat;
+  add(quad(0.5, material), {0, 0, -1});
+  const image::RgbaImage image = render();
+  // Each repeat spans 16 pixels: red in its first half, blue in its second.
+  EXPECT_EQ(pixelAt(image, 20, 32), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(pixelAt(image, 28, 32), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(pixelAt(image, 36, 32), (Rgba{255, 0, 0, 255}));
+  EXPECT_EQ(pixelAt(image, 44, 32), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(OffscreenRendererTest, LightingIsComputedInLinearLight) {
+  auto material = sg::Material::make();
+  material->lightingModel = sg::LightingModel::lambert;
+  add(quad(0.5, material), {0, 0, -1});
+  auto light = sg::Light::make(sg::LightType::directional);
+  auto lightNode = sg::Node::make("light");
+  lightNode->setLight(light);  // shines along −Z, straight onto the quad
+  scene->rootNode()->addChild(lightNode);
+  struct Case {
+    double intensity;
+    std::uint8_t expected;
+  };
+  // Linear 1.0, 0.5 and 0.0 are sRGB bytes 255, 188 and 0.
+  for (const Case& c : {Case{1000, 255}, Case{500, 188}, Case{0, 0}}) {
+    light->intensity = c.intensity;
+    EXPECT_TRUE(near(pixelAt(render(), 32, 32), {c.expected, c.expected, c.expected, 255}))
+        << c.intensity;
+  }
+  // An ambient light alone lights every face the same way.
+  light->type = sg::LightType::ambient;
+  light->intensity = 500;
+  EXPECT_TRUE(near(pixelAt(render(), 32, 32), {188, 188, 188, 255}));
+}
+
+TEST_F(OffscreenRendererTest, TransparencyBlendsInLinearLightAndKeepsStraightAlpha) {
+  auto material = constantMaterial({1, 1, 1, 1});
+  material->transparency = 0.5;
+  add(quad(0.5, material), {0, 0, -1});
+  EXPECT_TRUE(near(pixelAt(render(), 32, 32), {255, 255, 255, 128}));
+  scene->setBackground(sg::Color{0, 0, 0, 1});
+  // Half white over black is linear 0.5: sRGB 188.
+  EXPECT_TRUE(near(pixelAt(render(), 32, 32), {188, 188, 188, 255}));
+}
+
+TEST_F(OffscreenRendererTest, RenderingOrderAndDepthSwitchesDecideWhatIsOnTop) {
+  auto front = constantMaterial({1, 0, 0, 1});
+  auto back = constantMaterial({0, 0, 1, 1});
+  add(quad(0.5, front), {0, 0, -1});
+  auto backNode = add(quad(0.5, back), {0, 0, -2});
+  EXPECT_EQ(pixelAt(render(), 32, 32), (Rgba{255, 0, 0, 255}));
+  // Drawn later and ignoring the depth buffer, the farther quad comes out on top.
+  backNode->setRenderingOrder(10);
+  back->readsFromDepthBuffer = false;
+  EXPECT_EQ(pixelAt(render(), 32, 32), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(OffscreenRendererTest, BillboardsFaceTheCamera) {
+  auto node = add(quad(0.5, constantMaterial({1, 1, 1, 1})), {0, 0, -1});
+  node->setEulerAngles({0, 3.14159265358979, 0});  // would be culled without the constraint
+  node->setConstraints({sg::NodeConstraint::billboard});
+  EXPECT_EQ(coveredPixels(render()), 32 * 32);
+}
+
+TEST_F(OffscreenRendererTest, VertexColoursMultiplyTheDiffuseColour) {
+  auto positions = sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3,
+                                            {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0});
+  auto colors = sg::GeometrySource::make(sg::GeometrySemantic::color, 4,
+                                         {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1});
+  auto element = sg::GeometryElement::make(sg::PrimitiveType::triangles, {0, 1, 2, 0, 2, 3});
+  auto geometry = sg::Geometry::make({positions, colors}, {element});
+  geometry->setMaterials({constantMaterial({1, 1, 0, 1})});
+  add(geometry, {0, 0, -1});
+  EXPECT_EQ(pixelAt(render(), 32, 32), (Rgba{0, 255, 0, 255}));
+}
+
+TEST_F(OffscreenRendererTest, ViewportsOutsideTheLimitsAreRefused) {
+  for (auto [w, h] :
+       {std::pair{0, 10}, std::pair{10, -1}, std::pair{kMaximumViewportSide + 1, 1}}) {
+    try {
+      render(w, h);
+      FAIL() << w << " x " << h;
+    } catch (const GpuError& error) {
+      EXPECT_EQ(error.kind(), GpuError::Kind::invalidViewport);
+    }
+  }
+}
+
+TEST(OffscreenRendererDeviceTest, MissingDeviceIsOneTypedError) {
+  SceneFixture fixture;
+  OffscreenRenderer renderer(RendererOptions{.simulateMissingDevice = true});
+  try {
+    renderer.render(*fixture.scene, *fixture.camera, 16, 16);
+    FAIL();
+  } catch (const GpuError& error) {
+    EXPECT_EQ(error.kind(), GpuError::Kind::deviceUnavailable);
+  }
+}
+
+}  // namespace
+}  // namespace orvanel::gpu
