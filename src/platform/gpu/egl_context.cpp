@@ -52,12 +52,10 @@ EglContext::EglContext() {
     throw GpuError::deviceUnavailable("no EGL display could be opened");
   }
   if (!eglBindAPI(EGL_OPENGL_API)) {
-    eglTerminate(display_);
     throw GpuError::deviceUnavailable("the EGL display does not offer OpenGL");
   }
   if (!epoxy_has_egl_extension(display_, "EGL_KHR_surfaceless_context") ||
       !epoxy_has_egl_extension(display_, "EGL_KHR_no_config_context")) {
-    eglTerminate(display_);
     throw GpuError::deviceUnavailable("the EGL display cannot render without a surface");
   }
   const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
@@ -69,20 +67,20 @@ EglContext::EglContext() {
                                EGL_NONE};
   context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context_ == EGL_NO_CONTEXT) {
-    eglTerminate(display_);
     throw GpuError::deviceUnavailable("no OpenGL 3.3 core context could be created");
   }
   if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
     eglDestroyContext(display_, context_);
-    eglTerminate(display_);
     throw GpuError::deviceUnavailable("the OpenGL context could not be made current");
   }
 }
 
+// The display itself is not terminated: EGL hands every caller the same display of a platform,
+// so terminating it would pull the driver from under other contexts of the process; it is
+// released when the process ends.
 EglContext::~EglContext() {
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
-  eglTerminate(display_);
   eglReleaseThread();
 }
 
