@@ -89,6 +89,9 @@ using TransparencyCache = std::unordered_map<const sg::Material*, bool>;
 void addDraws(FramePlan& plan, const sg::Node& node, const glm::dmat4& modelView,
               TransparencyCache& transparency) {
   const sg::Geometry& geometry = *node.geometry();
+  if (!geometry.firstSource(sg::GeometrySemantic::vertex)) {
+    return;  // nothing to place
+  }
   const glm::mat4 floatModelView(modelView);
   glm::dmat3 normal = glm::dmat3(modelView);
   if (std::abs(glm::determinant(normal)) > 0) {
