@@ -2,9 +2,24 @@
 
 #include <cctype>
 
+#include "platform/fs/uuid_text.h"
 #include "platform/json/object_reader.h"
 
 namespace orvanel {
+
+ViewportModelInstance ViewportModelInstance::forWholeScene(
+    const std::filesystem::path& modelURL,
+    const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format) {
+  ViewportModelInstance instance;
+  instance.id = fs::makeUuidText();
+  instance.displayName = modelURL.filename().string();
+  instance.format = format;
+  instance.modelPath = modelURL.string();
+  for (const auto& directory : assetDirectories) {
+    instance.assetDirectoryPaths.push_back(directory.string());
+  }
+  return instance;
+}
 
 std::filesystem::path ViewportModelInstance::resolvedPath(const std::string& path,
                                                           const std::filesystem::path& base) {

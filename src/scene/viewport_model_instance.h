@@ -32,6 +32,13 @@ struct ViewportModelInstance {
   bool blocksRigidArticulationInference = false;
   PartPresentationState partPresentationState;
 
+  /// The instance a whole-scene load builds for a model file: a new UUID, the file's name as
+  /// display name, the file and asset directories as paths, the identity transform, empty
+  /// statistics and diagnostics, no articulation and the default part state.
+  static ViewportModelInstance forWholeScene(
+      const std::filesystem::path& modelURL,
+      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
+
   /// A path that begins with "/" as it is; any other appended to `base` as a path component.
   static std::filesystem::path resolvedPath(const std::string& path,
                                             const std::filesystem::path& base);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "articulation/rigid_articulation_descriptor.h"
+#include "import/model_format.h"
+#include "import/model_load_diagnostic.h"
+#include "parts/scene_part_runtime.h"
+#include "scene/model_info.h"
+
+namespace orvanel::sg {
+class Node;
+}
+
+namespace orvanel {
+
+/// What the articulation set-up of one model load is given.
+struct RigidArticulationSetupRequest {
+  std::string modelID;
+  std::filesystem::path modelURL;
+  ModelFormat format;
+  ModelInfo modelInfo;
+  std::optional<RigidArticulationDescriptor> persistedDescriptor;
+  bool blocksInference = false;
+  std::shared_ptr<sg::Node> rootNode;
+};
+
+/// Settles at most one rigid articulation for a freshly loaded model instance and stores it in
+/// the runtime, returning the articulation diagnostics. Settling a hinge is not built yet: the
+/// set-up returns no diagnostics and changes nothing.
+std::vector<ModelLoadDiagnostic> setUpRigidArticulation(
+    const RigidArticulationSetupRequest& request, ScenePartRuntime& runtime);
+
+}  // namespace orvanel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/error/error.h"
+
+namespace orvanel::loaders {
+
+/// Assimp could not read a model file: its description names the file and Assimp's reason.
+class AssimpLoadError : public Error {
+ public:
+  AssimpLoadError(const std::string& fileName, const std::string& reason);
+
+  const std::string& fileName() const { return fileName_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string fileName_;
+  std::string reason_;
+};
+
+}  // namespace orvanel::loaders

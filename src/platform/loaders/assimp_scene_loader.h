@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace orvanel::loaders {
+
+/// Where textures are looked up and how large they may be.
+struct AssimpLoadOptions {
+  /// Folders searched, in order, after the model's own folder for texture files.
+  std::vector<std::filesystem::path> assetDirectories;
+  /// The largest width or height of a decoded texture (the GPU's maximum texture size).
+  int maximumTextureSide = 16384;
+};
+
+/// A texture a material names that could not be used: the path as written and why.
+struct TextureNotice {
+  std::string texturePath;
+  std::string reason;
+};
+
+/// The converted scene and the textures that could not be used (the materials keep a reference
+/// to their path without an image).
+struct AssimpLoadResult {
+  std::shared_ptr<sg::Scene> scene;
+  std::vector<TextureNotice> textureNotices;
+};
+
+/// Reads an OBJ, DAE, STL or PLY file with Assimp and converts it into a scene graph: the node
+/// hierarchy with names and transforms, geometry (positions, normals generated when missing,
+/// vertex colours, every UV set, bones), materials and their textures, cameras, lights and
+/// animation lengths. Polygons are triangulated. Assimp opens files only inside the model's
+/// folder and never through a symbolic link; textures are looked up in the model's folder and
+/// the asset directories the same way. Z-up Collada files are turned upright as the format
+/// defines. Throws AssimpLoadError when Assimp cannot read the file.
+AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
+                                 const AssimpLoadOptions& options);
+
+}  // namespace orvanel::loaders

@@ -1,0 +1,364 @@
+#include "platform/loaders/detail/assimp_scene_conversion.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <assimp/scene.h>
+
+#include "platform/scene/node.h"
+
+namespace orvanel::loaders::detail {
+namespace {
+
+glm::dmat4 toMatrix(const aiMatrix4x4& m) {
+  // Assimp matrices are row-major with the translation in the fourth column.
+  return glm::dmat4(m.a1, m.b1, m.c1, m.d1, m.a2, m.b2, m.c2, m.d2, m.a3, m.b3, m.c3, m.d3, m.a4,
+                    m.b4, m.c4, m.d4);
+}
+
+sg::PrimitiveType primitiveTypeForFaceSize(unsigned size) {
+  switch (size) {
+    case 1:
+      return sg::PrimitiveType::point;
+    case 2:
+      return sg::PrimitiveType::line;
+    case 3:
+      return sg::PrimitiveType::triangles;
+    default:
+      return sg::PrimitiveType::polygon;
+  }
+}
+
+// Collects the vertex data of one or more meshes into one geometry: every attribute any mesh
+// has becomes a source, filled with neutral values for the meshes that lack it.
+class GeometryAssembler {
+ public:
+  explicit GeometryAssembler(const std::vector<std::shared_ptr<sg::Material>>& materials)
+      : materials_(materials) {}
+
+  std::shared_ptr<sg::Geometry> assemble(const std::vector<const aiMesh*>& meshes) {
+    bool hasNormals = false;
+    unsigned uvSets = 0;
+    unsigned colorSets = 0;
+    for (const aiMesh* mesh : meshes) {
+      hasNormals = hasNormals || mesh->HasNormals();
+      while (uvSets < AI_MAX_NUMBER_OF_TEXTURECOORDS && mesh->HasTextureCoords(uvSets)) {
+        ++uvSets;
+      }
+      while (colorSets < AI_MAX_NUMBER_OF_COLOR_SETS && mesh->HasVertexColors(colorSets)) {
+        ++colorSets;
+      }
+    }
+    std::vector<float> positions, normals;
+    std::vector<std::vector<float>> uvs(uvSets), colors(colorSets);
+    std::vector<std::shared_ptr<sg::GeometryElement>> elements;
+    std::vector<std::shared_ptr<sg::Material>> elementMaterials;
+    std::uint32_t offset = 0;
+    for (const aiMesh* mesh : meshes) {
+      for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+        const aiVector3D& p = mesh->mVertices[v];
+        positions.insert(positions.end(), {p.x, p.y, p.z});
+        if (hasNormals) {
+          aiVector3D n = mesh->HasNormals() ? mesh->mNormals[v] : aiVector3D(0, 0, 0);
+          normals.insert(normals.end(), {n.x, n.y, n.z});
+        }
+        for (unsigned set = 0; set < uvSets; ++set) {
+          aiVector3D t = mesh->HasTextureCoords(set) ? mesh->mTextureCoords[set][v] : aiVector3D();
+          uvs[set].insert(uvs[set].end(), {t.x, t.y});
+        }
+        for (unsigned set = 0; set < colorSets; ++set) {
+          aiColor4D c = mesh->HasVertexColors(set) ? mesh->mColors[set][v] : aiColor4D(1, 1, 1, 1);
+          colors[set].insert(colors[set].end(), {c.r, c.g, c.b, c.a});
+        }
+      }
+      appendElements(*mesh, offset, elements, elementMaterials);
+      offset += mesh->mNumVertices;
+    }
+    if (positions.empty() || elements.empty()) {
+      return nullptr;
+    }
+    std::vector<std::shared_ptr<sg::GeometrySource>> sources;
+    sources.push_back(
+        sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)));
+    if (hasNormals) {
+      sources.push_back(
+          sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normals)));
+    }
+    for (unsigned set = 0; set < colorSets; ++set) {
+      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4,
+                                                 std::move(colors[set]), static_cast<int>(set)));
+    }
+    for (unsigned set = 0; set < uvSets; ++set) {
+      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2,
+                                                 std::move(uvs[set]), static_cast<int>(set)));
+    }
+    if (meshes.size() == 1 && meshes.front()->HasBones()) {
+      appendBoneSources(*meshes.front(), sources);
+    }
+    auto geometry = sg::Geometry::make(std::move(sources), std::move(elements));
+    if (meshes.size() == 1 && meshes.front()->mName.length > 0) {
+      geometry->name = std::string(meshes.front()->mName.C_Str());
+    }
+    geometry->setMaterials(std::move(elementMaterials));
+    return geometry;
+  }
+
+ private:
+  void appendElements(const aiMesh& mesh, std::uint32_t offset,
+                      std::vector<std::shared_ptr<sg::GeometryElement>>& elements,
+                      std::vector<std::shared_ptr<sg::Material>>& elementMaterials) {
+    // One element per primitive kind, in the order points, lines, triangles, polygons.
+    std::vector<std::uint32_t> indices[4];
+    std::vector<std::uint32_t> polygonCounts;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const aiFace& face = mesh.mFaces[f];
+      if (face.mNumIndices == 0) {
+        continue;
+      }
+      unsigned kind = face.mNumIndices >= 4 ? 3 : face.mNumIndices - 1;
+      for (unsigned i = 0; i < face.mNumIndices; ++i) {
+        indices[kind].push_back(offset + face.mIndices[i]);
+      }
+      if (kind == 3) {
+        polygonCounts.push_back(face.mNumIndices);
+      }
+    }
+    std::shared_ptr<sg::Material> material;
+    if (mesh.mMaterialIndex < materials_.size()) {
+      material = materials_[mesh.mMaterialIndex];
+    } else {
+      material = sg::Material::make();
+    }
+    for (unsigned kind = 0; kind < 4; ++kind) {
+      if (indices[kind].empty()) {
+        continue;
+      }
+      sg::PrimitiveType type = primitiveTypeForFaceSize(kind + 1);
+      elements.push_back(sg::GeometryElement::make(
+          type, std::move(indices[kind]),
+          kind == 3 ? std::move(polygonCounts) : std::vector<std::uint32_t>{}));
+      elementMaterials.push_back(material);
+    }
+  }
+
+  static void appendBoneSources(const aiMesh& mesh,
+                                std::vector<std::shared_ptr<sg::GeometrySource>>& sources) {
+    std::vector<float> weights(static_cast<std::size_t>(mesh.mNumVertices) * 4, 0.0f);
+    std::vector<float> boneIndices(static_cast<std::size_t>(mesh.mNumVertices) * 4, 0.0f);
+    std::vector<unsigned> used(mesh.mNumVertices, 0);
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+      const aiBone& bone = *mesh.mBones[b];
+      for (unsigned w = 0; w < bone.mNumWeights; ++w) {
+        unsigned vertex = bone.mWeights[w].mVertexId;
+        if (vertex >= mesh.mNumVertices || used[vertex] >= 4) {
+          continue;
+        }
+        std::size_t slot = static_cast<std::size_t>(vertex) * 4 + used[vertex]++;
+        weights[slot] = bone.mWeights[w].mWeight;
+        boneIndices[slot] = static_cast<float>(b);
+      }
+    }
+    sources.push_back(
+        sg::GeometrySource::make(sg::GeometrySemantic::boneWeights, 4, std::move(weights)));
+    sources.push_back(
+        sg::GeometrySource::make(sg::GeometrySemantic::boneIndices, 4, std::move(boneIndices)));
+  }
+
+  const std::vector<std::shared_ptr<sg::Material>>& materials_;
+};
+
+class SceneConverter {
+ public:
+  SceneConverter(const aiScene& scene, const std::vector<std::shared_ptr<sg::Material>>& materials)
+      : scene_(scene), assembler_(materials) {}
+
+  std::shared_ptr<sg::Scene> convert() {
+    auto result = sg::Scene::make();
+    if (scene_.mRootNode == nullptr) {
+      return result;
+    }
+    // The Assimp root stands for the file itself: its transform (the up-axis correction of
+    // Z-up files among it) goes onto a node of its own only when it is not the identity.
+    std::shared_ptr<sg::Node> top = result->rootNode();
+    std::vector<std::pair<const aiNode*, std::shared_ptr<sg::Node>>> stack;
+    const aiNode& root = *scene_.mRootNode;
+    bool rootCarriesContent = !root.mTransformation.IsIdentity() || root.mNumMeshes > 0;
+    if (rootCarriesContent) {
+      stack.emplace_back(&root, top);
+    } else {
+      nodesByName_.emplace(std::string(root.mName.C_Str()), top);
+      for (unsigned i = root.mNumChildren; i-- > 0;) {
+        stack.emplace_back(root.mChildren[i], top);
+      }
+    }
+    std::vector<std::pair<const aiNode*, std::shared_ptr<sg::Node>>> built;
+    while (!stack.empty()) {
+      auto [source, parent] = stack.back();
+      stack.pop_back();
+      auto node = sg::Node::make();
+      if (source->mName.length > 0) {
+        node->setName(std::string(source->mName.C_Str()));
+        nodesByName_.emplace(std::string(source->mName.C_Str()), node);
+      }
+      node->setTransform(toMatrix(source->mTransformation));
+      parent->addChild(node);
+      built.emplace_back(source, node);
+      for (unsigned i = source->mNumChildren; i-- > 0;) {
+        stack.emplace_back(source->mChildren[i], node);
+      }
+    }
+    // Geometry after the whole tree exists, so that skinned meshes can find their bones.
+    for (const auto& [source, node] : built) {
+      attachMeshes(*source, node);
+    }
+    attachCameras();
+    attachLights();
+    registerAnimations();
+    return result;
+  }
+
+ private:
+  void attachMeshes(const aiNode& source, const std::shared_ptr<sg::Node>& node) {
+    std::vector<const aiMesh*> plain;
+    std::vector<const aiMesh*> skinned;
+    for (unsigned i = 0; i < source.mNumMeshes; ++i) {
+      unsigned index = source.mMeshes[i];
+      if (index >= scene_.mNumMeshes) {
+        continue;
+      }
+      const aiMesh* mesh = scene_.mMeshes[index];
+      (mesh->HasBones() ? skinned : plain).push_back(mesh);
+    }
+    if (!plain.empty()) {
+      node->setGeometry(assembler_.assemble(plain));
+    }
+    for (const aiMesh* mesh : skinned) {
+      // A skinned mesh has its own bone list, so it keeps a node of its own.
+      std::shared_ptr<sg::Node> holder = node;
+      if (node->geometry() || skinned.size() > 1) {
+        holder = sg::Node::make();
+        if (mesh->mName.length > 0) {
+          holder->setName(std::string(mesh->mName.C_Str()));
+        }
+        node->addChild(holder);
+      }
+      holder->setGeometry(assembler_.assemble({mesh}));
+      holder->setSkinner(makeSkinner(*mesh));
+    }
+  }
+
+  std::shared_ptr<sg::Skinner> makeSkinner(const aiMesh& mesh) {
+    auto skinner = sg::Skinner::make();
+    std::unordered_set<const sg::Node*> boneNodes;
+    std::shared_ptr<sg::Node> firstBone;
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+      const aiBone& bone = *mesh.mBones[b];
+      std::shared_ptr<sg::Node> boneNode = nodeNamed(bone.mName.C_Str());
+      skinner->bones.push_back(boneNode);
+      skinner->boneInverseBindTransforms.push_back(toMatrix(bone.mOffsetMatrix));
+      if (boneNode) {
+        boneNodes.insert(boneNode.get());
+        if (!firstBone) {
+          firstBone = boneNode;
+        }
+      }
+    }
+    // The skeleton root: the topmost bone above the first one.
+    std::shared_ptr<sg::Node> skeleton = firstBone;
+    while (skeleton) {
+      std::shared_ptr<sg::Node> parent = skeleton->parentNode();
+      if (!parent || boneNodes.count(parent.get()) == 0) {
+        break;
+      }
+      skeleton = parent;
+    }
+    if (skeleton) {
+      skinner->setSkeleton(skeleton);
+    }
+    return skinner;
+  }
+
+  std::shared_ptr<sg::Node> nodeNamed(const char* name) const {
+    auto found = nodesByName_.find(name);
+    return found == nodesByName_.end() ? nullptr : found->second;
+  }
+
+  void attachCameras() {
+    for (unsigned i = 0; i < scene_.mNumCameras; ++i) {
+      const aiCamera& source = *scene_.mCameras[i];
+      std::shared_ptr<sg::Node> node = nodeNamed(source.mName.C_Str());
+      if (!node) {
+        continue;
+      }
+      auto camera = sg::Camera::make();
+      camera->name = std::string(source.mName.C_Str());
+      double aspect = source.mAspect > 0 ? source.mAspect : 1.0;
+      double vertical = 2.0 * std::atan(std::tan(source.mHorizontalFOV) / aspect);
+      if (std::isfinite(vertical) && vertical > 0) {
+        camera->fieldOfView = vertical * 180.0 / M_PI;
+      }
+      if (source.mClipPlaneNear > 0) {
+        camera->zNear = source.mClipPlaneNear;
+      }
+      if (source.mClipPlaneFar > camera->zNear) {
+        camera->zFar = source.mClipPlaneFar;
+      }
+      node->setCamera(std::move(camera));
+    }
+  }
+
+  void attachLights() {
+    for (unsigned i = 0; i < scene_.mNumLights; ++i) {
+      const aiLight& source = *scene_.mLights[i];
+      std::shared_ptr<sg::Node> node = nodeNamed(source.mName.C_Str());
+      if (!node) {
+        continue;
+      }
+      sg::LightType type = sg::LightType::omni;
+      switch (source.mType) {
+        case aiLightSource_DIRECTIONAL:
+          type = sg::LightType::directional;
+          break;
+        case aiLightSource_SPOT:
+          type = sg::LightType::spot;
+          break;
+        case aiLightSource_AMBIENT:
+          type = sg::LightType::ambient;
+          break;
+        default:
+          break;
+      }
+      node->setLight(sg::Light::make(type));
+    }
+  }
+
+  void registerAnimations() {
+    for (unsigned i = 0; i < scene_.mNumAnimations; ++i) {
+      const aiAnimation& animation = *scene_.mAnimations[i];
+      std::string key = animation.mName.length > 0 ? std::string(animation.mName.C_Str())
+                                                   : "Animation " + std::to_string(i + 1);
+      double ticks = animation.mTicksPerSecond > 0 ? animation.mTicksPerSecond : 25.0;
+      double duration = animation.mDuration > 0 ? animation.mDuration / ticks : 0.0;
+      for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+        if (std::shared_ptr<sg::Node> node = nodeNamed(animation.mChannels[c]->mNodeName.C_Str())) {
+          node->addAnimation(key, duration);
+        }
+      }
+    }
+  }
+
+  const aiScene& scene_;
+  GeometryAssembler assembler_;
+  std::unordered_map<std::string, std::shared_ptr<sg::Node>> nodesByName_;
+};
+
+}  // namespace
+
+std::shared_ptr<sg::Scene> convertScene(
+    const aiScene& scene, const std::vector<std::shared_ptr<sg::Material>>& materials) {
+  return SceneConverter(scene, materials).convert();
+}
+
+}  // namespace orvanel::loaders::detail

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/scene/material.h"
+#include "platform/scene/scene.h"
+
+struct aiScene;
+
+namespace orvanel::loaders::detail {
+
+/// Builds the scene graph of an Assimp scene: the root node's children become the scene root's
+/// children, each Assimp node one scene node with its name and transform; a node's meshes become
+/// one geometry (meshes with bones each get a child node of their own); cameras and lights are
+/// attached to the nodes of their names; animation lengths are registered on the animated
+/// nodes. `materials` holds the converted materials in Assimp's order.
+std::shared_ptr<sg::Scene> convertScene(
+    const aiScene& scene, const std::vector<std::shared_ptr<sg::Material>>& materials);
+
+}  // namespace orvanel::loaders::detail

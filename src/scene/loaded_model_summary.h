@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "articulation/rigid_articulation_descriptor.h"
+#include "import/model_load_diagnostic.h"
+#include "parts/part_presentation_state.h"
+#include "scene/model_info.h"
+
+namespace orvanel {
+
+/// The result of adding one model instance: its statistics, diagnostics and the part and
+/// articulation state a viewer writes back into its document.
+struct LoadedModelSummary {
+  ModelInfo modelInfo;
+  std::vector<ModelLoadDiagnostic> diagnostics;
+  std::optional<RigidArticulationDescriptor> rigidArticulationDescriptor;
+  bool blocksRigidArticulationInference = false;
+  PartPresentationState partPresentationState;
+};
+
+}  // namespace orvanel

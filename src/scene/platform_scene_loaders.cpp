@@ -1,0 +1,92 @@
+#include "scene/platform_scene_loaders.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "import/scene_kit_obj_material_normalization.h"
+#include "platform/loaders/assimp_load_error.h"
+#include "platform/loaders/assimp_scene_loader.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "scene/scene_load_error.h"
+#include "scene/usd_up_axis_normalization.h"
+
+namespace orvanel {
+namespace {
+
+// The largest texture side decoded from model files: the GPU's maximum texture size.
+constexpr int kMaximumTextureSide = 16384;
+
+std::optional<ModelFormat> formatOfExtension(const std::filesystem::path& url) {
+  std::string extension = url.extension().string();
+  if (!extension.empty() && extension.front() == '.') {
+    extension.erase(0, 1);
+  }
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return modelFormatFromRawValue(extension);
+}
+
+PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
+                             const std::vector<std::filesystem::path>& assetDirectories,
+                             ModelFormat format) {
+  loaders::AssimpLoadOptions options;
+  options.assetDirectories = assetDirectories;
+  options.maximumTextureSide = kMaximumTextureSide;
+  loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelURL, options);
+  PlatformSceneLoad result;
+  result.scene = std::move(loaded.scene);
+  for (const auto& notice : loaded.textureNotices) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(
+        ModelDiagnosticSeverity::warning, "scene.texture-unavailable", format,
+        "The texture " + notice.texturePath + " could not be used: " + notice.reason,
+        notice.texturePath));
+  }
+  return result;
+}
+
+// TODO(scene): call SceneKitOBJMaterialNormalization::apply once the normaliser's application
+// step is on main.
+void applyObjMaterials(const SceneKitOBJMaterialNormalization::Prepared&, sg::Scene&) {}
+
+}  // namespace
+
+PlatformSceneLoad loadSceneKitScene(const std::filesystem::path& modelURL,
+                                    const std::vector<std::filesystem::path>& assetDirectories) {
+  std::optional<ModelFormat> format = formatOfExtension(modelURL);
+  if (format == ModelFormat::obj) {
+    SceneKitOBJMaterialNormalization::Prepared prepared =
+        SceneKitOBJMaterialNormalization::prepare(modelURL, assetDirectories);
+    PlatformSceneLoad result = assimpLoad(modelURL, assetDirectories, *format);
+    applyObjMaterials(prepared, *result.scene);
+    return result;
+  }
+  if (format == ModelFormat::dae) {
+    return assimpLoad(modelURL, assetDirectories, *format);
+  }
+  if (format) {
+    // SCN, the USD formats and any other named format have no scene reader on this platform.
+    throw SceneLoadError::unsupportedSceneFormat(*format);
+  }
+  // A file without a known extension: Assimp decides by its contents.
+  return assimpLoad(modelURL, assetDirectories, ModelFormat::dae);
+}
+
+PlatformSceneLoad loadModelIOScene(const std::filesystem::path& modelURL, ModelFormat format) {
+  if (format != ModelFormat::stl && format != ModelFormat::ply) {
+    throw SceneLoadError::unsupportedModelIOFormat(format);
+  }
+  PlatformSceneLoad result;
+  try {
+    result = assimpLoad(modelURL, {}, format);
+  } catch (const loaders::AssimpLoadError&) {
+    // The model-import framework reads broken STL and PLY files as empty assets.
+    throw SceneLoadError::emptyModelIOScene(modelURL);
+  }
+  if (result.scene->rootNode()->children().empty()) {
+    throw SceneLoadError::emptyModelIOScene(modelURL);
+  }
+  return result;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,340 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "cli/viewer_options.h"
+#include "import/model_format.h"
+#include "import/model_load_diagnostic.h"
+#include "parts/scene_part_runtime.h"
+#include "scene/camera_fit_viewpoint.h"
+#include "scene/camera_state.h"
+#include "scene/loaded_model_summary.h"
+#include "scene/model_bounds.h"
+#include "scene/model_info.h"
+#include "scene/model_render_bounds.h"
+#include "scene/photo_mode_options.h"
+#include "scene/scene_group_transform.h"
+#include "scene/scene_model_entry.h"
+#include "scene/viewport_axis.h"
+#include "scene/viewport_interaction_mode.h"
+#include "scene/viewport_model_instance.h"
+#include "scene/viewport_transform_gizmo.h"
+#include "scene/viewport_transform_target.h"
+
+namespace orvanel::sg {
+class Geometry;
+class Material;
+class Node;
+class Scene;
+}  // namespace orvanel::sg
+
+namespace orvanel {
+
+class FbxFallbackLoadResult;
+class FbxFallbackAnimationPlayer;
+
+/// Owns the one scene every render of a request draws: default lights, the camera, the scene
+/// transform and content nodes with one root per model instance, and the analysis overlays.
+/// It loads models of every format, measures them, frames the camera on them, applies the
+/// surface modes and builds the overlays. Everything runs on the one program thread.
+class SceneController {
+ public:
+  /// The name of the overlay container under the scene's root node.
+  static constexpr const char* kOverlayNodeName = "__QuillmereOverlay";
+  /// The prefix of every model instance root's name; the instance UUID follows.
+  static constexpr const char* kModelInstanceNodePrefix = "__TessaronModelInstance_";
+
+  /// Builds the empty scene with its two default lights, the camera at (0, 0.4, 4) looking at
+  /// the origin, and the composition root. Cannot fail.
+  SceneController();
+  ~SceneController();
+  SceneController(const SceneController&) = delete;
+  SceneController& operator=(const SceneController&) = delete;
+
+  // ---- Scene and fixed nodes ------------------------------------------------------------
+
+  const std::shared_ptr<sg::Scene>& scene() const { return scene_; }
+  const std::shared_ptr<sg::Node>& cameraNode() const { return cameraNode_; }
+  const std::shared_ptr<sg::Node>& ambientLightNode() const { return ambientLightNode_; }
+  const std::shared_ptr<sg::Node>& keyLightNode() const { return keyLightNode_; }
+  const std::shared_ptr<sg::Node>& sceneTransformNode() const { return sceneTransformNode_; }
+  const std::shared_ptr<sg::Node>& sceneContentNode() const { return sceneContentNode_; }
+  const ViewportTransformGizmo& transformGizmo() const { return transformGizmo_; }
+
+  /// Replaces the scene transform and content nodes by fresh ones under the scene's root node
+  /// and applies the scene group transform.
+  void configureCompositionRoot();
+  /// Creates the ambient (420) and directional key (900) light nodes, both scaled by the photo
+  /// light intensity while photo mode is on.
+  void addDefaultLights();
+  /// Creates a camera node (45 degrees, near 0.001, far 10000) at `position` looking at
+  /// `target`. Does not change `cameraTarget`.
+  void addCamera(const glm::dvec3& position, const glm::dvec3& target);
+  /// Ends any animation playback state.
+  void stopAnimation();
+
+  // ---- Observable state ------------------------------------------------------------------
+
+  std::int64_t cameraRevision() const { return cameraRevision_; }
+  std::int64_t partsRevision() const { return partsRevision_; }
+  const std::optional<std::string>& selectedModelInstanceID() const {
+    return selectedModelInstanceID_;
+  }
+  const std::optional<ViewportTransformTarget>& transformTarget() const { return transformTarget_; }
+  /// The load diagnostics of all loaded instances, in entry order.
+  const std::vector<ModelLoadDiagnostic>& diagnostics() const { return diagnostics_; }
+  /// Statistics summed over all instances.
+  const ModelInfo& modelInfo() const { return modelInfo_; }
+  bool hasRigging() const { return hasRigging_; }
+  const glm::dvec3& cameraTarget() const { return cameraTarget_; }
+
+  /// Called after an FBX model is installed and after a notifying articulation change.
+  std::function<void()> onTransformChanged;
+  /// Called when a model's part presentation change is published.
+  std::function<void(const std::string& modelID, const PartPresentationState&,
+                     const std::optional<RigidArticulationDescriptor>&)>
+      onPartPresentationChanged;
+
+  // ---- Display options -------------------------------------------------------------------
+
+  const ViewerOptions& currentOptions() const { return currentOptions_; }
+  void setCurrentOptions(const ViewerOptions& options) { currentOptions_ = options; }
+  bool includesSelectionOverlayForCurrentOptions() const {
+    return includesSelectionOverlayForCurrentOptions_;
+  }
+  void setIncludesSelectionOverlayForCurrentOptions(bool includes) {
+    includesSelectionOverlayForCurrentOptions_ = includes;
+  }
+  const PhotoModeOptions& currentPhotoOptions() const { return currentPhotoOptions_; }
+  void setCurrentPhotoOptions(const PhotoModeOptions& options) { currentPhotoOptions_ = options; }
+  bool isPhotoModeActive() const { return isPhotoModeActive_; }
+  void setPhotoModeActive(bool active) { isPhotoModeActive_ = active; }
+  ViewportInteractionMode currentInteractionMode() const { return currentInteractionMode_; }
+  bool isTransformInteractionEnabled() const { return isTransformInteractionEnabled_; }
+  bool isSelectionOverlaySuppressedForCapture() const {
+    return isSelectionOverlaySuppressedForCapture_;
+  }
+  bool isInteractionOverlaySuppressedForCapture() const {
+    return isInteractionOverlaySuppressedForCapture_;
+  }
+  const SceneGroupTransform& sceneGroupTransform() const { return sceneGroupTransform_; }
+
+  // ---- Models ----------------------------------------------------------------------------
+
+  const std::vector<std::shared_ptr<sg::Node>>& modelRootNodes() const { return modelRootNodes_; }
+  /// One record per loaded model instance, keyed by instance UUID.
+  const std::map<std::string, SceneModelEntry>& modelEntries() const { return modelEntries_; }
+  /// The entry of an instance, or null.
+  SceneModelEntry* modelEntry(const std::string& id);
+  const SceneModelEntry* modelEntry(const std::string& id) const;
+
+  /// Replaces the scene content by the model file, loaded by the loader of `format` (asset
+  /// directories searched in order), selects it, recentres the group pivot, frames the camera
+  /// and applies the surface mode and overlays. Throws the loader's error; the controller is
+  /// then left cleared.
+  void loadScene(const std::filesystem::path& modelURL,
+                 const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
+
+  /// Installs the FBX scene builder's result for `modelURL` as the only model instance, with
+  /// its statistics and diagnostics. Cannot fail.
+  void loadFbxFallbackScene(const FbxFallbackLoadResult& result,
+                            const std::filesystem::path& modelURL,
+                            const std::vector<std::filesystem::path>& assetDirectories);
+
+  /// Adds one model instance: loads its file by format, builds its root, statistics, part
+  /// runtime and articulation, registers its entry and refreshes the aggregate state. Throws
+  /// the loader's error, leaving the controller as it was.
+  LoadedModelSummary addModelInstance(const ViewportModelInstance& instance,
+                                      bool resetCameraAfterLoad);
+
+  /// While building a model instance root: marks a node that carries a camera or light
+  /// "OrvanelIsNonAddressableNode" = true, then removes its camera and light.
+  static void markNonAddressableIfCameraOrLight(sg::Node& node);
+
+  // ---- Statistics ------------------------------------------------------------------------
+
+  /// The statistics of the model under the start nodes; fills the animation registries.
+  ModelInfo calculateModelInfo(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
+                               const std::optional<FbxFallbackMetadata>& fallbackMetadata,
+                               const std::string& instanceID);
+  /// The FBX builder result's skeleton and bone counts, animations and player.
+  static FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result);
+  /// The FBX builder result's notices and material fallback as load diagnostics.
+  static std::vector<ModelLoadDiagnostic> fbxDiagnostics(const FbxFallbackLoadResult& result);
+  /// The animations the scene graph plays itself, registered under instance-unique ids.
+  std::vector<ModelAnimationInfo> collectNativeAnimations(
+      const std::vector<std::shared_ptr<sg::Node>>& startNodes, const std::string& instanceID);
+  /// True when a skeleton root under the model roots has a child.
+  bool detectRigging() const;
+  const std::map<std::string, std::pair<std::shared_ptr<sg::Node>, std::string>>&
+  nativeAnimationTargets() const {
+    return nativeAnimationTargets_;
+  }
+  const std::map<std::string, FallbackAnimationTarget>& fallbackAnimationTargets() const {
+    return fallbackAnimationTargets_;
+  }
+
+  // ---- Bounds and camera -----------------------------------------------------------------
+
+  /// The world box of everything visible in the model roots; −0.5 to 0.5 when empty or not
+  /// finite.
+  ModelRenderBounds currentModelRenderBounds() const;
+  /// A camera state framing `bounds` from a raised front view; changes nothing.
+  CameraState fittedCameraState(double aspectRatio, double padding,
+                                std::optional<double> fieldOfView,
+                                const ModelRenderBounds& bounds) const;
+  /// A camera state framing the render bounds from `viewpoint`; changes nothing.
+  CameraState fittedCameraState(CameraFitViewpoint viewpoint, double aspectRatio, double padding,
+                                std::optional<double> fieldOfView) const;
+  /// Puts a camera state on the camera node unchanged and records its target.
+  void applyCameraState(const CameraState& state);
+  /// The camera node's position and Euler angles, the camera target and the field of view.
+  CameraState currentCameraState() const;
+
+  // ---- Surface modes, overlays and captures ----------------------------------------------
+
+  /// Puts the mode's materials on every geometry below the scene's root node, then the part
+  /// diagnostic colours where a model asks for them.
+  void applySurfaceMode(SurfaceMode mode);
+  /// Rebuilds the interaction overlay and the analysis overlay container from the options.
+  void rebuildViewportOverlays();
+
+  /// Runs `body` with the selection frame, pivot axes, interaction overlay and diagnostic
+  /// colours taken out of the live scene, and puts them back afterwards, also when `body`
+  /// throws. Returns the body's result.
+  template <typename Body>
+  auto withSelectionOverlaySuppressedForCapture(Body&& body) -> decltype(body()) {
+    CaptureSuppression suppression(*this);
+    return body();
+  }
+
+  /// True exactly for nodes named "__OrvanelSelectionOverlay" or "__OrvanelInteractionOverlay".
+  static bool isTransientCaptureOverlay(const sg::Node& node);
+
+  // ---- Selection and interaction ---------------------------------------------------------
+
+  /// Selects a model instance (an id without an entry counts as none) and makes it the
+  /// transform target; rebuilds surface mode and overlays when anything changed.
+  void selectModelInstance(const std::optional<std::string>& id);
+  /// Ends a running gizmo drag (none in this program) and restores what it changed.
+  void cancelTransformDrag();
+  /// The world position of the current transform target's node, or nothing.
+  std::optional<glm::vec3> targetWorldPivot() const;
+  /// Tears the interaction overlay down and builds it anew from mode and options.
+  void rebuildInteractionOverlay();
+  /// Moves the transform-following overlays after a transform change.
+  void refreshDynamicTransformOverlays();
+
+  // ---- Parts and articulation ------------------------------------------------------------
+
+  ScenePartRuntime makePartRuntime(const sg::Node& root,
+                                   const PartPresentationState& restoredState) const;
+  static std::int64_t discardedPartStateCount(const PartPresentationState& restored,
+                                              const PartPresentationState& sanitized);
+  void applyPartVisibility(const std::string& modelID);
+  void publishPartPresentationChange(const std::string& modelID);
+  std::vector<ModelLoadDiagnostic> configureRigidArticulation(
+      const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
+      const ModelInfo& modelInfo,
+      const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
+      const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime);
+
+ private:
+  class CaptureSuppression {
+   public:
+    explicit CaptureSuppression(SceneController& controller);
+    ~CaptureSuppression();
+    CaptureSuppression(const CaptureSuppression&) = delete;
+    CaptureSuppression& operator=(const CaptureSuppression&) = delete;
+
+   private:
+    SceneController& controller_;
+    bool previous_;
+  };
+
+  struct LoadedScene;
+
+  // Loading
+  void clearModelContents();
+  std::shared_ptr<sg::Node> makeModelInstanceRoot(sg::Scene& scene,
+                                                  const ViewportModelInstance& instance);
+  void collectOriginalMaterials(sg::Node& node);
+  LoadedScene loadByFormat(const ViewportModelInstance& instance,
+                           const std::filesystem::path& modelFile,
+                           const std::vector<std::filesystem::path>& assetDirectories);
+  void rebuildAggregateState();
+  void applySceneGroupTransform();
+  void recenterScenePivotIfIdentity();
+  void positionCamera(const std::vector<std::shared_ptr<sg::Node>>& nodes);
+
+  // Surface modes
+  void applyPartDiagnosticColorsIfNeeded();
+
+  // Overlays
+  void removeOverlay();
+  std::vector<std::shared_ptr<sg::Node>> targetModelRootsForOverlays() const;
+  std::shared_ptr<sg::Node> overlayCoordinateNode() const;
+  static bool rootsContainVisibleGeometry(const std::vector<std::shared_ptr<sg::Node>>& roots);
+  std::shared_ptr<sg::Node> makeSelectionOverlay() const;
+  std::shared_ptr<sg::Node> makePivotOverlay() const;
+  std::shared_ptr<sg::Node> makeRiggingOverlay() const;
+  std::shared_ptr<sg::Node> makeMeshVertexOverlay() const;
+  void updateTransformFollowingOverlayRoots(sg::Node& container) const;
+
+  std::shared_ptr<sg::Scene> scene_;
+  std::int64_t cameraRevision_ = 0;
+  std::optional<std::string> selectedModelInstanceID_;
+  std::optional<ViewportTransformTarget> transformTarget_;
+  std::vector<ModelLoadDiagnostic> diagnostics_;
+  std::int64_t partsRevision_ = 0;
+  ViewerOptions currentOptions_;
+  PhotoModeOptions currentPhotoOptions_;
+  ViewportInteractionMode currentInteractionMode_ = ViewportInteractionMode::camera;
+  bool isTransformInteractionEnabled_ = true;
+  bool isPhotoModeActive_ = false;
+  std::shared_ptr<sg::Node> cameraNode_;
+  std::shared_ptr<sg::Node> ambientLightNode_;
+  std::shared_ptr<sg::Node> keyLightNode_;
+  std::shared_ptr<sg::Node> sceneTransformNode_;
+  std::shared_ptr<sg::Node> sceneContentNode_;
+  SceneGroupTransform sceneGroupTransform_;
+  ViewportTransformGizmo transformGizmo_;
+  std::optional<ViewportAxis> focusedGizmoAxis_;
+  glm::dvec3 cameraTarget_{0.0};
+  bool hasRigging_ = false;
+  ModelInfo modelInfo_;
+  // Each geometry's materials as loaded, keyed by the geometry's identity. The entry keeps the
+  // geometry alive, so a key never comes to stand for another geometry at the same address.
+  struct RecordedMaterials {
+    std::shared_ptr<sg::Geometry> geometry;
+    std::vector<std::shared_ptr<sg::Material>> materials;
+  };
+  std::unordered_map<const sg::Geometry*, RecordedMaterials> originalMaterials_;
+  std::map<std::string, std::vector<std::shared_ptr<sg::Material>>>
+      fallbackOriginalMaterialsByNodeName_;
+  std::vector<std::shared_ptr<sg::Node>> modelRootNodes_;
+  std::map<std::string, SceneModelEntry> modelEntries_;
+  std::map<std::string, std::pair<std::shared_ptr<sg::Node>, std::string>> nativeAnimationTargets_;
+  std::map<std::string, FallbackAnimationTarget> fallbackAnimationTargets_;
+  std::shared_ptr<FbxFallbackAnimationPlayer> activeFallbackAnimationPlayer_;
+  std::optional<std::string> activeFallbackAnimationID_;
+  std::optional<std::string> activeFallbackOriginalAnimationID_;
+  std::optional<ModelAnimationInfo> activeFallbackAnimationInfo_;
+  bool includesSelectionOverlayForCurrentOptions_ = true;
+  bool isSelectionOverlaySuppressedForCapture_ = false;
+  bool isInteractionOverlaySuppressedForCapture_ = false;
+};
+
+}  // namespace orvanel

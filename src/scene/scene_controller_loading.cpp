@@ -1,0 +1,219 @@
+#include <utility>
+
+#if __has_include("import/fbx/fbx_fallback_scene_loader.h")
+#include "import/fbx/fbx_fallback_scene_loader.h"
+#define ORVANEL_HAS_FBX_SCENE_BUILDER 1
+#endif
+#if __has_include("import/gltf_scene_loader.h")
+#include "import/gltf_scene_loader.h"
+#define ORVANEL_HAS_GLTF_SCENE_LOADER 1
+#endif
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "scene/platform_scene_loaders.h"
+#include "scene/scene_colors.h"
+#include "scene/scene_controller.h"
+
+namespace orvanel {
+namespace {
+
+// The root directory relative model and asset paths of an instance are resolved against.
+const std::filesystem::path kInstanceBaseDirectory("/");
+
+glm::dvec3 toDouble(const CodableVector3& v) {
+  return glm::dvec3(static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
+}
+
+}  // namespace
+
+struct SceneController::LoadedScene {
+  std::shared_ptr<sg::Scene> scene;
+  std::vector<ModelLoadDiagnostic> diagnostics;
+  std::optional<FbxFallbackMetadata> fbxMetadata;
+};
+
+void SceneController::clearModelContents() {
+  auto children = scene_->rootNode()->children();
+  for (const auto& child : children) {
+    child->removeFromParent();
+  }
+  modelRootNodes_.clear();
+  modelEntries_.clear();
+  diagnostics_.clear();
+  originalMaterials_.clear();
+  fallbackOriginalMaterialsByNodeName_.clear();
+  nativeAnimationTargets_.clear();
+  fallbackAnimationTargets_.clear();
+  selectedModelInstanceID_.reset();
+  transformTarget_.reset();
+  sceneGroupTransform_ = SceneGroupTransform::identity();
+  hasRigging_ = false;
+  modelInfo_ = ModelInfo::empty();
+  scene_->setBackground(kWindowBackgroundColor);
+  addDefaultLights();
+  addCamera(glm::dvec3(0.0, 0.4, 4.0), glm::dvec3(0.0));
+  configureCompositionRoot();
+}
+
+void SceneController::markNonAddressableIfCameraOrLight(sg::Node& node) {
+  if (!node.camera() && !node.light()) {
+    return;
+  }
+  std::shared_ptr<sg::NodeMetadata> metadata = node.orvanelMetadata();
+  if (!metadata) {
+    metadata = sg::makeNodeMetadata();
+  }
+  (*metadata)["OrvanelIsNonAddressableNode"] = true;
+  node.setOrvanelMetadata(metadata);
+  node.setCamera(nullptr);
+  node.setLight(nullptr);
+}
+
+std::shared_ptr<sg::Node> SceneController::makeModelInstanceRoot(
+    sg::Scene& scene, const ViewportModelInstance& instance) {
+  auto root = sg::Node::make(std::string(kModelInstanceNodePrefix) + instance.id);
+  root->setPosition(toDouble(instance.transform.position));
+  root->setEulerAngles(toDouble(instance.transform.eulerAngles));
+  root->setScale(toDouble(instance.transform.scale));
+  auto children = scene.rootNode()->children();
+  for (const auto& child : children) {
+    root->addChild(child);
+  }
+  root->enumerateChildNodes([](sg::Node& node, bool&) { markNonAddressableIfCameraOrLight(node); });
+  return root;
+}
+
+void SceneController::collectOriginalMaterials(sg::Node& node) {
+  node.enumerateHierarchy([this](sg::Node& visited, bool&) {
+    const auto& geometry = visited.geometry();
+    if (!geometry) {
+      return;
+    }
+    originalMaterials_[geometry.get()] = RecordedMaterials{geometry, geometry->materials()};
+    if (visited.name() && visited.name()->rfind("__fbx_", 0) == 0) {
+      fallbackOriginalMaterialsByNodeName_[*visited.name()] = geometry->materials();
+    }
+  });
+}
+
+SceneController::LoadedScene SceneController::loadByFormat(
+    const ViewportModelInstance& instance, const std::filesystem::path& modelFile,
+    const std::vector<std::filesystem::path>& assetDirectories) {
+  LoadedScene loaded;
+  switch (instance.format) {
+#ifdef ORVANEL_HAS_GLTF_SCENE_LOADER
+    case ModelFormat::gltf:
+    case ModelFormat::glb: {
+      ModelSceneLoadResult result =
+          GLTFSceneLoader::loadScene(modelFile, assetDirectories, instance.format);
+      loaded.scene = std::move(result.scene);
+      loaded.diagnostics = std::move(result.diagnostics);
+      return loaded;
+    }
+#endif
+    case ModelFormat::stl:
+    case ModelFormat::ply: {
+      PlatformSceneLoad result = loadModelIOScene(modelFile, instance.format);
+      loaded.scene = std::move(result.scene);
+      loaded.diagnostics = std::move(result.diagnostics);
+      return loaded;
+    }
+#ifdef ORVANEL_HAS_FBX_SCENE_BUILDER
+    case ModelFormat::fbx: {
+      if (std::shared_ptr<FbxFallbackLoadResult> result =
+              FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories)) {
+        loaded.scene = result->scene();
+        loaded.fbxMetadata = fallbackMetadata(*result);
+        loaded.diagnostics = fbxDiagnostics(*result);
+        return loaded;
+      }
+      // The builder's error is dropped: the platform scene loader gets the file instead, and
+      // its error is the one reported.
+      break;
+    }
+#endif
+    default:
+      break;
+  }
+  PlatformSceneLoad result = loadSceneKitScene(modelFile, assetDirectories);
+  loaded.scene = std::move(result.scene);
+  loaded.diagnostics = std::move(result.diagnostics);
+  return loaded;
+}
+
+LoadedModelSummary SceneController::addModelInstance(const ViewportModelInstance& instance,
+                                                     bool resetCameraAfterLoad) {
+  stopAnimation();
+  std::vector<ModelLoadDiagnostic> diagnostics = instance.diagnostics;
+  std::filesystem::path modelFile = instance.resolvedModelPath(kInstanceBaseDirectory);
+  std::vector<std::filesystem::path> assetDirectories =
+      instance.resolvedAssetDirectories(kInstanceBaseDirectory);
+
+  LoadedScene loaded = loadByFormat(instance, modelFile, assetDirectories);
+  diagnostics.insert(diagnostics.end(), loaded.diagnostics.begin(), loaded.diagnostics.end());
+
+  std::shared_ptr<sg::Node> root = makeModelInstanceRoot(*loaded.scene, instance);
+  sceneContentNode_->addChild(root);
+  modelRootNodes_.push_back(root);
+  collectOriginalMaterials(*root);
+  ModelInfo info = calculateModelInfo({root}, loaded.fbxMetadata, instance.id);
+  ScenePartRuntime runtime = makePartRuntime(*root, instance.partPresentationState);
+  if (discardedPartStateCount(instance.partPresentationState, runtime.presentation) >= 1) {
+    diagnostics.push_back(ModelLoadDiagnostic(
+        ModelDiagnosticSeverity::info, "parts.state-stale", instance.format,
+        "Some saved part selections could no longer be matched and were discarded.", std::nullopt));
+  }
+  std::vector<ModelLoadDiagnostic> articulation = configureRigidArticulation(
+      instance.id, modelFile, instance.format, info, instance.rigidArticulationDescriptor,
+      instance.blocksRigidArticulationInference, root, runtime);
+  diagnostics.insert(diagnostics.end(), articulation.begin(), articulation.end());
+
+  SceneModelEntry entry;
+  entry.id = instance.id;
+  entry.rootNode = root;
+  entry.modelInfo = info;
+  if (loaded.fbxMetadata) {
+    entry.fallbackAnimationPlayer = loaded.fbxMetadata->animationPlayer;
+  }
+  entry.diagnostics = diagnostics;
+  entry.parts = runtime;
+  modelEntries_[instance.id] = std::move(entry);
+  applyPartVisibility(instance.id);
+  rebuildAggregateState();
+  recenterScenePivotIfIdentity();
+  if (!selectedModelInstanceID_) {
+    selectModelInstance(instance.id);
+  }
+  if (resetCameraAfterLoad) {
+    positionCamera(modelRootNodes_);
+  }
+  includesSelectionOverlayForCurrentOptions_ = true;
+  applySurfaceMode(currentOptions_.surfaceMode);
+  rebuildViewportOverlays();
+
+  LoadedModelSummary summary;
+  summary.modelInfo = std::move(info);
+  summary.diagnostics = std::move(diagnostics);
+  summary.rigidArticulationDescriptor = runtime.articulationDescriptor;
+  summary.blocksRigidArticulationInference = runtime.blocksRigidArticulationInference;
+  summary.partPresentationState = runtime.presentation;
+  return summary;
+}
+
+void SceneController::loadScene(const std::filesystem::path& modelURL,
+                                const std::vector<std::filesystem::path>& assetDirectories,
+                                ModelFormat format) {
+  ViewportModelInstance instance =
+      ViewportModelInstance::forWholeScene(modelURL, assetDirectories, format);
+  stopAnimation();
+  clearModelContents();
+  addModelInstance(instance, false);
+  recenterScenePivotIfIdentity();
+  selectModelInstance(instance.id);
+  positionCamera(modelRootNodes_);
+  includesSelectionOverlayForCurrentOptions_ = true;
+  applySurfaceMode(currentOptions_.surfaceMode);
+  rebuildViewportOverlays();
+}
+
+}  // namespace orvanel

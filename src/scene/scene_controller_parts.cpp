@@ -1,0 +1,45 @@
+#include "articulation/rigid_articulation_setup.h"
+#include "parts/part_runtime_builder.h"
+#include "scene/scene_controller.h"
+
+namespace orvanel {
+
+ScenePartRuntime SceneController::makePartRuntime(
+    const sg::Node& root, const PartPresentationState& restoredState) const {
+  return buildScenePartRuntime(root, restoredState);
+}
+
+std::int64_t SceneController::discardedPartStateCount(const PartPresentationState& restored,
+                                                      const PartPresentationState& sanitized) {
+  return orvanel::discardedPartStateCount(restored, sanitized);
+}
+
+void SceneController::applyPartVisibility(const std::string& modelID) {
+  if (const SceneModelEntry* entry = modelEntry(modelID)) {
+    orvanel::applyPartVisibility(entry->parts);
+  }
+}
+
+void SceneController::publishPartPresentationChange(const std::string& modelID) {
+  const SceneModelEntry* entry = modelEntry(modelID);
+  if (entry == nullptr) {
+    return;
+  }
+  partsRevision_ += 1;
+  if (onPartPresentationChanged) {
+    onPartPresentationChanged(modelID, entry->parts.presentation,
+                              entry->parts.articulationDescriptor);
+  }
+}
+
+std::vector<ModelLoadDiagnostic> SceneController::configureRigidArticulation(
+    const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
+    const ModelInfo& modelInfo,
+    const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
+    const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime) {
+  RigidArticulationSetupRequest request{
+      modelID, modelURL, format, modelInfo, persistedDescriptor, blocksInference, rootNode};
+  return setUpRigidArticulation(request, runtime);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "import/model_load_diagnostic.h"
+#include "parts/scene_part_runtime.h"
+#include "scene/model_animation_info.h"
+#include "scene/model_info.h"
+
+namespace orvanel::sg {
+class Node;
+}
+
+namespace orvanel {
+
+class FbxFallbackAnimationPlayer;
+
+/// What the controller takes from an FBX scene builder result for the statistics.
+struct FbxFallbackMetadata {
+  std::int64_t skeletonCount = 0;
+  std::int64_t boneCount = 0;
+  std::vector<ModelAnimationInfo> animations;
+  std::shared_ptr<FbxFallbackAnimationPlayer> animationPlayer;
+};
+
+/// An FBX animation registered for playback: the builder's id, its player and the animation
+/// as listed in the statistics.
+struct FallbackAnimationTarget {
+  std::string originalID;
+  std::shared_ptr<FbxFallbackAnimationPlayer> player;
+  ModelAnimationInfo info;
+};
+
+/// The controller's record of one loaded model instance.
+struct SceneModelEntry {
+  std::string id;  // instance UUID text
+  std::shared_ptr<sg::Node> rootNode;
+  ModelInfo modelInfo;
+  std::shared_ptr<FbxFallbackAnimationPlayer> fallbackAnimationPlayer;
+  std::vector<ModelLoadDiagnostic> diagnostics;
+  ScenePartRuntime parts;
+};
+
+}  // namespace orvanel

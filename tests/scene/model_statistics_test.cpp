@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/morpher.h"
+#include "platform/scene/skinner.h"
+#include "scene/scene_graph_queries.h"
+#include "scene_controller_test_fixture.h"
+
+namespace orvanel {
+namespace {
+
+using ModelStatisticsTest = SceneControllerTest;
+
+std::shared_ptr<sg::Material> imageMaterial() {
+  auto material = sg::Material::make();
+  material->diffuse.contents = sg::MaterialImage{nullptr, std::string("wood.png")};
+  return material;
+}
+
+TEST_F(ModelStatisticsTest, CountsTheGeometryOfACube) {
+  auto root = emptyModelRoot();
+  auto cube = box();
+  cube->geometry()->setMaterials({imageMaterial()});
+  root->addChild(cube);
+  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  EXPECT_EQ(info.meshCount, 1);
+  EXPECT_EQ(info.vertexCount, 24);
+  EXPECT_EQ(info.faceCount, 12);
+  EXPECT_EQ(info.triangleCount, 12);
+  EXPECT_EQ(info.materialCount, 1);
+  EXPECT_EQ(info.textureCount, 1);
+  EXPECT_EQ(info.dimensions, (ModelDimensions{1, 1, 1}));
+
+  // A second vertex source does not add vertices; a hidden node still counts everywhere.
+  const auto& geometry = *cube->geometry();
+  auto sources = geometry.sources();
+  sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3,
+                                             std::vector<float>(geometry.vertexCount() * 3, 9.0f)));
+  auto doubled = sg::Node::make(sg::Geometry::make(sources, geometry.elements()));
+  doubled->setHidden(true);
+  doubled->setPosition({5, 0, 0});
+  root->addChild(doubled);
+  info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  EXPECT_EQ(info.meshCount, 2);
+  EXPECT_EQ(info.vertexCount, 48);
+  EXPECT_EQ(info.dimensions.width, 6.0f);  // the first source's box, from −0.5 to 5.5
+}
+
+TEST_F(ModelStatisticsTest, ElementsAndMaterials) {
+  auto root = emptyModelRoot();
+  std::vector<float> positions(3 * 12, 0.0f);
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    positions[i] = static_cast<float>(i % 5);
+  }
+  auto source = sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, positions);
+  std::vector<std::uint32_t> polygonIndices;
+  for (int p = 0; p < 5; ++p) {
+    polygonIndices.insert(polygonIndices.end(), {0, 1, 2, 3});
+  }
+  auto polygons =
+      sg::GeometryElement::make(sg::PrimitiveType::polygon, polygonIndices, {4, 4, 4, 4, 4});
+  auto lines = sg::GeometryElement::make(sg::PrimitiveType::line, {0, 1, 1, 2, 2, 3, 3, 4});
+  auto geometry = sg::Geometry::make({source}, {polygons, lines});
+  auto colourAndURL = sg::Material::make();
+  colourAndURL->diffuse.contents = sg::Color{1, 0, 0, 1};
+  colourAndURL->emission.contents = sg::MaterialImage{nullptr, std::string("glow.png")};
+  geometry->setMaterials({colourAndURL, sg::Material::make()});
+  // Two nodes share the geometry: each occurrence counts.
+  root->addChild(sg::Node::make(geometry));
+  root->addChild(sg::Node::make(geometry));
+  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  EXPECT_EQ(info.meshCount, 2);
+  EXPECT_EQ(info.faceCount, 10);
+  EXPECT_EQ(info.triangleCount, 0);
+  EXPECT_EQ(info.materialCount, 4);
+  EXPECT_EQ(info.textureCount, 2);
+
+  // A material with images everywhere still counts once.
+  auto everywhere = sg::Material::make();
+  sg::MaterialImage image{nullptr, std::string("a.png")};
+  for (auto* property : {&everywhere->diffuse, &everywhere->normal, &everywhere->roughness,
+                         &everywhere->metalness, &everywhere->emission, &everywhere->transparent}) {
+    property->contents = image;
+  }
+  geometry->setMaterials({everywhere});
+  EXPECT_EQ(controller_.calculateModelInfo({root}, std::nullopt, "ID").textureCount, 2);
+}
+
+TEST_F(ModelStatisticsTest, StatisticsKeepTheMaterialsRecordedAtLoad) {
+  loadBox();
+  auto root = controller_.modelRootNodes().front();
+  ModelInfo before = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  auto geometryNode = geometryNodes({root}).front();
+  geometryNode->geometry()->setMaterials({sg::Material::make(), sg::Material::make()});
+  EXPECT_EQ(controller_.calculateModelInfo({root}, std::nullopt, "ID").materialCount,
+            before.materialCount);
+}
+
+TEST_F(ModelStatisticsTest, SkeletonsBonesAndRigging) {
+  auto root = emptyModelRoot();
+  auto skeleton = sg::Node::make("Hips");
+  auto spine = sg::Node::make("Spine");
+  auto head = sg::Node::make("Head");
+  skeleton->addChild(spine);
+  spine->addChild(head);
+  auto inner = sg::Node::make("Hand");  // a second skeleton root below the first
+  head->addChild(inner);
+  inner->addChild(sg::Node::make("Finger"));
+  root->addChild(skeleton);
+  for (const auto& target : {skeleton, skeleton, inner}) {
+    auto skin = box();
+    auto skinner = sg::Skinner::make();
+    skinner->setSkeleton(target);
+    skin->setSkinner(skinner);
+    root->addChild(skin);
+  }
+  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  EXPECT_EQ(info.skeletonCount, 2);
+  EXPECT_EQ(info.boneCount, 5);
+  EXPECT_EQ(collectSkeletonRoots({root}).size(), 3u);
+
+  // Rigging needs a skeleton root with a child.
+  controller_.loadScene(directory_.writeFile("b.ply", testing::plyBox()), {}, ModelFormat::ply);
+  EXPECT_FALSE(controller_.hasRigging());
+  auto lonely = controller_.modelRootNodes().front();
+  auto skin = box();
+  auto skinner = sg::Skinner::make();
+  skinner->setSkeleton(lonely->children().front());
+  skin->setSkinner(skinner);
+  lonely->addChild(skin);
+  EXPECT_FALSE(controller_.detectRigging());
+  lonely->children().front()->addChild(sg::Node::make());
+  EXPECT_TRUE(controller_.detectRigging());
+}
+
+TEST_F(ModelStatisticsTest, NativeAnimations) {
+  auto root = emptyModelRoot();
+  auto arm = sg::Node::make("Arm");
+  arm->addAnimation("walk", 1.5);
+  arm->addAnimation("idle", 3.0);
+  auto unnamed = sg::Node::make();
+  unnamed->addAnimation("walk", 2.0);
+  root->addChild(arm);
+  root->addChild(unnamed);
+  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "UUID");
+  ASSERT_EQ(info.animationCount, 3);
+  EXPECT_EQ(info.animations[0].name, "Arm: walk");
+  EXPECT_EQ(info.animations[0].duration, 1.5);
+  EXPECT_EQ(info.animations[0].endTime, 1.5);
+  EXPECT_EQ(info.animations[0].startTime, 0.0);
+  EXPECT_EQ(info.animations[1].name, "Arm: idle");
+  EXPECT_EQ(info.animations[2].name, "Node: walk");
+  EXPECT_EQ(info.animations[0].id.rfind("UUID|", 0), 0u);
+  EXPECT_NE(info.animations[0].id, info.animations[2].id);
+  EXPECT_EQ(controller_.nativeAnimationTargets().count(info.animations[0].id), 1u);
+}
+
+TEST_F(ModelStatisticsTest, EmptyRootAndDeformationSearch) {
+  auto root = emptyModelRoot();
+  root->addChild(sg::Node::make("empty"));
+  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  EXPECT_EQ(info.meshCount, 0);
+  EXPECT_EQ(info.dimensions, (ModelDimensions{1, 1, 1}));
+
+  EXPECT_FALSE(nodeTreeHasDeformationOrAnimation(*root));
+  auto grandchild = sg::Node::make();
+  grandchild->setMorpher(sg::Morpher::make());
+  root->children().front()->addChild(grandchild);
+  EXPECT_TRUE(nodeTreeHasDeformationOrAnimation(*root));
+}
+
+}  // namespace
+}  // namespace orvanel
