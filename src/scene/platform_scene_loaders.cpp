@@ -45,10 +45,6 @@ PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
   return result;
 }
 
-// TODO(scene): call SceneKitOBJMaterialNormalization::apply once the normaliser's application
-// step is on main.
-void applyObjMaterials(const SceneKitOBJMaterialNormalization::Prepared&, sg::Scene&) {}
-
 }  // namespace
 
 PlatformSceneLoad loadSceneKitScene(const std::filesystem::path& modelURL,
@@ -58,7 +54,7 @@ PlatformSceneLoad loadSceneKitScene(const std::filesystem::path& modelURL,
     SceneKitOBJMaterialNormalization::Prepared prepared =
         SceneKitOBJMaterialNormalization::prepare(modelURL, assetDirectories);
     PlatformSceneLoad result = assimpLoad(modelURL, assetDirectories, *format);
-    applyObjMaterials(prepared, *result.scene);
+    SceneKitOBJMaterialNormalization::apply(prepared, *result.scene);
     return result;
   }
   if (format == ModelFormat::dae) {

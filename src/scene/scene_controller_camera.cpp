@@ -63,8 +63,8 @@ double fitDistance(double horizontal, double vertical, double depth, double fiel
 
 // A fitted camera: the position, the Euler angles of the turned probe node, the target and the
 // field of view, rounded to the camera state's floats.
-CameraState fittedState(const glm::dvec3& position, const sg::Node& probe,
-                        const glm::dvec3& target, double fieldOfView) {
+CameraState fittedState(const glm::dvec3& position, const sg::Node& probe, const glm::dvec3& target,
+                        double fieldOfView) {
   CameraState state;
   state.position = toCodable(position);
   state.eulerAngles = toCodable(probe.eulerAngles());

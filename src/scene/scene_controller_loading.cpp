@@ -4,10 +4,7 @@
 #include "import/fbx/fbx_fallback_scene_loader.h"
 #define ORVANEL_HAS_FBX_SCENE_BUILDER 1
 #endif
-#if __has_include("import/gltf_scene_loader.h")
 #include "import/gltf_scene_loader.h"
-#define ORVANEL_HAS_GLTF_SCENE_LOADER 1
-#endif
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "scene/platform_scene_loaders.h"
@@ -101,7 +98,6 @@ SceneController::LoadedScene SceneController::loadByFormat(
     const std::vector<std::filesystem::path>& assetDirectories) {
   LoadedScene loaded;
   switch (instance.format) {
-#ifdef ORVANEL_HAS_GLTF_SCENE_LOADER
     case ModelFormat::gltf:
     case ModelFormat::glb: {
       ModelSceneLoadResult result =
@@ -110,7 +106,6 @@ SceneController::LoadedScene SceneController::loadByFormat(
       loaded.diagnostics = std::move(result.diagnostics);
       return loaded;
     }
-#endif
     case ModelFormat::stl:
     case ModelFormat::ply: {
       PlatformSceneLoad result = loadModelIOScene(modelFile, instance.format);

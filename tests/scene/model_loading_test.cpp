@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/light.h"
+#include "scene/scene_graph_queries.h"
+#include "scene/scene_load_error.h"
+#include "scene_controller_test_fixture.h"
+
+namespace orvanel {
+namespace {
+
+using ModelLoadingTest = SceneControllerTest;
+
+TEST_F(ModelLoadingTest, LoadSceneLeavesOneSelectedInstance) {
+  loadBox({0, 1, 2}, {2, 3, 4});
+  ASSERT_EQ(controller_.modelRootNodes().size(), 1u);
+  ASSERT_EQ(controller_.modelEntries().size(), 1u);
+  const SceneModelEntry& entry = controller_.modelEntries().begin()->second;
+  const auto& root = controller_.modelRootNodes().front();
+  EXPECT_EQ(entry.rootNode, root);
+  EXPECT_TRUE(entry.diagnostics.empty());
+  EXPECT_TRUE(controller_.diagnostics().empty());
+  EXPECT_EQ(controller_.selectedModelInstanceID(), entry.id);
+  EXPECT_TRUE(controller_.includesSelectionOverlayForCurrentOptions());
+  ASSERT_TRUE(root->name());
+  EXPECT_EQ(*root->name(), "__TessaronModelInstance_" + entry.id);
+  EXPECT_EQ(entry.id.size(), 36u);
+  EXPECT_EQ(root->parent(), controller_.sceneContentNode().get());
+
+  // Statistics and aggregate state.
+  EXPECT_EQ(entry.modelInfo.meshCount, 1);
+  EXPECT_EQ(entry.modelInfo.triangleCount, 12);
+  EXPECT_EQ(entry.modelInfo.dimensions, (ModelDimensions{2, 2, 2}));
+  EXPECT_EQ(controller_.modelInfo(), entry.modelInfo);
+
+  // The group pivot moves to the model's centre; the model stays where it was loaded.
+  EXPECT_EQ(controller_.sceneTransformNode()->position(), glm::dvec3(1, 2, 3));
+  EXPECT_EQ(controller_.sceneContentNode()->position(), glm::dvec3(-1, -2, -3));
+  EXPECT_EQ(root->worldPosition(), glm::dvec3(0.0));
+  EXPECT_EQ(controller_.currentModelRenderBounds(),
+            (ModelRenderBounds{glm::vec3(0, 1, 2), glm::vec3(2, 3, 4)}));
+}
+
+TEST_F(ModelLoadingTest, SecondLoadReplacesTheFirst) {
+  loadBox();
+  std::string first = *controller_.selectedModelInstanceID();
+  loadBox();
+  EXPECT_EQ(controller_.modelEntries().size(), 1u);
+  EXPECT_EQ(controller_.modelRootNodes().size(), 1u);
+  EXPECT_EQ(controller_.modelEntry(first), nullptr);
+  EXPECT_EQ(controller_.sceneContentNode()->children().size(), 1u);
+  // Two lights, the camera, the group and the overlay container with the selection frame.
+  EXPECT_EQ(controller_.scene()->rootNode()->children().size(), 5u);
+}
+
+TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
+  loadBox();
+  struct Case {
+    const char* file;
+    const char* contents;
+    ModelFormat format;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty.stl", "solid empty\nendsolid empty\n", ModelFormat::stl,
+       "empty.stl wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
+      {"broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n", ModelFormat::ply,
+       "broken.ply wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
+      {"scene.scn", "x", ModelFormat::scn,
+       "SCN-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
+      {"scene.usdz", "x", ModelFormat::usdz,
+       "USDZ-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
+  };
+  for (const auto& c : cases) {
+    auto file = directory_.writeFile(c.file, c.contents);
+    try {
+      controller_.loadScene(file, {}, c.format);
+      ADD_FAILURE() << c.file << " loaded";
+    } catch (const SceneLoadError& error) {
+      EXPECT_EQ(error.description(), c.message);
+    }
+    EXPECT_TRUE(controller_.modelEntries().empty()) << c.file;
+    EXPECT_TRUE(controller_.modelRootNodes().empty());
+    EXPECT_TRUE(controller_.sceneContentNode()->children().empty());
+    EXPECT_FALSE(controller_.selectedModelInstanceID());
+  }
+}
+
+TEST_F(ModelLoadingTest, CamerasAndLightsOfAModelAreStrippedAndMarked) {
+  auto node = sg::Node::make();
+  node->setCamera(sg::Camera::make());
+  auto existing = sg::makeNodeMetadata();
+  (*existing)["OrvanelSourceNodeID"] = std::string("fbx:3");
+  node->setOrvanelMetadata(existing);
+  SceneController::markNonAddressableIfCameraOrLight(*node);
+  EXPECT_FALSE(node->camera());
+  EXPECT_EQ(node->orvanelMetadata(), existing);
+  EXPECT_EQ(std::get<bool>(existing->at("OrvanelIsNonAddressableNode")), true);
+
+  auto light = sg::Node::make();
+  light->setLight(sg::Light::make(sg::LightType::spot));
+  SceneController::markNonAddressableIfCameraOrLight(*light);
+  EXPECT_FALSE(light->light());
+  ASSERT_TRUE(light->orvanelMetadata());
+  EXPECT_EQ(light->orvanelMetadata()->size(), 1u);
+
+  auto plain = sg::Node::make();
+  SceneController::markNonAddressableIfCameraOrLight(*plain);
+  EXPECT_FALSE(plain->orvanelMetadata());
+}
+
+TEST_F(ModelLoadingTest, AddModelInstanceKeepsWhatIsThereAndReportsStaleParts) {
+  loadBox();
+  std::string first = *controller_.selectedModelInstanceID();
+  CameraState camera = controller_.currentCameraState();
+
+  ViewportModelInstance instance = ViewportModelInstance::forWholeScene(
+      directory_.writeFile("second.ply", testing::plyBox({5, 0, 0}, {6, 1, 1})), {},
+      ModelFormat::ply);
+  instance.partPresentationState.selectedPartPath =
+      ModelNodePath({ModelNodePath::Component(ModelNodeSourceID("fbx:1"), "Gone")});
+  LoadedModelSummary summary = controller_.addModelInstance(instance, false);
+  ASSERT_EQ(summary.diagnostics.size(), 1u);
+  EXPECT_EQ(summary.diagnostics[0].code, "parts.state-stale");
+  EXPECT_EQ(summary.diagnostics[0].severity, ModelDiagnosticSeverity::info);
+  EXPECT_EQ(summary.diagnostics[0].format, ModelFormat::ply);
+  EXPECT_EQ(summary.diagnostics[0].message,
+            "Some saved part selections could no longer be matched and were discarded.");
+  EXPECT_FALSE(summary.partPresentationState.selectedPartPath);
+
+  EXPECT_EQ(controller_.modelEntries().size(), 2u);
+  EXPECT_EQ(controller_.selectedModelInstanceID(), first);
+  EXPECT_EQ(controller_.currentCameraState(), camera);
+  EXPECT_EQ(controller_.modelInfo().meshCount, 2);
+  EXPECT_EQ(controller_.diagnostics().size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvanel
