@@ -1,5 +1,6 @@
 // Load time of the FBX reader: the largest FBX of Debian's assimp-testmodels, and a generated
 // binary FBX holding one mesh of 1,000,000 triangles (goal: under one second).
+#include "import/fbx/fbx_fallback_scene_loader.h"
 #include "import/fbx/fbx_loader.h"
 
 #include <benchmark/benchmark.h>
@@ -168,7 +169,7 @@ void BM_LoadLargestTestFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargestTestFile)->Unit(benchmark::kMillisecond);
 
-void BM_LoadMillionTriangleBinary(benchmark::State& state) {
+const std::filesystem::path& millionTrianglePath() {
   static const std::filesystem::path path = [] {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / "orvanel-million-triangles.fbx";
@@ -178,6 +179,11 @@ void BM_LoadMillionTriangleBinary(benchmark::State& state) {
                static_cast<std::streamsize>(bytes.size()));
     return file;
   }();
+  return path;
+}
+
+void BM_LoadMillionTriangleBinary(benchmark::State& state) {
+  const std::filesystem::path& path = millionTrianglePath();
   std::size_t triangles = 0;
   for (auto _ : state) {
     const orvanel::fbx::Scene scene = orvanel::fbx::loadFile(path);
@@ -187,6 +193,15 @@ void BM_LoadMillionTriangleBinary(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(triangles);
 }
 BENCHMARK(BM_LoadMillionTriangleBinary)->Unit(benchmark::kMillisecond);
+
+// The same file through the scene builder: reading plus triangulation into scene geometry.
+void BM_BuildMillionTriangleScene(benchmark::State& state) {
+  const std::filesystem::path& path = millionTrianglePath();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(orvanel::FbxFallbackSceneLoader::loadScene(path, {}));
+  }
+}
+BENCHMARK(BM_BuildMillionTriangleScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,10 +10,12 @@ namespace orvanel {
 
 namespace {
 
-void append(std::vector<float>& data, const glm::dvec3& v) {
-  data.push_back(static_cast<float>(v.x));
-  data.push_back(static_cast<float>(v.y));
-  data.push_back(static_cast<float>(v.z));
+// Writes vector `index` of a three-component array sized in advance.
+void put(std::vector<float>& data, std::size_t index, const glm::dvec3& v) {
+  float* out = data.data() + 3 * index;
+  out[0] = static_cast<float>(v.x);
+  out[1] = static_cast<float>(v.y);
+  out[2] = static_cast<float>(v.z);
 }
 
 glm::dvec3 normalised(const glm::dvec3& v) {
@@ -77,13 +79,28 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
   std::vector<float> colors;
   std::vector<std::vector<float>> texcoords(uvPasses);
   std::vector<std::vector<std::uint32_t>> slotIndices(slotCount);
-  positions.reserve(mesh.numTriangles * 9);
-  normals.reserve(mesh.numTriangles * 9);
+  // Every face of n ≥ 3 corners gives n − 2 triangles, so the corner count is known up front;
+  // the arrays are cut to the corners actually written at the end.
+  const std::size_t cornerCount = mesh.numTriangles * 3;
+  positions.resize(cornerCount * 3);
+  normals.resize(cornerCount * 3);
+  if (mesh.vertexTangent.exists) {
+    tangents.resize(cornerCount * 3);
+  }
+  if (mesh.vertexColor.exists) {
+    colors.resize(cornerCount * 4);
+  }
+  for (std::vector<float>& set : texcoords) {
+    set.resize(cornerCount * 2);
+  }
+  if (slotCount == 1) {
+    slotIndices[0].reserve(cornerCount);
+  }
   std::uint32_t corner = 0;
 
   for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
     const std::size_t triangles = fbx::triangulateFace(mesh, mesh.faces[face], corners);
-    if (triangles == 0) {
+    if (triangles == 0 || corner + 3 * triangles > cornerCount) {
       continue;
     }
     std::size_t slot = face < mesh.faceMaterial.size() ? mesh.faceMaterial[face] : 0;
@@ -103,7 +120,7 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
       } else {
         position = glm::dvec3(node.geometryToWorld * glm::dvec4(mesh.vertexPosition[i], 1.0));
       }
-      append(positions, position);
+      put(positions, corner, position);
 
       glm::dvec3 normal;
       if (authored) {
@@ -118,16 +135,17 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
         normal = mesh.vertexNormal.exists ? mesh.vertexNormal[i] : glm::dvec3(0, 1, 0);
         normal = worldDirection * normal;
       }
-      append(normals, normal);
+      put(normals, corner, normal);
 
       if (mesh.vertexTangent.exists) {
         const glm::dvec3 tangent = mesh.vertexTangent[i];
-        append(tangents, authored ? normalised(nodeDirection * tangent) : worldDirection * tangent);
+        put(tangents, corner,
+            authored ? normalised(nodeDirection * tangent) : worldDirection * tangent);
       }
       if (mesh.vertexColor.exists) {
         const glm::dvec4& color = mesh.vertexColor[i];
         for (int c = 0; c < 4; ++c) {
-          colors.push_back(static_cast<float>(color[c]));
+          colors[4 * corner + static_cast<std::size_t>(c)] = static_cast<float>(color[c]);
         }
       }
       for (std::size_t set = 0; set < uvPasses; ++set) {
@@ -136,14 +154,25 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
           const glm::dvec2& value = mesh.uvSets[set].uv[i];
           uv = glm::dvec2(value.x, 1.0 - value.y);
         }
-        texcoords[set].push_back(static_cast<float>(uv.x));
-        texcoords[set].push_back(static_cast<float>(uv.y));
+        texcoords[set][2 * corner] = static_cast<float>(uv.x);
+        texcoords[set][2 * corner + 1] = static_cast<float>(uv.y);
       }
       slotIndices[slot].push_back(corner++);
     }
   }
   if (corner == 0) {
     return nullptr;
+  }
+  positions.resize(std::size_t{corner} * 3);
+  normals.resize(std::size_t{corner} * 3);
+  if (mesh.vertexTangent.exists) {
+    tangents.resize(std::size_t{corner} * 3);
+  }
+  if (mesh.vertexColor.exists) {
+    colors.resize(std::size_t{corner} * 4);
+  }
+  for (std::vector<float>& set : texcoords) {
+    set.resize(std::size_t{corner} * 2);
   }
 
   std::vector<std::shared_ptr<sg::GeometrySource>> sources;
