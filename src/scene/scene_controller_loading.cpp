@@ -2,6 +2,7 @@
 
 #if __has_include("import/fbx/fbx_fallback_scene_loader.h")
 #include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_fallback_scene_loader_error.h"
 #define ORVANEL_HAS_FBX_SCENE_BUILDER 1
 #endif
 #include "import/gltf_scene_loader.h"
@@ -115,15 +116,17 @@ SceneController::LoadedScene SceneController::loadByFormat(
     }
 #ifdef ORVANEL_HAS_FBX_SCENE_BUILDER
     case ModelFormat::fbx: {
-      if (std::shared_ptr<FbxFallbackLoadResult> result =
-              FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories)) {
-        loaded.scene = result->scene();
-        loaded.fbxMetadata = fallbackMetadata(*result);
-        loaded.diagnostics = fbxDiagnostics(*result);
+      try {
+        const FbxFallbackLoadResult result =
+            FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories);
+        loaded.scene = result.scene();
+        loaded.fbxMetadata = fallbackMetadata(result);
+        loaded.diagnostics = fbxDiagnostics(result);
         return loaded;
+      } catch (const FbxFallbackSceneLoaderError&) {
+        // The builder's error is dropped: the platform scene loader gets the file instead, and
+        // its error is the one reported.
       }
-      // The builder's error is dropped: the platform scene loader gets the file instead, and
-      // its error is the one reported.
       break;
     }
 #endif
