@@ -1,7 +1,5 @@
 // The FBX roads of the controller: installing the FBX scene builder's result, and the
 // statistics and diagnostics taken from it.
-#if __has_include("import/fbx/fbx_fallback_scene_loader.h")
-
 #include "import/fbx/fbx_fallback_scene_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -120,5 +118,3 @@ void SceneController::loadFbxFallbackScene(
 }
 
 }  // namespace orvanel
-
-#endif

@@ -1,10 +1,7 @@
 #include <utility>
 
-#if __has_include("import/fbx/fbx_fallback_scene_loader.h")
 #include "import/fbx/fbx_fallback_scene_loader.h"
 #include "import/fbx/fbx_fallback_scene_loader_error.h"
-#define ORVANEL_HAS_FBX_SCENE_BUILDER 1
-#endif
 #include "import/gltf_scene_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -114,22 +111,22 @@ SceneController::LoadedScene SceneController::loadByFormat(
       loaded.diagnostics = std::move(result.diagnostics);
       return loaded;
     }
-#ifdef ORVANEL_HAS_FBX_SCENE_BUILDER
     case ModelFormat::fbx: {
+      std::optional<FbxFallbackLoadResult> result;
       try {
-        const FbxFallbackLoadResult result =
-            FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories);
-        loaded.scene = result.scene();
-        loaded.fbxMetadata = fallbackMetadata(result);
-        loaded.diagnostics = fbxDiagnostics(result);
-        return loaded;
+        result = FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories);
       } catch (const FbxFallbackSceneLoaderError&) {
         // The builder's error is dropped: the platform scene loader gets the file instead, and
         // its error is the one reported.
       }
+      if (result) {
+        loaded.scene = result->scene();
+        loaded.fbxMetadata = fallbackMetadata(*result);
+        loaded.diagnostics = fbxDiagnostics(*result);
+        return loaded;
+      }
       break;
     }
-#endif
     default:
       break;
   }
