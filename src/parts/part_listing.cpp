@@ -1,0 +1,85 @@
+#include "parts/part_listing.h"
+
+#include <vector>
+
+#include "parts/addressable_logical_part.h"
+#include "parts/explicit_pose_model_checks.h"
+#include "parts/explicit_pose_runtime_error.h"
+#include "parts/listed_local_transform.h"
+#include "parts/node_metadata_reading.h"
+#include "parts/rigid_local_transform_analyzer.h"
+#include "platform/scene/node.h"
+
+namespace orvanel {
+
+namespace {
+
+bool isPosableFormat(ModelFormat format) {
+  return rawValue(format) == "fbx" || rawValue(format) == "glb";
+}
+
+// The one reason, for the whole model, why no part may be rotated; every part is tested for the
+// authored-hierarchy flag before any part is tested for a rigid split.
+std::optional<std::string> rotationBlockReason(const SceneModelEntry& entry,
+                                               const std::vector<AddressableLogicalPart>& parts) {
+  if (modelHasAnimationOrDeformation(entry)) {
+    return "model-has-animation-or-deformation";
+  }
+  for (const AddressableLogicalPart& part : parts) {
+    if (!metadataBool(kUsesAuthoredHierarchyKey, *part.node)) {
+      return "authored-hierarchy-unavailable:" + part.canonicalPath();
+    }
+  }
+  for (const AddressableLogicalPart& part : parts) {
+    if (!RigidLocalTransformAnalyzer::decompose(part.node->floatTransform())) {
+      return "unsafe-local-transform:" + part.canonicalPath();
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ListedModelPartsDocument listedModelParts(const SceneController& controller,
+                                          const std::string& modelSHA256, ModelFormat format) {
+  if (!isPosableFormat(format)) {
+    throw ExplicitPoseRuntimeError::unsupportedFormat(format);
+  }
+  if (!isLowercaseSHA256(modelSHA256)) {
+    throw ExplicitPoseRuntimeError::invalidModelSHA256();
+  }
+  const SceneModelEntry& entry = soleModelEntryForExplicitPoses(controller);
+  const std::vector<AddressableLogicalPart> parts = addressableLogicalParts(entry);
+  const std::optional<std::string> blockReason = rotationBlockReason(entry, parts);
+
+  ListedModelPartsDocument document;
+  document.modelSHA256 = modelSHA256;
+  document.format = format;
+  for (const AddressableLogicalPart& part : parts) {
+    const auto& components = part.descriptor.path.components();
+    std::optional<ModelPartSelector> parent;
+    if (components.size() > 1) {
+      std::vector<ModelNodeSourceID> parentIDs;
+      for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+        parentIDs.push_back(components[i].sourceID());
+      }
+      parent = ModelPartSelector::path(std::move(parentIDs));
+    }
+    const glm::mat4 matrix = part.node->floatTransform();
+    document.parts.push_back(ListedModelPart{
+        .originalName = part.descriptor.name,
+        .sourceID = part.descriptor.sourceID.rawValue(),
+        .selector = part.canonicalSelector(),
+        .parent = std::move(parent),
+        .hasGeometry = part.descriptor.hasGeometry,
+        .hasChildren = !part.descriptor.children.empty(),
+        .localTransform =
+            listedLocalTransform(matrix, RigidLocalTransformAnalyzer::decompose(matrix)),
+        .isRotatable = !blockReason.has_value(),
+        .rotationBlockReason = blockReason,
+    });
+  }
+  return document;
+}
+
+}  // namespace orvanel

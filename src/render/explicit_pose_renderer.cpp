@@ -1,0 +1,192 @@
+#include "render/explicit_pose_renderer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "parts/explicit_pose_runtime_builder.h"
+#include "platform/fs/atomic_file_writer.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/node.h"
+#include "render/contact_sheet_render_service.h"
+#include "render/model_render_error.h"
+#include "render/pose_render_page_planner.h"
+#include "render/pose_series_directory_writer.h"
+#include "render/scene_model_image_render_service.h"
+#include "scene/camera_orientation_solver.h"
+#include "scene/scene_controller.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr double kPosePadding = 1.22;
+constexpr double kAspectFloor = 0.1;
+constexpr double kExtentFloor = 0.1;
+constexpr double kDepthDivisor = 3;
+constexpr double kMinimumDistance = 0.25;
+constexpr double kFallbackFieldOfView = 45;
+constexpr float kOrientationEpsilon = 1e-6f;
+
+// Restores every posed node on every exit of the pose road.
+class BaseTransformGuard {
+ public:
+  explicit BaseTransformGuard(const ExplicitPoseRuntime& runtime) : runtime_(runtime) {}
+  ~BaseTransformGuard() { runtime_.restoreBaseTransforms(); }
+  BaseTransformGuard(const BaseTransformGuard&) = delete;
+  BaseTransformGuard& operator=(const BaseTransformGuard&) = delete;
+
+ private:
+  const ExplicitPoseRuntime& runtime_;
+};
+
+glm::vec3 preferredUp(CameraFitViewpoint viewpoint) {
+  switch (viewpoint) {
+    case CameraFitViewpoint::top:
+      return {0.0f, 0.0f, -1.0f};
+    case CameraFitViewpoint::bottom:
+      return {0.0f, 0.0f, 1.0f};
+    default:
+      return {0.0f, 1.0f, 0.0f};
+  }
+}
+
+std::vector<std::string> poseIDs(const ExplicitPoseDocument& document) {
+  std::vector<std::string> ids;
+  ids.reserve(document.poses.size());
+  for (const ExplicitModelPose& pose : document.poses) {
+    ids.push_back(pose.id);
+  }
+  return ids;
+}
+
+}  // namespace
+
+CameraState fittedPoseCameraState(const SceneController& controller,
+                                  const ModelRenderBounds& bounds, const PoseRenderCell& cell,
+                                  ModelRenderLayout layout, std::optional<double> fieldOfView) {
+  const double aspect = static_cast<double>(cell.frame.width) /
+                        static_cast<double>(std::max<std::int64_t>(cell.frame.height, 1));
+  if (layout == ModelRenderLayout::single) {
+    return controller.fittedCameraState(aspect, kPosePadding, fieldOfView, bounds);
+  }
+  const glm::vec3 c = bounds.center();
+  const glm::vec3 s = bounds.max - bounds.min;
+  double f = kFallbackFieldOfView;
+  if (fieldOfView) {
+    f = *fieldOfView;
+  } else if (controller.cameraNode() && controller.cameraNode()->camera()) {
+    f = controller.cameraNode()->camera()->fieldOfView;
+  }
+  const double v = f * std::numbers::pi / 180;
+  const double a = std::max(aspect, kAspectFloor);
+  const double t = std::tan(v / 2);
+  const double h = 2 * std::atan(a * t);
+  double width = s.x, height = s.y, depth = s.z;
+  switch (cell.viewpoint) {
+    case CameraFitViewpoint::left:
+    case CameraFitViewpoint::right:
+      width = s.z;
+      depth = s.x;
+      break;
+    case CameraFitViewpoint::top:
+    case CameraFitViewpoint::bottom:
+      height = s.z;
+      depth = s.y;
+      break;
+    default:
+      break;
+  }
+  const double dV = std::max(height, kExtentFloor) / (2 * t);
+  const double dH = std::max(width, kExtentFloor) / (2 * std::tan(h / 2));
+  const double depthTerm = depth > 0 ? depth / kDepthDivisor : 0;
+  double d = (std::max(dV, dH) + depthTerm) * kPosePadding;
+  if (d <= kMinimumDistance) {
+    d = kMinimumDistance;
+  }
+  const glm::dvec3 direction(worldDirection(cell.viewpoint));
+  const glm::dvec3 p = glm::dvec3(c) + d * direction;
+  auto scratch = sg::Node::make();
+  scratch->setPosition(p);
+  if (const auto orientation = CameraOrientationSolver::orientation(
+          glm::vec3(p), c, preferredUp(cell.viewpoint), kOrientationEpsilon)) {
+    scratch->setFloatOrientation(*orientation);
+  }
+  const glm::vec3 position(p);
+  const glm::vec3 euler(scratch->eulerAngles());
+  return CameraState{
+      {position.x, position.y, position.z}, {euler.x, euler.y, euler.z}, {c.x, c.y, c.z}, f};
+}
+
+void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string& modelSHA256,
+                         ModelFormat importedFormat, SceneController& controller,
+                         const ModelRenderRequest& request, gpu::OffscreenRenderer& renderer) {
+  const ExplicitPoseRuntime runtime =
+      makeExplicitPoseRuntime(controller, document.poses, importedFormat);
+  const BaseTransformGuard restore(runtime);
+
+  if (document.poses.empty()) {
+    throw ModelRenderError(ModelRenderError::Kind::explicitPoseResultMissing);
+  }
+  std::optional<ModelRenderBounds> unionBounds;
+  for (std::size_t i = 0; i < document.poses.size(); ++i) {
+    runtime.apply(static_cast<std::int64_t>(i));
+    const ModelRenderBounds bounds = controller.currentModelRenderBounds();
+    if (!unionBounds) {
+      unionBounds = bounds;
+    } else {
+      unionBounds->min = glm::min(unionBounds->min, bounds.min);
+      unionBounds->max = glm::max(unionBounds->max, bounds.max);
+    }
+  }
+  runtime.restoreBaseTransforms();
+
+  const std::vector<std::string> ids = poseIDs(document);
+  PoseRenderPagePlan plan;
+  switch (request.destination.kind) {
+    case ModelRenderDestination::Kind::png:
+      plan = PoseRenderPagePlanner::makeSinglePNGPlan(
+          ids, request.layout, request.contactArrangement, request.width, request.height);
+      break;
+    case ModelRenderDestination::Kind::directory:
+      plan = PoseRenderPagePlanner::makePlan(ids, request.layout, request.contactArrangement,
+                                             request.tileWidth, request.tileHeight);
+      break;
+    case ModelRenderDestination::Kind::partsList:
+      throw ModelRenderError(ModelRenderError::Kind::invalidOutputDestination);
+  }
+
+  std::optional<CameraState> fixedCamera;
+  if (request.cameraPreset) {
+    controller.applyCameraState(request.cameraPreset->camera);
+    fixedCamera = controller.currentCameraState();
+  } else if (request.cameraPosition || request.cameraTarget) {
+    SceneModelImageRenderService::applyCameraOverride(controller, request);
+    fixedCamera = controller.currentCameraState();
+  }
+
+  const auto applyPose = [&](int poseIndex) { runtime.apply(poseIndex); };
+  const auto cameraState = [&](const PoseRenderCell& cell) {
+    return fixedCamera ? *fixedCamera
+                       : fittedPoseCameraState(controller, *unionBounds, cell, request.layout,
+                                               request.fieldOfView);
+  };
+  ContactSheetRenderService service(renderer);
+
+  if (request.destination.kind == ModelRenderDestination::Kind::directory) {
+    renderExplicitPoseDirectory(request.destination.url, document, modelSHA256, runtime, plan,
+                                controller, request, service, applyPose, cameraState);
+    return;
+  }
+  std::optional<std::vector<std::uint8_t>> keptPage;
+  service.renderExplicitPosePages(
+      *controller.scene(), plan, request.background, applyPose, cameraState,
+      [&](const PoseRenderPage&, const std::vector<std::uint8_t>& bytes) { keptPage = bytes; });
+  if (!keptPage) {
+    throw ModelRenderError(ModelRenderError::Kind::explicitPoseResultMissing);
+  }
+  fs::writeFileAtomically(
+      request.destination.url,
+      std::string_view(reinterpret_cast<const char*>(keptPage->data()), keptPage->size()));
+}
+
+}  // namespace orvanel

@@ -1,0 +1,174 @@
+#include "render/scene_model_image_render_service.h"
+
+#include <unistd.h>
+#include <csignal>
+
+#include <string>
+
+#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "parts/part_listing.h"
+#include "platform/fs/atomic_file_writer.h"
+#include "platform/fs/file_error.h"
+#include "platform/fs/write_all.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "render/contact_sheet_render_service.h"
+#include "render/explicit_pose_renderer.h"
+#include "render/import_directory.h"
+#include "render/model_render_error.h"
+#include "render/single_view_snapshot.h"
+#include "scene/camera_orientation_solver.h"
+#include "scene/scene_controller.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr double kSingleViewPadding = 1.22;
+constexpr float kOrientationEpsilon = 1e-6f;
+constexpr std::int64_t kMaximumSide = 8192;
+constexpr std::int64_t kMaximumPixels = 16'777'216;
+
+CodableVector3 codable(const glm::vec3& v) {
+  return {v.x, v.y, v.z};
+}
+glm::vec3 vec3(const CodableVector3& v) {
+  return {v.x, v.y, v.z};
+}
+
+void chooseSingleViewCamera(SceneController& controller, const ModelRenderRequest& request) {
+  if (request.cameraPreset) {
+    controller.applyCameraState(request.cameraPreset->camera);
+    return;
+  }
+  if (!request.cameraPosition && !request.cameraTarget && !request.fieldOfView) {
+    const double aspect = static_cast<double>(request.width) / static_cast<double>(request.height);
+    controller.applyCameraState(controller.fittedCameraState(
+        aspect, kSingleViewPadding, std::nullopt, controller.currentModelRenderBounds()));
+    return;
+  }
+  SceneModelImageRenderService::applyCameraOverride(controller, request);
+}
+
+void writeOutputFile(const std::filesystem::path& output, const std::vector<std::uint8_t>& png) {
+  fs::writeFileAtomically(output,
+                          std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+}  // namespace
+
+void SceneModelImageRenderService::writeDiagnostics(
+    const std::vector<ModelLoadDiagnostic>& diagnostics) {
+  for (const ModelLoadDiagnostic& diagnostic : diagnostics) {
+    try {
+      fs::writeAll(STDERR_FILENO, diagnostic.printedLine() + "\n", "standard error");
+    } catch (const fs::FileError&) {
+      // A closed standard error never ends the request.
+    }
+  }
+}
+
+void SceneModelImageRenderService::applyBackground(const RenderBackground& background,
+                                                   sg::Scene& scene) {
+  if (const auto& color = background.colorValue()) {
+    scene.setBackground(sg::Color{color->red, color->green, color->blue, color->alpha});
+  } else {
+    scene.setBackground(sg::Color::clear());
+  }
+}
+
+void SceneModelImageRenderService::applyCameraOverride(SceneController& controller,
+                                                       const ModelRenderRequest& request) {
+  if (!request.cameraPosition && !request.cameraTarget && !request.fieldOfView) {
+    return;
+  }
+  const CameraState current = controller.currentCameraState();
+  const glm::vec3 position =
+      request.cameraPosition ? glm::vec3(*request.cameraPosition) : vec3(current.position);
+  const glm::vec3 target =
+      request.cameraTarget ? glm::vec3(*request.cameraTarget) : vec3(current.target);
+  const double fieldOfView = request.fieldOfView.value_or(current.fieldOfView);
+
+  auto scratch = sg::Node::make();
+  scratch->setPosition(glm::dvec3(position));
+  scratch->setEulerAngles(glm::dvec3(vec3(current.eulerAngles)));
+  if (const auto orientation = CameraOrientationSolver::orientation(
+          position, target, glm::vec3(0.0f, 1.0f, 0.0f), kOrientationEpsilon)) {
+    scratch->setFloatOrientation(*orientation);
+  }
+  controller.applyCameraState(CameraState{
+      codable(position), codable(glm::vec3(scratch->eulerAngles())), codable(target), fieldOfView});
+}
+
+void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
+  // Removed when this function returns or throws, after the output has been written.
+  const ImportDirectory importDirectory = ImportDirectory::create();
+  const ImportedModel imported = importService_.importModel(
+      {request.modelURL}, importDirectory.path(), request.assetDirectories, true);
+  std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
+  assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
+                          request.assetDirectories.end());
+  writeDiagnostics(imported.diagnostics);
+
+  SceneController controller;
+  if (rawValue(imported.format) == "fbx") {
+    controller.loadFbxFallbackScene(
+        FbxFallbackSceneLoader::loadScene(imported.modelURL, assetDirectories), imported.modelURL,
+        assetDirectories);
+  } else {
+    controller.loadScene(imported.modelURL, assetDirectories, imported.format);
+  }
+  writeDiagnostics(controller.diagnostics());
+  const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL);
+
+  if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
+    const std::string bytes =
+        listedModelParts(controller, modelSHA256, imported.format).canonicalJSONData();
+    // A reader that goes away must give an error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    fs::writeAll(STDOUT_FILENO, bytes, "standard output");
+    return;
+  }
+
+  controller.setCurrentOptions(request.options);
+  controller.setIncludesSelectionOverlayForCurrentOptions(false);
+  controller.applySurfaceMode(request.options.surfaceMode);
+  controller.rebuildViewportOverlays();
+  applyBackground(request.background, *controller.scene());
+
+  gpu::OffscreenRenderer renderer(rendererOptions_);
+  if (request.explicitPoseDocument) {
+    request.explicitPoseDocument->validate(modelSHA256);
+    renderExplicitPoses(*request.explicitPoseDocument, modelSHA256, imported.format, controller,
+                        request, renderer);
+    return;
+  }
+  if (request.destination.kind != ModelRenderDestination::Kind::png) {
+    throw ModelRenderError(ModelRenderError::Kind::invalidOutputDestination);
+  }
+
+  std::vector<std::uint8_t> png;
+  if (request.layout != ModelRenderLayout::single) {
+    ContactSheetConfiguration configuration;
+    configuration.layout = request.layout;
+    configuration.arrangement = request.contactArrangement;
+    configuration.width = request.width;
+    configuration.height = request.height;
+    configuration.background = request.background;
+    configuration.fieldOfView = request.fieldOfView;
+    png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false);
+  } else {
+    if (request.width < 1 || request.height < 1 || request.width > kMaximumSide ||
+        request.height > kMaximumSide || request.width * request.height > kMaximumPixels) {
+      throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
+    }
+    chooseSingleViewCamera(controller, request);
+    const image::RgbaImage image = SingleViewSnapshot::snapshot(
+        renderer, *controller.scene(), controller.currentCameraState(),
+        static_cast<int>(request.width), static_cast<int>(request.height));
+    png = SingleViewSnapshot::pngData(image, request.background);
+  }
+  writeOutputFile(request.destination.url, png);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,53 @@
+#include "render/single_view_snapshot.h"
+
+#include "platform/gpu/gpu_error.h"
+#include "platform/gpu/offscreen_renderer.h"
+#include "platform/image/image_error.h"
+#include "platform/image/png_codec.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "render/contact_sheet_canvas.h"
+#include "render/contact_sheet_render_error.h"
+#include "render/detail/capture_copy.h"
+#include "render/model_render_error.h"
+
+namespace orvanel::SingleViewSnapshot {
+
+image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const sg::Scene& scene,
+                          const CameraState& cameraState, int width, int height) {
+  // Rendered over a clear background: the colour is composited once, by pngData.
+  sg::Scene snapshotScene;
+  for (const std::shared_ptr<sg::Node>& child : scene.rootNode()->children()) {
+    if (!detail::isLeftOutOfCaptures(*child)) {
+      snapshotScene.rootNode()->addChild(detail::captureClone(*child));
+    }
+  }
+  const std::shared_ptr<sg::Node> camera = detail::makeCaptureCamera(cameraState);
+  snapshotScene.rootNode()->addChild(camera);
+  sg::Scene::flushTransaction();
+  try {
+    return renderer.render(snapshotScene, *camera, width, height);
+  } catch (const gpu::GpuError& error) {
+    if (error.kind() == gpu::GpuError::Kind::deviceUnavailable) {
+      throw ModelRenderError(ModelRenderError::Kind::metalDeviceUnavailable);
+    }
+    throw;
+  }
+}
+
+std::vector<std::uint8_t> pngData(const image::RgbaImage& image,
+                                  const RenderBackground& background) {
+  const std::optional<image::SrgbColor> fill = detail::backgroundFill(background);
+  if (!fill) {
+    try {
+      return image::encodePng(image);
+    } catch (const image::ImageError&) {
+      // The composite road below takes over.
+    }
+  }
+  ContactSheetCanvas canvas(image.width, image.height, fill);
+  canvas.draw(image, image::CanvasRect{0, 0, image.width, image.height});
+  return canvas.encodePng(RenderCancellation());
+}
+
+}  // namespace orvanel::SingleViewSnapshot

@@ -1,0 +1,195 @@
+// Explicit poses through the built executable: a turned part on one PNG, a contact-4 pose page
+// and pose-series directories.
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "../../tools/hinged_box_glb.h"
+#include "platform/fs/owned_directory.h"
+#include "support/executable_run.h"
+#include "support/rendered_image_inspection.h"
+
+namespace orvanel {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::boundsOfPixelsUnlike;
+using testing::ExecutableRun;
+using testing::pixelAt;
+using testing::readPng;
+
+class PoseRenderEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stdfs::create_directory(tmp());
+    model_ = root() / "hinged-box.glb";
+    const auto bytes = examples::makeHingedBoxGlb();
+    std::ofstream(model_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
+
+  stdfs::path root() const { return scratch_.path(); }
+  stdfs::path tmp() const { return root() / "tmp"; }
+
+  ExecutableRun run(std::vector<std::string> options) {
+    std::vector<std::string> arguments = {model_.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    testing::ExecutableRunOptions runOptions;
+    runOptions.environment = {{"TMPDIR", tmp().string()}};
+    runOptions.timeout = std::chrono::seconds(300);
+    ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, runOptions);
+    const stdfs::path shared = tmp() / "Orvanel3DRender";
+    if (stdfs::exists(shared)) {
+      EXPECT_TRUE(stdfs::is_empty(shared));
+    }
+    return result;
+  }
+
+  stdfs::path writePoseFile(const std::string& name, int poseCount) {
+    nlohmann::json poses = nlohmann::json::array();
+    for (int i = 0; i < poseCount; ++i) {
+      poses.push_back(
+          {{"id", "open-" + std::to_string(i * 30)},
+           {"label", "Door at " + std::to_string(i * 30)},
+           {"rotations", {{{"selector", "DoorPivot"}, {"local_degrees", {{"y", -30.0 * i}}}}}}});
+    }
+    const stdfs::path file = root() / name;
+    std::ofstream(file) << nlohmann::json{
+        {"schema", "org.orvanel.orvanel-render.poses"},
+        {"version", 1},
+        {"poses", poses}}.dump();
+    return file;
+  }
+
+ private:
+  fs::OwnedDirectory scratch_ = fs::OwnedDirectory::createTemporary("pose-e2e-");
+  stdfs::path model_;
+};
+
+bool isDoorColour(const std::array<int, 4>& p) {
+  return p[3] > 0 && p[0] > p[2] + 40;
+}
+
+TEST_F(PoseRenderEndToEndTest, RotatePartMovesOnlyTheMovingPart) {
+  const std::vector<std::string> camera = {
+      "--width",         "320",      "--height",     "240",    "--camera-position", "2,3,6",
+      "--camera-target", "0,0.75,0", "--background", "#ffffff"};
+  auto renderWith = [&](const std::string& name, const std::string& degrees) {
+    std::vector<std::string> options = {"--output", (root() / name).string(), "--rotate-part",
+                                        "DoorPivot", "y=" + degrees};
+    options.insert(options.end(), camera.begin(), camera.end());
+    const ExecutableRun result = run(options);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    return readPng(root() / name);
+  };
+  const image::RgbaImage closed = renderWith("closed.png", "360");
+  const image::RgbaImage open = renderWith("open.png", "-70");
+  ASSERT_EQ(closed.width, 320);
+  ASSERT_EQ(open.width, 320);
+  int doorMoved = 0;
+  int comparedElsewhere = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const auto a = pixelAt(closed, x, y);
+      const auto b = pixelAt(open, x, y);
+      if (isDoorColour(a) != isDoorColour(b)) {
+        ++doorMoved;
+      } else if (!isDoorColour(a)) {
+        ++comparedElsewhere;
+        ASSERT_EQ(a, b) << "fixed part or background changed at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(doorMoved, 500);
+  EXPECT_GT(comparedElsewhere, 10000);
+}
+
+TEST_F(PoseRenderEndToEndTest, ContactFourPoseRenderFillsItsFourCells) {
+  const stdfs::path output = root() / "pose-sheet.png";
+  const ExecutableRun result =
+      run({"--output", output.string(), "--layout", "contact-4", "--width", "512", "--height",
+           "512", "--rotate-part", "DoorPivot", "y=-45", "--background", "#202020"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  const image::RgbaImage page = readPng(output);
+  ASSERT_EQ(page.width, 512);
+  const std::array<int, 4> background = {0x20, 0x20, 0x20, 255};
+  for (int cell = 0; cell < 4; ++cell) {
+    const int left = (cell % 2) * 256;
+    const int top = (cell / 2) * 256;
+    const auto drawn = boundsOfPixelsUnlike(page, background,
+                                            testing::PixelBounds{left, top, left + 255, top + 255});
+    EXPECT_TRUE(drawn) << "cell " << cell << " is empty";
+  }
+}
+
+TEST_F(PoseRenderEndToEndTest, PoseSeriesOfThreePages) {
+  const stdfs::path poses = writePoseFile("poses.json", 3);
+  const stdfs::path target = root() / "out" / "series";
+  // Tiles of 8192 x 1025 leave room for one pose per page.
+  const ExecutableRun result =
+      run({"--output-directory", target.string(), "--pose-file", poses.string(), "--tile-width",
+           "8192", "--tile-height", "1025"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  std::set<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(target)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"contact-sheet.json", "page-0001.png", "page-0002.png",
+                                          "page-0003.png"}));
+  std::set<std::string> siblings;
+  for (const auto& entry : stdfs::directory_iterator(root() / "out")) {
+    siblings.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(siblings, std::set<std::string>{"series"});
+
+  std::ifstream in(target / "contact-sheet.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_NE(text[text.size() - 2], '\n');
+  const nlohmann::json index = nlohmann::json::parse(text);
+  EXPECT_EQ(index["model_filename"], "hinged-box.glb");
+  EXPECT_EQ(index["tile_width"], 8192);
+  ASSERT_EQ(index["pages"].size(), 3u);
+  for (int page = 0; page < 3; ++page) {
+    const auto& entry = index["pages"][static_cast<std::size_t>(page)];
+    EXPECT_EQ(entry["file"], "page-000" + std::to_string(page + 1) + ".png");
+    ASSERT_EQ(entry["cells"].size(), 1u);
+    EXPECT_EQ(entry["cells"][0]["pose_index"], page);
+    const image::RgbaImage png = readPng(target / entry["file"].get<std::string>());
+    EXPECT_EQ(png.width, 8192);
+    EXPECT_EQ(png.height, 1025);
+  }
+  const auto& rotation = index["poses"][2]["rotations"][0];
+  EXPECT_EQ(rotation["requested_local_degrees"]["y"], -60.0);
+  EXPECT_EQ(rotation["normalized_local_degrees"]["y"], 300.0);
+  EXPECT_EQ(rotation["selector"], "path:gltf:0/gltf:2");
+}
+
+TEST_F(PoseRenderEndToEndTest, ExistingTargetIsRefusedUntouched) {
+  const stdfs::path target = root() / "series";
+  stdfs::create_directory(target);
+  std::ofstream(target / "mine.txt") << "keep";
+  const ExecutableRun result =
+      run({"--output-directory", target.string(), "--rotate-part", "DoorPivot", "y=-30",
+           "--tile-width", "128", "--tile-height", "128"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.standardError.find("already exists"), std::string::npos) << result.standardError;
+  std::set<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(root())) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"hinged-box.glb", "series", "tmp"}));
+  std::ifstream in(target / "mine.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+}  // namespace
+}  // namespace orvanel
