@@ -95,11 +95,19 @@ TEST_F(ExecutableTest, ErrorsEndWithMessageUsageAndStatusOne) {
                 "Camera preset not found: " + absolute("p.json"));
 }
 
-TEST_F(ExecutableTest, AValidRequestReachesTheStandInService) {
+TEST_F(ExecutableTest, AValidRequestReachesTheRenderService) {
+  // An empty FBX file passes the command line and fails in the model loader.
   file("model.fbx");
-  expectFailure({"model.fbx", "--output", "render.png"},
-                "Rendering is not available in this build.");
-  expectFailure({"model.fbx", "--list-parts"}, "Rendering is not available in this build.");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"model.fbx", "--output", "render.png"},
+        std::vector<std::string>{"model.fbx", "--list-parts"}}) {
+    const ExecutableRun result = run(arguments);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError.rfind("orvanel-render: ", 0), 0u) << result.standardError;
+    EXPECT_EQ(result.standardError.find("Rendering is not available"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder() / "render.png"));
+  }
 }
 
 TEST_F(ExecutableTest, FifoDocumentsAreRefusedWithoutBlocking) {
