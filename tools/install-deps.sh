@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang-format
+  build-essential cmake ninja-build pkg-config ccache clang-format time
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libicu-dev libssl-dev libpng-dev libstb-dev uuid-dev zlib1g-dev
   libassimp-dev assimp-testmodels libtinygltf-dev

@@ -143,9 +143,12 @@ void ContactSheetRenderService::renderExplicitPosePages(
         throw ContactSheetRenderError(ErrorKind::imageConversionFailed);
       }
       // Cells are placed from the page's top-left corner; the canvas counts from bottom-left.
-      canvas.draw(tile,
-                  image::CanvasRect{cell.frame.x, page.height - cell.frame.y - cell.frame.height,
-                                    cell.frame.width, cell.frame.height});
+      // Page and cell sizes are bounded by the page limits (8192 pixels a side), so they fit.
+      canvas.draw(
+          tile, image::CanvasRect{static_cast<int>(cell.frame.x),
+                                  static_cast<int>(page.height - cell.frame.y - cell.frame.height),
+                                  static_cast<int>(cell.frame.width),
+                                  static_cast<int>(cell.frame.height)});
     }
     writePage(page, canvas.encodePng(cancellation));
   }
