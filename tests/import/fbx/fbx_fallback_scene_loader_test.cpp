@@ -3,6 +3,7 @@
 #include "import/fbx/fbx_fallback_scene_loader.h"
 #include "import/fbx/fbx_fallback_scene_loader_error.h"
 #include "support/fbx_fixture_writer.h"
+#include "support/temporary_test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +18,21 @@ namespace {
 using testing::fbxProperty;
 using testing::FbxRecord;
 using testing::FbxSceneFixture;
+using testing::TemporaryTestDirectory;
 
 class FbxFallbackSceneLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("orvanel-fbx-builder-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
+    folder_ = directory_.path();
     std::filesystem::create_directories(folder_);
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   FbxFallbackLoadResult load(const FbxSceneFixture& fixture) {
     fixture.writeAscii(folder_ / "model.fbx");
     return FbxFallbackSceneLoader::loadScene(folder_ / "model.fbx", {});
   }
 
+  TemporaryTestDirectory directory_;
   std::filesystem::path folder_;
 };
 

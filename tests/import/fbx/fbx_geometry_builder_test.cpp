@@ -5,6 +5,7 @@
 #include "platform/scene/geometry_element.h"
 #include "platform/scene/geometry_source.h"
 #include "support/fbx_fixture_writer.h"
+#include "support/temporary_test_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,15 @@ namespace {
 using testing::fbxProperty;
 using testing::FbxRecord;
 using testing::FbxSceneFixture;
+using testing::TemporaryTestDirectory;
 
 class FbxGeometryBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("orvanel-fbx-geometry-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
+    folder_ = directory_.path();
     std::filesystem::create_directories(folder_ / "model");
     std::filesystem::create_directories(folder_ / "assets");
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   FbxFallbackLoadResult load(const FbxSceneFixture& fixture) {
     fixture.writeAscii(folder_ / "model/model.fbx");
@@ -41,6 +39,7 @@ class FbxGeometryBuilderTest : public ::testing::Test {
     return result.scene()->rootNode()->children().at(0)->geometry();
   }
 
+  TemporaryTestDirectory directory_;
   std::filesystem::path folder_;
 };
 
