@@ -1,4 +1,5 @@
 #include "render/contact_sheet_render_service.h"
+#include "scene/camera_fit_viewpoint.h"
 
 #include <cmath>
 #include <limits>
@@ -28,17 +29,6 @@ constexpr double kHeadLightIntensity = 650;
 constexpr float kOrientationEpsilon = 1e-6f;
 constexpr std::int64_t kMaximumSide = 8192;
 constexpr std::int64_t kMaximumCanvasBytes = 67'108'864;
-
-glm::vec3 upVector(CameraFitViewpoint view) {
-  switch (view) {
-    case CameraFitViewpoint::top:
-      return {0.0f, 0.0f, -1.0f};
-    case CameraFitViewpoint::bottom:
-      return {0.0f, 0.0f, 1.0f};
-    default:
-      return {0.0f, 1.0f, 0.0f};
-  }
-}
 
 bool isUnitComponent(double value) {
   return std::isfinite(value) && value >= 0 && value <= 1;
@@ -202,8 +192,8 @@ std::vector<std::uint8_t> ContactSheetRenderService::renderPNG(
     cancellation.check();
     const int tileWidth = std::max(frames[i].width, 1);
     const int tileHeight = std::max(frames[i].height, 1);
-    const image::RgbaImage tile =
-        renderTile(renderer_, *frozen, states[i], tileWidth, tileHeight, upVector(viewpoints[i]));
+    const image::RgbaImage tile = renderTile(renderer_, *frozen, states[i], tileWidth, tileHeight,
+                                             preferredUp(viewpoints[i]));
     canvas.draw(tile, frames[i]);
     if (progress)
       progress({static_cast<int>(i) + 1, total});

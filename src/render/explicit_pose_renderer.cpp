@@ -1,4 +1,5 @@
 #include "render/explicit_pose_renderer.h"
+#include "scene/camera_fit_viewpoint.h"
 
 #include <cmath>
 #include <numbers>
@@ -38,17 +39,6 @@ class BaseTransformGuard {
  private:
   const ExplicitPoseRuntime& runtime_;
 };
-
-glm::vec3 preferredUp(CameraFitViewpoint viewpoint) {
-  switch (viewpoint) {
-    case CameraFitViewpoint::top:
-      return {0.0f, 0.0f, -1.0f};
-    case CameraFitViewpoint::bottom:
-      return {0.0f, 0.0f, 1.0f};
-    default:
-      return {0.0f, 1.0f, 0.0f};
-  }
-}
 
 std::vector<std::string> poseIDs(const ExplicitPoseDocument& document) {
   std::vector<std::string> ids;

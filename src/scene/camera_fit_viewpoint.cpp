@@ -46,4 +46,15 @@ glm::vec3 worldDirection(CameraFitViewpoint viewpoint) {
   return {0, -1, 0};
 }
 
+glm::vec3 preferredUp(CameraFitViewpoint viewpoint) {
+  switch (viewpoint) {
+    case CameraFitViewpoint::top:
+      return {0.0f, 0.0f, -1.0f};
+    case CameraFitViewpoint::bottom:
+      return {0.0f, 0.0f, 1.0f};
+    default:
+      return {0.0f, 1.0f, 0.0f};
+  }
+}
+
 }  // namespace orvanel

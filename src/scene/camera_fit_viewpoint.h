@@ -23,4 +23,8 @@ std::optional<CameraFitViewpoint> cameraFitViewpointFromRawValue(std::string_vie
 /// left (-1, 0, 0), right (1, 0, 0), top (0, 1, 0), bottom (0, -1, 0).
 glm::vec3 worldDirection(CameraFitViewpoint viewpoint);
 
+/// The up direction a camera at the viewpoint prefers while it looks at the model centre:
+/// (0, 0, -1) for top, (0, 0, 1) for bottom and (0, 1, 0) for the four side views.
+glm::vec3 preferredUp(CameraFitViewpoint viewpoint);
+
 }  // namespace orvanel
