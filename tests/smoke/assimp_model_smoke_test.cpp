@@ -1,0 +1,238 @@
+// Renders every model of Debian's assimp-testmodels collection that has one of the program's
+// extensions, through the built executable, as a user would. Files nobody here wrote exercise
+// the loaders with real exporters' quirks: each must either render a visible picture or fail
+// with one clear error line, and never crash, hang or leave files behind.
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/usage_text.h"
+#include "support/executable_run.h"
+#include "support/rendered_image_inspection.h"
+#include "support/temporary_test_directory.h"
+
+namespace orvanel {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+const stdfs::path kModelFolder = "/usr/share/assimp/models";
+constexpr std::array<std::string_view, 7> kExtensions = {"fbx", "obj", "dae", "gltf",
+                                                         "glb", "stl", "ply"};
+// An unusual colour, so "differs from the background" is a plain byte comparison.
+constexpr std::string_view kBackgroundOption = "#2E1F3D";
+constexpr std::array<int, 4> kBackground = {0x2E, 0x1F, 0x3D, 0xFF};
+constexpr int kSide = 96;
+
+struct SmokeModel {
+  /// Path below the model folder; empty when the folder is not installed.
+  stdfs::path relative;
+  /// A test name made of the path's letters and digits.
+  std::string name;
+};
+
+void PrintTo(const SmokeModel& model, std::ostream* out) {
+  *out << model.relative;
+}
+
+struct KnownBlankRender {
+  std::string_view relative;
+  std::string_view reason;
+};
+
+// Files that load and render but legitimately show nothing but the background at the default
+// camera. Each still has to end cleanly and leave nothing behind.
+constexpr std::array kKnownBlankRenders = {
+    // The file's own transparency makes every material fully transparent: Collada
+    // <transparency> 0 with the default A_ONE mode, as Assimp reports it ...
+    KnownBlankRender{"Collada/earthCylindrical.DAE", "Collada transparency 0 (opacity 0)"},
+    KnownBlankRender{"Collada/regr01.dae", "Collada transparency 0 (opacity 0)"},
+    KnownBlankRender{"Collada/teapots.DAE", "Collada transparency 0 (opacity 0)"},
+    // ... and the FBX opacity rule: a TransparencyFactor of 1, or a white TransparentColor
+    // without a factor, gives opacity 0.
+    KnownBlankRender{"FBX/box_orphant_embedded_texture.fbx", "FBX TransparencyFactor 1"},
+    KnownBlankRender{"FBX/close_to_identity_transforms.fbx", "FBX TransparencyFactor 1"},
+    KnownBlankRender{"FBX/cubes_nonames.fbx", "FBX TransparencyFactor 1"},
+    KnownBlankRender{"FBX/cubes_with_mirroring_and_pivot.fbx", "FBX TransparencyFactor 1"},
+    KnownBlankRender{"FBX/cubes_with_names.fbx", "FBX TransparencyFactor 1"},
+    KnownBlankRender{"FBX/cubes_with_outofrange_float.fbx", "FBX TransparencyFactor 1"},
+    KnownBlankRender{"FBX/embedded_ascii/box.FBX", "FBX TransparentColor white"},
+    KnownBlankRender{"FBX/embedded_ascii/box_embedded_texture_fragmented.fbx",
+                     "FBX TransparentColor white"},
+    KnownBlankRender{"FBX/huesitos.fbx", "FBX TransparentColor white"},
+    KnownBlankRender{"FBX/phong_cube.fbx", "FBX TransparencyFactor 1"},
+    // Thousands of units across (node scale 100): the fitted camera stands beyond the far
+    // clipping plane of 10000.
+    KnownBlankRender{"FBX/spider.fbx", "beyond the far plane; FBX TransparentColor white"},
+    // A flat polygon in the plane x = -1.146, seen edge-on by the front camera.
+    KnownBlankRender{"Collada/ConcavePolygon.dae", "flat polygon seen edge-on"},
+    KnownBlankRender{"OBJ/concave_polygon.obj", "flat polygon seen edge-on"},
+    KnownBlankRender{"OBJ/space_in_material_name.obj", "flat polygon seen edge-on"},
+    // One single-sided triangle facing away from the camera.
+    KnownBlankRender{"OBJ/multiple_spaces.obj", "one triangle seen from its back"},
+    // Degenerate faces: collinear corners, or slivers below a pixel.
+    KnownBlankRender{"OBJ/number_formats.obj", "one triangle with collinear corners"},
+    KnownBlankRender{"OBJ/regr_3429812.obj", "sliver faces below a pixel"},
+    // Vertex positions of infinity.
+    KnownBlankRender{"glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb",
+                     "infinite vertex positions"},
+};
+
+const KnownBlankRender* knownBlankRender(const stdfs::path& relative) {
+  for (const KnownBlankRender& entry : kKnownBlankRenders) {
+    if (relative == entry.relative) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+bool hasModelExtension(const stdfs::path& file) {
+  std::string extension = file.extension().string();
+  if (extension.empty()) {
+    return false;
+  }
+  extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+}
+
+std::string testNameFor(const stdfs::path& relative, std::set<std::string>& taken) {
+  std::string name;
+  for (const char c : relative.string()) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  const std::string stem = name;
+  for (int suffix = 2; !taken.insert(name).second; ++suffix) {
+    name = stem + "_" + std::to_string(suffix);
+  }
+  return name;
+}
+
+// Found when the test program starts (CTest discovers the cases before each run), so a changed
+// collection needs no rebuild.
+std::vector<SmokeModel> discoverModels() {
+  std::vector<stdfs::path> files;
+  std::error_code error;
+  for (auto it = stdfs::recursive_directory_iterator(kModelFolder, error);
+       !error && it != stdfs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file(error) && hasModelExtension(it->path())) {
+      files.push_back(stdfs::relative(it->path(), kModelFolder));
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<SmokeModel> models;
+  std::set<std::string> taken;
+  for (const stdfs::path& file : files) {
+    models.push_back({file, testNameFor(file, taken)});
+  }
+  if (models.empty()) {
+    models.push_back({{}, "ModelsNotInstalled"});
+  }
+  return models;
+}
+
+std::vector<std::string> entriesOf(const stdfs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : stdfs::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The description line of a failed run. Standard error must end with
+// "orvanel-render: <description>", a blank line and the usage text; every line before that is a
+// load diagnostic with the same prefix. Anything else (a stray report, a broken line) gives "".
+std::string errorLineOf(const std::string& standardError) {
+  const std::string tail = "\n\n" + std::string(kUsageText) + "\n";
+  if (standardError.size() < tail.size() ||
+      standardError.compare(standardError.size() - tail.size(), tail.size(), tail) != 0) {
+    return {};
+  }
+  std::istringstream lines(standardError.substr(0, standardError.size() - tail.size()));
+  std::string line;
+  std::string last;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("orvanel-render: ") || line.size() == 16) {
+      return {};
+    }
+    last = line;
+  }
+  return last;
+}
+
+class AssimpModelSmokeTest : public ::testing::TestWithParam<SmokeModel> {};
+
+TEST_P(AssimpModelSmokeTest, RendersOrFailsCleanly) {
+  const SmokeModel& model = GetParam();
+  if (model.relative.empty()) {
+    GTEST_SKIP() << "no models under " << kModelFolder << " (package assimp-testmodels)";
+  }
+  const testing::TemporaryTestDirectory scratch;
+  const stdfs::path tmp = scratch.makeFolder("tmp");
+  const stdfs::path outputFolder = scratch.makeFolder("out");
+  const stdfs::path output = outputFolder / "render.png";
+
+  testing::ExecutableRunOptions options;
+  options.environment = {{"TMPDIR", tmp.string()}};
+  options.timeout = std::chrono::seconds(300);
+  const testing::ExecutableRun run =
+      testing::runExecutable(ORVANEL_EXECUTABLE,
+                             {(kModelFolder / model.relative).string(), "--output", output.string(),
+                              "--width", std::to_string(kSide), "--height", std::to_string(kSide),
+                              "--background", std::string(kBackgroundOption)},
+                             options);
+
+  ASSERT_FALSE(run.timedOut) << "the render hung";
+  for (const std::string_view report : {"Sanitizer", "runtime error:"}) {
+    EXPECT_EQ(run.standardError.find(report), std::string::npos) << run.standardError;
+  }
+  if (run.exitStatus == 0) {
+    EXPECT_EQ(entriesOf(outputFolder), std::vector<std::string>{"render.png"});
+    const image::RgbaImage picture = testing::readPng(output);
+    EXPECT_EQ(picture.width, kSide);
+    EXPECT_EQ(picture.height, kSide);
+    const bool visible = testing::boundsOfPixelsUnlike(picture, kBackground).has_value();
+    if (const KnownBlankRender* known = knownBlankRender(model.relative)) {
+      std::cout << "[ known blank ] " << known->reason << (visible ? " (now visible)" : "") << "\n";
+    } else {
+      EXPECT_TRUE(visible) << "the picture shows nothing but the background";
+    }
+  } else if (run.exitStatus == 1) {
+    const std::string line = errorLineOf(run.standardError);
+    EXPECT_FALSE(line.empty()) << "no clear error message:\n" << run.standardError;
+    EXPECT_EQ(entriesOf(outputFolder), std::vector<std::string>{});
+    std::cout << "[ failed cleanly ] " << line << "\n";
+  } else {
+    ADD_FAILURE() << "exit status " << run.exitStatus << "\n" << run.standardError;
+  }
+
+  // The import folder may stay (it is shared between runs) but must be empty.
+  for (const std::string& entry : entriesOf(tmp)) {
+    EXPECT_EQ(entry, "Orvanel3DRender") << "left in TMPDIR";
+  }
+  EXPECT_EQ(entriesOf(tmp / "Orvanel3DRender"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(AssimpTestModels, AssimpModelSmokeTest,
+                         ::testing::ValuesIn(discoverModels()),
+                         [](const ::testing::TestParamInfo<SmokeModel>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace orvanel
