@@ -14,6 +14,7 @@
 #include "render/contact_sheet_render_error.h"
 #include "render/contact_sheet_render_service.h"
 #include "render/detail/capture_copy.h"
+#include "render/scene_model_image_render_service.h"
 
 namespace orvanel {
 
@@ -52,7 +53,8 @@ std::vector<DoubleSidedRecord> makeMaterialsDoubleSidedForRender(sg::Node& root)
 // Everything the page road adds to or changes in the live scene, taken back once on every exit.
 class LiveSceneChanges {
  public:
-  LiveSceneChanges(sg::Scene& scene, bool contactLayout) : scene_(scene) {
+  LiveSceneChanges(sg::Scene& scene, bool contactLayout, const RenderBackground& background)
+      : scene_(scene), background_(background) {
     auto camera = sg::Camera::make();
     camera->zNear = 0.001;
     camera->zFar = 10000;
@@ -72,7 +74,6 @@ class LiveSceneChanges {
     }
     // Views are rendered over a clear background and composited onto the background colour
     // once, on the page canvas.
-    previousBackground_ = scene.background();
     scene.setBackground(std::nullopt);
   }
 
@@ -84,7 +85,9 @@ class LiveSceneChanges {
     for (const DoubleSidedRecord& entry : doubleSided_) {
       entry.material->isDoubleSided = entry.wasDoubleSided;
     }
-    scene_.setBackground(previousBackground_);
+    // The requested background is the call's lasting effect on the scene, as if the views had
+    // been rendered over it.
+    SceneModelImageRenderService::applyBackground(background_, scene_);
   }
 
   LiveSceneChanges(const LiveSceneChanges&) = delete;
@@ -98,7 +101,7 @@ class LiveSceneChanges {
   std::shared_ptr<sg::Node> cameraNode_;
   std::shared_ptr<sg::Node> fillLightNode_;
   std::vector<DoubleSidedRecord> doubleSided_;
-  std::optional<sg::Color> previousBackground_;
+  RenderBackground background_;
 };
 
 }  // namespace
@@ -110,7 +113,7 @@ void ContactSheetRenderService::renderExplicitPosePages(
     const std::function<void(const PoseRenderPage&, const std::vector<std::uint8_t>&)>& writePage,
     const RenderCancellation& cancellation) {
   cancellation.check();
-  LiveSceneChanges changes(scene, plan.layout != ModelRenderLayout::single);
+  LiveSceneChanges changes(scene, plan.layout != ModelRenderLayout::single, background);
   const std::optional<image::SrgbColor> fill = detail::backgroundFill(background);
   std::optional<int> lastAppliedPose;
   for (const PoseRenderPage& page : plan.pages) {

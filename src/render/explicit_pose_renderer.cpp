@@ -28,16 +28,25 @@ constexpr double kMinimumDistance = 0.25;
 constexpr double kFallbackFieldOfView = 45;
 constexpr float kOrientationEpsilon = 1e-6f;
 
-// Restores every posed node on every exit of the pose road.
+// Restores every posed node on every exit of the pose road, and the vertex points with them.
 class BaseTransformGuard {
  public:
-  explicit BaseTransformGuard(const ExplicitPoseRuntime& runtime) : runtime_(runtime) {}
-  ~BaseTransformGuard() { runtime_.restoreBaseTransforms(); }
+  BaseTransformGuard(const ExplicitPoseRuntime& runtime, SceneController& controller)
+      : runtime_(runtime), controller_(controller) {}
+  ~BaseTransformGuard() {
+    runtime_.restoreBaseTransforms();
+    try {
+      controller_.rebuildMeshVertexOverlay();
+    } catch (...) {
+      // The overlay is display only; an exit, normal or by an error, never fails on it.
+    }
+  }
   BaseTransformGuard(const BaseTransformGuard&) = delete;
   BaseTransformGuard& operator=(const BaseTransformGuard&) = delete;
 
  private:
   const ExplicitPoseRuntime& runtime_;
+  SceneController& controller_;
 };
 
 std::vector<std::string> poseIDs(const ExplicitPoseDocument& document) {
@@ -112,7 +121,7 @@ void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string
                          const ModelRenderRequest& request, gpu::OffscreenRenderer& renderer) {
   const ExplicitPoseRuntime runtime =
       makeExplicitPoseRuntime(controller, document.poses, importedFormat);
-  const BaseTransformGuard restore(runtime);
+  const BaseTransformGuard restore(runtime, controller);
 
   if (document.poses.empty()) {
     throw ModelRenderError(ModelRenderError::Kind::explicitPoseResultMissing);
@@ -154,7 +163,11 @@ void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string
     fixedCamera = controller.currentCameraState();
   }
 
-  const auto applyPose = [&](int poseIndex) { runtime.apply(poseIndex); };
+  // The vertex points are built from node transforms, so they are rebuilt on the posed parts.
+  const auto applyPose = [&](int poseIndex) {
+    runtime.apply(poseIndex);
+    controller.rebuildMeshVertexOverlay();
+  };
   const auto cameraState = [&](const PoseRenderCell& cell) {
     return fixedCamera ? *fixedCamera
                        : fittedPoseCameraState(controller, *unionBounds, cell, request.layout,

@@ -210,6 +210,10 @@ class SceneController {
   void applySurfaceMode(SurfaceMode mode);
   /// Rebuilds the interaction overlay and the analysis overlay container from the options.
   void rebuildViewportOverlays();
+  /// In the mesh surface mode, replaces the vertex-point overlay by one built from the nodes'
+  /// current transforms, so the points sit on parts that were turned since; the other overlays
+  /// are left alone. Does nothing in the other surface modes.
+  void rebuildMeshVertexOverlay();
 
   /// Runs `body` with the selection frame, pivot axes, interaction overlay and diagnostic
   /// colours taken out of the live scene, and puts them back afterwards, also when `body`

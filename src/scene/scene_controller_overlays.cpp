@@ -242,6 +242,31 @@ void SceneController::rebuildViewportOverlays() {
   }
 }
 
+void SceneController::rebuildMeshVertexOverlay() {
+  if (currentOptions_.surfaceMode != SurfaceMode::mesh) {
+    return;
+  }
+  std::shared_ptr<sg::Node> container = scene_->rootNode()->childNode(kOverlayNodeName, false);
+  if (container) {
+    if (auto stale = container->childNode(kMeshVertexOverlayName, false)) {
+      stale->removeFromParent();
+    }
+  }
+  auto vertices = makeMeshVertexOverlay();
+  if (vertices->children().empty()) {
+    // Like a full rebuild, leave no empty container behind.
+    if (container && container->children().empty()) {
+      container->removeFromParent();
+    }
+    return;
+  }
+  if (!container) {
+    container = sg::Node::make(kOverlayNodeName);
+    scene_->rootNode()->addChild(container);
+  }
+  container->addChild(vertices);
+}
+
 void SceneController::updateTransformFollowingOverlayRoots(sg::Node& container) const {
   std::shared_ptr<sg::Node> coordinate = overlayCoordinateNode();
   if (!coordinate) {

@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 extern char** environ;
@@ -46,18 +47,6 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-class SpawnFileActions {
- public:
-  SpawnFileActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
-
 std::vector<std::string> childEnvironment(const ExecutableRunOptions& options) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -86,6 +75,46 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// What the child does between fork and exec, prepared beforehand: the parent may hold other
+// threads (the GPU driver's), so the child makes only async-signal-safe calls until execve.
+struct ChildSetup {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  const char* workingDirectory;  // null keeps the parent's
+  int standardOutput;
+  int standardError;
+  int execFailure;  // receives errno when the child cannot be started
+  std::optional<std::uint64_t> fileSizeLimit;
+};
+
+[[noreturn]] void startChild(const ChildSetup& setup) {
+  const int input = open("/dev/null", O_RDONLY);
+  bool ready = input >= 0 && dup2(input, 0) == 0 && dup2(setup.standardOutput, 1) == 1 &&
+               dup2(setup.standardError, 2) == 2;
+  if (ready && setup.workingDirectory != nullptr) {
+    ready = chdir(setup.workingDirectory) == 0;
+  }
+  if (ready && setup.fileSizeLimit) {
+    rlimit limit{};
+    ready = getrlimit(RLIMIT_FSIZE, &limit) == 0;
+    limit.rlim_cur = static_cast<rlim_t>(*setup.fileSizeLimit);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
+      limit.rlim_cur = limit.rlim_max;
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ready =
+        ready && setrlimit(RLIMIT_FSIZE, &limit) == 0 && sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+  }
+  if (ready) {
+    execve(setup.path, setup.argv, setup.envp);
+  }
+  const int code = errno;
+  [[maybe_unused]] const ssize_t ignored = write(setup.execFailure, &code, sizeof code);
+  _exit(127);
+}
+
 }  // namespace
 
 ExecutableRun runExecutable(const std::filesystem::path& executable,
@@ -93,26 +122,40 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
                             const ExecutableRunOptions& options) {
   Pipe out;
   Pipe err;
-  SpawnFileActions actions;
-  posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.get(), out.writeEnd(), 1);
-  posix_spawn_file_actions_adddup2(actions.get(), err.writeEnd(), 2);
-  if (!options.workingDirectory.empty()) {
-    posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDirectory.c_str());
-  }
-
+  Pipe execFailure;
   std::vector<std::string> argv{executable.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = childEnvironment(options);
   std::vector<char*> argvPointers = pointersTo(argv);
   std::vector<char*> envpPointers = pointersTo(envp);
+  const ChildSetup setup{
+      executable.c_str(),
+      argvPointers.data(),
+      envpPointers.data(),
+      options.workingDirectory.empty() ? nullptr : options.workingDirectory.c_str(),
+      out.writeEnd(),
+      err.writeEnd(),
+      execFailure.writeEnd(),
+      options.fileSizeLimit};
 
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, executable.c_str(), actions.get(), nullptr,
-                                  argvPointers.data(), envpPointers.data());
-  if (spawned != 0) {
-    throw std::runtime_error("posix_spawn of " + executable.string() +
-                             " failed: " + std::strerror(spawned));
+  const pid_t pid = fork();
+  if (pid < 0) {
+    throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+  }
+  if (pid == 0) {
+    startChild(setup);
+  }
+  execFailure.closeWrite();
+  int childError = 0;
+  ssize_t got = 0;
+  while ((got = read(execFailure.readEnd(), &childError, sizeof childError)) < 0 &&
+         errno == EINTR) {
+  }
+  if (got == static_cast<ssize_t>(sizeof childError)) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    throw std::runtime_error("could not start " + executable.string() + ": " +
+                             std::strerror(childError));
   }
   out.closeWrite();
   err.closeWrite();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,10 @@ struct ExecutableRunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   /// The child is killed after this long; a test that hangs fails instead of blocking CTest.
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
+  /// The largest file the child may write, in bytes (its RLIMIT_FSIZE soft limit); none keeps
+  /// the caller's. The child ignores SIGXFSZ, so a longer write fails with EFBIG and the program
+  /// sees an ordinary write error.
+  std::optional<std::uint64_t> fileSizeLimit;
 };
 
 /// Runs `executable` with `arguments` (without the program name), standard input from /dev/null,
