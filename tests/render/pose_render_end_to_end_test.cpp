@@ -1,8 +1,10 @@
 // Explicit poses through the built executable: a turned part on one PNG, a contact-4 pose page
 // and pose-series directories.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,12 +40,15 @@ class PoseRenderEndToEndTest : public ::testing::Test {
   stdfs::path root() const { return scratch_.path(); }
   stdfs::path tmp() const { return root() / "tmp"; }
 
-  ExecutableRun run(std::vector<std::string> options) {
+  ExecutableRun run(std::vector<std::string> options,
+                    std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
     std::vector<std::string> arguments = {model_.string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     testing::ExecutableRunOptions runOptions;
-    runOptions.environment = {{"TMPDIR", tmp().string()}};
+    // No shader cache: the driver writes no files of its own beside the program's.
+    runOptions.environment = {{"TMPDIR", tmp().string()}, {"MESA_SHADER_CACHE_DISABLE", "true"}};
     runOptions.timeout = std::chrono::seconds(300);
+    runOptions.fileSizeLimit = fileSizeLimit;
     ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, runOptions);
     const stdfs::path shared = tmp() / "Orvanel3DRender";
     if (stdfs::exists(shared)) {
@@ -72,6 +77,14 @@ class PoseRenderEndToEndTest : public ::testing::Test {
   fs::OwnedDirectory scratch_ = fs::OwnedDirectory::createTemporary("pose-e2e-");
   stdfs::path model_;
 };
+
+std::set<std::string> namesIn(const stdfs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
 
 bool isDoorColour(const std::array<int, 4>& p) {
   return p[3] > 0 && p[0] > p[2] + 40;
@@ -111,6 +124,24 @@ TEST_F(PoseRenderEndToEndTest, RotatePartMovesOnlyTheMovingPart) {
   EXPECT_GT(comparedElsewhere, 10000);
 }
 
+TEST_F(PoseRenderEndToEndTest, MeshVertexPointsSitOnThePosedPart) {
+  // A tall, narrow view along +X through where the tip of the door swung 60 degrees open is;
+  // the closed box is out of sight, so red vertex points there belong to the posed door.
+  const stdfs::path output = root() / "mesh.png";
+  const ExecutableRun result =
+      run({"--output", output.string(), "--surface", "mesh", "--rotate-part", "DoorPivot", "y=-60",
+           "--width", "128", "--height", "1024", "--camera-position", "-6,0.75,2.45",
+           "--camera-target", "0,0.75,2.45", "--fov", "40", "--background", "#ffffff"});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  const image::RgbaImage page = readPng(output);
+  const int lines = testing::countPixels(
+      page, [](const std::array<int, 4>& p) { return p[0] < 80 && p[1] < 80 && p[2] < 80; });
+  const int points = testing::countPixels(
+      page, [](const std::array<int, 4>& p) { return p[0] > 200 && p[1] < 100 && p[2] < 100; });
+  EXPECT_GT(lines, 100);
+  EXPECT_GE(points, 16);  // four corners of the door's tip edge
+}
+
 TEST_F(PoseRenderEndToEndTest, ContactFourPoseRenderFillsItsFourCells) {
   const stdfs::path output = root() / "pose-sheet.png";
   const ExecutableRun result =
@@ -137,17 +168,9 @@ TEST_F(PoseRenderEndToEndTest, PoseSeriesOfThreePages) {
       run({"--output-directory", target.string(), "--pose-file", poses.string(), "--tile-width",
            "8192", "--tile-height", "1025"});
   ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-  std::set<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(target)) {
-    names.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"contact-sheet.json", "page-0001.png", "page-0002.png",
-                                          "page-0003.png"}));
-  std::set<std::string> siblings;
-  for (const auto& entry : stdfs::directory_iterator(root() / "out")) {
-    siblings.insert(entry.path().filename().string());
-  }
-  EXPECT_EQ(siblings, std::set<std::string>{"series"});
+  EXPECT_EQ(namesIn(target), (std::set<std::string>{"contact-sheet.json", "page-0001.png",
+                                                    "page-0002.png", "page-0003.png"}));
+  EXPECT_EQ(namesIn(root() / "out"), std::set<std::string>{"series"});
 
   std::ifstream in(target / "contact-sheet.json");
   const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -174,20 +197,69 @@ TEST_F(PoseRenderEndToEndTest, PoseSeriesOfThreePages) {
 }
 
 TEST_F(PoseRenderEndToEndTest, ExistingTargetIsRefusedUntouched) {
-  const stdfs::path target = root() / "series";
-  stdfs::create_directory(target);
-  std::ofstream(target / "mine.txt") << "keep";
-  const ExecutableRun result =
-      run({"--output-directory", target.string(), "--rotate-part", "DoorPivot", "y=-30",
-           "--tile-width", "128", "--tile-height", "128"});
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.standardError.find("already exists"), std::string::npos) << result.standardError;
-  std::set<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(root())) {
-    names.insert(entry.path().filename().string());
+  const stdfs::path folder = root() / "series";
+  stdfs::create_directory(folder);
+  std::ofstream(folder / "mine.txt") << "keep";
+  const stdfs::path file = root() / "series.txt";
+  std::ofstream(file) << "keep";
+  for (const stdfs::path& target : {folder, file}) {
+    SCOPED_TRACE(target.filename().string());
+    const ExecutableRun result =
+        run({"--output-directory", target.string(), "--rotate-part", "DoorPivot", "y=-30",
+             "--tile-width", "128", "--tile-height", "128"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.standardError.find("already exists"), std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(namesIn(root()),
+              (std::set<std::string>{"hinged-box.glb", "series", "series.txt", "tmp"}));
+    EXPECT_EQ(namesIn(folder), std::set<std::string>{"mine.txt"});
+    for (const stdfs::path& kept : {folder / "mine.txt", file}) {
+      std::ifstream in(kept);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    }
   }
-  EXPECT_EQ(names, (std::set<std::string>{"hinged-box.glb", "series", "tmp"}));
-  std::ifstream in(target / "mine.txt");
+}
+
+TEST_F(PoseRenderEndToEndTest, FailureWritingPageTwoLeavesNeitherTargetNorStaging) {
+  const stdfs::path poses = writePoseFile("poses.json", 3);
+  // Tiles of 1025 x 8192 leave room for one pose per page. The one camera looks along +X past
+  // the front of the closed box, through a slit of about 0.5 wide where the door swings: page 1
+  // (door closed) is background only, page 2 (door at -30 degrees) shows the door.
+  auto options = [&](const stdfs::path& target) {
+    return std::vector<std::string>{"--output-directory",
+                                    target.string(),
+                                    "--pose-file",
+                                    poses.string(),
+                                    "--tile-width",
+                                    "1025",
+                                    "--tile-height",
+                                    "8192",
+                                    "--camera-position",
+                                    "-6,0.75,1.6",
+                                    "--camera-target",
+                                    "0,0.75,1.6",
+                                    "--fov",
+                                    "40"};
+  };
+  const stdfs::path measured = root() / "measured" / "series";
+  const ExecutableRun first = run(options(measured));
+  ASSERT_EQ(first.exitStatus, 0) << first.standardError;
+  const auto pageOne = stdfs::file_size(measured / "page-0001.png");
+  const auto pageTwo = stdfs::file_size(measured / "page-0002.png");
+  // Every file the program writes before page 2 (the staged model, page 1) fits in the limit;
+  // page 2 does not, and its write fails with EFBIG.
+  ASSERT_LT(pageOne, pageTwo) << "the poses no longer make page 2 the larger page";
+  ASSERT_GE(pageOne, stdfs::file_size(root() / "hinged-box.glb"));
+
+  const stdfs::path parent = root() / "out";
+  stdfs::create_directory(parent);
+  std::ofstream(parent / "keep.txt") << "keep";
+  const ExecutableRun failed = run(options(parent / "series"), pageOne);
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_EQ(failed.standardError.rfind("orvanel-render: ", 0), 0u) << failed.standardError;
+  EXPECT_NE(failed.standardError.find("File too large"), std::string::npos) << failed.standardError;
+  EXPECT_EQ(namesIn(parent), std::set<std::string>{"keep.txt"});
+  std::ifstream in(parent / "keep.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
 }
 
