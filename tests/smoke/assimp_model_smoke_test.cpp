@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -46,47 +47,63 @@ void PrintTo(const SmokeModel& model, std::ostream* out) {
   *out << model.relative;
 }
 
+// Options that make an otherwise blank picture show the geometry: plain grey materials, or six
+// double-sided views.
+constexpr std::array<std::string_view, 2> kUntextured = {"--surface", "untextured"};
+constexpr std::array<std::string_view, 2> kSixViews = {"--layout", "contact-6"};
+constexpr std::array<std::string_view, 4> kSixUntexturedViews = {"--layout", "contact-6",
+                                                                 "--surface", "untextured"};
+
 struct KnownBlankRender {
   std::string_view relative;
   std::string_view reason;
+  /// Options under which the same file must show something; empty when nothing can.
+  std::span<const std::string_view> showsWith;
 };
 
 // Files that load and render but legitimately show nothing but the background at the default
-// camera. Each still has to end cleanly and leave nothing behind.
+// options. Each still has to end cleanly and leave nothing behind, and where the geometry can be
+// shown another way it must show then, so a loader fault cannot hide behind this list.
 constexpr std::array kKnownBlankRenders = {
     // The file's own transparency makes every material fully transparent: Collada
     // <transparency> 0 with the default A_ONE mode, as Assimp reports it ...
-    KnownBlankRender{"Collada/earthCylindrical.DAE", "Collada transparency 0 (opacity 0)"},
-    KnownBlankRender{"Collada/regr01.dae", "Collada transparency 0 (opacity 0)"},
-    KnownBlankRender{"Collada/teapots.DAE", "Collada transparency 0 (opacity 0)"},
+    KnownBlankRender{"Collada/earthCylindrical.DAE", "Collada transparency 0", kUntextured},
+    KnownBlankRender{"Collada/regr01.dae", "Collada transparency 0", kUntextured},
+    KnownBlankRender{"Collada/teapots.DAE", "Collada transparency 0", kUntextured},
     // ... and the FBX opacity rule: a TransparencyFactor of 1, or a white TransparentColor
     // without a factor, gives opacity 0.
-    KnownBlankRender{"FBX/box_orphant_embedded_texture.fbx", "FBX TransparencyFactor 1"},
-    KnownBlankRender{"FBX/close_to_identity_transforms.fbx", "FBX TransparencyFactor 1"},
-    KnownBlankRender{"FBX/cubes_nonames.fbx", "FBX TransparencyFactor 1"},
-    KnownBlankRender{"FBX/cubes_with_mirroring_and_pivot.fbx", "FBX TransparencyFactor 1"},
-    KnownBlankRender{"FBX/cubes_with_names.fbx", "FBX TransparencyFactor 1"},
-    KnownBlankRender{"FBX/cubes_with_outofrange_float.fbx", "FBX TransparencyFactor 1"},
-    KnownBlankRender{"FBX/embedded_ascii/box.FBX", "FBX TransparentColor white"},
+    KnownBlankRender{"FBX/box_orphant_embedded_texture.fbx", "FBX TransparencyFactor 1",
+                     kUntextured},
+    KnownBlankRender{"FBX/close_to_identity_transforms.fbx", "FBX TransparencyFactor 1",
+                     kUntextured},
+    KnownBlankRender{"FBX/cubes_nonames.fbx", "FBX TransparencyFactor 1", kUntextured},
+    KnownBlankRender{"FBX/cubes_with_mirroring_and_pivot.fbx", "FBX TransparencyFactor 1",
+                     kUntextured},
+    KnownBlankRender{"FBX/cubes_with_names.fbx", "FBX TransparencyFactor 1", kUntextured},
+    KnownBlankRender{"FBX/cubes_with_outofrange_float.fbx", "FBX TransparencyFactor 1",
+                     kUntextured},
+    KnownBlankRender{"FBX/embedded_ascii/box.FBX", "FBX TransparentColor white", kUntextured},
     KnownBlankRender{"FBX/embedded_ascii/box_embedded_texture_fragmented.fbx",
-                     "FBX TransparentColor white"},
-    KnownBlankRender{"FBX/huesitos.fbx", "FBX TransparentColor white"},
-    KnownBlankRender{"FBX/phong_cube.fbx", "FBX TransparencyFactor 1"},
+                     "FBX TransparentColor white", kUntextured},
+    KnownBlankRender{"FBX/huesitos.fbx", "FBX TransparentColor white", kUntextured},
+    KnownBlankRender{"FBX/phong_cube.fbx", "FBX TransparencyFactor 1", kUntextured},
     // Thousands of units across (node scale 100): the fitted camera stands beyond the far
     // clipping plane of 10000.
-    KnownBlankRender{"FBX/spider.fbx", "beyond the far plane; FBX TransparentColor white"},
-    // A flat polygon in the plane x = -1.146, seen edge-on by the front camera.
-    KnownBlankRender{"Collada/ConcavePolygon.dae", "flat polygon seen edge-on"},
-    KnownBlankRender{"OBJ/concave_polygon.obj", "flat polygon seen edge-on"},
-    KnownBlankRender{"OBJ/space_in_material_name.obj", "flat polygon seen edge-on"},
+    KnownBlankRender{"FBX/spider.fbx", "beyond the far plane; FBX TransparentColor white", {}},
+    // A flat polygon in the plane x = -1.146, seen edge-on by the front camera (in the Collada
+    // file its diffuse colour has alpha 0 as well).
+    KnownBlankRender{"Collada/ConcavePolygon.dae", "flat polygon seen edge-on; diffuse alpha 0",
+                     kSixUntexturedViews},
+    KnownBlankRender{"OBJ/concave_polygon.obj", "flat polygon seen edge-on", kSixViews},
+    KnownBlankRender{"OBJ/space_in_material_name.obj", "flat polygon seen edge-on", kSixViews},
     // One single-sided triangle facing away from the camera.
-    KnownBlankRender{"OBJ/multiple_spaces.obj", "one triangle seen from its back"},
+    KnownBlankRender{"OBJ/multiple_spaces.obj", "one triangle seen from its back", kSixViews},
     // Degenerate faces: collinear corners, or slivers below a pixel.
-    KnownBlankRender{"OBJ/number_formats.obj", "one triangle with collinear corners"},
-    KnownBlankRender{"OBJ/regr_3429812.obj", "sliver faces below a pixel"},
+    KnownBlankRender{"OBJ/number_formats.obj", "one triangle with collinear corners", {}},
+    KnownBlankRender{"OBJ/regr_3429812.obj", "sliver faces below a pixel", {}},
     // Vertex positions of infinity.
-    KnownBlankRender{"glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb",
-                     "infinite vertex positions"},
+    KnownBlankRender{
+        "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb", "infinite vertex positions", {}},
 };
 
 const KnownBlankRender* knownBlankRender(const stdfs::path& relative) {
@@ -175,29 +192,44 @@ std::string errorLineOf(const std::string& standardError) {
   return last;
 }
 
-class AssimpModelSmokeTest : public ::testing::TestWithParam<SmokeModel> {};
+// How one run of the executable ended, once its files have been checked.
+enum class RunOutcome { visible, blank, failedCleanly, broken };
 
-TEST_P(AssimpModelSmokeTest, RendersOrFailsCleanly) {
-  const SmokeModel& model = GetParam();
-  if (model.relative.empty()) {
-    GTEST_SKIP() << "no models under " << kModelFolder << " (package assimp-testmodels)";
-  }
+std::ostream& operator<<(std::ostream& out, RunOutcome outcome) {
+  constexpr std::array<std::string_view, 4> kNames = {"visible", "blank", "failed cleanly",
+                                                      "broken"};
+  return out << kNames[static_cast<std::size_t>(outcome)];
+}
+
+// Renders `model` with the common options and `extra` into a fresh folder and checks what the
+// run left behind: on success one PNG of the requested size and nothing else, on failure a clear
+// error and no output; in either case no sanitizer report and an empty import folder.
+RunOutcome renderAndCheck(const stdfs::path& model, std::span<const std::string_view> extra) {
   const testing::TemporaryTestDirectory scratch;
   const stdfs::path tmp = scratch.makeFolder("tmp");
   const stdfs::path outputFolder = scratch.makeFolder("out");
   const stdfs::path output = outputFolder / "render.png";
 
+  std::vector<std::string> arguments = {model.string(),
+                                        "--output",
+                                        output.string(),
+                                        "--width",
+                                        std::to_string(kSide),
+                                        "--height",
+                                        std::to_string(kSide),
+                                        "--background",
+                                        std::string(kBackgroundOption)};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
   testing::ExecutableRunOptions options;
   options.environment = {{"TMPDIR", tmp.string()}};
   options.timeout = std::chrono::seconds(300);
-  const testing::ExecutableRun run =
-      testing::runExecutable(ORVANEL_EXECUTABLE,
-                             {(kModelFolder / model.relative).string(), "--output", output.string(),
-                              "--width", std::to_string(kSide), "--height", std::to_string(kSide),
-                              "--background", std::string(kBackgroundOption)},
-                             options);
+  const testing::ExecutableRun run = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
 
-  ASSERT_FALSE(run.timedOut) << "the render hung";
+  RunOutcome outcome = RunOutcome::broken;
+  if (run.timedOut) {
+    ADD_FAILURE() << "the render hung";
+    return outcome;
+  }
   for (const std::string_view report : {"Sanitizer", "runtime error:"}) {
     EXPECT_EQ(run.standardError.find(report), std::string::npos) << run.standardError;
   }
@@ -206,17 +238,14 @@ TEST_P(AssimpModelSmokeTest, RendersOrFailsCleanly) {
     const image::RgbaImage picture = testing::readPng(output);
     EXPECT_EQ(picture.width, kSide);
     EXPECT_EQ(picture.height, kSide);
-    const bool visible = testing::boundsOfPixelsUnlike(picture, kBackground).has_value();
-    if (const KnownBlankRender* known = knownBlankRender(model.relative)) {
-      std::cout << "[ known blank ] " << known->reason << (visible ? " (now visible)" : "") << "\n";
-    } else {
-      EXPECT_TRUE(visible) << "the picture shows nothing but the background";
-    }
+    outcome = testing::boundsOfPixelsUnlike(picture, kBackground) ? RunOutcome::visible
+                                                                  : RunOutcome::blank;
   } else if (run.exitStatus == 1) {
     const std::string line = errorLineOf(run.standardError);
     EXPECT_FALSE(line.empty()) << "no clear error message:\n" << run.standardError;
     EXPECT_EQ(entriesOf(outputFolder), std::vector<std::string>{});
     std::cout << "[ failed cleanly ] " << line << "\n";
+    outcome = RunOutcome::failedCleanly;
   } else {
     ADD_FAILURE() << "exit status " << run.exitStatus << "\n" << run.standardError;
   }
@@ -226,6 +255,28 @@ TEST_P(AssimpModelSmokeTest, RendersOrFailsCleanly) {
     EXPECT_EQ(entry, "Orvanel3DRender") << "left in TMPDIR";
   }
   EXPECT_EQ(entriesOf(tmp / "Orvanel3DRender"), std::vector<std::string>{});
+  return outcome;
+}
+
+class AssimpModelSmokeTest : public ::testing::TestWithParam<SmokeModel> {};
+
+TEST_P(AssimpModelSmokeTest, RendersOrFailsCleanly) {
+  const SmokeModel& model = GetParam();
+  if (model.relative.empty()) {
+    GTEST_SKIP() << "no models under " << kModelFolder << " (package assimp-testmodels)";
+  }
+  const RunOutcome outcome = renderAndCheck(kModelFolder / model.relative, {});
+  const KnownBlankRender* known = knownBlankRender(model.relative);
+  if (outcome == RunOutcome::blank && known != nullptr) {
+    std::cout << "[ known blank ] " << known->reason << "\n";
+    if (!known->showsWith.empty()) {
+      EXPECT_EQ(renderAndCheck(kModelFolder / model.relative, known->showsWith),
+                RunOutcome::visible)
+          << "the geometry does not show with the other options either";
+    }
+  } else {
+    EXPECT_NE(outcome, RunOutcome::blank) << "the picture shows nothing but the background";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AssimpTestModels, AssimpModelSmokeTest,
