@@ -42,9 +42,13 @@ OpenedRegularFile openRegularFile(const std::filesystem::path& path) {
   return OpenedRegularFile{std::move(fd), static_cast<std::size_t>(status.st_size)};
 }
 
-std::string readAtMost(int fd, std::size_t maximumByteCount, const std::filesystem::path& path) {
+std::string readAtMost(int fd, std::size_t maximumByteCount, const std::filesystem::path& path,
+                       std::size_t expectedByteCount) {
   const std::size_t capacity = maximumByteCount + 1;
   std::string bytes;
+  // One byte beyond the expected size, so that the end of the file is seen without growing.
+  if (expectedByteCount > 0)
+    bytes.resize(std::min(capacity, expectedByteCount + 1));
   std::size_t length = 0;
   while (length < capacity) {
     // Grow in steps so a small file with a large limit costs little memory.
@@ -70,7 +74,7 @@ std::string readRegularFile(const std::filesystem::path& path, std::size_t maxim
   OpenedRegularFile file = openRegularFile(path);
   if (file.size > maximumByteCount)
     throw FileError::refusal(FileError::Kind::tooLarge, path);
-  return readAtMost(file.fd.get(), maximumByteCount, path);
+  return readAtMost(file.fd.get(), maximumByteCount, path, file.size);
 }
 
 }  // namespace orvanel::fs

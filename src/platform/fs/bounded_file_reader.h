@@ -21,9 +21,12 @@ struct OpenedRegularFile {
 OpenedRegularFile openRegularFile(const std::filesystem::path& path);
 
 /// Reads from `fd` until end of file, but never more than `maximumByteCount` + 1 bytes.
-/// Throws FileError: tooLarge when more than `maximumByteCount` bytes are there, ioFailure when a
-/// read fails. `path` only names the file in messages.
-std::string readAtMost(int fd, std::size_t maximumByteCount, const std::filesystem::path& path);
+/// `expectedByteCount` (the size fstat gave, when known) sizes the buffer up front, so a file
+/// that keeps that size is read into one allocation without regrowing. Throws FileError:
+/// tooLarge when more than `maximumByteCount` bytes are there, ioFailure when a read fails.
+/// `path` only names the file in messages.
+std::string readAtMost(int fd, std::size_t maximumByteCount, const std::filesystem::path& path,
+                       std::size_t expectedByteCount = 0);
 
 /// The whole content of the regular file at `path`, which may hold at most `maximumByteCount`
 /// bytes: openRegularFile, a size check against fstat, then readAtMost (the file may grow while

@@ -89,5 +89,31 @@ TEST_F(BoundedFileReaderTest, ReadAtMostStopsOneByteAfterTheLimit) {
   EXPECT_EQ(::read(readEnd.get(), rest, sizeof rest), 1);
 }
 
+TEST_F(BoundedFileReaderTest, ReadAtMostReadsWhatIsThereWhateverSizeWasExpected) {
+  // The expected size comes from an earlier fstat; the file may have changed since.
+  const std::string content(100'000, 'y');
+  const auto path = file("changing", content);
+  struct Case {
+    std::size_t expected;
+    std::size_t limit;
+    bool tooLarge;
+  };
+  const Case cases[] = {
+      {100'000, 100'000, false}, {10, 200'000, false},      {500'000, 200'000, false},
+      {100'000, 99'999, true},   {1'000'000, 99'999, true},
+  };
+  for (const Case& c : cases) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(fd.valid());
+    try {
+      EXPECT_EQ(readAtMost(fd.get(), c.limit, path, c.expected), content) << c.expected;
+      EXPECT_FALSE(c.tooLarge) << c.expected;
+    } catch (const FileError& error) {
+      EXPECT_TRUE(c.tooLarge) << c.expected;
+      EXPECT_EQ(error.kind(), FileError::Kind::tooLarge);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanel::fs
