@@ -33,6 +33,8 @@ PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
   loaders::AssimpLoadOptions options;
   options.assetDirectories = assetDirectories;
   options.maximumTextureSide = kMaximumTextureSide;
+  // STL files are triangle soups: every triangle brings three vertices of its own.
+  options.joinBitIdenticalVerticesOnly = format == ModelFormat::stl;
   loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelURL, options);
   PlatformSceneLoad result;
   result.scene = std::move(loaded.scene);

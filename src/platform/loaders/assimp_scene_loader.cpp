@@ -9,6 +9,7 @@
 #include "platform/loaders/detail/assimp_confined_io_system.h"
 #include "platform/loaders/detail/assimp_material_conversion.h"
 #include "platform/loaders/detail/assimp_scene_conversion.h"
+#include "platform/loaders/detail/exact_vertex_join.h"
 #include "platform/loaders/detail/texture_lookup.h"
 
 namespace orvanel::loaders {
@@ -21,13 +22,19 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   }
   Assimp::Importer importer;
   importer.SetIOHandler(detail::makeConfinedIOSystem(folder).release());  // importer owns it
-  const unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
-                         aiProcess_SortByPType | aiProcess_GenSmoothNormals |
-                         aiProcess_JoinIdenticalVertices | aiProcess_LimitBoneWeights |
-                         aiProcess_FlipUVs;
+  unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType |
+                   aiProcess_GenSmoothNormals | aiProcess_LimitBoneWeights | aiProcess_FlipUVs;
+  if (!options.joinBitIdenticalVerticesOnly) {
+    flags |= aiProcess_JoinIdenticalVertices;
+  }
   const aiScene* scene = importer.ReadFile(modelFile.string(), flags);
   if (scene == nullptr) {
     throw AssimpLoadError(modelFile.filename().string(), importer.GetErrorString());
+  }
+  if (options.joinBitIdenticalVerticesOnly) {
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+      detail::joinBitIdenticalVertices(*scene->mMeshes[i]);
+    }
   }
 
   std::vector<std::filesystem::path> searchFolders{folder};

@@ -15,6 +15,10 @@ struct AssimpLoadOptions {
   std::vector<std::filesystem::path> assetDirectories;
   /// The largest width or height of a decoded texture (the GPU's maximum texture size).
   int maximumTextureSide = 16384;
+  /// Joins only vertices that are equal bit for bit, in a pass of our own instead of Assimp's
+  /// JoinIdenticalVertices step (which also merges vertices within a tolerance, and for large
+  /// triangle soups such as STL files takes several times the import's time and memory).
+  bool joinBitIdenticalVerticesOnly = false;
 };
 
 /// A texture a material names that could not be used: the path as written and why.

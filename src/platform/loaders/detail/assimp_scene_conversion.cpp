@@ -51,8 +51,23 @@ class GeometryAssembler {
         ++colorSets;
       }
     }
+    std::size_t vertexCount = 0;
+    for (const aiMesh* mesh : meshes) {
+      vertexCount += mesh->mNumVertices;
+    }
+    // Sized once: growing large vertex arrays step by step would copy them several times.
     std::vector<float> positions, normals;
     std::vector<std::vector<float>> uvs(uvSets), colors(colorSets);
+    positions.reserve(vertexCount * 3);
+    if (hasNormals) {
+      normals.reserve(vertexCount * 3);
+    }
+    for (auto& set : uvs) {
+      set.reserve(vertexCount * 2);
+    }
+    for (auto& set : colors) {
+      set.reserve(vertexCount * 4);
+    }
     std::vector<std::shared_ptr<sg::GeometryElement>> elements;
     std::vector<std::shared_ptr<sg::Material>> elementMaterials;
     std::uint32_t offset = 0;
@@ -112,6 +127,16 @@ class GeometryAssembler {
     // One element per primitive kind, in the order points, lines, triangles, polygons.
     std::vector<std::uint32_t> indices[4];
     std::vector<std::uint32_t> polygonCounts;
+    std::size_t indexCounts[4] = {0, 0, 0, 0};
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const unsigned size = mesh.mFaces[f].mNumIndices;
+      if (size > 0) {
+        indexCounts[size >= 4 ? 3 : size - 1] += size;
+      }
+    }
+    for (unsigned kind = 0; kind < 4; ++kind) {
+      indices[kind].reserve(indexCounts[kind]);
+    }
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
       const aiFace& face = mesh.mFaces[f];
       if (face.mNumIndices == 0) {
