@@ -1,6 +1,7 @@
 #include "platform/gpu/frame_drawer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/gpu/color_space.h"
@@ -199,6 +200,20 @@ float pointDiameter(const sg::GeometryElement& element) {
   return static_cast<float>(std::max(1.0, std::clamp(element.pointSize(), low, high)));
 }
 
+void drawElements(const GpuElement& gpu) {
+  const GLsizei slice = 3 * kTrianglesPerDrawCall;
+  if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
+    glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr);
+    return;
+  }
+  for (GLsizei first = 0; first < gpu.count; first += slice) {
+    const auto offset = static_cast<std::uintptr_t>(first) * sizeof(GLuint);
+    glDrawElements(GL_TRIANGLES, std::min(slice, gpu.count - first), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(offset));
+    glFlush();
+  }
+}
+
 }  // namespace
 
 image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
@@ -249,7 +264,7 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
     program_.set("uPointSize", pointDiameter(element));
     applyState(item.state, plan.reversedDepth);
     glPolygonMode(GL_FRONT_AND_BACK, item.state.wireframe && gpu.triangles ? GL_LINE : GL_FILL);
-    glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr);
+    drawElements(gpu);
   }
   glBindVertexArray(0);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

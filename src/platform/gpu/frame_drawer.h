@@ -6,8 +6,15 @@
 
 namespace orvanel::gpu::detail {
 
-/// Carries out a frame plan on the current OpenGL context: uploads what the draws use, issues one
-/// draw call per element with its state and reads the image back.
+/// The most triangles one draw call takes. A software rasteriser (llvmpipe) bins a whole draw
+/// call before it rasterises any of it, so one call of a million triangles holds about 100 MB of
+/// binned data; longer triangle lists are drawn in slices of this size with a flush after each,
+/// so that each slice is rasterised and its memory reused. The triangles keep their order, so
+/// the image is the same.
+inline constexpr int kTrianglesPerDrawCall = 16384;
+
+/// Carries out a frame plan on the current OpenGL context: uploads what the draws use, issues the
+/// draw calls of each element with its state and reads the image back.
 class FrameDrawer {
  public:
   FrameDrawer(ShaderProgram& program, int maximumTextureSize)

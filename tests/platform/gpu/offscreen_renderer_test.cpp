@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/gpu/frame_drawer.h"
 #include "platform/gpu/gpu_error.h"
 #include "platform/scene/light.h"
 #include "support/render_scene_fixture.h"
@@ -285,6 +286,28 @@ TEST_F(OffscreenRendererTest, VertexColoursMultiplyTheDiffuseColour) {
   geometry->setMaterials({constantMaterial({1, 1, 0, 1})});
   add(geometry, {0, 0, -1});
   EXPECT_EQ(pixelAt(render(), 32, 32), (Rgba{0, 255, 0, 255}));
+}
+
+TEST_F(OffscreenRendererTest, TriangleListsLongerThanOneDrawCallAreDrawnWholeAndInOrder) {
+  // A blue quad filling the view in the first slice, a nearer red quad over its middle half in
+  // the last slice, and degenerate triangles between them.
+  const std::vector<float> positions = {-1.5, -1.5, -0.5, 1.5,  -1.5, -0.5, 1.5, 1.5,
+                                        -0.5, -1.5, 1.5,  -0.5, -0.5, -0.5, 0,   0.5,
+                                        -0.5, 0,    0.5,  0.5,  0,    -0.5, 0.5, 0};
+  std::vector<float> colors;
+  for (int i = 0; i < 8; ++i) {
+    colors.insert(colors.end(), {i < 4 ? 0.0f : 1.0f, 0, i < 4 ? 1.0f : 0.0f, 1});
+  }
+  std::vector<std::uint32_t> indices = {0, 1, 2, 0, 2, 3};
+  indices.resize(3 * (2 * detail::kTrianglesPerDrawCall + 100), 0);
+  indices.insert(indices.end(), {4, 5, 6, 4, 6, 7});
+  auto geometry = sg::Geometry::make(
+      {sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, positions),
+       sg::GeometrySource::make(sg::GeometrySemantic::color, 4, colors)},
+      {sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(indices))});
+  geometry->setMaterials({constantMaterial({1, 1, 1, 1})});
+  add(geometry, {0, 0, -1});
+  expectRectangle(render(), 16, 16, 48, 48, {255, 0, 0, 255}, {0, 0, 255, 255});
 }
 
 TEST_F(OffscreenRendererTest, ViewportsOutsideTheLimitsAreRefused) {
