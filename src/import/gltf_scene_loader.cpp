@@ -29,7 +29,7 @@ bool decodeImage(tinygltf::Image* image, const int index, std::string*, std::str
   auto* decoding = static_cast<ImageDecoding*>(userData);
   try {
     image::RgbaImage decoded = image::decodeImage(
-        std::span(bytes, static_cast<std::size_t>(std::max(size, 0))), kMaximumModelTextureSide);
+        std::span(bytes, static_cast<std::size_t>(std::max(size, 0))), image::kMaximumTextureSide);
     image->width = decoded.width;
     image->height = decoded.height;
     image->component = 4;

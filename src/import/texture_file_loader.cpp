@@ -14,7 +14,7 @@ sg::MaterialImage loadTextureFile(const std::filesystem::path& path, std::string
     const std::string bytes = fs::readRegularFile(path, kMaximumTextureFileByteCount);
     reference.image = std::make_shared<const image::RgbaImage>(image::decodeImage(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-        kMaximumModelTextureSide));
+        image::kMaximumTextureSide));
   } catch (const Error& error) {
     if (failure != nullptr) {
       *failure = error.description();

@@ -8,17 +8,14 @@
 
 namespace orvanel {
 
-/// The largest image side decoded from a model's textures: the largest texture side of any GPU
-/// the renderer supports. Larger images are refused before their pixels are decoded.
-inline constexpr int kMaximumModelTextureSide = 16384;
-
 /// The largest texture file read.
 inline constexpr std::size_t kMaximumTextureFileByteCount = std::size_t{1} << 30;
 
 /// Reads and decodes the texture file at `path` for a material: opened without following a
 /// final link, a regular file of at most kMaximumTextureFileByteCount bytes, decoded to RGBA8
-/// with the side limit. Always answers a reference naming `path`; its image is null when the
-/// file could not be read or decoded, and `failure` (when given) then receives the reason.
+/// with image::kMaximumTextureSide as the side limit. Always answers a reference naming `path`; its
+/// image is null when the file could not be read or decoded, and `failure` (when given) then
+/// receives the reason.
 sg::MaterialImage loadTextureFile(const std::filesystem::path& path,
                                   std::string* failure = nullptr);
 

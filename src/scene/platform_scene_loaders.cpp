@@ -14,9 +14,6 @@
 namespace orvanel {
 namespace {
 
-// The largest texture side decoded from model files: the GPU's maximum texture size.
-constexpr int kMaximumTextureSide = 16384;
-
 std::optional<ModelFormat> formatOfExtension(const std::filesystem::path& url) {
   std::string extension = url.extension().string();
   if (!extension.empty() && extension.front() == '.') {
@@ -32,7 +29,6 @@ PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
                              ModelFormat format) {
   loaders::AssimpLoadOptions options;
   options.assetDirectories = assetDirectories;
-  options.maximumTextureSide = kMaximumTextureSide;
   // STL files are triangle soups: every triangle brings three vertices of its own.
   options.joinBitIdenticalVerticesOnly = format == ModelFormat::stl;
   loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelURL, options);

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-namespace orvanel {
+#include "platform/image/image_decoder.h"
 
-/// The largest image side decoded from an FBX file when the caller names none; a larger
-/// embedded or referenced image is reported and left out.
-inline constexpr int kDefaultMaximumTextureSide = 16384;
+namespace orvanel {
 
 /// What the FBX scene builder needs to find and decode textures.
 struct FbxBuildInputs {
   std::filesystem::path modelPath;
   std::vector<std::filesystem::path> assetDirectories;
-  int maximumTextureSide = kDefaultMaximumTextureSide;
+  /// The largest image side decoded; a larger embedded or referenced image is reported and left
+  /// out.
+  int maximumTextureSide = image::kMaximumTextureSide;
 };
 
 }  // namespace orvanel

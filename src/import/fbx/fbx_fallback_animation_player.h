@@ -20,7 +20,7 @@ class FbxFallbackAnimationPlayer {
  public:
   FbxFallbackAnimationPlayer(fbx::Scene scene, std::filesystem::path modelPath,
                              std::vector<std::filesystem::path> assetDirectories,
-                             int maximumTextureSide = kDefaultMaximumTextureSide);
+                             int maximumTextureSide = image::kMaximumTextureSide);
 
   /// The index of the first stack whose identifier (see `animationIdentifierForStack`) is `id`;
   /// none for an empty text or when no stack matches.

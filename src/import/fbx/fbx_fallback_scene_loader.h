@@ -23,7 +23,7 @@ class FbxFallbackSceneLoader {
   /// cannot be read, code 2 when it holds no geometry that can be shown.
   static FbxFallbackLoadResult loadScene(const std::filesystem::path& modelPath,
                                          const std::vector<std::filesystem::path>& assetDirectories,
-                                         int maximumTextureSide = kDefaultMaximumTextureSide);
+                                         int maximumTextureSide = image::kMaximumTextureSide);
 };
 
 }  // namespace orvanel

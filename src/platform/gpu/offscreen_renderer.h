@@ -8,11 +8,6 @@
 
 namespace orvanel::gpu {
 
-/// The largest image side the renderer takes as a texture on any device it supports; image
-/// decoders refuse larger images with this limit (textures beyond a smaller device's own limit
-/// are drawn untextured).
-inline constexpr int kMaximumTextureSide = 16384;
-
 /// The largest viewport side a render accepts.
 inline constexpr int kMaximumViewportSide = 16384;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/image_decoder.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel::loaders {
@@ -14,7 +15,7 @@ struct AssimpLoadOptions {
   /// Folders searched, in order, after the model's own folder for texture files.
   std::vector<std::filesystem::path> assetDirectories;
   /// The largest width or height of a decoded texture (the GPU's maximum texture size).
-  int maximumTextureSide = 16384;
+  int maximumTextureSide = image::kMaximumTextureSide;
   /// Joins only vertices that are equal bit for bit, in a pass of our own instead of Assimp's
   /// JoinIdenticalVertices step (which also merges vertices within a tolerance, and for large
   /// triangle soups such as STL files takes several times the import's time and memory).
