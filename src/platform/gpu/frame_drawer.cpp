@@ -82,8 +82,7 @@ class DrawContext {
     } else if (const double* number = property.number()) {
       value = glm::vec4(glm::vec3(static_cast<float>(*number)), 1.0f);
     } else if (const sg::MaterialImage* image = property.image()) {
-      const GlTexture* texture =
-          image->image ? resources_.texture(*image->image, slot.kind == SlotKind::color) : nullptr;
+      const GlTexture* texture = resources_.texture(image->image, slot.kind == SlotKind::color);
       if (texture != nullptr) {
         glActiveTexture(GL_TEXTURE0 + slot.unit);
         glBindTexture(GL_TEXTURE_2D, texture->id());
@@ -218,7 +217,8 @@ void drawElements(const GpuElement& gpu) {
 
 image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
   RenderTarget target(plan.width, plan.height);
-  GpuResources resources(maximumTextureSize_);
+  GpuResources& resources = resources_;
+  resources.beginFrame();
   const sg::Material defaultMaterial;
 
   if (plan.reversedDepth) {
@@ -243,7 +243,9 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
 
   const sg::Material* currentMaterial = nullptr;
   for (const DrawItem& item : plan.draws) {
-    const sg::GeometryElement& element = *item.geometry->elements()[item.elementIndex];
+    const std::shared_ptr<sg::GeometryElement>& elementPointer =
+        item.geometry->elements()[item.elementIndex];
+    const sg::GeometryElement& element = *elementPointer;
     if (element.indices().empty()) {
       continue;
     }
@@ -253,7 +255,7 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
       currentMaterial = &material;
     }
     resources.bindGeometry(*item.geometry);
-    const GpuElement& gpu = resources.element(element);
+    const GpuElement& gpu = resources.element(elementPointer);
     if (gpu.count == 0) {
       continue;
     }
@@ -269,7 +271,9 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
   glBindVertexArray(0);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glDisable(GL_FRAMEBUFFER_SRGB);
-  return target.read();
+  image::RgbaImage image = target.read();
+  resources.endFrame();
+  return image;
 }
 
 }  // namespace orvanel::gpu::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gpu/frame_plan.h"
+#include "platform/gpu/gpu_resources.h"
 #include "platform/gpu/shader_program.h"
 #include "platform/image/rgba_image.h"
 
@@ -17,15 +18,17 @@ inline constexpr int kTrianglesPerDrawCall = 16384;
 /// draw calls of each element with its state and reads the image back.
 class FrameDrawer {
  public:
-  FrameDrawer(ShaderProgram& program, int maximumTextureSize)
-      : program_(program), maximumTextureSize_(maximumTextureSize) {}
+  /// Draws with `program`, uploading through `resources` (which keep what the next frame may
+  /// use again).
+  FrameDrawer(ShaderProgram& program, GpuResources& resources)
+      : program_(program), resources_(resources) {}
 
   /// Throws GpuError (renderFailed) when the framebuffer cannot be made.
   image::RgbaImage draw(const FramePlan& plan);
 
  private:
   ShaderProgram& program_;
-  int maximumTextureSize_;
+  GpuResources& resources_;
 };
 
 }  // namespace orvanel::gpu::detail

@@ -1,5 +1,9 @@
 #include "platform/gpu/gpu_resources.h"
 
+#include <algorithm>
+#include <span>
+#include <vector>
+
 #include "platform/gpu/element_indices.h"
 #include "platform/gpu/shader_sources.h"
 
@@ -26,17 +30,39 @@ void attach(GLuint location, const GlBuffer& buffer, int components) {
   glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
+// Drops the uploads that `frame` did not use.
+template <typename Map>
+void releaseUnused(Map& uploads, std::uint64_t frame) {
+  std::erase_if(uploads, [frame](const auto& entry) { return entry.second.frame != frame; });
+}
+
 }  // namespace
 
-const GlBuffer& GpuResources::sourceBuffer(const sg::GeometrySource& source) {
-  auto [entry, inserted] = sources_.try_emplace(&source);
+void GpuResources::beginFrame() {
+  ++frame_;
+  vertexArrays_.clear();
+}
+
+void GpuResources::endFrame() {
+  vertexArrays_.clear();
+  releaseUnused(sources_, frame_);
+  releaseUnused(elements_, frame_);
+  releaseUnused(textures_, frame_);
+}
+
+const GlBuffer& GpuResources::sourceBuffer(
+    const std::shared_ptr<const sg::GeometrySource>& source) {
+  auto [entry, inserted] = sources_.try_emplace(source.get());
+  Upload<sg::GeometrySource, GlBuffer>& upload = entry->second;
+  upload.frame = frame_;
   if (inserted) {
-    const std::span<const float> data = source.data();
-    glBindBuffer(GL_ARRAY_BUFFER, entry->second.id());
+    upload.source = source;
+    const std::span<const float> data = source->data();
+    glBindBuffer(GL_ARRAY_BUFFER, upload.gpu.id());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size_bytes()), data.data(),
                  GL_STATIC_DRAW);
   }
-  return entry->second;
+  return upload.gpu;
 }
 
 void GpuResources::bindGeometry(const sg::Geometry& geometry) {
@@ -52,31 +78,34 @@ void GpuResources::bindGeometry(const sg::Geometry& geometry) {
     glVertexAttrib2f(kTexcoordAttribute + channel, 0, 0);
   }
   if (auto positions = geometry.firstSource(sg::GeometrySemantic::vertex)) {
-    attach(kPositionAttribute, sourceBuffer(*positions),
+    attach(kPositionAttribute, sourceBuffer(positions),
            std::min(positions->componentsPerVector(), 3));
   }
   if (auto normals = geometry.firstSource(sg::GeometrySemantic::normal)) {
-    attach(kNormalAttribute, sourceBuffer(*normals), std::min(normals->componentsPerVector(), 3));
+    attach(kNormalAttribute, sourceBuffer(normals), std::min(normals->componentsPerVector(), 3));
   }
   if (auto colors = geometry.firstSource(sg::GeometrySemantic::color)) {
-    attach(kColorAttribute, sourceBuffer(*colors), colors->componentsPerVector());
+    attach(kColorAttribute, sourceBuffer(colors), colors->componentsPerVector());
   }
   for (int channel = 0; channel < kTexcoordChannels; ++channel) {
     if (auto texcoords = geometry.texcoordSource(channel)) {
-      attach(kTexcoordAttribute + channel, sourceBuffer(*texcoords),
+      attach(kTexcoordAttribute + channel, sourceBuffer(texcoords),
              std::min(texcoords->componentsPerVector(), 2));
     }
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-const GpuElement& GpuResources::element(const sg::GeometryElement& element) {
-  auto [entry, inserted] = elements_.try_emplace(&element);
-  GpuElement& gpu = entry->second;
+const GpuElement& GpuResources::element(const std::shared_ptr<const sg::GeometryElement>& element) {
+  auto [entry, inserted] = elements_.try_emplace(element.get());
+  Upload<sg::GeometryElement, GpuElement>& upload = entry->second;
+  upload.frame = frame_;
+  GpuElement& gpu = upload.gpu;
   if (inserted) {
-    std::span<const std::uint32_t> indices = element.indices();
+    upload.source = element;
+    std::span<const std::uint32_t> indices = element->indices();
     std::vector<std::uint32_t> triangulated;
-    switch (element.primitiveType()) {
+    switch (element->primitiveType()) {
       case sg::PrimitiveType::triangles:
         gpu.mode = GL_TRIANGLES;
         break;
@@ -93,7 +122,7 @@ const GpuElement& GpuResources::element(const sg::GeometryElement& element) {
         break;
       case sg::PrimitiveType::polygon:
         gpu.mode = GL_TRIANGLES;
-        triangulated = triangulatePolygons(indices, element.polygonVertexCounts());
+        triangulated = triangulatePolygons(indices, element->polygonVertexCounts());
         indices = triangulated;
         break;
     }
@@ -102,26 +131,32 @@ const GpuElement& GpuResources::element(const sg::GeometryElement& element) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
                  indices.data(), GL_STATIC_DRAW);
   } else {
+    // The binding is part of the vertex array, which is new in each frame.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
   }
   return gpu;
 }
 
-const GlTexture* GpuResources::texture(const image::RgbaImage& image, bool srgb) {
-  if (image.empty() || image.width > maximumTextureSize_ || image.height > maximumTextureSize_ ||
-      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 4) {
+const GlTexture* GpuResources::texture(const std::shared_ptr<const image::RgbaImage>& image,
+                                       bool srgb) {
+  if (!image || image->empty() || image->width > maximumTextureSize_ ||
+      image->height > maximumTextureSize_ ||
+      image->pixels.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
     return nullptr;
   }
-  auto [entry, inserted] = textures_.try_emplace(std::pair{&image, srgb});
-  glBindTexture(GL_TEXTURE_2D, entry->second.id());
+  auto [entry, inserted] = textures_.try_emplace(std::pair{image.get(), srgb});
+  Upload<image::RgbaImage, GlTexture>& upload = entry->second;
+  upload.frame = frame_;
+  glBindTexture(GL_TEXTURE_2D, upload.gpu.id());
   if (inserted) {
+    upload.source = image;
     // Rows go up top row first, so texture coordinate v = 0 is the image's top edge.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image.width, image.height, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image->width, image->height,
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
   }
-  return &entry->second;
+  return &upload.gpu;
 }
 
 const GlSampler& GpuResources::sampler(sg::WrapMode wrapS, sg::WrapMode wrapT) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -12,7 +14,7 @@
 
 namespace orvanel::gpu::detail {
 
-/// One geometry element in a GPU index buffer, ready for one draw call.
+/// One geometry element in a GPU index buffer, ready for its draw calls.
 struct GpuElement {
   GlBuffer indices;
   GLenum mode = GL_TRIANGLES;
@@ -20,33 +22,53 @@ struct GpuElement {
   bool triangles = true;
 };
 
-/// The GPU copies of everything one render draws, made on first use and kept until the render
-/// ends: each geometry source, element and image is uploaded once, however many geometries,
-/// nodes or materials share it.
+/// The GPU copies of everything a frame draws, made on first use: each geometry source, element
+/// and image is uploaded once, however many geometries, nodes or materials share it. Uploads
+/// outlive the frame: the next frame that draws the same sources, elements or images (the views
+/// of a contact sheet, the poses of a series) uses them again, and what a frame did not use is
+/// released when it ends. Each upload holds a reference to what it copies, so that an address is
+/// never taken for another object's. Vertex arrays belong to one frame.
 class GpuResources {
  public:
   explicit GpuResources(int maximumTextureSize) : maximumTextureSize_(maximumTextureSize) {}
 
+  /// Starts a frame.
+  void beginFrame();
+  /// Ends a frame: releases the vertex arrays, and the uploads the frame did not use.
+  void endFrame();
+
   /// Binds the vertex array of a geometry (positions, normals, first colour set and texture
-  /// channels 0 … 3), creating it on first use.
+  /// channels 0 … 3), creating it on first use in the frame.
   void bindGeometry(const sg::Geometry& geometry);
   /// The element's index buffer (bound to the current vertex array), created on first use.
-  const GpuElement& element(const sg::GeometryElement& element);
+  const GpuElement& element(const std::shared_ptr<const sg::GeometryElement>& element);
   /// The texture of an image, or null when it is empty or larger than the device allows.
   /// Colour images are decoded from sRGB when sampled; data images (normals, roughness, ...)
   /// are not.
-  const GlTexture* texture(const image::RgbaImage& image, bool srgb);
+  const GlTexture* texture(const std::shared_ptr<const image::RgbaImage>& image, bool srgb);
   /// A sampler with the wrap modes, made once per combination.
   const GlSampler& sampler(sg::WrapMode wrapS, sg::WrapMode wrapT);
 
+  /// How many source buffers, element buffers and textures are held.
+  std::size_t uploadCount() const { return sources_.size() + elements_.size() + textures_.size(); }
+
  private:
-  const GlBuffer& sourceBuffer(const sg::GeometrySource& source);
+  // An upload, the object it copies and the last frame that used it.
+  template <typename Source, typename GpuObject>
+  struct Upload {
+    std::shared_ptr<const Source> source;
+    GpuObject gpu;
+    std::uint64_t frame = 0;
+  };
+
+  const GlBuffer& sourceBuffer(const std::shared_ptr<const sg::GeometrySource>& source);
 
   int maximumTextureSize_;
-  std::unordered_map<const sg::GeometrySource*, GlBuffer> sources_;
-  std::unordered_map<const sg::GeometryElement*, GpuElement> elements_;
+  std::uint64_t frame_ = 0;
+  std::unordered_map<const sg::GeometrySource*, Upload<sg::GeometrySource, GlBuffer>> sources_;
+  std::unordered_map<const sg::GeometryElement*, Upload<sg::GeometryElement, GpuElement>> elements_;
+  std::map<std::pair<const image::RgbaImage*, bool>, Upload<image::RgbaImage, GlTexture>> textures_;
   std::unordered_map<const sg::Geometry*, GlVertexArray> vertexArrays_;
-  std::map<std::pair<const image::RgbaImage*, bool>, GlTexture> textures_;
   std::map<std::pair<sg::WrapMode, sg::WrapMode>, GlSampler> samplers_;
 };
 

@@ -6,25 +6,44 @@
 #include "platform/gpu/frame_drawer.h"
 #include "platform/gpu/frame_plan.h"
 #include "platform/gpu/gpu_error.h"
+#include "platform/gpu/gpu_resources.h"
 #include "platform/gpu/shader_program.h"
 #include "platform/gpu/shader_sources.h"
 
 namespace orvanel::gpu {
 namespace detail {
 
-/// The opened device: the context, the shader program and what the driver can do.
+/// The opened device: the context, the shader program, what the driver can do and the uploads
+/// kept between frames.
 struct RenderDevice {
   EglContext context;
   ShaderProgram program{kVertexShaderSource, kFragmentShaderSource};
   int maximumTextureSize = 0;
   int maximumRenderbufferSize = 0;
   bool clipControl = false;
+  std::unique_ptr<GpuResources> resources;
 
   RenderDevice() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximumTextureSize);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maximumRenderbufferSize);
     clipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    resources = std::make_unique<GpuResources>(maximumTextureSize);
   }
+
+  // The uploads are deleted in this device's context, whichever context was made current since.
+  ~RenderDevice() {
+    try {
+      context.makeCurrent();
+    } catch (const GpuError&) {
+      // Names deleted in another context would delete that context's objects: leave them to the
+      // driver, which frees them with the context.
+      static_cast<void>(resources.release());
+    }
+    resources.reset();
+  }
+
+  RenderDevice(const RenderDevice&) = delete;
+  RenderDevice& operator=(const RenderDevice&) = delete;
 };
 
 }  // namespace detail
@@ -59,7 +78,7 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   settings.reversedDepth = device_->clipControl;
   const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
 
-  detail::FrameDrawer drawer(device_->program, device_->maximumTextureSize);
+  detail::FrameDrawer drawer(device_->program, *device_->resources);
   image::RgbaImage image = drawer.draw(plan);
   if (const GLenum error = glGetError(); error == GL_OUT_OF_MEMORY) {
     throw GpuError::renderFailed("the device ran out of memory");

@@ -31,7 +31,9 @@ struct RenderDevice;
 /// modes, mapping channels and contents transforms; vertex colours (linear) multiplying the
 /// diffuse colour; transparency, blend modes, wireframe, culling, depth switches, rendering order
 /// and billboards. Shading is in linear light, the result sRGB with straight alpha, no
-/// antialiasing. Everything uploaded is released when the render returns.
+/// antialiasing. Uploads are kept for the next render, which uses again the geometry sources,
+/// elements and images it shares with this one (the views of a contact sheet, the poses of a
+/// series) and releases the rest; the renderer's end releases everything.
 class OffscreenRenderer {
  public:
   explicit OffscreenRenderer(RendererOptions options = {});
