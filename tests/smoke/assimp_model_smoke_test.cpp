@@ -70,23 +70,9 @@ constexpr std::array kKnownBlankRenders = {
     KnownBlankRender{"Collada/earthCylindrical.DAE", "Collada transparency 0", kUntextured},
     KnownBlankRender{"Collada/regr01.dae", "Collada transparency 0", kUntextured},
     KnownBlankRender{"Collada/teapots.DAE", "Collada transparency 0", kUntextured},
-    // ... and the FBX opacity rule: a TransparencyFactor of 1, or a white TransparentColor
-    // without a factor, gives opacity 0.
-    KnownBlankRender{"FBX/box_orphant_embedded_texture.fbx", "FBX TransparencyFactor 1",
-                     kUntextured},
-    KnownBlankRender{"FBX/close_to_identity_transforms.fbx", "FBX TransparencyFactor 1",
-                     kUntextured},
-    KnownBlankRender{"FBX/cubes_nonames.fbx", "FBX TransparencyFactor 1", kUntextured},
-    KnownBlankRender{"FBX/cubes_with_mirroring_and_pivot.fbx", "FBX TransparencyFactor 1",
-                     kUntextured},
-    KnownBlankRender{"FBX/cubes_with_names.fbx", "FBX TransparencyFactor 1", kUntextured},
-    KnownBlankRender{"FBX/cubes_with_outofrange_float.fbx", "FBX TransparencyFactor 1",
-                     kUntextured},
-    KnownBlankRender{"FBX/embedded_ascii/box.FBX", "FBX TransparentColor white", kUntextured},
-    KnownBlankRender{"FBX/embedded_ascii/box_embedded_texture_fragmented.fbx",
-                     "FBX TransparentColor white", kUntextured},
+    // ... and an FBX material with a white TransparentColor, no TransparencyFactor and no
+    // stated opacity, which the FBX opacity rule takes as fully transparent.
     KnownBlankRender{"FBX/huesitos.fbx", "FBX TransparentColor white", kUntextured},
-    KnownBlankRender{"FBX/phong_cube.fbx", "FBX TransparencyFactor 1", kUntextured},
     // Thousands of units across (node scale 100): the fitted camera stands beyond the far
     // clipping plane of 10000.
     KnownBlankRender{"FBX/spider.fbx", "beyond the far plane; FBX TransparentColor white", {}},

@@ -174,6 +174,12 @@ Material readMaterial(const Object& object, bool blenderPbr) {
       material.pbr.roughness.value = glm::dvec4(glm::dvec3(roughness), 1.0);
       material.pbr.roughness.hasValue = true;
     }
+  }
+  if (!isMaxPbr(p)) {
+    // Exporters write the classic TransparencyFactor and TransparentColor as a pair whose
+    // product is the transparency (3ds Max and Maya write factor 1 with a black colour for an
+    // opaque material), and state the resulting opacity in "Opacity". That stated opacity is
+    // taken first, so an opaque material is not turned invisible by its factor alone.
     material.pbr.opacity = mapFromProperty(p, "Opacity");
   }
   return material;
