@@ -2,18 +2,25 @@
 
 #include <algorithm>
 
+#include "platform/text/canonical_text.h"
+
 namespace orvanel {
 
 ModelPartSelector AddressableLogicalPart::canonicalSelector() const {
-  std::vector<ModelNodeSourceID> ids;
-  for (const ModelNodePath::Component& component : descriptor.path.components()) {
-    ids.push_back(component.sourceID());
-  }
-  return ModelPartSelector::path(std::move(ids));
+  return pathSelector(descriptor->path);
 }
 
 std::string AddressableLogicalPart::canonicalPath() const {
   return canonicalSelector().canonicalString();
+}
+
+ModelPartSelector pathSelector(const ModelNodePath& path) {
+  std::vector<ModelNodeSourceID> ids;
+  ids.reserve(path.size());
+  for (const ModelNodePath::Component& component : path.components()) {
+    ids.push_back(component.sourceID());
+  }
+  return ModelPartSelector::path(std::move(ids));
 }
 
 std::vector<std::string> canonicalPaths(const std::vector<AddressableLogicalPart>& parts) {
@@ -22,7 +29,9 @@ std::vector<std::string> canonicalPaths(const std::vector<AddressableLogicalPart
   for (const AddressableLogicalPart& part : parts) {
     paths.push_back(part.canonicalPath());
   }
-  std::sort(paths.begin(), paths.end());
+  // Text order: by the Unicode scalar values of the canonically composed forms. Canonically
+  // equal texts keep their list order.
+  std::stable_sort(paths.begin(), paths.end(), text::CanonicalLess{});
   return paths;
 }
 

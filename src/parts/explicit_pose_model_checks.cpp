@@ -19,16 +19,24 @@ const SceneModelEntry& soleModelEntryForExplicitPoses(const SceneController& con
 }
 
 std::vector<AddressableLogicalPart> addressableLogicalParts(const SceneModelEntry& entry) {
+  // The pre-order of each top-level part's flattened list, walked in place rather than copied.
   std::vector<AddressableLogicalPart> result;
-  for (const ModelPartDescriptor& top : entry.parts.descriptors) {
-    for (ModelPartDescriptor& part : top.flattened()) {
-      const auto found = entry.parts.nodesByPath.find(part.path);
-      if (found == entry.parts.nodesByPath.end() || !found->second ||
-          metadataBool(kIsNonAddressableNodeKey, *found->second)) {
-        continue;
-      }
-      result.push_back({std::move(part), found->second});
+  std::vector<const ModelPartDescriptor*> stack;
+  for (auto top = entry.parts.descriptors.rbegin(); top != entry.parts.descriptors.rend(); ++top) {
+    stack.push_back(&*top);
+  }
+  while (!stack.empty()) {
+    const ModelPartDescriptor* part = stack.back();
+    stack.pop_back();
+    for (auto child = part->children.rbegin(); child != part->children.rend(); ++child) {
+      stack.push_back(&*child);
     }
+    const auto found = entry.parts.nodesByPath.find(part->path);
+    if (found == entry.parts.nodesByPath.end() || !found->second ||
+        metadataBool(kIsNonAddressableNodeKey, *found->second)) {
+      continue;
+    }
+    result.push_back({part, found->second});
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "parts/explicit_pose_runtime_error.h"
+#include "platform/text/canonical_text.h"
 #include "platform/scene/node.h"
 
 namespace orvanel {
@@ -91,20 +92,23 @@ const AddressableLogicalPart& resolvePart(const ModelPartSelector& selector,
                                           const std::vector<AddressableLogicalPart>& parts) {
   std::vector<const AddressableLogicalPart*> candidates;
   for (const AddressableLogicalPart& part : parts) {
+    const ModelPartDescriptor& descriptor = *part.descriptor;
     bool matches = false;
     switch (selector.kind()) {
       case ModelPartSelector::Kind::name:
-        matches = part.descriptor.name == selector.nameValue();
+        matches = text::canonicallyEqual(descriptor.name, selector.nameValue());
         break;
       case ModelPartSelector::Kind::id:
-        matches = part.descriptor.sourceID.rawValue() == selector.idValue().rawValue();
+        matches = descriptor.sourceID == selector.idValue();
         break;
       case ModelPartSelector::Kind::path: {
-        const auto& components = part.descriptor.path.components();
+        // Compared from the addressed node upwards; the lengths must agree first.
         const auto& ids = selector.pathValue();
-        matches = components.size() == ids.size();
-        for (std::size_t i = 0; matches && i < ids.size(); ++i) {
-          matches = components[i].sourceID().rawValue() == ids[i].rawValue();
+        matches = descriptor.path.size() == ids.size();
+        ModelNodePath remaining = descriptor.path;
+        for (std::size_t i = ids.size(); matches && i-- > 0;) {
+          matches = remaining.last().sourceID() == ids[i];
+          remaining = remaining.parent();
         }
         break;
       }
@@ -115,8 +119,9 @@ const AddressableLogicalPart& resolvePart(const ModelPartSelector& selector,
   }
   if (candidates.size() >= 2) {
     std::vector<AddressableLogicalPart> matched;
-    for (const AddressableLogicalPart* candidate : candidates)
+    for (const AddressableLogicalPart* candidate : candidates) {
       matched.push_back(*candidate);
+    }
     const std::vector<std::string> paths = canonicalPaths(matched);
     switch (selector.kind()) {
       case ModelPartSelector::Kind::name:

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace orvanel {
 /// A model-relative node path: the (source identifier, source name) pairs of the part nodes from
 /// the top of a model instance down to one node. Paths are compared, ordered (lexicographically,
 /// a proper prefix first) and hashed by value.
+///
+/// A path shares its leading components with the path it was extended from, so extending,
+/// copying and hashing take constant time and the paths of every node of a deep chain take
+/// memory in proportion to the chain, not to its square. Releasing a long chain is iterative.
 class ModelNodePath {
  public:
   /// One part node on a path. Equal when both the identifier and the name are equal; ordered by
@@ -38,13 +43,25 @@ class ModelNodePath {
   };
 
   ModelNodePath() = default;
-  explicit ModelNodePath(std::vector<Component> components);
+  explicit ModelNodePath(const std::vector<Component>& components);
+  ModelNodePath(const ModelNodePath& other) = default;
+  ModelNodePath(ModelNodePath&& other) noexcept = default;
+  ModelNodePath& operator=(const ModelNodePath& other);
+  ModelNodePath& operator=(ModelNodePath&& other) noexcept;
+  ~ModelNodePath();
 
   /// The path without components, under which the top-level parts of a model hang.
   static const ModelNodePath& root();
 
-  const std::vector<Component>& components() const { return components_; }
-  bool isRoot() const { return components_.empty(); }
+  /// The components, top first (assembled on each call).
+  std::vector<Component> components() const;
+  /// The number of components.
+  std::size_t size() const;
+  bool isRoot() const { return tail_ == nullptr; }
+  /// The last component, the addressed node's own. Requires a path that is not the root.
+  const Component& last() const;
+  /// This path without its last component (the root for a one-component path or the root).
+  ModelNodePath parent() const;
 
   /// This path with `component` appended.
   ModelNodePath appending(Component component) const;
@@ -53,12 +70,17 @@ class ModelNodePath {
   /// position and this path is not longer; every path is a prefix of itself.
   bool isPrefix(const ModelNodePath& other) const;
 
-  friend bool operator==(const ModelNodePath& a, const ModelNodePath& b) = default;
+  friend bool operator==(const ModelNodePath& a, const ModelNodePath& b);
   friend std::strong_ordering operator<=>(const ModelNodePath& a, const ModelNodePath& b);
   std::size_t hash() const;
 
  private:
-  std::vector<Component> components_;
+  struct Link;
+  explicit ModelNodePath(std::shared_ptr<Link> tail) : tail_(std::move(tail)) {}
+  static void release(std::shared_ptr<Link>& link) noexcept;
+  static bool sameChain(const Link* left, const Link* right);
+
+  std::shared_ptr<Link> tail_;  // the last component; null for the root path
 };
 
 /// JSON forms: a component is {"sourceID": string, "originalName": string}; a path is

@@ -11,6 +11,7 @@ namespace orvanel {
 
 /// One node of a model instance's logical part tree: a scene node that carries a source
 /// identifier, with its path, name, geometry and authored-visibility flags and its child parts.
+/// Copying, comparing and destroying walk the tree without recursion, so deep trees are fine.
 struct ModelPartDescriptor {
   ModelNodeSourceID sourceID;
   ModelNodePath path;
@@ -18,6 +19,13 @@ struct ModelPartDescriptor {
   bool hasGeometry = false;
   bool isAuthoredHidden = false;
   std::vector<ModelPartDescriptor> children;
+
+  ModelPartDescriptor() = default;
+  ModelPartDescriptor(const ModelPartDescriptor& other);
+  ModelPartDescriptor(ModelPartDescriptor&& other) noexcept = default;
+  ModelPartDescriptor& operator=(const ModelPartDescriptor& other);
+  ModelPartDescriptor& operator=(ModelPartDescriptor&& other) noexcept;
+  ~ModelPartDescriptor();
 
   const ModelNodePath& id() const { return path; }
 
@@ -27,7 +35,7 @@ struct ModelPartDescriptor {
   /// Whether this part or any descendant part has geometry.
   bool containsGeometry() const;
 
-  friend bool operator==(const ModelPartDescriptor&, const ModelPartDescriptor&) = default;
+  friend bool operator==(const ModelPartDescriptor& a, const ModelPartDescriptor& b);
 };
 
 /// JSON form with the keys "sourceID", "path", "name", "hasGeometry", "isAuthoredHidden" and

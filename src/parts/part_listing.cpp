@@ -56,23 +56,19 @@ ListedModelPartsDocument listedModelParts(const SceneController& controller,
   document.modelSHA256 = modelSHA256;
   document.format = format;
   for (const AddressableLogicalPart& part : parts) {
-    const auto& components = part.descriptor.path.components();
+    const ModelPartDescriptor& descriptor = *part.descriptor;
     std::optional<ModelPartSelector> parent;
-    if (components.size() > 1) {
-      std::vector<ModelNodeSourceID> parentIDs;
-      for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-        parentIDs.push_back(components[i].sourceID());
-      }
-      parent = ModelPartSelector::path(std::move(parentIDs));
+    if (descriptor.path.size() > 1) {
+      parent = pathSelector(descriptor.path.parent());
     }
     const glm::mat4 matrix = part.node->floatTransform();
     document.parts.push_back(ListedModelPart{
-        .originalName = part.descriptor.name,
-        .sourceID = part.descriptor.sourceID.rawValue(),
+        .originalName = descriptor.name,
+        .sourceID = descriptor.sourceID.rawValue(),
         .selector = part.canonicalSelector(),
         .parent = std::move(parent),
-        .hasGeometry = part.descriptor.hasGeometry,
-        .hasChildren = !part.descriptor.children.empty(),
+        .hasGeometry = descriptor.hasGeometry,
+        .hasChildren = !descriptor.children.empty(),
         .localTransform =
             listedLocalTransform(matrix, RigidLocalTransformAnalyzer::decompose(matrix)),
         .isRotatable = !blockReason.has_value(),

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 namespace orvanel {
 namespace {
 
-// A part whose path is the given (identifier, name) pairs; resolution never looks at nodes.
+// A part whose path is the given (identifier, name) pairs; resolution never looks at nodes. The
+// descriptors live as long as the test program, as a part runtime's would.
 AddressableLogicalPart part(std::vector<std::pair<std::string, std::string>> path) {
+  static std::deque<ModelPartDescriptor> descriptors;
   std::vector<ModelNodePath::Component> components;
   for (const auto& [id, name] : path) {
     components.emplace_back(ModelNodeSourceID(id), name);
@@ -24,7 +27,8 @@ AddressableLogicalPart part(std::vector<std::pair<std::string, std::string>> pat
   descriptor.sourceID = components.back().sourceID();
   descriptor.name = components.back().originalName();
   descriptor.path = ModelNodePath(std::move(components));
-  return {std::move(descriptor), nullptr};
+  descriptors.push_back(std::move(descriptor));
+  return {&descriptors.back(), nullptr};
 }
 
 const std::vector<AddressableLogicalPart> kParts = {
