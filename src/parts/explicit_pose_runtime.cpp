@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "parts/explicit_pose_runtime_error.h"
-#include "platform/text/canonical_text.h"
 #include "platform/scene/node.h"
+#include "platform/text/canonical_text.h"
 
 namespace orvanel {
 

@@ -82,6 +82,46 @@ TEST(ExplicitPoseResolution, SelectorsResolveToExactlyOnePart) {
   }
 }
 
+TEST(ExplicitPoseResolution, NamesCompareAndCandidatesSortAsUnicodeText) {
+  // Names are equal when canonically equivalent; candidate paths are listed in the order of the
+  // Unicode scalar values of their composed forms, which is not the order of their bytes.
+  const std::vector<AddressableLogicalPart> parts = {
+      part({{"fbx:f", "Hinge"}}),
+      part({{"fbx:e\u0301", "Hinge"}}),  // composes to U+00E9, after "f"
+      part({{"fbx:a", "Flap"}}),
+      part({{"fbx:Z", "Flap"}}),  // upper case before lower case
+      part({{"fbx:1", "Caf\u00e9"}}),
+      part({{"fbx:2", "Cafe\u0301"}}),
+      part({{"fbx:3", "Se\u0301ance"}}),
+  };
+  struct Case {
+    const char* selector;
+    const char* outcome;  // the resolved path or the error message
+  };
+  const Case cases[] = {
+      {"Hinge",
+       "Part name 'Hinge' is ambiguous. Use one of these canonical paths: path:fbx:f, "
+       "path:fbx:e\u0301."},
+      {"Flap",
+       "Part name 'Flap' is ambiguous. Use one of these canonical paths: path:fbx:Z, "
+       "path:fbx:a."},
+      {"name:Caf\u00e9",
+       "Part name 'Caf\u00e9' is ambiguous. Use one of these canonical paths: path:fbx:1, "
+       "path:fbx:2."},
+      {"S\u00e9ance", "path:fbx:3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    std::string outcome;
+    try {
+      outcome = resolvePart(ModelPartSelector::parse(c.selector), parts).canonicalPath();
+    } catch (const ExplicitPoseRuntimeError& error) {
+      outcome = error.description();
+    }
+    EXPECT_EQ(outcome, c.outcome);
+  }
+}
+
 TEST(ExplicitPoseResolution, DuplicatedPathsAreAmbiguousByPath) {
   const std::vector<AddressableLogicalPart> twins = {part({{"fbx:3", "Twin"}}),
                                                      part({{"fbx:3", "Twin"}})};
