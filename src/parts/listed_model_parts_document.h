@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "import/model_format.h"
 #include "parts/model_part_selector.h"
 
@@ -60,5 +62,13 @@ struct ListedModelPartsDocument {
   /// left out with its key. Throws json::JsonError for a non-finite number.
   std::string canonicalJSONData() const;
 };
+
+/// Reads an inventory document back: the five document keys and every part key but "parent" and
+/// "rotation_block_reason" are required; "format" must be a model format's raw value and the
+/// selectors must parse; the local-transform keys are optional (absent or null: absent); schema
+/// and version are taken as they come; other keys are ignored. Throws json::JsonError naming the
+/// offending key's path.
+ListedModelPartsDocument listedModelPartsDocumentFromJson(const nlohmann::json& value,
+                                                          const std::string& path = {});
 
 }  // namespace orvanel

@@ -1,5 +1,7 @@
 #include "parts/listed_model_parts_document.h"
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 
 #include "parts/listed_local_transform.h"
 #include "parts/rigid_local_transform_analyzer.h"
+#include "platform/json/json_error.h"
 
 namespace orvanel {
 namespace {
@@ -128,6 +131,64 @@ TEST(ListedModelPartsDocument, EmptyInventoryKeepsEveryDocumentKey) {
   }
   EXPECT_EQ(bytes.back(), '\n');
   EXPECT_NE(bytes[bytes.size() - 2], '\n');
+}
+
+TEST(ListedModelPartsDocument, GoldenInventoriesReadBackToTheSameBytes) {
+  for (const char* name :
+       {"hinged-box.parts.json", "hinged-box.fbx.parts.json", "hinged-box-camera.fbx.parts.json",
+        "hinged-box-animated.fbx.parts.json"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(std::string(ORVANEL_FIXTURES_DIR "/parts/") + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(listedModelPartsDocumentFromJson(nlohmann::json::parse(bytes)).canonicalJSONData(),
+              bytes);
+  }
+}
+
+TEST(ListedModelPartsDocument, ReadingTakesOptionalKeysAsAbsentAndRefusesBadValues) {
+  const nlohmann::json part = {
+      {"original_name", "Lid"},
+      {"source_id", "fbx:2"},
+      {"selector", "path:fbx:1/fbx:02"},
+      {"parent", nullptr},
+      {"rotation_block_reason", nullptr},
+      {"has_geometry", true},
+      {"has_children", false},
+      {"local_transform", {{"column_major_matrix", nullptr}, {"unknown", 1}}},
+      {"rotatable", true},
+  };
+  const nlohmann::json document = {{"schema", "any"}, {"version", 7},    {"model_sha256", ""},
+                                   {"format", "fbx"}, {"parts", {part}}, {"extra", true}};
+  const ListedModelPartsDocument read = listedModelPartsDocumentFromJson(document);
+  EXPECT_EQ(read.schema, "any");
+  EXPECT_EQ(read.version, 7);
+  ASSERT_EQ(read.parts.size(), 1u);
+  EXPECT_EQ(read.parts[0].selector.canonicalString(), "path:fbx:1/fbx:2");
+  EXPECT_FALSE(read.parts[0].parent);
+  EXPECT_FALSE(read.parts[0].rotationBlockReason);
+  EXPECT_FALSE(read.parts[0].localTransform.columnMajorMatrix);
+  EXPECT_FALSE(read.parts[0].localTransform.rotation);
+
+  struct Case {
+    const char* pointer;  // the value replaced
+    nlohmann::json value;
+  };
+  const Case refused[] = {
+      {"/format", "obj2"},
+      {"/version", 1.5},
+      {"/parts/0/selector", "path:fbx:1//fbx:2"},
+      {"/parts/0/parent", "id:usd:1"},
+      {"/parts/0/has_children", nullptr},
+      {"/parts/0/local_transform/column_major_matrix", {1, 0, 0}},
+      {"/parts/0/local_transform/rotation", {{"x", 0}, {"y", 0}, {"z", 0}}},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.pointer);
+    nlohmann::json changed = document;
+    changed[nlohmann::json::json_pointer(c.pointer)] = c.value;
+    EXPECT_THROW(listedModelPartsDocumentFromJson(changed), json::JsonError);
+  }
 }
 
 }  // namespace
