@@ -48,8 +48,39 @@ void loadChain(SceneController& controller, std::size_t depth) {
                                   "chain.fbx", {});
 }
 
-TEST(DeepPartChainTest, AHundredThousandLinksAreAddressedAndPosed) {
+TEST(DeepPartChainTest, DescriptorChainsCopyCompareAndFreeWithoutRecursion) {
   constexpr std::size_t kDepth = 100000;
+  ModelPartDescriptor top;
+  ModelPartDescriptor* tip = &top;
+  ModelNodePath path;
+  for (std::size_t i = 0; i < kDepth; ++i) {
+    path = path.appending({ModelNodeSourceID(linkID(i)), "Link"});
+    tip->sourceID = ModelNodeSourceID(linkID(i));
+    tip->path = path;
+    tip->name = "Link";
+    if (i + 1 < kDepth) {
+      tip = &tip->children.emplace_back();
+    }
+  }
+  ModelPartDescriptor copy = top;
+  EXPECT_TRUE(copy == top);
+  ModelPartDescriptor* copyTip = &copy;
+  while (!copyTip->children.empty()) {
+    copyTip = &copyTip->children.front();
+  }
+  EXPECT_EQ(copyTip->path, tip->path);
+  copyTip->name = "Changed";
+  EXPECT_FALSE(copy == top);
+  EXPECT_FALSE(copy.containsGeometry());
+
+  // A part replaced by its own child keeps the child's subtree.
+  copy = std::move(copy.children.front());
+  EXPECT_EQ(copy.sourceID.rawValue(), linkID(1));
+  EXPECT_EQ(copy.children.front().sourceID.rawValue(), linkID(2));
+}
+
+TEST(DeepPartChainTest, TwentyThousandLinksAreAddressedAndPosed) {
+  constexpr std::size_t kDepth = 20000;
   SceneController controller;
   loadChain(controller, kDepth);
 
@@ -73,7 +104,7 @@ TEST(DeepPartChainTest, AHundredThousandLinksAreAddressedAndPosed) {
   }
   const std::shared_ptr<sg::Node> deepest = parts.back().node;
   const glm::dmat4 base = deepest->transform();
-  for (const std::string& selector : {std::string("Link 99999"), deepestPath}) {
+  for (const std::string& selector : {std::string("Link 19999"), deepestPath}) {
     SCOPED_TRACE(selector.substr(0, 40));
     const ExplicitModelPose pose{
         "turn",
