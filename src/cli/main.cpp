@@ -12,6 +12,15 @@
 #include "platform/error/error.h"
 #include "platform/fs/write_all.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only. GCC 12's runtime can take a dynamic TLS block (Mesa's) for an old glibc
+// layout when its address happens to fit, and LeakSanitizer's tracer then crashes at exit
+// ("Tracer caught signal 11") after a run that went well. ASAN_OPTIONS still override this.
+extern "C" const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv) {
   // A closed pipe on standard output is a failed write (an error), not a silent death.
   signal(SIGPIPE, SIG_IGN);
