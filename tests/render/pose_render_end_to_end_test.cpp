@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "../../tools/hinged_box_glb.h"
 #include "platform/fs/owned_directory.h"
+#include "support/example_model_file.h"
 #include "support/executable_run.h"
 #include "support/rendered_image_inspection.h"
 
@@ -30,11 +30,7 @@ class PoseRenderEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     stdfs::create_directory(tmp());
-    model_ = root() / "hinged-box.glb";
-    const auto bytes = examples::makeHingedBoxGlb();
-    std::ofstream(model_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    model_ = testing::writeHingedBoxGlb(root());
   }
 
   stdfs::path root() const { return scratch_.path(); }

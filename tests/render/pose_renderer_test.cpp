@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../../tools/hinged_box_glb.h"
 #include "parts/explicit_pose_runtime_builder.h"
 #include "parts/explicit_pose_runtime_error.h"
 #include "platform/fs/file_error.h"
@@ -22,6 +21,7 @@
 #include "render/explicit_pose_renderer.h"
 #include "render/model_render_error.h"
 #include "scene/scene_controller.h"
+#include "support/example_model_file.h"
 #include "support/rendered_image_inspection.h"
 #include "support/temporary_test_directory.h"
 
@@ -33,10 +33,7 @@ constexpr const char* kVertexOverlayName = "__OrvanelMeshVertexOverlay";
 class PoseRendererTest : public ::testing::Test {
  protected:
   void load(SurfaceMode mode) {
-    const auto bytes = examples::makeHingedBoxGlb();
-    const auto file = directory_.writeFile(
-        "hinged-box.glb",
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto file = testing::writeHingedBoxGlb(directory_.path());
     controller_.loadScene(file, {}, ModelFormat::glb);
     ViewerOptions options;
     options.surfaceMode = mode;

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../../tools/hinged_box_glb.h"
 #include "platform/fs/owned_directory.h"
 #include "render/contact_sheet_geometry.h"
+#include "support/example_model_file.h"
 #include "support/executable_run.h"
 #include "support/rendered_image_inspection.h"
 
@@ -33,11 +33,7 @@ class RenderEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     stdfs::create_directory(tmp());
-    model_ = root() / "hinged-box.glb";
-    const auto bytes = examples::makeHingedBoxGlb();
-    std::ofstream(model_, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
+    model_ = testing::writeHingedBoxGlb(root());
   }
 
   stdfs::path root() const { return scratch_.path(); }
