@@ -8,14 +8,14 @@
 #include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
 
-#include "platform/loaders/detail/confined_file.h"
+#include "platform/fs/confined_file.h"
 
 namespace orvanel::loaders::detail {
 namespace {
 
 class ConfinedIOStream : public Assimp::IOStream {
  public:
-  explicit ConfinedIOStream(ConfinedFile file) : file_(std::move(file)) {}
+  explicit ConfinedIOStream(fs::ConfinedFile file) : file_(std::move(file)) {}
 
   size_t Read(void* buffer, size_t size, size_t count) override {
     if (size == 0 || count == 0) {
@@ -62,7 +62,7 @@ class ConfinedIOStream : public Assimp::IOStream {
   void Flush() override {}
 
  private:
-  ConfinedFile file_;
+  fs::ConfinedFile file_;
   std::uint64_t position_ = 0;
 };
 
@@ -79,7 +79,7 @@ class ConfinedIOSystem : public Assimp::IOSystem {
     if (modeText.find_first_of("wa+") != std::string::npos) {
       return nullptr;  // read only
     }
-    std::optional<ConfinedFile> opened = open(file);
+    std::optional<fs::ConfinedFile> opened = open(file);
     if (!opened) {
       return nullptr;
     }
@@ -89,15 +89,15 @@ class ConfinedIOSystem : public Assimp::IOSystem {
   void Close(Assimp::IOStream* file) override { delete file; }
 
  private:
-  std::optional<ConfinedFile> open(const char* file) const {
+  std::optional<fs::ConfinedFile> open(const char* file) const {
     if (file == nullptr) {
       return std::nullopt;
     }
-    std::optional<std::filesystem::path> relative = pathInsideRoot(root_, file);
+    std::optional<std::filesystem::path> relative = fs::pathInsideRoot(root_, file);
     if (!relative) {
       return std::nullopt;
     }
-    return openConfinedRegularFile(root_, *relative);
+    return fs::openConfinedRegularFile(root_, *relative);
   }
 
   std::filesystem::path root_;

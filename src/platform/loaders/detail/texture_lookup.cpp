@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/error/error.h"
+#include "platform/fs/confined_file.h"
 #include "platform/image/image_decoder.h"
-#include "platform/loaders/detail/confined_file.h"
 
 namespace orvanel::loaders::detail {
 namespace {
@@ -30,7 +30,7 @@ std::string percentDecoded(const std::string& text) {
   return out;
 }
 
-std::vector<std::uint8_t> readWhole(const ConfinedFile& file, const std::string& name) {
+std::vector<std::uint8_t> readWhole(const fs::ConfinedFile& file, const std::string& name) {
   if (file.size() > kMaximumTextureFileBytes) {
     throw Error("The texture " + name + " is larger than " +
                 std::to_string(kMaximumTextureFileBytes) + " bytes.");
@@ -94,7 +94,7 @@ std::shared_ptr<const image::RgbaImage> TextureLookup::load(const std::string& t
     throw Error("The texture " + texturePath + " has no usable file name.");
   }
   for (const auto& folder : searchFolders_) {
-    std::optional<ConfinedFile> file = openConfinedRegularFile(folder, relative);
+    std::optional<fs::ConfinedFile> file = fs::openConfinedRegularFile(folder, relative);
     if (!file) {
       continue;
     }

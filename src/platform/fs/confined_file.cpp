@@ -1,4 +1,4 @@
-#include "platform/loaders/detail/confined_file.h"
+#include "platform/fs/confined_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::fs {
 
 std::optional<std::filesystem::path> pathInsideRoot(const std::filesystem::path& root,
                                                     const std::filesystem::path& path) {
@@ -42,19 +42,19 @@ std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path&
     return std::nullopt;
   }
   // The root itself is the program's own folder; links above it are the system's business.
-  fs::UniqueFd directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid()) {
     return std::nullopt;
   }
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
-    directory = fs::UniqueFd(::openat(directory.get(), components[i].c_str(),
-                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    directory = UniqueFd(::openat(directory.get(), components[i].c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.valid()) {
       return std::nullopt;
     }
   }
-  fs::UniqueFd file(::openat(directory.get(), components.back().c_str(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd file(::openat(directory.get(), components.back().c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) {
     return std::nullopt;
   }
@@ -65,4 +65,4 @@ std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path&
   return ConfinedFile(std::move(file), static_cast<std::uint64_t>(info.st_size));
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::fs

@@ -6,18 +6,18 @@
 
 #include "platform/fs/unique_fd.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::fs {
 
 /// An open, read-only descriptor of a regular file and its size when it was opened.
 class ConfinedFile {
  public:
-  ConfinedFile(fs::UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
+  ConfinedFile(UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
 
   int fd() const { return fd_.get(); }
   std::uint64_t size() const { return size_; }
 
  private:
-  fs::UniqueFd fd_;
+  UniqueFd fd_;
   std::uint64_t size_ = 0;
 };
 
@@ -33,4 +33,4 @@ std::optional<std::filesystem::path> pathInsideRoot(const std::filesystem::path&
 std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path& root,
                                                     const std::filesystem::path& relative);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::fs

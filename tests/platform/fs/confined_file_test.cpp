@@ -1,4 +1,4 @@
-#include "platform/loaders/detail/confined_file.h"
+#include "platform/fs/confined_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::fs {
 namespace {
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 class ConfinedFileTest : public ::testing::Test {
  protected:
@@ -19,20 +19,22 @@ class ConfinedFileTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     base_ = pattern;
     root_ = base_ / "root";
-    fs::create_directories(root_ / "sub");
+    stdfs::create_directories(root_ / "sub");
     write(root_ / "model.obj", "v 0 0 0\n");
     write(root_ / "sub" / "lib.mtl", "newmtl a\n");
     write(base_ / "outside.mtl", "newmtl b\n");
-    fs::create_symlink(root_ / "sub" / "lib.mtl", root_ / "link.mtl");
-    fs::create_directory_symlink(root_ / "sub", root_ / "linkdir");
-    fs::create_symlink(base_ / "outside.mtl", root_ / "escape.mtl");
+    stdfs::create_symlink(root_ / "sub" / "lib.mtl", root_ / "link.mtl");
+    stdfs::create_directory_symlink(root_ / "sub", root_ / "linkdir");
+    stdfs::create_symlink(base_ / "outside.mtl", root_ / "escape.mtl");
     ASSERT_EQ(::mkfifo((root_ / "pipe.mtl").c_str(), 0600), 0);
   }
-  void TearDown() override { fs::remove_all(base_); }
+  void TearDown() override { stdfs::remove_all(base_); }
 
-  static void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+  static void write(const stdfs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+  }
 
-  fs::path base_, root_;
+  stdfs::path base_, root_;
 };
 
 TEST_F(ConfinedFileTest, OpensOnlyRegularFilesInsideWithoutLinks) {
@@ -69,4 +71,4 @@ TEST_F(ConfinedFileTest, OpensOnlyRegularFilesInsideWithoutLinks) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::fs
