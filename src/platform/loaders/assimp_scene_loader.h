@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/image/image_decoder.h"
+#include "platform/loaders/texture_notice.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel::loaders {
@@ -20,12 +21,6 @@ struct AssimpLoadOptions {
   /// JoinIdenticalVertices step (which also merges vertices within a tolerance, and for large
   /// triangle soups such as STL files takes several times the import's time and memory).
   bool joinBitIdenticalVerticesOnly = false;
-};
-
-/// A texture a material names that could not be used: the path as written and why.
-struct TextureNotice {
-  std::string texturePath;
-  std::string reason;
 };
 
 /// The converted scene and the textures that could not be used (the materials keep a reference
