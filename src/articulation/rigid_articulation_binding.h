@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "articulation/rigid_articulation_validation.h"
 #include "parts/model_node_path.h"
-#include "scene/viewport_axis.h"
+#include "types/rigid_articulation_validation.h"
+#include "types/viewport_axis.h"
 
 namespace orvanel {
 

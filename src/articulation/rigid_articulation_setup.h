@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "articulation/rigid_articulation_descriptor.h"
 #include "import/model_format.h"
 #include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/model_info.h"
+#include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel::sg {
 class Node;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "articulation/rigid_articulation_descriptor.h"
 #include "import/model_load_diagnostic.h"
+#include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "articulation/rigid_articulation_descriptor.h"
 #include "import/model_format.h"
 #include "import/model_load_diagnostic.h"
+#include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {
 

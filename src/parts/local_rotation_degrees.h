@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "scene/viewport_axis.h"
+#include "types/viewport_axis.h"
 
 namespace orvanel {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/error/error.h"
-#include "scene/viewport_axis.h"
+#include "types/viewport_axis.h"
 
 namespace orvanel {
 

@@ -9,10 +9,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "articulation/rigid_articulation_binding.h"
-#include "articulation/rigid_articulation_descriptor.h"
 #include "parts/model_node_path.h"
 #include "parts/model_part_descriptor.h"
 #include "parts/part_presentation_state.h"
+#include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel::sg {
 class Node;

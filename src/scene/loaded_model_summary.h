@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "articulation/rigid_articulation_descriptor.h"
 #include "import/model_load_diagnostic.h"
 #include "parts/part_presentation_state.h"
 #include "scene/model_info.h"
+#include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {
 

@@ -27,11 +27,11 @@
 #include "scene/photo_mode_options.h"
 #include "scene/scene_group_transform.h"
 #include "scene/scene_model_entry.h"
-#include "scene/viewport_axis.h"
 #include "scene/viewport_interaction_mode.h"
 #include "scene/viewport_model_instance.h"
 #include "scene/viewport_transform_gizmo.h"
 #include "scene/viewport_transform_target.h"
+#include "types/viewport_axis.h"
 
 namespace orvanel::sg {
 class Geometry;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "articulation/rigid_articulation_descriptor.h"
 #include "import/model_format.h"
 #include "import/model_load_diagnostic.h"
 #include "parts/part_presentation_state.h"
 #include "scene/model_info.h"
 #include "scene/model_transform.h"
+#include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {
 

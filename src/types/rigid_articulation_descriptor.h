@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "articulation/rigid_articulation_validation.h"
-#include "scene/viewport_axis.h"
+#include "types/rigid_articulation_validation.h"
+#include "types/viewport_axis.h"
 
 namespace orvanel {
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/image/image_decoder.h"
+#include "platform/loaders/texture_notice.h"
+#include "platform/scene/scene.h"
+
+namespace orvanel::loaders {
+
+/// What a scene-file reader of our own (STL, PLY, USD, SCN) is told besides the file.
+struct SceneFileLoadOptions {
+  /// Folders searched, in order, after the model's own folder for texture files.
+  std::vector<std::filesystem::path> assetDirectories;
+  /// The largest width or height of a decoded texture (the GPU's maximum texture size).
+  int maximumTextureSide = image::kMaximumTextureSide;
+};
+
+/// A scene read from a file, with the textures that could not be used (a missing or
+/// undecodable texture never fails the load).
+struct SceneFileLoad {
+  std::shared_ptr<sg::Scene> scene;
+  std::vector<TextureNotice> textureNotices;
+};
+
+}  // namespace orvanel::loaders
