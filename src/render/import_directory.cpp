@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/fs/file_error.h"
 #include "platform/fs/uuid_text.h"
@@ -15,12 +16,25 @@ namespace {
 
 constexpr const char* kSharedFolderName = "Orvanel3DRender";
 
+// The user's temporary folder as an absolute path: the staged model is later resolved from
+// "/", so a relative TMPDIR is joined to the working directory once, here.
 std::filesystem::path temporaryDirectory() {
   const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir != nullptr && *tmpdir != '\0') {
-    return tmpdir;
+  if (tmpdir == nullptr || *tmpdir == '\0') {
+    return "/tmp";
   }
-  return "/tmp";
+  std::filesystem::path folder = tmpdir;
+  if (folder.is_absolute()) {
+    return folder;
+  }
+  std::error_code error;
+  std::filesystem::path workingDirectory = std::filesystem::current_path(error);
+  if (error) {
+    throw fs::FileError(fs::FileError::Kind::ioFailure, folder,
+                        "The temporary folder " + folder.string() +
+                            " is relative and the working directory cannot be determined.");
+  }
+  return (workingDirectory / folder).lexically_normal();
 }
 
 // Creates the shared folder when missing and refuses one that another user could tamper with.

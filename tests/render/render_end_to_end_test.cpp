@@ -243,5 +243,16 @@ TEST_F(RenderEndToEndTest, ImportFolderMustBePrivate) {
   EXPECT_FALSE(stdfs::exists(root() / "x.png"));
 }
 
+TEST_F(RenderEndToEndTest, RelativeTemporaryFolderIsTakenFromTheWorkingDirectory) {
+  testing::ExecutableRunOptions options;
+  options.workingDirectory = root();
+  options.environment = {{"TMPDIR", "tmp"}};
+  const ExecutableRun result = testing::runExecutable(
+      ORVANEL_EXECUTABLE, {model().string(), "--output", "relative.png"}, options);
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_TRUE(stdfs::is_regular_file(root() / "relative.png"));
+  EXPECT_TRUE(stdfs::is_empty(tmp() / "Orvanel3DRender"));
+}
+
 }  // namespace
 }  // namespace orvanel
