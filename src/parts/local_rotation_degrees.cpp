@@ -42,8 +42,8 @@ LocalRotationDegrees LocalRotationDegrees::parseAxisSpec(std::string_view spec) 
     if (equals == std::string_view::npos || piece.find('=', equals + 1) != std::string_view::npos) {
       throw invalidSpec();
     }
-    const std::string_view key = text::trimmed(piece.substr(0, equals));
-    const std::string_view value = text::trimmed(piece.substr(equals + 1));
+    const std::string_view key = text::trimmedOfWhitespaceAndNewlines(piece.substr(0, equals));
+    const std::string_view value = text::trimmedOfWhitespaceAndNewlines(piece.substr(equals + 1));
     const std::optional<ViewportAxis> axis = viewportAxisFromRawValue(key);
     if (!axis || value.empty())
       throw invalidSpec();

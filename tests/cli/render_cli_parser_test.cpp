@@ -130,6 +130,10 @@ TEST(RenderCLIParserTest, RotatePartErrorsOfSelectorAndAxisPassUnchanged) {
        "Axis 'x' may only be specified once."},
       {{"m.fbx", "--output", "a.png", "--rotate-part", "door", "x=inf"},
        "Invalid angle 'inf' for axis 'x'. Use a finite number of degrees."},
+      // Line and paragraph separators are trimmed like any other line break.
+      {{"m.fbx", "--output", "a.png", "--rotate-part", "name:\u2028", "x=1"},
+       "Invalid part selector 'name:\u2028'. Use name:<name>, id:<source-id>, "
+       "path:<source-id/...>, or an unambiguous bare name."},
   });
 }
 

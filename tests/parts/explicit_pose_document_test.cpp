@@ -101,6 +101,7 @@ TEST(ExplicitPoseDocumentTest, ValidationRulesInOrder) {
        "A pose document may contain at most 4096 poses."},
       {"blank first id", document(pose(" \\t\\u3000", "")), "Pose at index 0 has an empty id."},
       {"blank second id", document(ok + "," + pose("", "")), "Pose at index 1 has an empty id."},
+      {"line separator id", document(pose("\\u2028", "")), "Pose at index 0 has an empty id."},
       {"duplicate id", document(ok + "," + pose("p", "")), "Pose id 'p' is duplicated."},
       {"too many rotations",
        document(pose("many", repeated(257,

@@ -39,6 +39,8 @@ TEST(LocalRotationDegreesTest, ParsesAxisSpecifications) {
       {"y=0x10", {{}, 16, {}}},
       {"z=1,y=2,x=3", {3, 2, 1}},
       {"x=-0", {-0.0, {}, {}}},
+      {"x=90\u2028", {90, {}, {}}},
+      {"\u2029y\u2028=\u20285", {{}, 5, {}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Degrees::parseAxisSpec(c.spec), c.degrees) << c.spec;

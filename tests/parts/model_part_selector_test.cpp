@@ -65,6 +65,8 @@ TEST(ModelPartSelectorTest, RefusesBadTextWithTheRightError) {
       {"", Kind::invalidSelector, ""},
       {"   ", Kind::invalidSelector, "   "},
       {"\xE3\x80\x80\n", Kind::invalidSelector, "\xE3\x80\x80\n"},
+      {"name:\u2028", Kind::invalidSelector, "name:\u2028"},
+      {"\u2029\u2028", Kind::invalidSelector, "\u2029\u2028"},
       {"id:", Kind::invalidSourceID, ""},
       {"id:fbx:", Kind::invalidSourceID, "fbx:"},
       {"id:FBX:1", Kind::invalidSourceID, "FBX:1"},

@@ -54,7 +54,7 @@ std::string_view trimmedOfWhitespaceAndNewlines(std::string_view text) {
 }
 
 bool isBlank(std::string_view text) {
-  return trimmed(text).empty();
+  return trimmedOfWhitespaceAndNewlines(text).empty();
 }
 
 }  // namespace orvanel::text

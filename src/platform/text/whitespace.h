@@ -15,7 +15,8 @@ std::string_view trimmed(std::string_view text);
 /// also the line and paragraph separators U+2028 and U+2029 (the set camera preset names use).
 std::string_view trimmedOfWhitespaceAndNewlines(std::string_view text);
 
-/// True when nothing remains of `text` after trimming.
+/// True when nothing remains of `text` after trimming white space and line breaks (U+2028 and
+/// U+2029 included).
 bool isBlank(std::string_view text);
 
 }  // namespace orvanel::text
