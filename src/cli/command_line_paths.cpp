@@ -1,13 +1,24 @@
 #include "cli/command_line_paths.h"
 
+#include <system_error>
+
+#include "platform/fs/file_error.h"
 #include "platform/fs/path_components.h"
+#include "platform/text/utf8.h"
 
 namespace orvanel {
 
 std::filesystem::path commandLinePath(std::string_view text) {
   std::string path(text);
   if (path.empty() || path.front() != '/') {
-    std::string directory = std::filesystem::current_path().string();
+    std::error_code error;
+    std::string directory = std::filesystem::current_path(error).string();
+    if (error) {
+      throw fs::FileError(fs::FileError::Kind::ioFailure, path,
+                          "The working directory cannot be determined, so the relative path '" +
+                              text::validUtf8(path) + "' cannot be used.",
+                          error.value());
+    }
     if (!directory.ends_with('/')) {
       directory += '/';
     }

@@ -11,6 +11,7 @@
 #include "cli/command_line_run.h"
 #include "cli/usage_text.h"
 #include "platform/fs/owned_directory.h"
+#include "platform/text/utf8.h"
 #include "support/executable_run.h"
 
 namespace orvanel {
@@ -135,6 +136,33 @@ TEST_F(ExecutableTest, AFailedWriteOfStandardOutputIsAnError) {
       options);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_TRUE(result.standardError.starts_with("orvanel-render: ")) << result.standardError;
+}
+
+TEST_F(ExecutableTest, ErrorsAreValidUtf8WhateverTheFileHolds) {
+  // The JSON parser quotes the bytes it read last; here they are not UTF-8.
+  file("poses.json", "{\"version\": \xFF\xFE}");
+  const ExecutableRun result = run({"model.fbx", "--output", "a.png", "--pose-file", "poses.json"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError.find('\xFF'), std::string::npos) << result.standardError;
+  EXPECT_EQ(text::validUtf8(result.standardError), result.standardError);
+}
+
+TEST_F(ExecutableTest, ARemovedWorkingDirectoryGivesASentence) {
+  std::filesystem::create_directory(folder() / "gone");
+  ExecutableRunOptions options;
+  options.workingDirectory = folder();
+  const ExecutableRun result =
+      runExecutable("/bin/sh",
+                    {"-c", "cd gone && rmdir ../gone && exec \"$0\" model.glb --output a.png",
+                     ORVANEL_EXECUTABLE},
+                    options);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError.rfind("orvanel-render: The working directory cannot be "
+                                       "determined, so the relative path 'model.glb' cannot be "
+                                       "used.\n",
+                                       0),
+            0u)
+      << result.standardError;
 }
 
 }  // namespace

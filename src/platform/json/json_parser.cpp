@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/json/json_error.h"
+#include "platform/text/utf8.h"
 
 namespace orvanel::json {
 namespace {
@@ -47,7 +48,8 @@ bool nestingExceeds(std::string_view text, std::size_t maximumDepth) {
 }
 
 // nlohmann prefixes its messages with "[json.exception.parse_error.101] "; users need only the
-// sentence after it.
+// sentence after it. The sentence quotes the bytes last read from the document, which need not be
+// UTF-8: they are replaced so that the message can always be printed as UTF-8.
 std::string parserMessage(const nlohmann::json::exception& error) {
   std::string message = error.what();
   if (!message.empty() && message.front() == '[') {
@@ -55,7 +57,7 @@ std::string parserMessage(const nlohmann::json::exception& error) {
     if (end != std::string::npos)
       message.erase(0, end + 2);
   }
-  return message;
+  return text::validUtf8(message);
 }
 
 }  // namespace

@@ -55,5 +55,17 @@ TEST(JsonParserTest, RefusesMalformedTextWithThePlace) {
   }
 }
 
+TEST(JsonParserTest, MessagesQuoteUnreadableBytesAsReplacementCharacters) {
+  // The parser's message quotes the bytes it read last; they are not UTF-8 here.
+  try {
+    parseJson("{\"a\": \xFF\xFE}", 100);
+    FAIL() << "parsed";
+  } catch (const JsonError& error) {
+    const std::string message = error.description();
+    EXPECT_EQ(message.find('\xFF'), std::string::npos) << message;
+    EXPECT_NE(message.find("\xEF\xBF\xBD"), std::string::npos) << message;
+  }
+}
+
 }  // namespace
 }  // namespace orvanel::json
