@@ -28,10 +28,7 @@ struct SceneController::LoadedScene {
 };
 
 void SceneController::clearModelContents() {
-  auto children = scene_->rootNode()->children();
-  for (const auto& child : children) {
-    child->removeFromParent();
-  }
+  scene_->rootNode()->removeAllChildren();
   modelRootNodes_.clear();
   modelEntries_.clear();
   diagnostics_.clear();
@@ -70,8 +67,7 @@ std::shared_ptr<sg::Node> SceneController::makeModelInstanceRoot(
   root->setPosition(toDouble(instance.transform.position));
   root->setEulerAngles(toDouble(instance.transform.eulerAngles));
   root->setScale(toDouble(instance.transform.scale));
-  auto children = scene.rootNode()->children();
-  for (const auto& child : children) {
+  for (const auto& child : scene.rootNode()->removeAllChildren()) {
     root->addChild(child);
   }
   root->enumerateChildNodes([](sg::Node& node, bool&) { markNonAddressableIfCameraOrLight(node); });

@@ -33,8 +33,7 @@ bool SceneKitUSDUpAxisNormalization::applyIfNeeded(sg::Scene& scene, ModelFormat
   auto normalization = sg::Node::make("__OrvanelAxisNormalization");
   // −90° about X: takes +Z to +Y.
   normalization->setFloatOrientation(glm::quat(0.7071068f, -0.70710677f, 0.0f, 0.0f));
-  auto children = scene.rootNode()->children();
-  for (const auto& child : children) {
+  for (const auto& child : scene.rootNode()->removeAllChildren()) {
     normalization->addChild(child);
   }
   scene.rootNode()->addChild(normalization);

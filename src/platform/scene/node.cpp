@@ -103,6 +103,15 @@ void Node::removeFromParent() {
   }
 }
 
+std::vector<std::shared_ptr<Node>> Node::removeAllChildren() {
+  std::vector<std::shared_ptr<Node>> children = std::move(children_);
+  children_.clear();
+  for (const auto& child : children) {
+    child->parent_ = nullptr;
+  }
+  return children;
+}
+
 bool Node::isDescendantOf(const Node& ancestor) const {
   for (const Node* p = parent_; p; p = p->parent_) {
     if (p == &ancestor) {

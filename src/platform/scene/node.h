@@ -73,6 +73,9 @@ class Node : public std::enable_shared_from_this<Node> {
   bool insertChild(const std::shared_ptr<Node>& child, std::size_t index);
   /// Detaches the node from its parent (nothing when it has none).
   void removeFromParent();
+  /// Detaches every child at once and returns them in their order. Linear in the child count,
+  /// where detaching them one by one from the front takes time quadratic in it.
+  std::vector<std::shared_ptr<Node>> removeAllChildren();
   /// True when `ancestor` is this node's parent, grand-parent, ...
   bool isDescendantOf(const Node& ancestor) const;
 

@@ -249,5 +249,20 @@ TEST(NodeTreeTest, SceneHasARootAndAnOptionalBackground) {
   EXPECT_EQ(scene->background()->green, 0.3);
 }
 
+TEST(NodeTreeTest, RemoveAllChildrenDetachesThemInOrder) {
+  SmallTree tree;
+  const auto children = tree.a->removeAllChildren();
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0], tree.a1);
+  EXPECT_EQ(children[1], tree.a2);
+  EXPECT_TRUE(tree.a->children().empty());
+  EXPECT_EQ(tree.a1->parent(), nullptr);
+  EXPECT_EQ(tree.a2->parent(), nullptr);
+  // Grandchildren stay with their parents, and the detached nodes can be added elsewhere.
+  EXPECT_EQ(tree.a21->parent(), tree.a2.get());
+  EXPECT_TRUE(tree.b->addChild(tree.a2));
+  EXPECT_TRUE(tree.a->removeAllChildren().empty());
+}
+
 }  // namespace
 }  // namespace orvanel::sg
