@@ -192,7 +192,7 @@ class ScnLoad {
     } catch (const Error& error) {
       throw ArchiveProblem(error.description());
     }
-    budget_.chargeBytes(bytes.size());
+    budget_.extendFor(bytes.size());
     chain.push_back(path);
     auto scene = this->scene(asBytes(bytes), path, chain);
     chain.pop_back();

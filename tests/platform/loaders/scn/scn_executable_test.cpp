@@ -107,6 +107,25 @@ TEST_F(ScnExecutableTest, ListingPartsIsRefusedAsForOtherFormatsWithoutParts) {
   EXPECT_EQ(scnRun.standardError, expected);
 }
 
+TEST_F(ScnExecutableTest, ReferencesOutsideTheImportDirectoryBecomeWarnings) {
+  testing::KeyedArchiveWriter archive(testing::KeyedArchiveWriter::Form::keyedArchiver);
+  const auto url = archive.object("NSURL", {{"NS.relative", archive.value("../../elsewhere.scn")}});
+  const auto reference =
+      testing::archiveNode(archive, "outside", {{"referenceURL", url}}, {}, "SCNReferenceNode");
+  const auto mesh = testing::archiveTriangleMesh(archive, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+  const stdfs::path model = root() / "refers.scn";
+  testing::writeBytes(
+      model, testing::archiveScene(
+                 archive, {reference, testing::archiveNode(archive, "t", {{"geometry", mesh}})}));
+  const auto result = run({model.string(), "--output", (root() / "refers.png").string()});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_THAT(
+      result.standardError,
+      ::testing::HasSubstr("orvanel-render: warning [scene.reference-skipped]: The reference "
+                           "node \"outside\" was left empty: its file ../../elsewhere.scn lies "
+                           "outside the import directory."));
+}
+
 TEST_F(ScnExecutableTest, DamagedArchiveEndsTheRunWithAClearError) {
   auto bytes = testing::scnCubeArchive(testing::KeyedArchiveWriter::Form::sceneKeyedArchiver);
   bytes.resize(bytes.size() - 10);

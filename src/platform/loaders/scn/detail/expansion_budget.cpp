@@ -1,5 +1,7 @@
 #include "platform/loaders/scn/detail/expansion_budget.h"
 
+#include <algorithm>
+
 #include "platform/loaders/scn/detail/archive_problem.h"
 
 namespace orvanel::loaders::scn::detail {
@@ -7,12 +9,22 @@ namespace {
 
 constexpr std::uint64_t kBaseBytes = std::uint64_t{64} << 20;
 constexpr std::uint64_t kBytesPerFileByte = 16;
-constexpr std::uint64_t kMaximumNodes = 1'000'000;
+constexpr std::uint64_t kBaseNodes = 4096;
+// An archived node takes a few tens of bytes at least.
+constexpr std::uint64_t kFileBytesPerNode = 8;
+// About a kilobyte of memory each, with its record.
+constexpr std::uint64_t kMaximumNodes = 250'000;
 
 }  // namespace
 
 ExpansionBudget ExpansionBudget::forFileSize(std::uint64_t fileBytes) {
-  return ExpansionBudget(kBaseBytes + kBytesPerFileByte * fileBytes, kMaximumNodes);
+  return ExpansionBudget(kBaseBytes + kBytesPerFileByte * fileBytes,
+                         std::min(kMaximumNodes, kBaseNodes + fileBytes / kFileBytesPerNode));
+}
+
+void ExpansionBudget::extendFor(std::uint64_t fileBytes) {
+  byteLimit_ += kBytesPerFileByte * fileBytes;
+  nodeLimit_ = std::min(kMaximumNodes, nodeLimit_ + fileBytes / kFileBytesPerNode);
 }
 
 void ExpansionBudget::chargeBytes(std::uint64_t bytes) {

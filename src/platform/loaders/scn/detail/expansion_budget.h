@@ -14,8 +14,11 @@ class ExpansionBudget {
       : byteLimit_(byteLimit), nodeLimit_(nodeLimit) {}
 
   /// The budget for a file of `fileBytes` bytes: well above what any honest archive decodes to
-  /// (at most four bytes per input byte), with room for generated shapes.
+  /// (at most four bytes of geometry per input byte, a node per some tens of bytes), with room
+  /// for generated shapes and for copies of referenced scenes.
   static ExpansionBudget forFileSize(std::uint64_t fileBytes);
+  /// Raises the limits by the allowance of one more file (a referenced archive) of `fileBytes`.
+  void extendFor(std::uint64_t fileBytes);
 
   void chargeBytes(std::uint64_t bytes);
   void chargeNodes(std::uint64_t nodes);
