@@ -57,7 +57,8 @@ BinaryPropertyList::BinaryPropertyList(std::span<const std::uint8_t> bytes) : by
     throw ArchiveProblem("it is not a binary property list (bplist00)");
   }
   const std::size_t trailer = bytes.size() - kTrailerSize;
-  const std::size_t offsetSize = bytes[trailer + 6];
+  offsetSize_ = bytes[trailer + 6];
+  const std::size_t offsetSize = offsetSize_;
   referenceSize_ = bytes[trailer + 7];
   const std::uint64_t objectCount = readBigEndian(bytes, trailer + 8, 8);
   const std::uint64_t topObject = readBigEndian(bytes, trailer + 16, 8);
@@ -78,15 +79,23 @@ BinaryPropertyList::BinaryPropertyList(std::span<const std::uint8_t> bytes) : by
   }
   objectAreaEnd_ = static_cast<std::size_t>(tableOffset);
   top_ = static_cast<std::size_t>(topObject);
-  objects_.reserve(static_cast<std::size_t>(objectCount));
-  for (std::size_t i = 0; i < objectCount; ++i) {
-    const std::uint64_t offset = readBigEndian(bytes, objectAreaEnd_ + i * offsetSize, offsetSize);
-    if (offset < kHeaderSize || offset >= objectAreaEnd_) {
-      throw ArchiveProblem("object " + std::to_string(i) +
-                           " of the property list has an offset outside the object area");
-    }
-    objects_.push_back(readObjectHeader(static_cast<std::size_t>(offset)));
+  objectCount_ = static_cast<std::size_t>(objectCount);
+  for (std::size_t i = 0; i < objectCount_; ++i) {
+    objectAt(i);
   }
+}
+
+BinaryPropertyList::Object BinaryPropertyList::objectAt(std::size_t object) const {
+  if (object >= objectCount_) {
+    throw ArchiveProblem("the property list has no object " + std::to_string(object));
+  }
+  const std::uint64_t offset =
+      readBigEndian(bytes_, objectAreaEnd_ + object * offsetSize_, offsetSize_);
+  if (offset < kHeaderSize || offset >= objectAreaEnd_) {
+    throw ArchiveProblem("object " + std::to_string(object) +
+                         " of the property list has an offset outside the object area");
+  }
+  return readObjectHeader(static_cast<std::size_t>(offset));
 }
 
 BinaryPropertyList::Object BinaryPropertyList::readObjectHeader(std::size_t offset) const {
@@ -192,15 +201,15 @@ BinaryPropertyList::Object BinaryPropertyList::readObjectHeader(std::size_t offs
 
 std::size_t BinaryPropertyList::readReference(std::size_t position) const {
   const std::uint64_t reference = readBigEndian(bytes_, position, referenceSize_);
-  if (reference >= objects_.size()) {
+  if (reference >= objectCount_) {
     throw ArchiveProblem("a property list container refers to object " + std::to_string(reference) +
-                         ", but the list has only " + std::to_string(objects_.size()) + " objects");
+                         ", but the list has only " + std::to_string(objectCount_) + " objects");
   }
   return static_cast<std::size_t>(reference);
 }
 
 std::optional<std::int64_t> BinaryPropertyList::integer(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type == PlistType::boolean) {
     return static_cast<std::int64_t>(o.length);
   }
@@ -213,7 +222,7 @@ std::optional<std::int64_t> BinaryPropertyList::integer(std::size_t object) cons
 }
 
 std::optional<double> BinaryPropertyList::real(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type == PlistType::real || o.type == PlistType::date) {
     const std::uint64_t raw = readBigEndian(bytes_, o.offset, o.length);
     if (o.length == 4) {
@@ -228,7 +237,7 @@ std::optional<double> BinaryPropertyList::real(std::size_t object) const {
 }
 
 std::optional<bool> BinaryPropertyList::boolean(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type == PlistType::boolean) {
     return o.length != 0;
   }
@@ -239,7 +248,7 @@ std::optional<bool> BinaryPropertyList::boolean(std::size_t object) const {
 }
 
 std::optional<std::uint64_t> BinaryPropertyList::uid(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type != PlistType::uid) {
     return std::nullopt;
   }
@@ -247,7 +256,7 @@ std::optional<std::uint64_t> BinaryPropertyList::uid(std::size_t object) const {
 }
 
 std::optional<std::string> BinaryPropertyList::string(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type == PlistType::asciiString) {
     return std::string(reinterpret_cast<const char*>(bytes_.data() + o.offset), o.length);
   }
@@ -272,12 +281,12 @@ std::optional<std::string> BinaryPropertyList::string(std::size_t object) const 
 }
 
 std::size_t BinaryPropertyList::stringLength(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   return o.type == PlistType::asciiString || o.type == PlistType::utf16String ? o.length : 0;
 }
 
 bool BinaryPropertyList::stringEquals(std::size_t object, std::string_view text) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type == PlistType::asciiString) {
     return o.length == text.size() &&
            std::memcmp(bytes_.data() + o.offset, text.data(), text.size()) == 0;
@@ -289,7 +298,7 @@ bool BinaryPropertyList::stringEquals(std::size_t object, std::string_view text)
 }
 
 std::optional<std::span<const std::uint8_t>> BinaryPropertyList::data(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type != PlistType::data) {
     return std::nullopt;
   }
@@ -297,7 +306,7 @@ std::optional<std::span<const std::uint8_t>> BinaryPropertyList::data(std::size_
 }
 
 std::size_t BinaryPropertyList::count(std::size_t object) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   switch (o.type) {
     case PlistType::array:
     case PlistType::set:
@@ -309,7 +318,7 @@ std::size_t BinaryPropertyList::count(std::size_t object) const {
 }
 
 std::size_t BinaryPropertyList::member(std::size_t object, std::size_t i) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if ((o.type != PlistType::array && o.type != PlistType::set) || i >= o.length) {
     throw ArchiveProblem("a property list container is read past its end");
   }
@@ -317,7 +326,7 @@ std::size_t BinaryPropertyList::member(std::size_t object, std::size_t i) const 
 }
 
 std::size_t BinaryPropertyList::key(std::size_t object, std::size_t i) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type != PlistType::dictionary || i >= o.length) {
     throw ArchiveProblem("a property list dictionary is read past its end");
   }
@@ -325,7 +334,7 @@ std::size_t BinaryPropertyList::key(std::size_t object, std::size_t i) const {
 }
 
 std::size_t BinaryPropertyList::value(std::size_t object, std::size_t i) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type != PlistType::dictionary || i >= o.length) {
     throw ArchiveProblem("a property list dictionary is read past its end");
   }
@@ -334,7 +343,7 @@ std::size_t BinaryPropertyList::value(std::size_t object, std::size_t i) const {
 
 std::optional<std::size_t> BinaryPropertyList::lookup(std::size_t object,
                                                       std::string_view key) const {
-  const Object& o = objects_.at(object);
+  const Object o = objectAt(object);
   if (o.type != PlistType::dictionary) {
     return std::nullopt;
   }
@@ -343,7 +352,7 @@ std::optional<std::size_t> BinaryPropertyList::lookup(std::size_t object,
     std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < o.length; ++i) {
       const std::size_t k = this->key(object, i);
-      const Object& keyObject = objects_[k];
+      const Object keyObject = objectAt(k);
       if ((keyObject.type != PlistType::asciiString && keyObject.type != PlistType::utf16String) ||
           keyObject.length > kLongestIndexedKey) {
         continue;

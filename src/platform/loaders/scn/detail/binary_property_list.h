@@ -27,13 +27,13 @@ enum class PlistType {
   dictionary,
 };
 
-/// A strict reader of binary property lists ("bplist00"). The header, the trailer and every
-/// entry of the offset table are checked when the list is opened, and each object's header (its
-/// kind and the extent of its payload) is checked against the bytes present; payloads are read
-/// only on demand, straight from the bytes, so an object that many references share costs
-/// nothing more. Object references are indices checked against the object count; containers
-/// are never walked recursively here, so cycles between objects cannot make a reader loop.
-/// Every failure throws ArchiveProblem.
+/// A strict reader of binary property lists ("bplist00"). The header, the trailer, every entry of
+/// the offset table and each object's header (its kind and the extent of its payload) are checked
+/// against the bytes present when the list is opened; objects are then read on demand, straight
+/// from the bytes, so the reader keeps nothing per object and an object that many references
+/// share costs nothing more. Object references are indices checked against the object count;
+/// containers are never walked recursively here, so cycles between objects cannot make a reader
+/// loop. Every failure throws ArchiveProblem.
 class BinaryPropertyList {
  public:
   /// Reads the list's structure; `bytes` must outlive the list.
@@ -41,9 +41,9 @@ class BinaryPropertyList {
 
   /// Index of the top object.
   std::size_t top() const { return top_; }
-  std::size_t objectCount() const { return objects_.size(); }
+  std::size_t objectCount() const { return objectCount_; }
 
-  PlistType type(std::size_t object) const { return objects_.at(object).type; }
+  PlistType type(std::size_t object) const { return objectAt(object).type; }
 
   /// Numbers: integer (and boolean) objects as integers, reals and dates as doubles.
   std::optional<std::int64_t> integer(std::size_t object) const;
@@ -80,11 +80,15 @@ class BinaryPropertyList {
     std::size_t length = 0;
   };
 
+  // The header of object i, read from the offset table and the object's bytes (nothing is kept
+  // per object, so memory does not grow with the object count).
+  Object objectAt(std::size_t object) const;
   Object readObjectHeader(std::size_t offset) const;
   std::size_t readReference(std::size_t position) const;
 
   std::span<const std::uint8_t> bytes_;
-  std::vector<Object> objects_;
+  std::size_t objectCount_ = 0;
+  std::size_t offsetSize_ = 0;
   std::size_t referenceSize_ = 0;
   std::size_t top_ = 0;
   std::size_t objectAreaEnd_ = 0;

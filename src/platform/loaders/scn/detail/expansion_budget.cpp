@@ -8,7 +8,7 @@ namespace orvanel::loaders::scn::detail {
 namespace {
 
 constexpr std::uint64_t kBaseBytes = std::uint64_t{64} << 20;
-constexpr std::uint64_t kBytesPerFileByte = 16;
+constexpr std::uint64_t kBytesPerFileByte = 8;
 constexpr std::uint64_t kBaseNodes = 4096;
 // An archived node takes a few tens of bytes at least.
 constexpr std::uint64_t kFileBytesPerNode = 8;
