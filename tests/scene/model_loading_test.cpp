@@ -66,7 +66,8 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
       {"broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n", ModelFormat::ply,
        "broken.ply wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
       {"scene.scn", "x", ModelFormat::scn,
-       "SCN-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
+       "The scene archive scene.scn could not be read: it is not a binary property list "
+       "(bplist00)."},
       {"scene.usdz", "x", ModelFormat::usdz,
        "USDZ-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
   };
@@ -75,7 +76,7 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
     try {
       controller_.loadScene(file, {}, c.format);
       ADD_FAILURE() << c.file << " loaded";
-    } catch (const SceneLoadError& error) {
+    } catch (const Error& error) {
       EXPECT_EQ(error.description(), c.message);
     }
     EXPECT_TRUE(controller_.modelEntries().empty()) << c.file;
