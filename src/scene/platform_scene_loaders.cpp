@@ -6,6 +6,7 @@
 #include "import/scene_kit_obj_material_normalization.h"
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
+#include "platform/loaders/scn/scn_scene_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "scene/scene_load_error.h"
@@ -24,6 +25,32 @@ std::optional<ModelFormat> formatOfExtension(const std::filesystem::path& url) {
   return modelFormatFromRawValue(extension);
 }
 
+void addTextureDiagnostics(const std::vector<loaders::TextureNotice>& notices, ModelFormat format,
+                           PlatformSceneLoad& result) {
+  for (const auto& notice : notices) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(
+        ModelDiagnosticSeverity::warning, "scene.texture-unavailable", format,
+        "The texture " + notice.texturePath + " could not be used: " + notice.reason,
+        notice.texturePath));
+  }
+}
+
+PlatformSceneLoad scnLoad(const std::filesystem::path& modelURL,
+                          const std::vector<std::filesystem::path>& assetDirectories) {
+  loaders::SceneFileLoadOptions options;
+  options.assetDirectories = assetDirectories;
+  loaders::SceneFileLoad loaded = loaders::loadScnScene(modelURL, options);
+  PlatformSceneLoad result;
+  result.scene = std::move(loaded.scene);
+  addTextureDiagnostics(loaded.textureNotices, ModelFormat::scn, result);
+  for (const auto& notice : loaded.notices) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning,
+                                                     "scene.reference-skipped", ModelFormat::scn,
+                                                     notice, std::nullopt));
+  }
+  return result;
+}
+
 PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
                              const std::vector<std::filesystem::path>& assetDirectories,
                              ModelFormat format) {
@@ -34,12 +61,7 @@ PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
   loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelURL, options);
   PlatformSceneLoad result;
   result.scene = std::move(loaded.scene);
-  for (const auto& notice : loaded.textureNotices) {
-    result.diagnostics.push_back(ModelLoadDiagnostic(
-        ModelDiagnosticSeverity::warning, "scene.texture-unavailable", format,
-        "The texture " + notice.texturePath + " could not be used: " + notice.reason,
-        notice.texturePath));
-  }
+  addTextureDiagnostics(loaded.textureNotices, format, result);
   return result;
 }
 
@@ -58,8 +80,11 @@ PlatformSceneLoad loadSceneKitScene(const std::filesystem::path& modelURL,
   if (format == ModelFormat::dae) {
     return assimpLoad(modelURL, assetDirectories, *format);
   }
+  if (format == ModelFormat::scn) {
+    return scnLoad(modelURL, assetDirectories);
+  }
   if (format) {
-    // SCN, the USD formats and any other named format have no scene reader on this platform.
+    // The USD formats and any other named format have no scene reader on this platform.
     throw SceneLoadError::unsupportedSceneFormat(*format);
   }
   // A file without a known extension: Assimp decides by its contents.

@@ -4,6 +4,7 @@
 #include "scene/scene_graph_queries.h"
 #include "scene/scene_load_error.h"
 #include "scene_controller_test_fixture.h"
+#include "support/scn_archive_writer.h"
 
 namespace orvanel {
 namespace {
@@ -66,7 +67,8 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
       {"broken.ply", "ply\nformat ascii 1.0\nelement vertex 3\nend_header\n1 2\n", ModelFormat::ply,
        "broken.ply wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
       {"scene.scn", "x", ModelFormat::scn,
-       "SCN-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
+       "The scene archive scene.scn could not be read: it is not a binary property list "
+       "(bplist00)."},
       {"scene.usdz", "x", ModelFormat::usdz,
        "USDZ-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
   };
@@ -75,7 +77,7 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
     try {
       controller_.loadScene(file, {}, c.format);
       ADD_FAILURE() << c.file << " loaded";
-    } catch (const SceneLoadError& error) {
+    } catch (const Error& error) {
       EXPECT_EQ(error.description(), c.message);
     }
     EXPECT_TRUE(controller_.modelEntries().empty()) << c.file;
@@ -83,6 +85,32 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
     EXPECT_TRUE(controller_.sceneContentNode()->children().empty());
     EXPECT_FALSE(controller_.selectedModelInstanceID());
   }
+}
+
+TEST_F(ModelLoadingTest, SceneArchiveSkinningAndAnimationsReachTheStatistics) {
+  using testing::KeyedArchiveWriter;
+  KeyedArchiveWriter archive(KeyedArchiveWriter::Form::sceneKeyedArchiver);
+  const auto bone = testing::archiveNode(archive, "bone", {});
+  const auto skeleton = testing::archiveNode(archive, "skeleton", {}, {bone});
+  const auto skinner =
+      archive.object("SCNSkinner", {{"bones", archive.array({bone})}, {"skeleton", skeleton}});
+  const auto walk = archive.object("CAAnimationGroup", {{"duration", 1.5}});
+  const auto body =
+      testing::archiveNode(archive, "body",
+                           {{"geometry", archive.object("SCNBox", {})},
+                            {"skinner", skinner},
+                            {"animation-keys", archive.array({archive.value("walk")})},
+                            {"animations", archive.dictionary({{"walk", walk}})}});
+  const auto file = directory_.path() / "rigged.scn";
+  testing::writeBytes(file, testing::archiveScene(archive, {skeleton, body}));
+  controller_.loadScene(file, {}, ModelFormat::scn);
+  const ModelInfo& info = controller_.modelInfo();
+  EXPECT_EQ(info.meshCount, 1);
+  EXPECT_EQ(info.skeletonCount, 1);
+  EXPECT_EQ(info.boneCount, 2);
+  ASSERT_EQ(info.animationCount, 1);
+  EXPECT_EQ(info.animations[0].name, "body: walk");
+  EXPECT_EQ(info.animations[0].duration, 1.5);
 }
 
 TEST_F(ModelLoadingTest, CamerasAndLightsOfAModelAreStrippedAndMarked) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/image/image_decoder.h"
@@ -23,6 +24,9 @@ struct SceneFileLoadOptions {
 struct SceneFileLoad {
   std::shared_ptr<sg::Scene> scene;
   std::vector<TextureNotice> textureNotices;
+  /// Other content the reader left out without failing the load (a reference to a file outside
+  /// the import directory, a cycle of references), one English sentence each.
+  std::vector<std::string> notices;
 };
 
 }  // namespace orvanel::loaders

@@ -39,6 +39,22 @@ class MeshBuilder {
     addTriangle(a, c, d);
   }
 
+  // Quads over a grid of vertex rows of `columns` vertices each, row after row; `inward` winds
+  // them the other way (faces seen from the inside).
+  void addGrid(const std::vector<std::uint32_t>& grid, std::size_t columns, bool inward = false) {
+    const std::size_t rows = grid.size() / columns;
+    for (std::size_t j = 0; j + 1 < rows; ++j) {
+      for (std::size_t i = 0; i + 1 < columns; ++i) {
+        const std::size_t a = j * columns + i;
+        if (inward) {
+          addQuad(grid[a + 1], grid[a], grid[a + columns], grid[a + 1 + columns]);
+        } else {
+          addQuad(grid[a], grid[a + 1], grid[a + 1 + columns], grid[a + columns]);
+        }
+      }
+    }
+  }
+
   std::shared_ptr<Geometry> finish() {
     auto geometry =
         Geometry::make({GeometrySource::make(GeometrySemantic::vertex, 3, std::move(positions_)),
@@ -105,12 +121,7 @@ void addFrustumSide(MeshBuilder& mesh, double top, double bottom, double height,
                                     {static_cast<double>(i) / radialSegments, 1.0 - f}));
     }
   }
-  for (int j = 0; j < heightSegments; ++j) {
-    for (int i = 0; i < radialSegments; ++i) {
-      const int a = j * columns + i;
-      mesh.addQuad(grid[a], grid[a + 1], grid[a + 1 + columns], grid[a + columns]);
-    }
-  }
+  mesh.addGrid(grid, static_cast<std::size_t>(columns));
 }
 
 // Grid coordinates along one box axis of half size `half` with rounded ends of `radius`: the
@@ -213,12 +224,7 @@ std::shared_ptr<Geometry> makeTorus(double ringRadius, double pipeRadius, int ri
           {static_cast<double>(i) / ringSegments, static_cast<double>(j) / pipeSegments}));
     }
   }
-  for (int j = 0; j < pipeSegments; ++j) {
-    for (int i = 0; i < ringSegments; ++i) {
-      const int a = j * columns + i;
-      mesh.addQuad(grid[a], grid[a + 1], grid[a + 1 + columns], grid[a + columns]);
-    }
-  }
+  mesh.addGrid(grid, static_cast<std::size_t>(columns));
   return mesh.finish();
 }
 
@@ -270,10 +276,149 @@ std::shared_ptr<Geometry> makeBox(double width, double height, double length, do
         grid.push_back(mesh.addVertex(position, vertexNormal, texcoord));
       }
     }
-    for (std::size_t j = 0; j + 1 < vs.size(); ++j) {
-      for (std::size_t i = 0; i + 1 < columns; ++i) {
-        const std::size_t a = j * columns + i;
-        mesh.addQuad(grid[a], grid[a + 1], grid[a + 1 + columns], grid[a + columns]);
+    mesh.addGrid(grid, static_cast<std::size_t>(columns));
+  }
+  return mesh.finish();
+}
+
+std::shared_ptr<Geometry> makePlane(double width, double height, int widthSegments,
+                                    int heightSegments) {
+  width = nonNegative(width);
+  height = nonNegative(height);
+  widthSegments = std::max(widthSegments, 1);
+  heightSegments = std::max(heightSegments, 1);
+  MeshBuilder mesh;
+  const int columns = widthSegments + 1;
+  std::vector<std::uint32_t> grid;
+  for (int j = 0; j <= heightSegments; ++j) {
+    const double v = static_cast<double>(j) / heightSegments;
+    for (int i = 0; i <= widthSegments; ++i) {
+      const double u = static_cast<double>(i) / widthSegments;
+      grid.push_back(mesh.addVertex({(u - 0.5) * width, (v - 0.5) * height, 0.0}, {0.0, 0.0, 1.0},
+                                    {u, 1.0 - v}));
+    }
+  }
+  mesh.addGrid(grid, static_cast<std::size_t>(columns));
+  return mesh.finish();
+}
+
+std::shared_ptr<Geometry> makePyramid(double width, double height, double length) {
+  const double hx = nonNegative(width) / 2;
+  const double hz = nonNegative(length) / 2;
+  height = nonNegative(height);
+  const glm::dvec3 apex(0.0, height, 0.0);
+  // Base corners counter-clockwise seen from above.
+  const glm::dvec3 corners[4] = {{-hx, 0.0, hz}, {hx, 0.0, hz}, {hx, 0.0, -hz}, {-hx, 0.0, -hz}};
+  MeshBuilder mesh;
+  for (int side = 0; side < 4; ++side) {
+    const glm::dvec3& a = corners[side];
+    const glm::dvec3& b = corners[(side + 1) % 4];
+    glm::dvec3 normal = glm::cross(b - a, apex - a);
+    const double normalLength = glm::length(normal);
+    normal = normalLength > 0.0 ? normal / normalLength : glm::dvec3(0.0, 1.0, 0.0);
+    mesh.addTriangle(mesh.addVertex(a, normal, {0.0, 1.0}), mesh.addVertex(b, normal, {1.0, 1.0}),
+                     mesh.addVertex(apex, normal, {0.5, 0.0}));
+  }
+  const glm::dvec3 down(0.0, -1.0, 0.0);
+  std::uint32_t base[4];
+  for (int i = 0; i < 4; ++i) {
+    base[i] = mesh.addVertex(corners[i], down,
+                             {hx > 0.0 ? (corners[i].x + hx) / (2 * hx) : 0.5,
+                              hz > 0.0 ? (corners[i].z + hz) / (2 * hz) : 0.5});
+  }
+  mesh.addQuad(base[3], base[2], base[1], base[0]);
+  return mesh.finish();
+}
+
+std::shared_ptr<Geometry> makeCapsule(double capRadius, double height, int radialSegments,
+                                      int capSegments) {
+  height = nonNegative(height);
+  capRadius = std::min(nonNegative(capRadius), height / 2);
+  radialSegments = std::max(radialSegments, 3);
+  capSegments = std::max(capSegments, 2);
+  const double cylinderHalf = height / 2 - capRadius;
+  // Rings from the bottom pole to the top pole: capSegments bands per cap and the side between.
+  struct Ring {
+    double y;
+    double radius;
+    glm::dvec2 normal;  // (radial, vertical)
+  };
+  std::vector<Ring> rings;
+  for (int k = 0; k <= capSegments; ++k) {
+    const double phi = -std::numbers::pi / 2 + std::numbers::pi / 2 * k / capSegments;
+    rings.push_back({-cylinderHalf + capRadius * std::sin(phi),
+                     capRadius * std::cos(phi),
+                     {std::cos(phi), std::sin(phi)}});
+  }
+  for (int k = 0; k <= capSegments; ++k) {
+    const double phi = std::numbers::pi / 2 * k / capSegments;
+    rings.push_back({cylinderHalf + capRadius * std::sin(phi),
+                     capRadius * std::cos(phi),
+                     {std::cos(phi), std::sin(phi)}});
+  }
+  MeshBuilder mesh;
+  const int columns = radialSegments + 1;
+  std::vector<std::uint32_t> grid;
+  for (std::size_t j = 0; j < rings.size(); ++j) {
+    const Ring& ring = rings[j];
+    const double v = height > 0.0 ? 1.0 - (ring.y + height / 2) / height : 0.5;
+    for (int i = 0; i <= radialSegments; ++i) {
+      const glm::dvec3 d = radialDirection(kTwoPi * i / radialSegments);
+      grid.push_back(mesh.addVertex(d * ring.radius + glm::dvec3(0.0, ring.y, 0.0),
+                                    d * ring.normal.x + glm::dvec3(0.0, ring.normal.y, 0.0),
+                                    {static_cast<double>(i) / radialSegments, v}));
+    }
+  }
+  mesh.addGrid(grid, static_cast<std::size_t>(columns));
+  return mesh.finish();
+}
+
+std::shared_ptr<Geometry> makeTube(double innerRadius, double outerRadius, double height,
+                                   int radialSegments, int heightSegments) {
+  outerRadius = nonNegative(outerRadius);
+  innerRadius = std::min(nonNegative(innerRadius), outerRadius);
+  height = nonNegative(height);
+  radialSegments = std::max(radialSegments, 3);
+  heightSegments = std::max(heightSegments, 1);
+  MeshBuilder mesh;
+  const int columns = radialSegments + 1;
+  // Walls: the outer one faces out, the inner one in (its quads wound the other way).
+  for (int wall = 0; wall < 2; ++wall) {
+    const bool outer = wall == 0;
+    const double radius = outer ? outerRadius : innerRadius;
+    std::vector<std::uint32_t> grid;
+    for (int j = 0; j <= heightSegments; ++j) {
+      const double f = static_cast<double>(j) / heightSegments;
+      for (int i = 0; i <= radialSegments; ++i) {
+        const glm::dvec3 d = radialDirection(kTwoPi * i / radialSegments);
+        grid.push_back(mesh.addVertex(d * radius + glm::dvec3(0.0, -height / 2 + f * height, 0.0),
+                                      outer ? d : -d,
+                                      {static_cast<double>(i) / radialSegments, 1.0 - f}));
+      }
+    }
+    mesh.addGrid(grid, static_cast<std::size_t>(columns), !outer);
+  }
+  // End rings at both heights.
+  for (int end = 0; end < 2; ++end) {
+    const bool top = end == 1;
+    const double y = top ? height / 2 : -height / 2;
+    const glm::dvec3 normal(0.0, top ? 1.0 : -1.0, 0.0);
+    std::vector<std::uint32_t> outerRing;
+    std::vector<std::uint32_t> innerRing;
+    for (int i = 0; i <= radialSegments; ++i) {
+      const glm::dvec3 d = radialDirection(kTwoPi * i / radialSegments);
+      const double innerShare = outerRadius > 0.0 ? innerRadius / outerRadius : 0.0;
+      outerRing.push_back(mesh.addVertex(d * outerRadius + glm::dvec3(0.0, y, 0.0), normal,
+                                         {0.5 + 0.5 * d.x, 0.5 + 0.5 * d.z}));
+      innerRing.push_back(
+          mesh.addVertex(d * innerRadius + glm::dvec3(0.0, y, 0.0), normal,
+                         {0.5 + 0.5 * innerShare * d.x, 0.5 + 0.5 * innerShare * d.z}));
+    }
+    for (int i = 0; i < radialSegments; ++i) {
+      if (top) {
+        mesh.addQuad(innerRing[i], outerRing[i], outerRing[i + 1], innerRing[i + 1]);
+      } else {
+        mesh.addQuad(outerRing[i], innerRing[i], innerRing[i + 1], outerRing[i + 1]);
       }
     }
   }

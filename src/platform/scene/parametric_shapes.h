@@ -36,4 +36,23 @@ std::shared_ptr<Geometry> makeTorus(double ringRadius, double pipeRadius, int ri
 std::shared_ptr<Geometry> makeBox(double width, double height, double length, double chamferRadius,
                                   int chamferSegments = 5);
 
+/// Plane in the XY plane facing +Z, `width` along x and `height` along y, split into a grid of
+/// segment counts (at least 1 each).
+std::shared_ptr<Geometry> makePlane(double width, double height, int widthSegments = 1,
+                                    int heightSegments = 1);
+
+/// Pyramid whose rectangular base (`width` along x, `length` along z) lies at y = 0 and whose apex
+/// is at y = `height`: the one shape not centred at the origin, as the platform's pyramid.
+std::shared_ptr<Geometry> makePyramid(double width, double height, double length);
+
+/// Capsule from y = −height/2 to height/2 (the caps included): a cylinder of `capRadius` closed by
+/// two half spheres. The cap radius is at most half the height. Segment counts at least 3 and 2.
+std::shared_ptr<Geometry> makeCapsule(double capRadius, double height, int radialSegments = 48,
+                                      int capSegments = 12);
+
+/// Tube from y = −height/2 to height/2: outer and inner walls joined by flat rings at both ends.
+/// The inner radius is at most the outer. Segment counts at least 3 and 1.
+std::shared_ptr<Geometry> makeTube(double innerRadius, double outerRadius, double height,
+                                   int radialSegments = 48, int heightSegments = 1);
+
 }  // namespace orvanel::sg

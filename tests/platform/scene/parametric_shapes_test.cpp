@@ -84,6 +84,26 @@ std::vector<ShapeCase> shapeCases() {
        {-0.5, -0.5, -0.5},
        {0.5, 0.5, 0.5},
        true},
+      {"plane", [] { return makePlane(2, 3, 2, 1); }, 6, 4, {-1, -1.5, 0}, {1, 1.5, 0}, false},
+      // The base lies at y = 0, through the origin.
+      {"pyramid",
+       [] { return makePyramid(1, 2, 3); },
+       16,
+       6,
+       {-0.5, 0, -1.5},
+       {0.5, 2, 1.5},
+       false},
+      // Two rings per cap band and pole, 9 vertices each; the pole bands' triangles are
+      // degenerate on one side.
+      {"capsule",
+       [] { return makeCapsule(0.5, 3, 8, 2); },
+       6 * 9,
+       5 * 8 * 2,
+       {-0.5, -1.5, -0.5},
+       {0.5, 1.5, 0.5},
+       true},
+      // Outer and inner walls of 2 × 9 vertices, and two end rings of 9 + 9.
+      {"tube", [] { return makeTube(0.5, 1, 2, 8, 1); }, 72, 64, {-1, -1, -1}, {1, 1, 1}, false},
   };
 }
 

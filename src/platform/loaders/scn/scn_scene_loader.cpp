@@ -1,0 +1,260 @@
+#include "platform/loaders/scn/scn_scene_loader.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/confined_file.h"
+#include "platform/loaders/detail/texture_lookup.h"
+#include "platform/loaders/scn/detail/archive_problem.h"
+#include "platform/loaders/scn/detail/binary_property_list.h"
+#include "platform/loaders/scn/detail/expansion_budget.h"
+#include "platform/loaders/scn/detail/keyed_archive.h"
+#include "platform/loaders/scn/detail/scene_archive_decoder.h"
+#include "platform/loaders/scn/detail/scene_conversion.h"
+#include "platform/loaders/scn/scn_load_error.h"
+
+namespace orvanel::loaders {
+namespace {
+
+// Scene archives larger than this are not read.
+constexpr std::size_t kMaximumArchiveBytes = std::size_t{1} << 30;
+// Reference nodes may bring in files that themselves refer to others, this deep at most.
+constexpr std::size_t kMaximumReferenceDepth = 16;
+
+using scn::detail::ArchiveProblem;
+
+std::span<const std::uint8_t> asBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string percentDecoded(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
+      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+// One load: the model's folder (which confines reference nodes), the options, the budget every
+// archive of the load shares, the notices, and the referenced scenes read so far.
+class ScnLoad {
+ public:
+  ScnLoad(std::filesystem::path root, const SceneFileLoadOptions& options, std::uint64_t fileBytes)
+      : root_(std::move(root)),
+        options_(options),
+        budget_(scn::detail::ExpansionBudget::forFileSize(fileBytes)) {}
+
+  // The scene of an archive's bytes; `path` is where it was read (nothing for an archive that
+  // came from memory), `chain` the archives that refer to it.
+  std::shared_ptr<sg::Scene> scene(std::span<const std::uint8_t> bytes,
+                                   const std::optional<std::filesystem::path>& path,
+                                   std::vector<std::filesystem::path>& chain) {
+    const scn::detail::BinaryPropertyList list(bytes);
+    const scn::detail::KeyedArchive archive(list);
+    const scn::detail::SceneRecords records = scn::detail::decodeSceneArchive(archive, budget_);
+
+    std::vector<std::filesystem::path> folders;
+    if (path) {
+      folders.push_back(path->parent_path());
+    }
+    folders.insert(folders.end(), options_.assetDirectories.begin(),
+                   options_.assetDirectories.end());
+    detail::TextureLookup textures(std::move(folders), options_.maximumTextureSide);
+
+    scn::detail::ConversionServices services;
+    services.texture = [&](const std::string& path) {
+      sg::MaterialImage image{nullptr, path};
+      try {
+        image.image = textures.load(path);
+      } catch (const Error& error) {
+        if (std::none_of(result_.textureNotices.begin(), result_.textureNotices.end(),
+                         [&](const TextureNotice& n) { return n.texturePath == path; })) {
+          result_.textureNotices.push_back({path, error.description()});
+        }
+      }
+      return image;
+    };
+    services.reference = [&](const std::string& reference,
+                             const std::optional<std::string>& nodeName) {
+      return referencedNodes(reference, nodeName, path, chain);
+    };
+    return scn::detail::convertScene(records, services);
+  }
+
+  SceneFileLoad& result() { return result_; }
+
+ private:
+  std::vector<std::shared_ptr<sg::Node>> referencedNodes(
+      const std::string& reference, const std::optional<std::string>& nodeName,
+      const std::optional<std::filesystem::path>& referrer,
+      std::vector<std::filesystem::path>& chain) {
+    const std::string label = "The reference node " +
+                              (nodeName ? "\"" + *nodeName + "\"" : std::string("without a name"));
+    const auto skip = [&](const std::string& why) {
+      result_.notices.push_back(label + " was left empty: " + why + ".");
+      return std::vector<std::shared_ptr<sg::Node>>{};
+    };
+    if (!referrer) {
+      return skip("references are not followed for an archive read from memory");
+    }
+    if (reference.empty()) {
+      return skip("it names no file");
+    }
+    std::string text = reference;
+    if (text.rfind("file:", 0) == 0) {
+      return skip("its file " + reference +
+                  " is named by an absolute URL outside the import directory");
+    }
+    text = percentDecoded(text);
+    const std::filesystem::path named(text);
+    if (named.is_absolute()) {
+      return skip("its file " + reference + " lies outside the import directory");
+    }
+    // Beside the referring archive first, then as named in each asset directory (staged into
+    // the import directory like the model).
+    std::vector<std::filesystem::path> candidates;
+    if (const auto inside = fs::pathInsideRoot(root_, referrer->parent_path() / named)) {
+      candidates.push_back(root_ / *inside);
+    }
+    for (const auto& folder : options_.assetDirectories) {
+      if (const auto inside = fs::pathInsideRoot(folder, named)) {
+        candidates.push_back(folder / *inside);
+      }
+    }
+    if (candidates.empty()) {
+      return skip("its file " + reference + " lies outside the import directory");
+    }
+    for (const auto& candidate : candidates) {
+      if (std::find(chain.begin(), chain.end(), candidate) != chain.end()) {
+        return skip("its file " + reference + " refers back to itself (a cycle of references)");
+      }
+    }
+    if (chain.size() >= kMaximumReferenceDepth) {
+      return skip("its file " + reference + " is nested more than " +
+                  std::to_string(kMaximumReferenceDepth) + " references deep");
+    }
+    auto cached = scenes_.end();
+    for (const auto& candidate : candidates) {
+      cached = scenes_.find(candidate);
+      if (cached != scenes_.end()) {
+        break;
+      }
+      std::shared_ptr<sg::Scene> loaded;
+      try {
+        loaded = readReferenced(candidate, chain);
+      } catch (const ArchiveProblem& problem) {
+        return skip("its file " + reference + " could not be read (" + problem.description() + ")");
+      }
+      if (loaded) {
+        cached = scenes_.emplace(candidate, std::move(loaded)).first;
+        break;
+      }
+    }
+    if (cached == scenes_.end()) {
+      return skip("its file " + reference + " was not found in the import directory");
+    }
+    std::vector<std::shared_ptr<sg::Node>> nodes;
+    for (const auto& child : cached->second->rootNode()->children()) {
+      auto copy = child->clone();
+      std::uint64_t count = 0;
+      copy->enumerateHierarchy([&](sg::Node&, bool&) { ++count; });
+      budget_.chargeNodes(count);
+      nodes.push_back(std::move(copy));
+    }
+    return nodes;
+  }
+
+  // The scene of the archive at `path` (the model's folder or an asset directory joined with a
+  // relative path inside it), or null when there is no regular file to open there.
+  std::shared_ptr<sg::Scene> readReferenced(const std::filesystem::path& path,
+                                            std::vector<std::filesystem::path>& chain) {
+    const auto file = openInsideSearchFolder(path);
+    if (!file) {
+      return nullptr;
+    }
+    if (file->size() > kMaximumArchiveBytes) {
+      throw ArchiveProblem("it is larger than " + std::to_string(kMaximumArchiveBytes) + " bytes");
+    }
+    std::string bytes;
+    try {
+      bytes = fs::readAtMost(file->fd(), kMaximumArchiveBytes, path,
+                             static_cast<std::size_t>(file->size()));
+    } catch (const Error& error) {
+      throw ArchiveProblem(error.description());
+    }
+    budget_.extendFor(bytes.size());
+    chain.push_back(path);
+    auto scene = this->scene(asBytes(bytes), path, chain);
+    chain.pop_back();
+    return scene;
+  }
+
+  // Opens `path` below whichever search folder (the model's folder, an asset directory) holds it,
+  // one component at a time without following links.
+  std::optional<fs::ConfinedFile> openInsideSearchFolder(const std::filesystem::path& path) const {
+    std::vector<std::filesystem::path> folders{root_};
+    folders.insert(folders.end(), options_.assetDirectories.begin(),
+                   options_.assetDirectories.end());
+    for (const auto& folder : folders) {
+      if (const auto relative = fs::pathInsideRoot(folder, path)) {
+        return fs::openConfinedRegularFile(folder, *relative);
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::filesystem::path root_;
+  const SceneFileLoadOptions& options_;
+  scn::detail::ExpansionBudget budget_;
+  SceneFileLoad result_;
+  std::map<std::filesystem::path, std::shared_ptr<sg::Scene>> scenes_;
+};
+
+}  // namespace
+
+SceneFileLoad loadScnScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
+  const std::string fileName = file.filename().string();
+  std::string bytes;
+  try {
+    bytes = fs::readRegularFile(file, kMaximumArchiveBytes);
+  } catch (const Error& error) {
+    throw scn::ScnLoadError(fileName, "the file could not be opened (" + error.description() + ")");
+  }
+  std::filesystem::path root = file.parent_path();
+  if (root.empty()) {
+    root = ".";
+  }
+  ScnLoad load(root, options, bytes.size());
+  std::vector<std::filesystem::path> chain{file};
+  try {
+    load.result().scene = load.scene(asBytes(bytes), file, chain);
+  } catch (const ArchiveProblem& problem) {
+    throw scn::ScnLoadError(fileName, problem.description());
+  }
+  return std::move(load.result());
+}
+
+SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
+                                    const std::string& fileName,
+                                    const SceneFileLoadOptions& options) {
+  ScnLoad load(".", options, bytes.size());
+  std::vector<std::filesystem::path> chain;
+  try {
+    load.result().scene = load.scene(bytes, std::nullopt, chain);
+  } catch (const ArchiveProblem& problem) {
+    throw scn::ScnLoadError(fileName, problem.description());
+  }
+  return std::move(load.result());
+}
+
+}  // namespace orvanel::loaders

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "platform/loaders/scene_file_load.h"
+
+namespace orvanel::loaders {
+
+/// Reads a scene archive (.scn: a binary property list holding an NSKeyedArchiver or
+/// SCNKeyedArchiver archive of a scene) and converts it into a scene graph: the node tree with
+/// names, transforms and state, mesh geometry, primitive shapes, materials with colours and
+/// textures, lights, cameras, skinners, morphers, animation lengths and the up-axis attribute
+/// (left as the file states it). Textures are looked up by the path the archive writes in the
+/// model's folder and then the asset directories (a path that is absolute or climbs is looked up
+/// by file name only); one that cannot be used becomes a texture notice. A reference node's file
+/// is loaded when it lies inside the model's folder, opened without following links; a reference
+/// outside it, a cycle of references or a damaged referenced file is left out with a notice.
+/// Throws scn::ScnLoadError, naming the file and the problem, when the file cannot be read or is
+/// not a well-formed scene archive.
+SceneFileLoad loadScnScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
+
+/// The same conversion from bytes already in memory, without reference nodes (each is left out
+/// with a notice) and with textures looked up in the asset directories only; `fileName` names
+/// the archive in messages. For fuzzing and tests.
+SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
+                                    const std::string& fileName,
+                                    const SceneFileLoadOptions& options);
+
+}  // namespace orvanel::loaders
