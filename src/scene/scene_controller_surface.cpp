@@ -94,7 +94,7 @@ void SceneController::applyPartDiagnosticColorsIfNeeded() {
       if (path == nullptr) {
         continue;
       }
-      image::NamedColor color = roleColor(*path, parts.articulationBinding);
+      image::NamedColor color = roleColor(*path, entry.articulation.binding);
       const auto& geometry = node->geometry();
       geometry->setMaterials(freshMaterials(geometry->materials().size(),
                                             [color] { return makeDiagnosticMaterial(color); }));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "articulation/rigid_articulation_state.h"
 #include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/model_animation_info.h"
@@ -42,6 +43,7 @@ struct SceneModelEntry {
   std::shared_ptr<FbxFallbackAnimationPlayer> fallbackAnimationPlayer;
   std::vector<ModelLoadDiagnostic> diagnostics;
   ScenePartRuntime parts;
+  RigidArticulationState articulation;
 };
 
 }  // namespace orvanel

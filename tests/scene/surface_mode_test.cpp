@@ -119,7 +119,7 @@ TEST_F(SurfaceModeTest, DiagnosticColoursFollowTheArticulationRole) {
   binding.pivotPath = single("pivot");
   binding.movingPartPaths = {single("moving"), single("pivot")};
   binding.fixedPartPaths = {single("fixed"), single("moving")};
-  entry.parts.articulationBinding = binding;
+  entry.articulation.binding = binding;
   controller_.applySurfaceMode(SurfaceMode::textured);
   expectColour(pivot, image::NamedColor::systemOrange);  // pivot beats moving
   expectColour(moving, image::NamedColor::systemTeal);   // moving beats fixed
