@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
-#include "scene/model_info.h"
+#include "types/model_format.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel::sg {

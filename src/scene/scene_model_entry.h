@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
-#include "scene/model_animation_info.h"
-#include "scene/model_info.h"
+#include "types/model_animation_info.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel::sg {
 class Node;
