@@ -9,7 +9,7 @@
 #include "platform/error/error.h"
 #include "platform/fs/path_components.h"
 #include "platform/scene/node.h"
-#include "scene/scene_graph_queries.h"
+#include "platform/scene/scene_graph_queries.h"
 
 namespace orvanel {
 namespace {

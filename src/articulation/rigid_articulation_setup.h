@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "articulation/rigid_articulation_state.h"
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
-#include "scene/model_info.h"
+#include "types/model_format.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel::sg {

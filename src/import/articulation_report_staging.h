@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "import/model_load_diagnostic.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {

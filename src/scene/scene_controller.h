@@ -14,15 +14,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "cli/viewer_options.h"
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/camera_fit_viewpoint.h"
-#include "scene/camera_state.h"
 #include "scene/loaded_model_summary.h"
 #include "scene/model_bounds.h"
-#include "scene/model_info.h"
 #include "scene/model_render_bounds.h"
 #include "scene/photo_mode_options.h"
 #include "scene/scene_group_transform.h"
@@ -31,6 +26,11 @@
 #include "scene/viewport_model_instance.h"
 #include "scene/viewport_transform_gizmo.h"
 #include "scene/viewport_transform_target.h"
+#include "types/camera_state.h"
+#include "types/model_format.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
+#include "types/viewer_options.h"
 #include "types/viewport_axis.h"
 
 namespace orvanel::sg {

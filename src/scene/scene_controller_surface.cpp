@@ -2,8 +2,8 @@
 
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/scene_controller.h"
-#include "scene/scene_graph_queries.h"
 #include "scene/surface_mode_materials.h"
 
 namespace orvanel {

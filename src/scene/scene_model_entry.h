@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "articulation/rigid_articulation_state.h"
-#include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
-#include "scene/model_animation_info.h"
-#include "scene/model_info.h"
+#include "types/model_animation_info.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel::sg {
 class Node;

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/json/json_error.h"
-#include "scene/model_info.h"
 #include "scene/photo_mode_options.h"
 #include "scene/scene_group_transform.h"
 #include "scene/viewport_interaction_mode.h"
 #include "scene/viewport_model_instance.h"
+#include "types/model_info.h"
 
 namespace orvanel {
 namespace {

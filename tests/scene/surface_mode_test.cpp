@@ -2,8 +2,8 @@
 
 #include "articulation/rigid_articulation_binding.h"
 #include "parts/part_runtime_builder.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/scene_colors.h"
-#include "scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
 
 namespace orvanel {

@@ -1,4 +1,4 @@
-#include "import/model_format.h"
+#include "types/model_format.h"
 
 #include "platform/fs/path_components.h"
 #include "platform/json/json_values.h"

@@ -1,4 +1,4 @@
-#include "import/model_diagnostic_severity.h"
+#include "types/model_diagnostic_severity.h"
 
 #include <string>
 

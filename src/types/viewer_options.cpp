@@ -1,4 +1,4 @@
-#include "cli/viewer_options.h"
+#include "types/viewer_options.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "import/model_load_diagnostic.h"
+#include "types/model_load_diagnostic.h"
 
 #include "platform/json/object_reader.h"
 #include "platform/text/canonical_text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "import/model_format.h"
+#include "types/model_format.h"
 
 namespace orvanel::sg {
 class Scene;

@@ -1,4 +1,4 @@
-#include "import/model_load_diagnostic.h"
+#include "types/model_load_diagnostic.h"
 
 #include <gtest/gtest.h>
 

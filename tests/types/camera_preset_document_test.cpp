@@ -1,12 +1,12 @@
-#include "cli/camera_preset_document.h"
+#include "types/camera_preset_document.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 
-#include "cli/camera_preset_document_error.h"
 #include "platform/json/json_error.h"
+#include "types/camera_preset_document_error.h"
 
 namespace orvanel {
 namespace {

@@ -1,4 +1,4 @@
-#include "cli/camera_preset_document_error.h"
+#include "types/camera_preset_document_error.h"
 
 #include <string_view>
 

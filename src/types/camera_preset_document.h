@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "scene/camera_state.h"
+#include "types/camera_state.h"
 
 namespace orvanel {
 

@@ -1,4 +1,4 @@
-#include "scene/scene_graph_queries.h"
+#include "platform/scene/scene_graph_queries.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "scene/usd_up_axis_normalization.h"
+#include "import/usd_up_axis_normalization.h"
 
 #include <gtest/gtest.h>
 

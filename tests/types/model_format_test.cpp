@@ -1,4 +1,4 @@
-#include "import/model_format.h"
+#include "types/model_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "cli/camera_preset_document.h"
+#include "types/camera_preset_document.h"
 
 #include <cmath>
 
-#include "cli/camera_preset_document_error.h"
 #include "platform/json/json_parser.h"
 #include "platform/json/object_reader.h"
 #include "platform/text/grapheme_count.h"
 #include "platform/text/whitespace.h"
+#include "types/camera_preset_document_error.h"
 
 namespace orvanel {
 namespace {

@@ -1,4 +1,4 @@
-#include "scene/model_info.h"
+#include "types/model_info.h"
 
 #include "platform/json/object_reader.h"
 

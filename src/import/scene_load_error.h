@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "import/model_format.h"
 #include "platform/error/error.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "import/model_diagnostic_severity.h"
-#include "import/model_format.h"
+#include "types/model_diagnostic_severity.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "scene/model_animation_info.h"
-#include "scene/model_dimensions.h"
+#include "types/model_animation_info.h"
+#include "types/model_dimensions.h"
 
 namespace orvanel {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "cli/surface_mode.h"
+#include "types/surface_mode.h"
 
 namespace orvanel {
 

@@ -1,4 +1,4 @@
-#include "scene/scene_load_error.h"
+#include "import/scene_load_error.h"
 
 #include <algorithm>
 #include <cctype>

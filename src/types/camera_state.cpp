@@ -1,4 +1,4 @@
-#include "scene/camera_state.h"
+#include "types/camera_state.h"
 
 #include "platform/json/object_reader.h"
 

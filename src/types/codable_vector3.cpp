@@ -1,4 +1,4 @@
-#include "scene/codable_vector3.h"
+#include "types/codable_vector3.h"
 
 #include "platform/json/canonical_json_writer.h"
 #include "platform/json/object_reader.h"
