@@ -37,9 +37,10 @@ class ArticulationReportStaging {
     std::optional<RigidArticulationDescriptor> descriptor;
     bool blocksInference = false;
   };
-  /// Reads the staged report against the staged model's hash; appends its remarks.
+  /// Reads the staged report against the staged model's hash; appends its remarks, which
+  /// carry the model's `format`.
   virtual Read read(const std::filesystem::path& reportURL, const std::string& modelSHA256,
-                    std::vector<ModelLoadDiagnostic>& diagnostics) const = 0;
+                    ModelFormat format, std::vector<ModelLoadDiagnostic>& diagnostics) const = 0;
 };
 
 }  // namespace orvanel
