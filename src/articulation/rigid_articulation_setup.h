@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
+#include "articulation/rigid_articulation_state.h"
 #include "parts/scene_part_runtime.h"
-#include "scene/model_info.h"
+#include "types/model_format.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel::sg {
@@ -27,12 +28,23 @@ struct RigidArticulationSetupRequest {
   std::optional<RigidArticulationDescriptor> persistedDescriptor;
   bool blocksInference = false;
   std::shared_ptr<sg::Node> rootNode;
+  /// Where the import staged a producer's report for this model, if it did. Only there is a
+  /// report looked for; without one the hinge comes from inference alone.
+  std::optional<std::filesystem::path> articulationReportURL;
 };
 
-/// Settles at most one rigid articulation for a freshly loaded model instance and stores it in
-/// the runtime, returning the articulation diagnostics. Settling a hinge is not built yet: the
-/// set-up returns no diagnostics and changes nothing.
+/// Settles at most one rigid hinge of a freshly loaded FBX or GLB model instance and returns
+/// the articulation diagnostics (none or one). The descriptor comes from the persisted one
+/// (when its schema is 1 and its hash matches the model file), else from the staged report,
+/// else from structural inference; it is resolved and physically verified, and a clean binding
+/// is stored in `state` with the pivot's base matrix, the presentation's fingerprint updated
+/// (the angle reset to 0 when the hinge changed) and the pivot turned to the stored angle.
+/// When the set-up cannot evaluate a persisted descriptor (another format, no parts, an
+/// animated or deformed model, a model that cannot be hashed) it keeps that descriptor and
+/// the passed-in blocking flag unchanged in `state`, so a saved instance does not lose them.
+/// Never throws: every problem becomes a diagnostic.
 std::vector<ModelLoadDiagnostic> setUpRigidArticulation(
-    const RigidArticulationSetupRequest& request, ScenePartRuntime& runtime);
+    const RigidArticulationSetupRequest& request, ScenePartRuntime& runtime,
+    RigidArticulationState& state);
 
 }  // namespace orvanel

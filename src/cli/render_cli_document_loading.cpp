@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <system_error>
 
-#include "cli/camera_preset_document_error.h"
 #include "cli/cli_error.h"
 #include "cli/render_cli_options.h"
 #include "parts/explicit_pose_document_error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
+#include "types/camera_preset_document_error.h"
 
 namespace orvanel {
 namespace {

@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
-#include "cli/camera_preset_document.h"
-#include "cli/surface_mode.h"
 #include "parts/explicit_pose_document.h"
 #include "parts/model_part_rotation.h"
 #include "render/contact_sheet_arrangement.h"
 #include "render/model_render_layout.h"
 #include "render/model_render_request.h"
 #include "render/render_background.h"
+#include "types/camera_preset_document.h"
+#include "types/surface_mode.h"
 
 namespace orvanel {
 

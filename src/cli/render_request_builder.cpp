@@ -9,7 +9,7 @@
 #include "cli/cli_error.h"
 #include "cli/command_line_paths.h"
 #include "cli/render_cli_options.h"
-#include "import/model_format.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "import/model_load_diagnostic.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {
@@ -37,9 +37,10 @@ class ArticulationReportStaging {
     std::optional<RigidArticulationDescriptor> descriptor;
     bool blocksInference = false;
   };
-  /// Reads the staged report against the staged model's hash; appends its remarks.
+  /// Reads the staged report against the staged model's hash; appends its remarks, which
+  /// carry the model's `format`.
   virtual Read read(const std::filesystem::path& reportURL, const std::string& modelSHA256,
-                    std::vector<ModelLoadDiagnostic>& diagnostics) const = 0;
+                    ModelFormat format, std::vector<ModelLoadDiagnostic>& diagnostics) const = 0;
 };
 
 }  // namespace orvanel

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "import/model_format.h"
 #include "platform/error/error.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

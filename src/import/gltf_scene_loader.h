@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "import/model_format.h"
 #include "import/model_scene_load_result.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

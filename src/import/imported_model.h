@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
+#include "types/model_format.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "render/render_cancellation.h"
+#include "types/render_cancellation.h"
 
 namespace orvanel {
 

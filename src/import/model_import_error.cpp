@@ -1,7 +1,7 @@
 #include "import/model_import_error.h"
 
-#include "import/model_format.h"
 #include "platform/fs/path_components.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

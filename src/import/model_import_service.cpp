@@ -127,7 +127,7 @@ ImportedModel ModelImportService::importModel(
     imported.articulationReportURL = report.reportURL;
     imported.modelSHA256 = sha256(imported.modelURL);
     const ArticulationReportStaging::Read read =
-        reports_->read(*report.reportURL, *imported.modelSHA256, diagnostics);
+        reports_->read(*report.reportURL, *imported.modelSHA256, format, diagnostics);
     imported.rigidArticulationDescriptor = read.descriptor;
     imported.blocksRigidArticulationInference = read.blocksInference;
   }

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "import/model_load_diagnostic.h"
 #include "platform/scene/scene.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "import/detail/directory_walk.h"
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
 #include "platform/fs/unique_fd.h"
+#include "types/model_format.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel {
 

@@ -2,8 +2,8 @@
 
 #include "parts/explicit_pose_runtime_error.h"
 #include "parts/node_metadata_reading.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/scene_controller.h"
-#include "scene/scene_graph_queries.h"
 
 namespace orvanel {
 

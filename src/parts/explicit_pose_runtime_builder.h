@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "import/model_format.h"
 #include "parts/explicit_model_pose.h"
 #include "parts/explicit_pose_runtime.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

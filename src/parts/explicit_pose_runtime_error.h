@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "import/model_format.h"
 #include "platform/error/error.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

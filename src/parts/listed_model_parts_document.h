@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "import/model_format.h"
 #include "parts/model_part_selector.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "import/model_format.h"
 #include "parts/listed_model_parts_document.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 

@@ -16,8 +16,8 @@ namespace orvanel {
 bool isPartNode(const sg::Node& node);
 
 /// Builds the part runtime of the model instance under `root` from the loaders' node metadata
-/// (the root itself is never a part) and sanitises `restoredState` against the paths found. The
-/// articulation fields stay empty. Changes nothing in the scene.
+/// (the root itself is never a part) and sanitises `restoredState` against the paths found.
+/// Changes nothing in the scene.
 ScenePartRuntime buildScenePartRuntime(const sg::Node& root,
                                        const PartPresentationState& restoredState);
 

@@ -7,7 +7,7 @@
 #include "platform/image/canvas.h"
 #include "platform/image/rgba_image.h"
 #include "platform/image/srgb_color.h"
-#include "render/render_cancellation.h"
+#include "types/render_cancellation.h"
 
 namespace orvanel {
 

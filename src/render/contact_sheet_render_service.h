@@ -7,8 +7,8 @@
 
 #include "render/contact_sheet_configuration.h"
 #include "render/pose_render_page_plan.h"
-#include "render/render_cancellation.h"
-#include "scene/camera_state.h"
+#include "types/camera_state.h"
+#include "types/render_cancellation.h"
 
 namespace orvanel::gpu {
 class OffscreenRenderer;

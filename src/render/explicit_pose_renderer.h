@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "import/model_format.h"
 #include "parts/explicit_pose_document.h"
 #include "render/model_render_request.h"
 #include "render/pose_render_page_plan.h"
-#include "scene/camera_state.h"
 #include "scene/model_render_bounds.h"
+#include "types/camera_state.h"
+#include "types/model_format.h"
 
 namespace orvanel::gpu {
 class OffscreenRenderer;

@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
-#include "cli/camera_preset_document.h"
-#include "cli/viewer_options.h"
 #include "parts/explicit_pose_document.h"
 #include "render/contact_sheet_arrangement.h"
 #include "render/model_render_destination.h"
 #include "render/model_render_layout.h"
 #include "render/render_background.h"
+#include "types/camera_preset_document.h"
+#include "types/viewer_options.h"
 
 namespace orvanel {
 

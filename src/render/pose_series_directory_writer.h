@@ -10,8 +10,8 @@
 #include "render/model_render_request.h"
 #include "render/pose_render_index_document.h"
 #include "render/pose_render_page_plan.h"
-#include "render/render_cancellation.h"
-#include "scene/camera_state.h"
+#include "types/camera_state.h"
+#include "types/render_cancellation.h"
 
 namespace orvanel {
 

@@ -114,9 +114,10 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
   if (rawValue(imported.format) == "fbx") {
     controller.loadFbxFallbackScene(
         FbxFallbackSceneLoader::loadScene(imported.modelURL, assetDirectories), imported.modelURL,
-        assetDirectories);
+        assetDirectories, imported.articulationReportURL);
   } else {
-    controller.loadScene(imported.modelURL, assetDirectories, imported.format);
+    controller.loadScene(imported.modelURL, assetDirectories, imported.format,
+                         imported.articulationReportURL);
   }
   writeDiagnostics(controller.diagnostics());
   const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL);

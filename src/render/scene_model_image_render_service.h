@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "import/model_import_service.h"
-#include "import/model_load_diagnostic.h"
 #include "platform/gpu/offscreen_renderer.h"
 #include "render/model_image_render_service.h"
 #include "render/render_background.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel::sg {
 class Scene;

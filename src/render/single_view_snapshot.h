@@ -5,7 +5,7 @@
 
 #include "platform/image/rgba_image.h"
 #include "render/render_background.h"
-#include "scene/camera_state.h"
+#include "types/camera_state.h"
 
 namespace orvanel::gpu {
 class OffscreenRenderer;

@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "import/model_load_diagnostic.h"
 #include "parts/part_presentation_state.h"
-#include "scene/model_info.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "scene/codable_vector3.h"
+#include "types/codable_vector3.h"
 
 namespace orvanel {
 

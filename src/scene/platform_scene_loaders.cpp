@@ -4,13 +4,13 @@
 #include <cctype>
 
 #include "import/scene_kit_obj_material_normalization.h"
+#include "import/scene_load_error.h"
+#include "import/usd_up_axis_normalization.h"
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
 #include "platform/loaders/scn/scn_scene_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
-#include "scene/scene_load_error.h"
-#include "scene/usd_up_axis_normalization.h"
 
 namespace orvanel {
 namespace {

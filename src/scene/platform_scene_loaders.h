@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
+#include "types/model_format.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel::sg {
 class Scene;

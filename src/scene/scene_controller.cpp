@@ -5,8 +5,8 @@
 #include "platform/scene/light.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/scene_colors.h"
-#include "scene/scene_graph_queries.h"
 
 namespace orvanel {
 namespace {

@@ -14,15 +14,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "cli/viewer_options.h"
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/camera_fit_viewpoint.h"
-#include "scene/camera_state.h"
 #include "scene/loaded_model_summary.h"
 #include "scene/model_bounds.h"
-#include "scene/model_info.h"
 #include "scene/model_render_bounds.h"
 #include "scene/photo_mode_options.h"
 #include "scene/scene_group_transform.h"
@@ -31,6 +26,11 @@
 #include "scene/viewport_model_instance.h"
 #include "scene/viewport_transform_gizmo.h"
 #include "scene/viewport_transform_target.h"
+#include "types/camera_state.h"
+#include "types/model_format.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
+#include "types/viewer_options.h"
 #include "types/viewport_axis.h"
 
 namespace orvanel::sg {
@@ -144,20 +144,25 @@ class SceneController {
   /// directories searched in order), selects it, recentres the group pivot, frames the camera
   /// and applies the surface mode and overlays. Throws the loader's error; the controller is
   /// then left cleared.
+  /// `articulationReportURL` is the producer's report the import staged beside the model, if
+  /// any; only there is a report looked for.
   void loadScene(const std::filesystem::path& modelURL,
-                 const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
+                 const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
+                 const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
 
   /// Installs the FBX scene builder's result for `modelURL` as the only model instance, with
   /// its statistics and diagnostics. Cannot fail.
-  void loadFbxFallbackScene(const FbxFallbackLoadResult& result,
-                            const std::filesystem::path& modelURL,
-                            const std::vector<std::filesystem::path>& assetDirectories);
+  void loadFbxFallbackScene(
+      const FbxFallbackLoadResult& result, const std::filesystem::path& modelURL,
+      const std::vector<std::filesystem::path>& assetDirectories,
+      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
 
   /// Adds one model instance: loads its file by format, builds its root, statistics, part
   /// runtime and articulation, registers its entry and refreshes the aggregate state. Throws
   /// the loader's error, leaving the controller as it was.
-  LoadedModelSummary addModelInstance(const ViewportModelInstance& instance,
-                                      bool resetCameraAfterLoad);
+  LoadedModelSummary addModelInstance(
+      const ViewportModelInstance& instance, bool resetCameraAfterLoad,
+      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
 
   /// While building a model instance root: marks a node that carries a camera or light
   /// "OrvanelIsNonAddressableNode" = true, then removes its camera and light.
@@ -232,6 +237,11 @@ class SceneController {
   /// Selects a model instance (an id without an entry counts as none) and makes it the
   /// transform target; rebuilds surface mode and overlays when anything changed.
   void selectModelInstance(const std::optional<std::string>& id);
+  /// Makes `target` the transform target as it is (an embedding viewer's interaction code
+  /// picks a model's articulation this way); rebuilds nothing.
+  void setTransformTarget(std::optional<ViewportTransformTarget> target) {
+    transformTarget_ = std::move(target);
+  }
   /// Ends a running gizmo drag (none in this program) and restores what it changed.
   void cancelTransformDrag();
   /// The world position of the current transform target's node, or nothing.
@@ -253,7 +263,28 @@ class SceneController {
       const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
       const ModelInfo& modelInfo,
       const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
-      const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime);
+      const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime,
+      RigidArticulationState& articulation,
+      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
+
+  /// The articulation the transform interaction can turn right now: present only when the
+  /// transform target is the articulation of the selected instance, its binding carries no
+  /// issue, the selected part is the pivot, the pivot part or a moving part (or below one), and
+  /// neither the selected part's node nor the pivot node is hidden or under a hidden node.
+  struct ArticulationContext {
+    std::string modelID;
+    RigidArticulationBinding binding;
+    std::shared_ptr<sg::Node> pivotNode;
+  };
+  std::optional<ArticulationContext> activeArticulationContext() const;
+
+  /// Sets the articulation angle of an instance with a clean binding: wraps it into
+  /// [-180, 180], and when it differs from the stored angle stores it, turns the pivot,
+  /// publishes the part presentation change, refreshes the transform overlays and, when
+  /// `notifiesChange`, calls `onTransformChanged`. Returns false, changing nothing, for an
+  /// unknown instance or one without a clean binding.
+  bool setRigidArticulationAngleDegrees(float degrees, const std::string& modelID,
+                                        bool notifiesChange);
 
  private:
   class CaptureSuppression {

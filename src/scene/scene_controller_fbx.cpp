@@ -79,7 +79,8 @@ std::vector<ModelLoadDiagnostic> SceneController::fbxDiagnostics(
 
 void SceneController::loadFbxFallbackScene(
     const FbxFallbackLoadResult& result, const std::filesystem::path& modelURL,
-    const std::vector<std::filesystem::path>& assetDirectories) {
+    const std::vector<std::filesystem::path>& assetDirectories,
+    const std::optional<std::filesystem::path>& articulationReportURL) {
   stopAnimation();
   clearModelContents();
   ViewportModelInstance instance =
@@ -91,10 +92,13 @@ void SceneController::loadFbxFallbackScene(
   collectOriginalMaterials(*root);
   ModelInfo info = calculateModelInfo({root}, metadata, instance.id);
   ScenePartRuntime runtime = makePartRuntime(*root, PartPresentationState::defaultState());
+  RigidArticulationState articulation;
   std::vector<ModelLoadDiagnostic> diagnostics = fbxDiagnostics(result);
-  std::vector<ModelLoadDiagnostic> articulation = configureRigidArticulation(
-      instance.id, modelURL, ModelFormat::fbx, info, std::nullopt, false, root, runtime);
-  diagnostics.insert(diagnostics.end(), articulation.begin(), articulation.end());
+  std::vector<ModelLoadDiagnostic> articulationDiagnostics =
+      configureRigidArticulation(instance.id, modelURL, ModelFormat::fbx, info, std::nullopt, false,
+                                 root, runtime, articulation, articulationReportURL);
+  diagnostics.insert(diagnostics.end(), articulationDiagnostics.begin(),
+                     articulationDiagnostics.end());
 
   SceneModelEntry entry;
   entry.id = instance.id;
@@ -103,6 +107,7 @@ void SceneController::loadFbxFallbackScene(
   entry.fallbackAnimationPlayer = metadata.animationPlayer;
   entry.diagnostics = std::move(diagnostics);
   entry.parts = std::move(runtime);
+  entry.articulation = std::move(articulation);
   modelEntries_[instance.id] = std::move(entry);
   applyPartVisibility(instance.id);
   rebuildAggregateState();

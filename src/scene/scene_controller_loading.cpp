@@ -132,8 +132,9 @@ SceneController::LoadedScene SceneController::loadByFormat(
   return loaded;
 }
 
-LoadedModelSummary SceneController::addModelInstance(const ViewportModelInstance& instance,
-                                                     bool resetCameraAfterLoad) {
+LoadedModelSummary SceneController::addModelInstance(
+    const ViewportModelInstance& instance, bool resetCameraAfterLoad,
+    const std::optional<std::filesystem::path>& articulationReportURL) {
   stopAnimation();
   std::vector<ModelLoadDiagnostic> diagnostics = instance.diagnostics;
   std::filesystem::path modelFile = instance.resolvedModelPath(kInstanceBaseDirectory);
@@ -149,15 +150,18 @@ LoadedModelSummary SceneController::addModelInstance(const ViewportModelInstance
   collectOriginalMaterials(*root);
   ModelInfo info = calculateModelInfo({root}, loaded.fbxMetadata, instance.id);
   ScenePartRuntime runtime = makePartRuntime(*root, instance.partPresentationState);
+  RigidArticulationState articulation;
   if (discardedPartStateCount(instance.partPresentationState, runtime.presentation) >= 1) {
     diagnostics.push_back(ModelLoadDiagnostic(
         ModelDiagnosticSeverity::info, "parts.state-stale", instance.format,
         "Some saved part selections could no longer be matched and were discarded.", std::nullopt));
   }
-  std::vector<ModelLoadDiagnostic> articulation = configureRigidArticulation(
+  std::vector<ModelLoadDiagnostic> articulationDiagnostics = configureRigidArticulation(
       instance.id, modelFile, instance.format, info, instance.rigidArticulationDescriptor,
-      instance.blocksRigidArticulationInference, root, runtime);
-  diagnostics.insert(diagnostics.end(), articulation.begin(), articulation.end());
+      instance.blocksRigidArticulationInference, root, runtime, articulation,
+      articulationReportURL);
+  diagnostics.insert(diagnostics.end(), articulationDiagnostics.begin(),
+                     articulationDiagnostics.end());
 
   SceneModelEntry entry;
   entry.id = instance.id;
@@ -168,6 +172,7 @@ LoadedModelSummary SceneController::addModelInstance(const ViewportModelInstance
   }
   entry.diagnostics = diagnostics;
   entry.parts = runtime;
+  entry.articulation = articulation;
   modelEntries_[instance.id] = std::move(entry);
   applyPartVisibility(instance.id);
   rebuildAggregateState();
@@ -185,20 +190,21 @@ LoadedModelSummary SceneController::addModelInstance(const ViewportModelInstance
   LoadedModelSummary summary;
   summary.modelInfo = std::move(info);
   summary.diagnostics = std::move(diagnostics);
-  summary.rigidArticulationDescriptor = runtime.articulationDescriptor;
-  summary.blocksRigidArticulationInference = runtime.blocksRigidArticulationInference;
+  summary.rigidArticulationDescriptor = articulation.descriptor;
+  summary.blocksRigidArticulationInference = articulation.blocksInference;
   summary.partPresentationState = runtime.presentation;
   return summary;
 }
 
 void SceneController::loadScene(const std::filesystem::path& modelURL,
                                 const std::vector<std::filesystem::path>& assetDirectories,
-                                ModelFormat format) {
+                                ModelFormat format,
+                                const std::optional<std::filesystem::path>& articulationReportURL) {
   ViewportModelInstance instance =
       ViewportModelInstance::forWholeScene(modelURL, assetDirectories, format);
   stopAnimation();
   clearModelContents();
-  addModelInstance(instance, false);
+  addModelInstance(instance, false, articulationReportURL);
   recenterScenePivotIfIdentity();
   selectModelInstance(instance.id);
   positionCamera(modelRootNodes_);

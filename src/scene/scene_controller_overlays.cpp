@@ -4,10 +4,10 @@
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/overlay_geometry.h"
 #include "scene/scene_colors.h"
 #include "scene/scene_controller.h"
-#include "scene/scene_graph_queries.h"
 
 namespace orvanel {
 namespace {

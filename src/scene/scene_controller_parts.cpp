@@ -27,8 +27,7 @@ void SceneController::publishPartPresentationChange(const std::string& modelID) 
   }
   partsRevision_ += 1;
   if (onPartPresentationChanged) {
-    onPartPresentationChanged(modelID, entry->parts.presentation,
-                              entry->parts.articulationDescriptor);
+    onPartPresentationChanged(modelID, entry->parts.presentation, entry->articulation.descriptor);
   }
 }
 
@@ -36,10 +35,18 @@ std::vector<ModelLoadDiagnostic> SceneController::configureRigidArticulation(
     const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
     const ModelInfo& modelInfo,
     const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
-    const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime) {
-  RigidArticulationSetupRequest request{
-      modelID, modelURL, format, modelInfo, persistedDescriptor, blocksInference, rootNode};
-  return setUpRigidArticulation(request, runtime);
+    const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime,
+    RigidArticulationState& articulation,
+    const std::optional<std::filesystem::path>& articulationReportURL) {
+  RigidArticulationSetupRequest request{modelID,
+                                        modelURL,
+                                        format,
+                                        modelInfo,
+                                        persistedDescriptor,
+                                        blocksInference,
+                                        rootNode,
+                                        articulationReportURL};
+  return setUpRigidArticulation(request, runtime, articulation);
 }
 
 }  // namespace orvanel

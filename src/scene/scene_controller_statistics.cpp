@@ -2,8 +2,8 @@
 #include <unordered_set>
 
 #include "platform/scene/node.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/scene_controller.h"
-#include "scene/scene_graph_queries.h"
 
 namespace orvanel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/scene_controller.h"
-#include "scene/scene_graph_queries.h"
 #include "scene/surface_mode_materials.h"
 
 namespace orvanel {
@@ -94,7 +94,7 @@ void SceneController::applyPartDiagnosticColorsIfNeeded() {
       if (path == nullptr) {
         continue;
       }
-      image::NamedColor color = roleColor(*path, parts.articulationBinding);
+      image::NamedColor color = roleColor(*path, entry.articulation.binding);
       const auto& geometry = node->geometry();
       geometry->setMaterials(freshMaterials(geometry->materials().size(),
                                             [color] { return makeDiagnosticMaterial(color); }));

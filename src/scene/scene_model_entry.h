@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "import/model_load_diagnostic.h"
+#include "articulation/rigid_articulation_state.h"
 #include "parts/scene_part_runtime.h"
-#include "scene/model_animation_info.h"
-#include "scene/model_info.h"
+#include "types/model_animation_info.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel::sg {
 class Node;
@@ -42,6 +43,7 @@ struct SceneModelEntry {
   std::shared_ptr<FbxFallbackAnimationPlayer> fallbackAnimationPlayer;
   std::vector<ModelLoadDiagnostic> diagnostics;
   ScenePartRuntime parts;
+  RigidArticulationState articulation;
 };
 
 }  // namespace orvanel

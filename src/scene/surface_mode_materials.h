@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "cli/surface_mode.h"
 #include "platform/image/named_color.h"
+#include "types/surface_mode.h"
 
 namespace orvanel::sg {
 class Material;

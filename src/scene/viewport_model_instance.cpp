@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "articulation/rigid_articulation_json.h"
 #include "platform/fs/uuid_text.h"
 #include "platform/json/object_reader.h"
 
@@ -44,24 +45,9 @@ std::vector<std::filesystem::path> ViewportModelInstance::resolvedAssetDirectori
 namespace orvanel {
 namespace {
 
-// UUID texts as this program writes them: 36 characters, hexadecimal digits in groups of 8, 4,
-// 4, 4 and 12 joined by "-".
-bool isUuidText(const std::string& text) {
-  if (text.size() != 36) {
-    return false;
-  }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string uuidValue(const json::ObjectReader& reader, std::string_view key) {
   std::string text = reader.requiredString(key);
-  if (!isUuidText(text)) {
+  if (!fs::isUuidText(text)) {
     reader.failInvalidValue(key, "It must be a UUID.");
   }
   // Compared and stored in the upper-case form the program writes.
@@ -95,6 +81,9 @@ nlohmann::json toJson(const ViewportModelInstance& instance) {
   if (instance.selectedAnimationID) {
     result["selectedAnimationID"] = *instance.selectedAnimationID;
   }
+  if (instance.rigidArticulationDescriptor) {
+    result["rigidArticulationDescriptor"] = toJson(*instance.rigidArticulationDescriptor);
+  }
   return result;
 }
 
@@ -122,6 +111,10 @@ ViewportModelInstance viewportModelInstanceFromJson(const nlohmann::json& value,
       instance.diagnostics.push_back(
           modelLoadDiagnosticFromJson(diagnostics->at(i), diagnostics->elementPath(i)));
     }
+  }
+  if (const nlohmann::json* descriptor = reader.find("rigidArticulationDescriptor")) {
+    instance.rigidArticulationDescriptor = rigidArticulationDescriptorFromJson(
+        *descriptor, reader.keyPath("rigidArticulationDescriptor"));
   }
   instance.blocksRigidArticulationInference =
       reader.optionalBool("blocksRigidArticulationInference").value_or(false);

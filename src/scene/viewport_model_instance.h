@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "import/model_format.h"
-#include "import/model_load_diagnostic.h"
 #include "parts/part_presentation_state.h"
-#include "scene/model_info.h"
 #include "scene/model_transform.h"
+#include "types/model_format.h"
+#include "types/model_info.h"
+#include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
 namespace orvanel {

@@ -31,6 +31,10 @@ struct RigidArticulationDescriptor {
   RigidArticulationValidation validation;
   /// 64 lower-case hexadecimal characters identifying the description.
   std::string fingerprint;
+
+  /// All ten fields, lists element by element in order.
+  friend bool operator==(const RigidArticulationDescriptor&,
+                         const RigidArticulationDescriptor&) = default;
 };
 
 }  // namespace orvanel

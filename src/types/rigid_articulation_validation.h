@@ -28,6 +28,9 @@ struct RigidArticulationValidationIssue {
   RigidArticulationValidationIssueCode code =
       RigidArticulationValidationIssueCode::unsupportedSchema;
   std::vector<std::string> relatedNames;
+
+  friend bool operator==(const RigidArticulationValidationIssue&,
+                         const RigidArticulationValidationIssue&) = default;
 };
 
 /// The evidence of a description and its problems, in the order they were found; no issues
@@ -35,6 +38,9 @@ struct RigidArticulationValidationIssue {
 struct RigidArticulationValidation {
   RigidArticulationEvidence evidence = RigidArticulationEvidence::structuralInference;
   std::vector<RigidArticulationValidationIssue> issues;
+
+  friend bool operator==(const RigidArticulationValidation&,
+                         const RigidArticulationValidation&) = default;
 };
 
 }  // namespace orvanel

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scene/scene_graph_queries.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
 
 namespace orvanel {

@@ -1,4 +1,4 @@
-#include "scene/camera_state.h"
+#include "types/camera_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "import/scene_load_error.h"
 #include "platform/scene/light.h"
-#include "scene/scene_graph_queries.h"
-#include "scene/scene_load_error.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
 #include "support/scn_archive_writer.h"
 

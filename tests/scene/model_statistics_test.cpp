@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/morpher.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "platform/scene/skinner.h"
-#include "scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
 
 namespace orvanel {

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
+#include "articulation/rigid_articulation_construction.h"
+#include "platform/json/canonical_json_writer.h"
 #include "platform/json/json_error.h"
-#include "scene/model_info.h"
 #include "scene/photo_mode_options.h"
 #include "scene/scene_group_transform.h"
 #include "scene/viewport_interaction_mode.h"
 #include "scene/viewport_model_instance.h"
+#include "types/model_info.h"
 
 namespace orvanel {
 namespace {
@@ -79,6 +80,7 @@ bool sameInstance(const ViewportModelInstance& a, const ViewportModelInstance& b
          a.assetDirectoryPaths == b.assetDirectoryPaths && a.transform == b.transform &&
          a.modelInfo == b.modelInfo && a.selectedAnimationID == b.selectedAnimationID &&
          a.diagnostics == b.diagnostics &&
+         a.rigidArticulationDescriptor == b.rigidArticulationDescriptor &&
          a.blocksRigidArticulationInference == b.blocksRigidArticulationInference &&
          a.partPresentationState == b.partPresentationState;
 }
@@ -92,6 +94,30 @@ TEST(ViewportModelInstanceTest, EncodesOptionalKeysOnlyWhenPresentAndRoundTrips)
   EXPECT_EQ(json["diagnostics"], nlohmann::json::array());
   EXPECT_EQ(json["blocksRigidArticulationInference"], false);
   EXPECT_TRUE(sameInstance(viewportModelInstanceFromJson(json), instance));
+}
+
+TEST(ViewportModelInstanceTest, StoredArticulationRoundTripsByteForByte) {
+  ViewportModelInstance instance = sampleInstance();
+  RigidArticulationDescriptor values;
+  values.schemaVersion = 2;
+  values.modelSHA256 = std::string(64, 'A');
+  values.rootNodeName = "BoxRoot";
+  values.pivotNodeName = "Lid/Pivot";
+  values.fixedPartNodeNames = {"Base"};
+  values.pivotPartNodeName = "Hinge";
+  values.movingPartNodeNames = {"Lid"};
+  values.validation.issues = {{RigidArticulationValidationIssueCode::staleDescriptor, {"z", "a"}}};
+  instance.rigidArticulationDescriptor = constructRigidArticulationDescriptor(values);
+  const std::string text = json::writeCanonicalJson(toJson(instance));
+  const ViewportModelInstance decoded = viewportModelInstanceFromJson(nlohmann::json::parse(text));
+  EXPECT_TRUE(sameInstance(decoded, instance));
+  EXPECT_EQ(json::writeCanonicalJson(toJson(decoded)), text);
+
+  nlohmann::json malformed = toJson(instance);
+  malformed["rigidArticulationDescriptor"]["axis"] = "Y";
+  EXPECT_THROW(viewportModelInstanceFromJson(malformed), json::JsonError);
+  malformed["rigidArticulationDescriptor"] = nullptr;
+  EXPECT_FALSE(viewportModelInstanceFromJson(malformed).rigidArticulationDescriptor);
 }
 
 TEST(ViewportModelInstanceTest, DecodingDefaultsAndRequiredKeys) {

@@ -2,8 +2,8 @@
 
 #include "articulation/rigid_articulation_binding.h"
 #include "parts/part_runtime_builder.h"
+#include "platform/scene/scene_graph_queries.h"
 #include "scene/scene_colors.h"
-#include "scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
 
 namespace orvanel {
@@ -119,7 +119,7 @@ TEST_F(SurfaceModeTest, DiagnosticColoursFollowTheArticulationRole) {
   binding.pivotPath = single("pivot");
   binding.movingPartPaths = {single("moving"), single("pivot")};
   binding.fixedPartPaths = {single("fixed"), single("moving")};
-  entry.parts.articulationBinding = binding;
+  entry.articulation.binding = binding;
   controller_.applySurfaceMode(SurfaceMode::textured);
   expectColour(pivot, image::NamedColor::systemOrange);  // pivot beats moving
   expectColour(moving, image::NamedColor::systemTeal);   // moving beats fixed

@@ -5,7 +5,7 @@
 
 #include "platform/image/srgb_color.h"
 #include "render/render_background.h"
-#include "scene/camera_state.h"
+#include "types/camera_state.h"
 
 namespace orvanel::sg {
 class Node;

@@ -11,9 +11,9 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
-#include "import/model_format.h"
 #include "import/scene_kit_obj_material_error.h"
 #include "scene/scene_controller.h"
+#include "types/model_format.h"
 
 namespace orvanel {
 namespace {

@@ -1,0 +1,38 @@
+#include "articulation/articulation_report_file.h"
+
+#include "import/model_import_error.h"
+#include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/file_error.h"
+#include "platform/fs/path_components.h"
+
+namespace orvanel {
+
+std::filesystem::path articulationReportLocation(const std::filesystem::path& modelURL) {
+  std::filesystem::path report = modelURL;
+  report.replace_extension();
+  report += ".articulation.json";
+  return report;
+}
+
+std::optional<std::string> articulationReportDataIfPresent(const std::filesystem::path& reportURL) {
+  try {
+    return fs::readRegularFile(reportURL, kArticulationReportByteLimit);
+  } catch (const fs::FileError& error) {
+    switch (error.kind()) {
+      case fs::FileError::Kind::missing:
+        return std::nullopt;
+      case fs::FileError::Kind::symbolicLink:
+        throw ModelImportError::symbolicLinkNotAllowed(fs::lastPathComponent(reportURL));
+      case fs::FileError::Kind::notRegularFile:
+        throw ModelImportError::invalidArticulationReport(reportURL);
+      case fs::FileError::Kind::tooLarge:
+        throw ModelImportError::articulationReportTooLarge(
+            reportURL, static_cast<std::int64_t>(kArticulationReportByteLimit));
+      case fs::FileError::Kind::ioFailure:
+        break;
+    }
+    throw;
+  }
+}
+
+}  // namespace orvanel
