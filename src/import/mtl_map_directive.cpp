@@ -3,9 +3,9 @@
 #include <array>
 
 #include "import/detail/c_number.h"
-#include "platform/text/unicode_line.h"
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
+#include "platform/text/unicode_line.h"
 
 namespace orvanel {
 namespace {

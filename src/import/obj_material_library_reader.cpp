@@ -6,11 +6,11 @@
 #include <set>
 
 #include "import/detail/c_number.h"
-#include "platform/text/unicode_line.h"
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
+#include "platform/text/unicode_line.h"
 
 namespace orvanel {
 namespace {
