@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "platform/fs/file_error.h"
-#include "platform/fs/path_components.h"
 #include "platform/text/utf8.h"
 
 namespace orvanel {
@@ -28,12 +27,6 @@ std::filesystem::path commandLinePath(std::string_view text) {
     path.pop_back();
   }
   return path;
-}
-
-std::string pathExtension(const std::filesystem::path& path) {
-  const std::string name = fs::lastPathComponent(path);
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
 }  // namespace orvanel

@@ -12,8 +12,4 @@ namespace orvanel {
 /// and the working directory cannot be determined (it was removed, for example).
 std::filesystem::path commandLinePath(std::string_view text);
 
-/// The text after the last "." of the path's last component, as written; empty when that
-/// component holds no ".".
-std::string pathExtension(const std::filesystem::path& path);
-
 }  // namespace orvanel
