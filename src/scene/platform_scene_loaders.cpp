@@ -6,6 +6,10 @@
 #include "import/scene_kit_obj_material_normalization.h"
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
+#include "platform/loaders/ply/ply_load_error.h"
+#include "platform/loaders/ply/ply_scene_loader.h"
+#include "platform/loaders/stl/stl_load_error.h"
+#include "platform/loaders/stl/stl_scene_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "scene/scene_load_error.h"
@@ -29,8 +33,9 @@ PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
                              ModelFormat format) {
   loaders::AssimpLoadOptions options;
   options.assetDirectories = assetDirectories;
-  // STL files are triangle soups: every triangle brings three vertices of its own.
-  options.joinBitIdenticalVerticesOnly = format == ModelFormat::stl;
+  // Assimp's own join step compares vertices within a tolerance through a spatial sort and
+  // takes most of a large OBJ file's import; the bit-exact join gives the same pictures.
+  options.joinBitIdenticalVerticesOnly = format == ModelFormat::obj;
   loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelURL, options);
   PlatformSceneLoad result;
   result.scene = std::move(loaded.scene);
@@ -72,9 +77,12 @@ PlatformSceneLoad loadModelIOScene(const std::filesystem::path& modelURL, ModelF
   }
   PlatformSceneLoad result;
   try {
-    result = assimpLoad(modelURL, {}, format);
-  } catch (const loaders::AssimpLoadError&) {
+    result.scene = format == ModelFormat::stl ? loaders::loadStlScene(modelURL, {}).scene
+                                              : loaders::loadPlyScene(modelURL, {}).scene;
+  } catch (const loaders::StlLoadError&) {
     // The model-import framework reads broken STL and PLY files as empty assets.
+    throw SceneLoadError::emptyModelIOScene(modelURL);
+  } catch (const loaders::PlyLoadError&) {
     throw SceneLoadError::emptyModelIOScene(modelURL);
   }
   if (result.scene->rootNode()->children().empty()) {
