@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Compares orvanel-render with a peer viewer that also writes PNG files (Debian's f3d, on the
 # same software rasteriser under Xvfb) on closed UV spheres of 1,000,000 and 4,000,000 triangles
-# in GLB, binary FBX, binary STL, binary PLY and OBJ: wall time and peak memory (maximum
-# resident set size, GNU time) of one 1024 x 1024 view, and of our contact-6 sheet. Each case
-# runs REPEAT times (default 3); medians are printed, with our/peer ratios, contact-6/single
-# ratios and 4M/1M growth.
+# in GLB, binary FBX, binary STL, binary PLY and OBJ: wall time, processor time (user + system,
+# all threads) and peak memory (maximum resident set size, GNU time) of one 1024 x 1024 view, and
+# of our contact-6 sheet. Each case runs REPEAT times (default 3); medians are printed, with
+# our/peer ratios, contact-6/single ratios and 4M/1M growth. On a loaded machine wall times
+# scatter; processor times and the ratios of one run are steadier.
 #
 #   bench/compare_with_peer.sh [path/to/orvanel-render]     (default: build-rel/src/orvanel-render)
 #
@@ -68,23 +69,26 @@ done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# run_case NAME COMMAND...: prints "NAME median-seconds median-KiB", or "NAME failed".
+# run_case NAME COMMAND...: prints "NAME median-seconds median-KiB median-cpu-seconds", or
+# "NAME failed".
 run_case() {
   local name="$1"; shift
-  local times=() memories=()
+  local times=() memories=() cpus=()
   for _ in $(seq "$repeat"); do
     rm -rf "$work/out" && mkdir -p "$work/out"
-    if ! /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
+    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
        [ -z "$(ls "$work/out")" ]; then
       echo "$name failed: $(tail -n 3 "$work/stderr.txt" | tr '\n' ' ')" >&2
       echo "$name failed"
       return 0
     fi
-    read -r seconds kib < "$work/time.txt"
+    read -r seconds kib user system < "$work/time.txt"
     times+=("$seconds")
     memories+=("$kib")
+    cpus+=("$(awk "BEGIN { print $user + $system }")")
   done
-  echo "$name $(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${memories[@]}" | median)"
+  echo "$name $(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${memories[@]}" | median)" \
+    "$(printf '%s\n' "${cpus[@]}" | median)"
 }
 
 results="$work/results.txt"
@@ -108,29 +112,30 @@ done
 
 echo
 awk -v sizes="$sizes" -v formats="$formats" '
-  $NF != "failed" { t[$1 " " $2 " " $3] = $4; m[$1 " " $2 " " $3] = $5 / 1024 }
+  $NF != "failed" { k = $1 " " $2 " " $3; t[k] = $4; m[k] = $5 / 1024; c[k] = $6 }
   function cell(kind, f, s) { return (kind " " f " " s) in t }
   function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
   END {
     split(sizes, S, " "); split(formats, F, " ")
-    printf "%-4s %-3s | %8s %8s %5s | %8s %8s %5s | %8s %8s | %5s %5s", "fmt", "size",
-      "ours s", "peer s", "t/p", "ours MiB", "peer MiB", "m/p", "c6 s", "c6 MiB", "c6/1t", "c6/1m"
-    if (("before-single " F[1] " " S[1]) in t) printf " | %8s %8s", "before s", "bef MiB"
+    printf "%-4s %-3s | %7s %7s %5s | %7s %7s %5s | %8s %8s %5s | %7s %7s | %5s %5s", "fmt",
+      "size", "ours s", "peer s", "t/p", "ours cpu", "peer cpu", "c/p", "ours MiB", "peer MiB",
+      "m/p", "c6 s", "c6 MiB", "c6/1t", "c6/1m"
+    if (("before-single " F[1] " " S[1]) in t) printf " | %8s %8s %8s", "before s", "bef cpu", "bef MiB"
     printf "\n"
     for (i = 1; i in F; i++) for (j = 1; j in S; j++) {
       f = F[i]; s = S[j]; o = "ours-single " f " " s; p = "peer-single " f " " s
-      c = "ours-contact6 " f " " s; b = "before-single " f " " s
-      printf "%-4s %-3s | %8.2f %8.2f %5s | %8.1f %8.1f %5s | %8.2f %8.1f | %5s %5s", f, s,
-        t[o], t[p], ratio(t[o], t[p]), m[o], m[p], ratio(m[o], m[p]), t[c], m[c],
-        ratio(t[c], t[o]), ratio(m[c], m[o])
-      if (b in t) printf " | %8.2f %8.1f", t[b], m[b]
+      k6 = "ours-contact6 " f " " s; b = "before-single " f " " s
+      printf "%-4s %-3s | %7.2f %7.2f %5s | %7.2f %7.2f %5s | %8.1f %8.1f %5s | %7.2f %7.1f | %5s %5s",
+        f, s, t[o], t[p], ratio(t[o], t[p]), c[o], c[p], ratio(c[o], c[p]), m[o], m[p],
+        ratio(m[o], m[p]), t[k6], m[k6], ratio(t[k6], t[o]), ratio(m[k6], m[o])
+      if (b in t) printf " | %8.2f %8.2f %8.1f", t[b], c[b], m[b]
       printf "\n"
     }
     if (S[2] != "") {
-      printf "\ngrowth %s/%s (ours single: time, memory)\n", S[2], S[1]
+      printf "\ngrowth %s/%s of our single view: wall, processor time, memory\n", S[2], S[1]
       for (i = 1; i in F; i++) {
         f = F[i]; a = "ours-single " f " " S[1]; z = "ours-single " f " " S[2]
-        printf "%-4s %5s %5s\n", f, ratio(t[z], t[a]), ratio(m[z], m[a])
+        printf "%-4s %5s %5s %5s\n", f, ratio(t[z], t[a]), ratio(c[z], c[a]), ratio(m[z], m[a])
       }
     }
   }' "$results"
