@@ -19,8 +19,11 @@ std::optional<ModelFileStream> ModelFileStream::open(const std::filesystem::path
   if (!opened) {
     return std::nullopt;
   }
-  const std::uint64_t size = opened->size();
-  return ModelFileStream(fs::UniqueFd(::dup(opened->fd())), size);
+  fs::UniqueFd fd(::dup(opened->fd()));
+  if (!fd.valid()) {
+    return std::nullopt;
+  }
+  return ModelFileStream(std::move(fd), opened->size());
 }
 
 ModelFileStream::ModelFileStream(fs::UniqueFd fd, std::uint64_t size)
