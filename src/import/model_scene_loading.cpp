@@ -10,7 +10,11 @@
 #include "import/usd_up_axis_normalization.h"
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
+#include "platform/loaders/ply/ply_load_error.h"
+#include "platform/loaders/ply/ply_scene_loader.h"
 #include "platform/loaders/scn/scn_scene_loader.h"
+#include "platform/loaders/stl/stl_load_error.h"
+#include "platform/loaders/stl/stl_scene_loader.h"
 #include "platform/scene/node.h"
 
 namespace orvanel {
@@ -89,18 +93,23 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
                                 const loaders::SceneFileLoadOptions& options) {
   SceneKitOBJMaterialNormalization::Prepared prepared =
       SceneKitOBJMaterialNormalization::prepare(modelFile, options.assetDirectories);
-  loaders::SceneFileLoad load = assimpScene(modelFile, options);
+  // Assimp's own join step compares vertices within a tolerance through a spatial sort and
+  // takes most of a large OBJ file's import; the bit-exact join gives the same pictures.
+  loaders::SceneFileLoad load =
+      assimpScene(modelFile, options, /*joinBitIdenticalVerticesOnly=*/true);
   SceneKitOBJMaterialNormalization::apply(prepared, *load.scene);
   return load;
 }
 
-// STL and PLY through Assimp: a file Assimp cannot read counts as one without content, as the
-// model-import framework reads broken STL and PLY files as empty assets.
+// STL and PLY through our own readers: a file they cannot read counts as one without content,
+// as the model-import framework reads broken STL and PLY files as empty assets.
 loaders::SceneFileLoad modelIOScene(const std::filesystem::path& modelFile, ModelFormat format) {
   try {
-    // STL files are triangle soups: every triangle brings three vertices of its own.
-    return assimpScene(modelFile, readerOptions({}), format == ModelFormat::stl);
-  } catch (const loaders::AssimpLoadError&) {
+    return format == ModelFormat::stl ? loaders::loadStlScene(modelFile, readerOptions({}))
+                                      : loaders::loadPlyScene(modelFile, readerOptions({}));
+  } catch (const loaders::StlLoadError&) {
+    throw SceneLoadError::emptyModelIOScene(modelFile);
+  } catch (const loaders::PlyLoadError&) {
     throw SceneLoadError::emptyModelIOScene(modelFile);
   }
 }

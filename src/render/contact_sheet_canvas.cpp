@@ -34,15 +34,9 @@ void ContactSheetCanvas::draw(const image::RgbaImage& tile, const image::CanvasR
   canvas_.draw(tile, rect);
 }
 
-std::vector<std::uint8_t> ContactSheetCanvas::encodePng(
-    const RenderCancellation& cancellation) const {
+std::vector<std::uint8_t> ContactSheetCanvas::encodePng(const RenderCancellation& cancellation) {
   cancellation.check();
-  image::RgbaImage picture;
-  try {
-    picture = canvas_.image();
-  } catch (const std::bad_alloc&) {
-    throw ContactSheetRenderError(ContactSheetRenderError::Kind::bitmapCreationFailed);
-  }
+  const image::RgbaImage picture = canvas_.takeImage();
   std::vector<std::uint8_t> bytes;
   try {
     bytes = image::encodePng(picture);

@@ -26,9 +26,10 @@ class ContactSheetCanvas {
   /// Draws `tile` source-over, scaled to fill `rect` (bottom-left origin), clipped to the canvas.
   void draw(const image::RgbaImage& tile, const image::CanvasRect& rect);
 
-  /// The PNG bytes of the canvas. Tests for cancellation before and after encoding. Throws
-  /// ContactSheetRenderError (bitmapCreationFailed, pngEncodingFailed) or RenderCancelledError.
-  std::vector<std::uint8_t> encodePng(const RenderCancellation& cancellation) const;
+  /// The PNG bytes of the canvas, encoded from the canvas's own memory: the canvas is used up
+  /// (left without pixels). Tests for cancellation before and after encoding. Throws
+  /// ContactSheetRenderError (pngEncodingFailed) or RenderCancelledError.
+  std::vector<std::uint8_t> encodePng(const RenderCancellation& cancellation);
 
  private:
   image::Canvas canvas_;

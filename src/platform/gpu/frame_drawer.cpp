@@ -215,8 +215,8 @@ void drawElements(const GpuElement& gpu) {
 
 }  // namespace
 
-image::RgbaImage FrameDrawer::draw(const FramePlan& plan) {
-  RenderTarget target(plan.width, plan.height);
+image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& target) {
+  target.bind();
   GpuResources& resources = resources_;
   resources.beginFrame();
   const sg::Material defaultMaterial;

@@ -2,6 +2,7 @@
 
 #include "platform/gpu/frame_plan.h"
 #include "platform/gpu/gpu_resources.h"
+#include "platform/gpu/render_target.h"
 #include "platform/gpu/shader_program.h"
 #include "platform/image/rgba_image.h"
 
@@ -23,8 +24,8 @@ class FrameDrawer {
   FrameDrawer(ShaderProgram& program, GpuResources& resources)
       : program_(program), resources_(resources) {}
 
-  /// Throws GpuError (renderFailed) when the framebuffer cannot be made.
-  image::RgbaImage draw(const FramePlan& plan);
+  /// Draws into `target`, which must have the plan's size, and reads the image back.
+  image::RgbaImage draw(const FramePlan& plan, const RenderTarget& target);
 
  private:
   ShaderProgram& program_;

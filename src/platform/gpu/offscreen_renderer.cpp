@@ -7,6 +7,7 @@
 #include "platform/gpu/frame_plan.h"
 #include "platform/gpu/gpu_error.h"
 #include "platform/gpu/gpu_resources.h"
+#include "platform/gpu/render_target.h"
 #include "platform/gpu/shader_program.h"
 #include "platform/gpu/shader_sources.h"
 
@@ -22,6 +23,10 @@ struct RenderDevice {
   int maximumRenderbufferSize = 0;
   bool clipControl = false;
   std::unique_ptr<GpuResources> resources;
+  // The framebuffer of the last frame, used again by the next frame of the same size (the views
+  // of a contact sheet, the poses of a series): drivers keep freed framebuffer memory in their
+  // own pools, so a new one per frame grows the process by a frame's size each time.
+  std::unique_ptr<RenderTarget> target;
 
   RenderDevice() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maximumTextureSize);
@@ -38,8 +43,18 @@ struct RenderDevice {
       // Names deleted in another context would delete that context's objects: leave them to the
       // driver, which frees them with the context.
       static_cast<void>(resources.release());
+      static_cast<void>(target.release());
     }
+    target.reset();
     resources.reset();
+  }
+
+  const RenderTarget& targetOfSize(int width, int height) {
+    if (!target || target->width() != width || target->height() != height) {
+      target.reset();
+      target = std::make_unique<RenderTarget>(width, height);
+    }
+    return *target;
   }
 
   RenderDevice(const RenderDevice&) = delete;
@@ -79,7 +94,7 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
 
   detail::FrameDrawer drawer(device_->program, *device_->resources);
-  image::RgbaImage image = drawer.draw(plan);
+  image::RgbaImage image = drawer.draw(plan, device_->targetOfSize(width, height));
   if (const GLenum error = glGetError(); error == GL_OUT_OF_MEMORY) {
     throw GpuError::renderFailed("the device ran out of memory");
   }

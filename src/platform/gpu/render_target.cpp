@@ -23,6 +23,11 @@ RenderTarget::RenderTarget(int width, int height) : width_(width), height_(heigh
   glViewport(0, 0, width, height);
 }
 
+void RenderTarget::bind() const {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.id());
+  glViewport(0, 0, width_, height_);
+}
+
 image::RgbaImage RenderTarget::read() const {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width_) * height_ * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.id());

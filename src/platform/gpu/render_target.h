@@ -6,11 +6,16 @@
 namespace orvanel::gpu::detail {
 
 /// An off-screen framebuffer: sRGB-encoded RGBA8 colour (blending and shading happen in linear
-/// light) and a 32-bit floating-point depth buffer, no multisampling. Bound for drawing while
-/// it lives. Throws GpuError (renderFailed) when the driver refuses the combination.
+/// light) and a 32-bit floating-point depth buffer, no multisampling. Bound for drawing when
+/// made. Throws GpuError (renderFailed) when the driver refuses the combination.
 class RenderTarget {
  public:
   RenderTarget(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// Binds the framebuffer for drawing again and sets the viewport to all of it.
+  void bind() const;
 
   /// Reads the colour buffer back: straight alpha, sRGB, top row first.
   image::RgbaImage read() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/image/image_error.h"
 
@@ -126,20 +127,43 @@ void Canvas::draw(const RgbaImage& source, const CanvasRect& rect) {
   }
 }
 
-RgbaImage Canvas::image() const {
-  RgbaImage result(width_, height_);
-  for (std::size_t offset = 0; offset < pixels_.size(); offset += 4) {
-    const std::uint32_t a = pixels_[offset + 3];
+namespace {
+
+// Premultiplied to straight alpha, from `source` into `destination` (which may be the same
+// bytes); a pixel of alpha 0 becomes (0, 0, 0, 0).
+void unpremultiply(const std::uint8_t* source, std::uint8_t* destination, std::size_t size) {
+  for (std::size_t offset = 0; offset < size; offset += 4) {
+    const std::uint32_t a = source[offset + 3];
     if (a == 0) {
+      std::memset(destination + offset, 0, 4);
       continue;
     }
     for (int channel = 0; channel < 3; ++channel) {
-      const std::uint32_t value = (pixels_[offset + channel] * 255u + a / 2) / a;
-      result.pixels[offset + channel] =
+      const std::uint32_t value = (source[offset + channel] * 255u + a / 2) / a;
+      destination[offset + channel] =
           static_cast<std::uint8_t>(std::min<std::uint32_t>(255, value));
     }
-    result.pixels[offset + 3] = static_cast<std::uint8_t>(a);
+    destination[offset + 3] = static_cast<std::uint8_t>(a);
   }
+}
+
+}  // namespace
+
+RgbaImage Canvas::image() const {
+  RgbaImage result(width_, height_);
+  unpremultiply(pixels_.data(), result.pixels.data(), pixels_.size());
+  return result;
+}
+
+RgbaImage Canvas::takeImage() {
+  RgbaImage result;
+  result.width = width_;
+  result.height = height_;
+  unpremultiply(pixels_.data(), pixels_.data(), pixels_.size());
+  result.pixels = std::move(pixels_);
+  pixels_.clear();
+  width_ = 0;
+  height_ = 0;
   return result;
 }
 

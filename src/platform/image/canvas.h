@@ -43,6 +43,9 @@ class Canvas {
   void draw(const RgbaImage& source, const CanvasRect& rect);
   /// The canvas content with straight alpha, top row first.
   RgbaImage image() const;
+  /// The same content, converted in place and moved out without a copy: a large canvas is then
+  /// never held twice. The canvas is left without pixels (0 × 0).
+  RgbaImage takeImage();
 
   /// The premultiplied bytes of the pixel at (x, y), counted from the top-left corner.
   const std::uint8_t* premultipliedPixel(int x, int topY) const {

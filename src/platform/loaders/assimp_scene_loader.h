@@ -19,7 +19,7 @@ struct AssimpLoadOptions {
   int maximumTextureSide = image::kMaximumTextureSide;
   /// Joins only vertices that are equal bit for bit, in a pass of our own instead of Assimp's
   /// JoinIdenticalVertices step (which also merges vertices within a tolerance, and for large
-  /// triangle soups such as STL files takes several times the import's time and memory).
+  /// meshes takes several times the import's time and memory).
   bool joinBitIdenticalVerticesOnly = false;
 };
 

@@ -1,6 +1,6 @@
 // Every OBJ, DAE, STL and PLY file of Debian's assimp-testmodels package loads into the scene
 // controller or fails with a clear error, and the triangles the controller counts agree with
-// Assimp's own reading of the file.
+// Assimp's own reading of the file (where Assimp can read it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,8 +96,13 @@ TEST(AssimpTestModelsTest, EveryFileLoadsOrFailsClearly) {
       continue;
     }
     ++loaded;
-    ASSERT_TRUE(expected) << "Assimp cannot read a file the controller loaded";
-    EXPECT_EQ(controller.modelInfo().triangleCount, *expected);
+    // STL and PLY files are read by readers of our own, which also read what Assimp refuses
+    // (an STL file with an empty solid besides others).
+    const bool ownReader = format == ModelFormat::stl || format == ModelFormat::ply;
+    ASSERT_TRUE(expected || ownReader) << "Assimp cannot read a file the controller loaded";
+    if (expected) {
+      EXPECT_EQ(controller.modelInfo().triangleCount, *expected);
+    }
     EXPECT_EQ(controller.modelEntries().size(), 1u);
     ModelRenderBounds bounds = controller.currentModelRenderBounds();
     for (int axis = 0; axis < 3; ++axis) {

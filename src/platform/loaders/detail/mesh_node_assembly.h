@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scene/material.h"
+#include "platform/scene/node.h"
+
+namespace orvanel::loaders::detail {
+
+/// The per-vertex arrays and triangle list a simple model reader fills, already in the layout
+/// the scene graph keeps (no copy is made when they become geometry sources).
+struct MeshArrays {
+  /// Three floats per vertex.
+  std::vector<float> positions;
+  /// Three floats per vertex, or empty.
+  std::vector<float> normals;
+  /// Four floats (red, green, blue, alpha) per vertex, or empty.
+  std::vector<float> colors;
+  /// Two floats per vertex, or empty.
+  std::vector<float> texcoords;
+  /// Three vertex numbers per triangle.
+  std::vector<std::uint32_t> triangles;
+};
+
+/// A node (named `name` when given) whose geometry (named the same) shows `arrays` as one
+/// triangle element drawn with `material`. Throws `SceneGraphError` when an index addresses no
+/// vertex.
+std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<std::string>& name,
+                                       std::shared_ptr<sg::Material> material);
+
+/// Scales the vector (three floats) to unit length in single precision, by the reciprocal of its
+/// length; a vector of length zero (or NaN) stays as it is.
+void normalizeSafe(float* vector);
+
+/// The unit normal of the triangle a, b, c (three floats each) by the right-hand rule, computed
+/// in single precision; (0, 0, 0) for a triangle without area.
+void triangleNormal(const float* a, const float* b, const float* c, float* normal);
+
+}  // namespace orvanel::loaders::detail

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include "platform/error/error.h"
+
+namespace orvanel::loaders {
+
+/// An STL file could not be read; the description says why in one sentence.
+class StlLoadError : public Error {
+ public:
+  using Error::Error;
+};
+
+}  // namespace orvanel::loaders
