@@ -362,6 +362,46 @@ INSTANTIATE_TEST_SUITE_P(
                     "data could not be decoded."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Exporters write a clip's bytes once and repeat the clip without them; ASCII files split long
+// content into separately encoded pieces.
+TEST_F(FbxGeometryBuilderTest, FindsEmbeddedBytesInASameNamedClipAndInSplitContent) {
+  const std::vector<std::uint8_t> png = tinyPng();
+  auto clip = [](const std::string& fileName, std::vector<testing::FbxValue> content) {
+    std::vector<FbxRecord> children{text("Type", "Clip"), text("Filename", fileName)};
+    if (!content.empty()) {
+      children.push_back(FbxRecord{"Content", std::move(content), {}});
+    }
+    return children;
+  };
+  const std::vector<std::uint8_t> head(png.begin(), png.begin() + 10);
+  const std::vector<std::uint8_t> tail(png.begin() + 10, png.end());
+  for (const bool split : {false, true}) {
+    FbxSceneFixture fixture;
+    const auto model = addThreeTriangles(fixture);
+    const auto material = fixture.addMaterial("Mat");
+    const auto texture = fixture.addTexture("Tex", "C:/art/grid.png", "../art/grid.png");
+    fixture.connect(material, model);
+    fixture.connectProperty(texture, material, "DiffuseColor");
+    if (split) {
+      fixture.connect(fixture.addObject("Video", "Clip", "Clip", {},
+                                        clip("C:/art/grid.png", {testing::FbxRawBytes{head},
+                                                                 testing::FbxRawBytes{tail}})),
+                      texture);
+    } else {
+      fixture.connect(fixture.addObject("Video", "Clip", "Clip", {}, clip("C:/art/grid.png", {})),
+                      texture);
+      fixture.addObject("Video", "Clip", "Clip", {},
+                        clip("C:/art/grid.png", {testing::FbxRawBytes{png}}));
+    }
+    const FbxFallbackLoadResult result = load(fixture);
+    const sg::Material& bound = *firstGeometry(result)->materials()[0];
+    ASSERT_TRUE(bound.diffuse.image()) << split;
+    ASSERT_TRUE(bound.diffuse.image()->image) << split;
+    EXPECT_EQ(bound.diffuse.image()->image->height, 3);
+    EXPECT_TRUE(result.diagnostics().empty()) << split;
+  }
+}
+
 TEST_F(FbxGeometryBuilderTest, ReportsBlendShapesAfterTextureNotices) {
   FbxSceneFixture fixture;
   const auto model = addThreeTriangles(fixture);
