@@ -1,5 +1,12 @@
 #include "import/fbx/document_record.h"
 
+#include "import/fbx/fbx_load_error.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <type_traits>
+
 #include <cmath>
 #include <limits>
 
@@ -20,9 +27,89 @@ std::int64_t saturatingInteger(double value) {
   return static_cast<std::int64_t>(value);
 }
 
+[[noreturn]] void failArray(const std::string& what) {
+  throw LoadError("Corrupted FBX file: " + what + ".");
+}
+
+// The stored elements as T, inflated to exactly their declared size.
+template <typename Stored>
+std::vector<Stored> storedElements(const PackedArray& packed) {
+  const std::uint64_t byteCount = std::uint64_t{packed.count} * sizeof(Stored);
+  if (packed.encoding == 0) {
+    if (byteCount != packed.storedBytes) {
+      failArray("array size does not match its data");
+    }
+  } else if (packed.budget) {
+    packed.budget->charge(byteCount);
+  }
+  std::vector<Stored> elements(packed.count);
+  if (packed.count == 0) {
+    return elements;
+  }
+  if (packed.encoding == 0) {
+    std::memcpy(elements.data(), packed.stored, byteCount);
+    return elements;
+  }
+  uLongf destinationLength = static_cast<uLongf>(byteCount);
+  const int status = uncompress(reinterpret_cast<Bytef*>(elements.data()), &destinationLength,
+                                packed.stored, static_cast<uLong>(packed.storedBytes));
+  if (status != Z_OK || destinationLength != byteCount) {
+    failArray("a compressed array does not expand to its declared size");
+  }
+  return elements;
+}
+
+template <typename Out, typename Stored>
+std::vector<Out> unpackAs(const PackedArray& packed) {
+  if constexpr (std::is_same_v<Out, Stored>) {
+    return storedElements<Stored>(packed);
+  } else {
+    const std::vector<Stored> elements = storedElements<Stored>(packed);
+    std::vector<Out> result;
+    result.reserve(elements.size());
+    for (const Stored value : elements) {
+      if constexpr (std::is_same_v<Out, std::int64_t> && std::is_floating_point_v<Stored>) {
+        result.push_back(saturatingInteger(value));
+      } else {
+        result.push_back(static_cast<Out>(value));
+      }
+    }
+    return result;
+  }
+}
+
+template <typename Out>
+std::vector<Out> unpack(const PackedArray& packed) {
+  switch (packed.type) {
+    case 'f':
+      return unpackAs<Out, float>(packed);
+    case 'd':
+      return unpackAs<Out, double>(packed);
+    case 'i':
+      return unpackAs<Out, std::int32_t>(packed);
+    case 'l':
+      return unpackAs<Out, std::int64_t>(packed);
+    default:
+      return unpackAs<Out, std::uint8_t>(packed);
+  }
+}
+
 }  // namespace
 
+void InflateBudget::charge(std::uint64_t bytes) {
+  if (bytes > limit_ - used_) {
+    throw LoadError("The FBX file's compressed arrays expand to more than " +
+                    std::to_string(limit_ >> 20) +
+                    " MiB, more than a model of its size can hold; it is not loaded.");
+  }
+  used_ += bytes;
+}
+
 double RecordValue::asReal() const {
+  if (packed) {
+    const std::vector<double> values = realArray();
+    return values.empty() ? 0.0 : values.front();
+  }
   switch (kind) {
     case Kind::integer:
       return static_cast<double>(integer);
@@ -38,6 +125,10 @@ double RecordValue::asReal() const {
 }
 
 std::int64_t RecordValue::asInteger() const {
+  if (packed) {
+    const std::vector<std::int64_t> values = integerArray();
+    return values.empty() ? 0 : values.front();
+  }
   switch (kind) {
     case Kind::integer:
       return integer;
@@ -53,6 +144,9 @@ std::int64_t RecordValue::asInteger() const {
 }
 
 std::size_t RecordValue::arraySize() const {
+  if (packed) {
+    return packed->count;
+  }
   switch (kind) {
     case Kind::integerArray:
       return integers.size();
@@ -67,6 +161,9 @@ std::size_t RecordValue::arraySize() const {
 }
 
 std::vector<double> RecordValue::realArray() const {
+  if (packed) {
+    return unpack<double>(*packed);
+  }
   switch (kind) {
     case Kind::realArray:
       return reals;
@@ -81,6 +178,9 @@ std::vector<double> RecordValue::realArray() const {
 }
 
 std::vector<std::int64_t> RecordValue::integerArray() const {
+  if (packed) {
+    return unpack<std::int64_t>(*packed);
+  }
   switch (kind) {
     case Kind::integerArray:
       return integers;
@@ -101,7 +201,7 @@ std::vector<std::int64_t> RecordValue::integerArray() const {
 }
 
 const std::vector<double>& RecordValue::realValues(std::vector<double>& scratch) const {
-  if (kind == Kind::realArray) {
+  if (kind == Kind::realArray && !packed) {
     return reals;
   }
   scratch = realArray();
@@ -110,7 +210,7 @@ const std::vector<double>& RecordValue::realValues(std::vector<double>& scratch)
 
 const std::vector<std::int64_t>& RecordValue::integerValues(
     std::vector<std::int64_t>& scratch) const {
-  if (kind == Kind::integerArray) {
+  if (kind == Kind::integerArray && !packed) {
     return integers;
   }
   scratch = integerArray();
