@@ -257,7 +257,8 @@ TEST_F(FbxGeometryBuilderTest, GroupsTrianglesBySlotWithOutOfRangeIndicesInSlotZ
       EXPECT_EQ(geometry->elements()[e]->primitiveCount(), expectedCounts[e]);
     }
     EXPECT_EQ(result.usedMaterialFallback(), fallback);
-    EXPECT_EQ(geometry->vertexCount(), 9u);
+    // The nine corners meet at four points with one flat normal: equal corners share a vertex.
+    EXPECT_EQ(geometry->vertexCount(), 4u);
   }
 }
 
@@ -285,13 +286,24 @@ TEST_F(FbxGeometryBuilderTest, FlipsTextureCoordinatesAndPicksTheNamedUvSet) {
     EXPECT_EQ(texcoords[1]->vector(0)[1], 0.5f);
     EXPECT_EQ(geometry->materials()[0]->diffuse.mappingChannel, channel);
   }
-  FbxSceneFixture plain;
-  addThreeTriangles(plain);
-  const auto texcoords = firstGeometry(load(plain))->sources(sg::GeometrySemantic::texcoord);
-  ASSERT_EQ(texcoords.size(), 1u);
-  for (std::size_t i = 0; i < texcoords[0]->vectorCount(); ++i) {
-    EXPECT_EQ(texcoords[0]->vector(i)[0], 0.0f);
-    EXPECT_EQ(texcoords[0]->vector(i)[1], 1.0f);
+  // Without UV sets: no coordinates unless a material samples an image, then all (0, 1).
+  for (const bool textured : {false, true}) {
+    FbxSceneFixture plain;
+    const auto model = addThreeTriangles(plain);
+    if (textured) {
+      const auto material = plain.addMaterial("Mat");
+      plain.connect(material, model);
+      plain.connectProperty(plain.addTexture("Tex", "tex.png", "tex.png"), material,
+                            "DiffuseColor");
+    }
+    const auto texcoords = firstGeometry(load(plain))->sources(sg::GeometrySemantic::texcoord);
+    ASSERT_EQ(texcoords.size(), textured ? 1u : 0u);
+    for (const auto& set : texcoords) {
+      for (std::size_t i = 0; i < set->vectorCount(); ++i) {
+        EXPECT_EQ(set->vector(i)[0], 0.0f);
+        EXPECT_EQ(set->vector(i)[1], 1.0f);
+      }
+    }
   }
 }
 
