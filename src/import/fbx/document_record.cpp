@@ -5,8 +5,11 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <memory>
+#include <span>
 #include <type_traits>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,9 +34,10 @@ std::int64_t saturatingInteger(double value) {
   throw LoadError("Corrupted FBX file: " + what + ".");
 }
 
-// The stored elements as T, inflated to exactly their declared size.
+// Writes the stored elements into `out` (room for `count` of them), inflated to exactly their
+// declared size.
 template <typename Stored>
-std::vector<Stored> storedElements(const PackedArray& packed) {
+void storedElements(const PackedArray& packed, Stored* out) {
   const std::uint64_t byteCount = std::uint64_t{packed.count} * sizeof(Stored);
   if (packed.encoding == 0) {
     if (byteCount != packed.storedBytes) {
@@ -42,32 +46,34 @@ std::vector<Stored> storedElements(const PackedArray& packed) {
   } else if (packed.budget) {
     packed.budget->charge(byteCount);
   }
-  std::vector<Stored> elements(packed.count);
   if (packed.count == 0) {
-    return elements;
+    return;
   }
   if (packed.encoding == 0) {
-    std::memcpy(elements.data(), packed.stored, byteCount);
-    return elements;
+    std::memcpy(out, packed.stored, byteCount);
+    return;
   }
   uLongf destinationLength = static_cast<uLongf>(byteCount);
-  const int status = uncompress(reinterpret_cast<Bytef*>(elements.data()), &destinationLength,
-                                packed.stored, static_cast<uLong>(packed.storedBytes));
+  const int status = uncompress(reinterpret_cast<Bytef*>(out), &destinationLength, packed.stored,
+                                static_cast<uLong>(packed.storedBytes));
   if (status != Z_OK || destinationLength != byteCount) {
     failArray("a compressed array does not expand to its declared size");
   }
-  return elements;
 }
 
 template <typename Out, typename Stored>
 std::vector<Out> unpackAs(const PackedArray& packed) {
   if constexpr (std::is_same_v<Out, Stored>) {
-    return storedElements<Stored>(packed);
+    std::vector<Stored> elements(packed.count);
+    storedElements(packed, elements.data());
+    return elements;
   } else {
-    const std::vector<Stored> elements = storedElements<Stored>(packed);
+    // A scratch buffer left uninitialised: the stored elements overwrite it whole.
+    const std::unique_ptr<Stored[]> elements(new Stored[packed.count]);
+    storedElements(packed, elements.get());
     std::vector<Out> result;
-    result.reserve(elements.size());
-    for (const Stored value : elements) {
+    result.reserve(packed.count);
+    for (const Stored value : std::span<const Stored>(elements.get(), packed.count)) {
       if constexpr (std::is_same_v<Out, std::int64_t> && std::is_floating_point_v<Stored>) {
         result.push_back(saturatingInteger(value));
       } else {
@@ -206,6 +212,16 @@ const std::vector<double>& RecordValue::realValues(std::vector<double>& scratch)
   }
   scratch = realArray();
   return scratch;
+}
+
+void RecordValue::copyReals(double* out) const {
+  if (packed && packed->type == 'd') {
+    storedElements(*packed, out);
+    return;
+  }
+  std::vector<double> scratch;
+  const std::vector<double>& values = realValues(scratch);
+  std::copy(values.begin(), values.end(), out);
 }
 
 const std::vector<std::int64_t>& RecordValue::integerValues(

@@ -60,6 +60,9 @@ struct RecordValue {
   /// The same values without copying when the array already has that form; otherwise they are
   /// converted into `scratch`, which is returned.
   const std::vector<double>& realValues(std::vector<double>& scratch) const;
+  /// Writes the array's values as reals into `out`, which has room for `arraySize()` of them;
+  /// a packed array of doubles is decoded straight into it.
+  void copyReals(double* out) const;
   const std::vector<std::int64_t>& integerValues(std::vector<std::int64_t>& scratch) const;
 };
 
