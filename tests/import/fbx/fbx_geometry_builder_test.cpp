@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 
@@ -259,6 +260,36 @@ TEST_F(FbxGeometryBuilderTest, GroupsTrianglesBySlotWithOutOfRangeIndicesInSlotZ
     EXPECT_EQ(result.usedMaterialFallback(), fallback);
     // The nine corners meet at four points with one flat normal: equal corners share a vertex.
     EXPECT_EQ(geometry->vertexCount(), 4u);
+  }
+}
+
+TEST_F(FbxGeometryBuilderTest, SharesOnlyCornersWhoseAttributesAreAllEqual) {
+  // A quad as two triangles; the second triangle's first corner has its own UV, so only the
+  // diagonal's far corner is shared: five vertices for six corners.
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel("Quad", "Mesh");
+  fixture.connect(
+      fixture.addMesh(
+          "Quad", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, ~2, 0, 2, ~3},
+          {layer(
+              "LayerElementUV",
+              {text("MappingInformationType", "ByPolygonVertex"),
+               text("ReferenceInformationType", "Direct"),
+               FbxRecord{"UV", {std::vector<double>{0, 0, 1, 0, 1, 1, 0.5, 0, 1, 1, 0, 1}}, {}}})}),
+      model);
+  const auto geometry = firstGeometry(load(fixture));
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->vertexCount(), 5u);
+  const auto positions = geometry->sources(sg::GeometrySemantic::vertex).at(0);
+  const auto uvs = geometry->sources(sg::GeometrySemantic::texcoord).at(0);
+  const std::vector<std::array<float, 4>> expected = {{0, 0, 0, 1},   {1, 0, 1, 1}, {1, 1, 1, 0},
+                                                      {0, 0, 0.5, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
+  const std::span<const std::uint32_t> indices = geometry->elements().at(0)->indices();
+  ASSERT_EQ(indices.size(), expected.size());
+  for (std::size_t corner = 0; corner < expected.size(); ++corner) {
+    const auto p = positions->vector(indices[corner]);
+    const auto uv = uvs->vector(indices[corner]);
+    EXPECT_EQ((std::array<float, 4>{p[0], p[1], uv[0], uv[1]}), expected[corner]) << corner;
   }
 }
 
