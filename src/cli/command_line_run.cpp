@@ -1,6 +1,7 @@
 #include "cli/command_line_run.h"
 
 #include <algorithm>
+#include <new>
 
 #include "cli/product_version_description.h"
 #include "cli/render_cli_parser.h"
@@ -45,6 +46,8 @@ CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
     return {0, {}, {}};
   } catch (const Error& error) {
     return failure(error.description());
+  } catch (const std::bad_alloc&) {
+    return failure("Not enough memory to complete the render.");
   } catch (const std::exception& error) {
     // The platform's own errors (file system, allocation) keep their own text.
     return failure(error.what());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <new>
 #include <optional>
 
 #include "cli/usage_text.h"
@@ -107,6 +108,18 @@ TEST_F(CommandLineRunTest, RenderErrorsAndParseErrorsEndWithTheErrorPrint) {
   EXPECT_EQ(empty.exitStatus, 1);
   EXPECT_EQ(empty.standardError, errorPrint("Missing input model path."));
   EXPECT_EQ(servicesMade_, 1);  // no service for a command line that fails before rendering
+}
+
+class ExhaustedRenderService : public ModelImageRenderService {
+ public:
+  void render(const ModelRenderRequest&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(CommandLineRunTest, RunningOutOfMemoryIsASentenceNotTheLibrarysName) {
+  const CommandLineOutcome failed = runCommandLine(
+      {model(), "--list-parts"}, [] { return std::make_unique<ExhaustedRenderService>(); });
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_EQ(failed.standardError, errorPrint("Not enough memory to complete the render."));
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ void writeAsciiValue(std::ostringstream& out, const FbxValue& value, const std::
             }
             out << '\n' << indent << '}';
           },
+          [&](const FbxStoredArray&) {
+            throw std::logic_error("stored arrays exist only in binary FBX files");
+          },
           [&](const std::vector<std::int64_t>& v) {
             out << '*' << v.size() << " {\n" << indent << "\ta: ";
             for (std::size_t i = 0; i < v.size(); ++i) {
@@ -197,6 +200,13 @@ class BinaryWriter {
                    [&](const std::vector<double>& v) { putArray('d', v); },
                    [&](const std::vector<std::int32_t>& v) { putArray('i', v); },
                    [&](const std::vector<std::int64_t>& v) { putArray('l', v); },
+                   [&](const FbxStoredArray& v) {
+                     put<char>(v.type);
+                     put<std::uint32_t>(v.count);
+                     put<std::uint32_t>(v.encoding);
+                     put<std::uint32_t>(static_cast<std::uint32_t>(v.stored.size()));
+                     putBytes(v.stored.data(), v.stored.size());
+                   },
                },
                value);
   }

@@ -22,9 +22,19 @@ struct FbxRawBytes {
   std::vector<std::uint8_t> bytes;
 };
 
+/// A binary array written exactly as given: type code ('d', 'i', ...), element count, encoding
+/// (1: zlib) and the stored bytes. Hostile files claim counts their bytes do not hold; binary
+/// files only.
+struct FbxStoredArray {
+  char type = 'd';
+  std::uint32_t count = 0;
+  std::uint32_t encoding = 1;
+  std::vector<std::uint8_t> stored;
+};
+
 using FbxValue =
     std::variant<std::int64_t, double, std::string, FbxObjectName, FbxRawBytes, std::vector<double>,
-                 std::vector<std::int32_t>, std::vector<std::int64_t>>;
+                 std::vector<std::int32_t>, std::vector<std::int64_t>, FbxStoredArray>;
 
 /// One record: name, values, children.
 struct FbxRecord {

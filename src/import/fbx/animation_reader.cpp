@@ -23,9 +23,10 @@ std::vector<double> attributeData(const RecordValue& value) {
   if (value.kind != RecordValue::Kind::integerArray) {
     return value.realArray();
   }
+  const std::vector<std::int64_t> integers = value.integerArray();
   std::vector<double> data;
-  data.reserve(value.integers.size());
-  for (std::int64_t bits : value.integers) {
+  data.reserve(integers.size());
+  for (std::int64_t bits : integers) {
     data.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
   }
   return data;

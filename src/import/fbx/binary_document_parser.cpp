@@ -2,8 +2,6 @@
 
 #include "import/fbx/fbx_load_error.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <string>
 
@@ -23,8 +21,8 @@ constexpr std::uint64_t kMaximumInflateRatio = 1032;
 
 class BinaryReader {
  public:
-  BinaryReader(std::span<const std::uint8_t> bytes, std::uint32_t version)
-      : bytes_(bytes), wide_(version >= 7500) {}
+  BinaryReader(std::span<const std::uint8_t> bytes, std::uint32_t version, InflateBudget* budget)
+      : bytes_(bytes), wide_(version >= 7500), budget_(budget) {}
 
   std::vector<Record> readRecordList(std::size_t& offset, std::size_t end, int depth) {
     if (depth > kMaximumDepth) {
@@ -131,20 +129,16 @@ class BinaryReader {
         break;
       }
       case 'f':
-        readArray<float>(value, offset, end, true);
+      case 'i':
+        readArray(value, offset, end, type, 4);
         break;
       case 'd':
-        readArray<double>(value, offset, end, true);
-        break;
-      case 'i':
-        readArray<std::int32_t>(value, offset, end, false);
-        break;
       case 'l':
-        readArray<std::int64_t>(value, offset, end, false);
+        readArray(value, offset, end, type, 8);
         break;
       case 'b':
       case 'c':
-        readArray<std::uint8_t>(value, offset, end, false);
+        readArray(value, offset, end, type, 1);
         break;
       default:
         fail(std::string("unknown value type '") + (type >= 32 && type < 127 ? type : '?') + "'",
@@ -153,52 +147,42 @@ class BinaryReader {
     return value;
   }
 
-  template <typename T>
-  void readArray(RecordValue& value, std::size_t& offset, std::size_t end, bool isReal) {
+  // Checks an array's header against the bytes present and keeps it in its stored form; the
+  // values are decoded when a reader asks for them.
+  void readArray(RecordValue& value, std::size_t& offset, std::size_t end, char type,
+                 std::size_t elementSize) {
     const std::size_t start = offset;
-    const std::uint32_t count = read<std::uint32_t>(offset, end);
-    const std::uint32_t encoding = read<std::uint32_t>(offset, end);
-    const std::uint32_t storedBytes = read<std::uint32_t>(offset, end);
-    if (storedBytes > end - offset) {
+    PackedArray packed;
+    packed.type = type;
+    packed.count = read<std::uint32_t>(offset, end);
+    packed.encoding = read<std::uint32_t>(offset, end);
+    packed.storedBytes = read<std::uint32_t>(offset, end);
+    packed.budget = budget_;
+    if (packed.storedBytes > end - offset) {
       fail("array longer than the file", start);
     }
-    const std::uint64_t byteCount = std::uint64_t{count} * sizeof(T);
-    const std::uint8_t* stored = bytes_.data() + offset;
-    std::vector<T> elements;
-    if (encoding == 0) {
-      if (byteCount != storedBytes) {
+    const std::uint64_t byteCount = std::uint64_t{packed.count} * elementSize;
+    if (packed.encoding == 0) {
+      if (byteCount != packed.storedBytes) {
         fail("array size does not match its data", start);
       }
-      elements.resize(count);
-      if (count > 0) {
-        std::memcpy(elements.data(), stored, byteCount);
-      }
-    } else if (encoding == 1) {
-      if (byteCount > std::uint64_t{storedBytes} * kMaximumInflateRatio + 64) {
+    } else if (packed.encoding == 1) {
+      if (byteCount > std::uint64_t{packed.storedBytes} * kMaximumInflateRatio + 64) {
         fail("compressed array too large for its data", start);
-      }
-      elements.resize(count);
-      uLongf destinationLength = static_cast<uLongf>(byteCount);
-      const int status = uncompress(reinterpret_cast<Bytef*>(elements.data()), &destinationLength,
-                                    stored, static_cast<uLong>(storedBytes));
-      if (status != Z_OK || destinationLength != byteCount) {
-        fail("compressed array cannot be decompressed", start);
       }
     } else {
       fail("unknown array encoding", start);
     }
-    offset += storedBytes;
-    if (isReal) {
-      value.kind = RecordValue::Kind::realArray;
-      value.reals.assign(elements.begin(), elements.end());
-    } else {
-      value.kind = RecordValue::Kind::integerArray;
-      value.integers.assign(elements.begin(), elements.end());
-    }
+    packed.stored = bytes_.data() + offset;
+    offset += packed.storedBytes;
+    value.kind =
+        type == 'f' || type == 'd' ? RecordValue::Kind::realArray : RecordValue::Kind::integerArray;
+    value.packed = packed;
   }
 
   std::span<const std::uint8_t> bytes_;
   bool wide_;
+  InflateBudget* budget_;
 };
 
 }  // namespace
@@ -208,7 +192,8 @@ bool isBinaryDocument(std::span<const std::uint8_t> bytes) {
          std::memcmp(bytes.data(), kMagic, sizeof(kMagic) - 1) == 0;
 }
 
-Record parseBinaryDocument(std::span<const std::uint8_t> bytes, std::uint32_t& version) {
+Record parseBinaryDocument(std::span<const std::uint8_t> bytes, std::uint32_t& version,
+                           InflateBudget& budget) {
   if (bytes.size() < kHeaderSize || !isBinaryDocument(bytes) || bytes[20] != 0 ||
       bytes[21] != 0x1a || bytes[22] != 0) {
     throw LoadError("Corrupted FBX file: invalid binary header.");
@@ -218,7 +203,7 @@ Record parseBinaryDocument(std::span<const std::uint8_t> bytes, std::uint32_t& v
     throw LoadError("Unsupported FBX version " + std::to_string(version) +
                     " (only FBX 7.x is read).");
   }
-  BinaryReader reader(bytes, version);
+  BinaryReader reader(bytes, version, &budget);
   std::size_t offset = kHeaderSize;
   Record document;
   document.children = reader.readRecordList(offset, bytes.size(), 0);

@@ -1,5 +1,15 @@
 #include "import/fbx/document_record.h"
 
+#include "import/fbx/fbx_load_error.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <span>
+#include <type_traits>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,9 +30,92 @@ std::int64_t saturatingInteger(double value) {
   return static_cast<std::int64_t>(value);
 }
 
+[[noreturn]] void failArray(const std::string& what) {
+  throw LoadError("Corrupted FBX file: " + what + ".");
+}
+
+// Writes the stored elements into `out` (room for `count` of them), inflated to exactly their
+// declared size.
+template <typename Stored>
+void storedElements(const PackedArray& packed, Stored* out) {
+  const std::uint64_t byteCount = std::uint64_t{packed.count} * sizeof(Stored);
+  if (packed.encoding == 0) {
+    if (byteCount != packed.storedBytes) {
+      failArray("array size does not match its data");
+    }
+  } else if (packed.budget) {
+    packed.budget->charge(byteCount);
+  }
+  if (packed.count == 0) {
+    return;
+  }
+  if (packed.encoding == 0) {
+    std::memcpy(out, packed.stored, byteCount);
+    return;
+  }
+  uLongf destinationLength = static_cast<uLongf>(byteCount);
+  const int status = uncompress(reinterpret_cast<Bytef*>(out), &destinationLength, packed.stored,
+                                static_cast<uLong>(packed.storedBytes));
+  if (status != Z_OK || destinationLength != byteCount) {
+    failArray("a compressed array does not expand to its declared size");
+  }
+}
+
+template <typename Out, typename Stored>
+std::vector<Out> unpackAs(const PackedArray& packed) {
+  if constexpr (std::is_same_v<Out, Stored>) {
+    std::vector<Stored> elements(packed.count);
+    storedElements(packed, elements.data());
+    return elements;
+  } else {
+    // A scratch buffer left uninitialised: the stored elements overwrite it whole.
+    const std::unique_ptr<Stored[]> elements(new Stored[packed.count]);
+    storedElements(packed, elements.get());
+    std::vector<Out> result;
+    result.reserve(packed.count);
+    for (const Stored value : std::span<const Stored>(elements.get(), packed.count)) {
+      if constexpr (std::is_same_v<Out, std::int64_t> && std::is_floating_point_v<Stored>) {
+        result.push_back(saturatingInteger(value));
+      } else {
+        result.push_back(static_cast<Out>(value));
+      }
+    }
+    return result;
+  }
+}
+
+template <typename Out>
+std::vector<Out> unpack(const PackedArray& packed) {
+  switch (packed.type) {
+    case 'f':
+      return unpackAs<Out, float>(packed);
+    case 'd':
+      return unpackAs<Out, double>(packed);
+    case 'i':
+      return unpackAs<Out, std::int32_t>(packed);
+    case 'l':
+      return unpackAs<Out, std::int64_t>(packed);
+    default:
+      return unpackAs<Out, std::uint8_t>(packed);
+  }
+}
+
 }  // namespace
 
+void InflateBudget::charge(std::uint64_t bytes) {
+  if (bytes > limit_ - used_) {
+    throw LoadError("The FBX file's compressed arrays expand to more than " +
+                    std::to_string(limit_ >> 20) +
+                    " MiB, more than a model of its size can hold; it is not loaded.");
+  }
+  used_ += bytes;
+}
+
 double RecordValue::asReal() const {
+  if (packed) {
+    const std::vector<double> values = realArray();
+    return values.empty() ? 0.0 : values.front();
+  }
   switch (kind) {
     case Kind::integer:
       return static_cast<double>(integer);
@@ -38,6 +131,10 @@ double RecordValue::asReal() const {
 }
 
 std::int64_t RecordValue::asInteger() const {
+  if (packed) {
+    const std::vector<std::int64_t> values = integerArray();
+    return values.empty() ? 0 : values.front();
+  }
   switch (kind) {
     case Kind::integer:
       return integer;
@@ -53,6 +150,9 @@ std::int64_t RecordValue::asInteger() const {
 }
 
 std::size_t RecordValue::arraySize() const {
+  if (packed) {
+    return packed->count;
+  }
   switch (kind) {
     case Kind::integerArray:
       return integers.size();
@@ -67,6 +167,9 @@ std::size_t RecordValue::arraySize() const {
 }
 
 std::vector<double> RecordValue::realArray() const {
+  if (packed) {
+    return unpack<double>(*packed);
+  }
   switch (kind) {
     case Kind::realArray:
       return reals;
@@ -81,6 +184,9 @@ std::vector<double> RecordValue::realArray() const {
 }
 
 std::vector<std::int64_t> RecordValue::integerArray() const {
+  if (packed) {
+    return unpack<std::int64_t>(*packed);
+  }
   switch (kind) {
     case Kind::integerArray:
       return integers;
@@ -101,16 +207,26 @@ std::vector<std::int64_t> RecordValue::integerArray() const {
 }
 
 const std::vector<double>& RecordValue::realValues(std::vector<double>& scratch) const {
-  if (kind == Kind::realArray) {
+  if (kind == Kind::realArray && !packed) {
     return reals;
   }
   scratch = realArray();
   return scratch;
 }
 
+void RecordValue::copyReals(double* out) const {
+  if (packed && packed->type == 'd') {
+    storedElements(*packed, out);
+    return;
+  }
+  std::vector<double> scratch;
+  const std::vector<double>& values = realValues(scratch);
+  std::copy(values.begin(), values.end(), out);
+}
+
 const std::vector<std::int64_t>& RecordValue::integerValues(
     std::vector<std::int64_t>& scratch) const {
-  if (kind == Kind::integerArray) {
+  if (kind == Kind::integerArray && !packed) {
     return integers;
   }
   scratch = integerArray();

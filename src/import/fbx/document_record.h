@@ -1,11 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace orvanel::fbx {
+
+/// Bounds what the compressed arrays of one document may expand to in all. Throws `LoadError`
+/// once a charge would pass the limit.
+class InflateBudget {
+ public:
+  explicit InflateBudget(std::uint64_t limitBytes) : limit_(limitBytes) {}
+  void charge(std::uint64_t bytes);
+  std::uint64_t used() const { return used_; }
+
+ private:
+  std::uint64_t limit_;
+  std::uint64_t used_ = 0;
+};
+
+/// An array of a binary document as stored in the file: decoded only when a reader asks for
+/// its values, so arrays nobody uses are never expanded. The bytes belong to the document's
+/// buffer, which outlives the record tree.
+struct PackedArray {
+  const std::uint8_t* stored = nullptr;
+  std::uint32_t storedBytes = 0;
+  std::uint32_t count = 0;
+  std::uint32_t encoding = 0;  // 0 plain, 1 zlib
+  char type = 'd';             // 'f', 'd', 'i', 'l', 'b' or 'c'
+  InflateBudget* budget = nullptr;
+};
 
 /// One value of an FBX record: a number, a string or raw bytes, or an array. Integers and reals
 /// are kept apart so that 64-bit identifiers survive exactly; arrays keep whichever form the file
@@ -19,6 +45,8 @@ struct RecordValue {
   std::string text;  // string and raw bytes
   std::vector<std::int64_t> integers;
   std::vector<double> reals;
+  /// Set for arrays of binary documents, which keep their stored form until read.
+  std::optional<PackedArray> packed;
 
   bool isNumber() const { return kind == Kind::integer || kind == Kind::real; }
   bool isArray() const { return kind == Kind::integerArray || kind == Kind::realArray; }
@@ -32,6 +60,9 @@ struct RecordValue {
   /// The same values without copying when the array already has that form; otherwise they are
   /// converted into `scratch`, which is returned.
   const std::vector<double>& realValues(std::vector<double>& scratch) const;
+  /// Writes the array's values as reals into `out`, which has room for `arraySize()` of them;
+  /// a packed array of doubles is decoded straight into it.
+  void copyReals(double* out) const;
   const std::vector<std::int64_t>& integerValues(std::vector<std::int64_t>& scratch) const;
 };
 

@@ -8,7 +8,9 @@
 #include "platform/scene/node_metadata.h"
 
 #include <cmath>
+#include <new>
 #include <set>
+#include <stdexcept>
 
 namespace orvanel {
 
@@ -131,11 +133,9 @@ std::int64_t boneCount(const fbx::Scene& scene) {
   return static_cast<std::int64_t>(ids.size());
 }
 
-}  // namespace
-
-FbxFallbackLoadResult FbxFallbackSceneLoader::loadScene(
-    const std::filesystem::path& modelPath,
-    const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide) {
+FbxFallbackLoadResult buildScene(const std::filesystem::path& modelPath,
+                                 const std::vector<std::filesystem::path>& assetDirectories,
+                                 int maximumTextureSide) {
   fbx::Scene fbxScene;
   try {
     fbxScene = fbx::loadFile(modelPath);
@@ -164,6 +164,20 @@ FbxFallbackLoadResult FbxFallbackSceneLoader::loadScene(
                                                              assetDirectories, maximumTextureSide);
   return FbxFallbackLoadResult(std::move(scene), skeletons, bones, std::move(animations),
                                std::move(diagnostics), usedFallback, std::move(player));
+}
+
+}  // namespace
+
+FbxFallbackLoadResult FbxFallbackSceneLoader::loadScene(
+    const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide) {
+  try {
+    return buildScene(modelPath, assetDirectories, maximumTextureSide);
+  } catch (const std::bad_alloc&) {
+    throw FbxFallbackSceneLoaderError::outOfMemory();
+  } catch (const std::length_error&) {
+    throw FbxFallbackSceneLoaderError::outOfMemory();
+  }
 }
 
 }  // namespace orvanel

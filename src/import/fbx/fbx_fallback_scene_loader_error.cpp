@@ -22,4 +22,8 @@ FbxFallbackSceneLoaderError FbxFallbackSceneLoaderError::noGeometry() {
       kNoGeometryCode, "FBX wurde gelesen, enthaelt aber keine darstellbare Mesh-Geometrie.");
 }
 
+FbxFallbackSceneLoaderError FbxFallbackSceneLoaderError::outOfMemory() {
+  return FbxFallbackSceneLoaderError(kUnreadableCode, "Not enough memory to load the model.");
+}
+
 }  // namespace orvanel

@@ -20,6 +20,9 @@ class FbxFallbackSceneLoaderError : public Error {
   static FbxFallbackSceneLoaderError unreadable(const std::string& readerError);
   /// Code 2: "FBX wurde gelesen, enthaelt aber keine darstellbare Mesh-Geometrie."
   static FbxFallbackSceneLoaderError noGeometry();
+  /// Code 1 when memory ran out while reading or building: "Not enough memory to load the
+  /// model.".
+  static FbxFallbackSceneLoaderError outOfMemory();
 
   const char* domain() const noexcept { return kDomain; }
   int code() const noexcept { return code_; }

@@ -2,6 +2,7 @@
 
 #include "import/fbx/fbx_fallback_names.h"
 #include "import/fbx/fbx_material_builder.h"
+#include "import/fbx/fbx_vertex_join.h"
 #include "import/fbx/mesh_processing.h"
 
 #include <algorithm>
@@ -10,9 +11,9 @@ namespace orvanel {
 
 namespace {
 
-// Writes vector `index` of a three-component array sized in advance.
-void put(std::vector<float>& data, std::size_t index, const glm::dvec3& v) {
-  float* out = data.data() + 3 * index;
+// Writes three floats from `offset` on.
+void put(std::vector<float>& data, std::size_t offset, const glm::dvec3& v) {
+  float* out = data.data() + offset;
   out[0] = static_cast<float>(v.x);
   out[1] = static_cast<float>(v.y);
   out[2] = static_cast<float>(v.z);
@@ -21,6 +22,18 @@ void put(std::vector<float>& data, std::size_t index, const glm::dvec3& v) {
 glm::dvec3 normalised(const glm::dvec3& v) {
   const double length = glm::length(v);
   return length > 0.0 ? v / length : v;
+}
+
+bool materialHasImage(const sg::Material& material) {
+  for (const sg::MaterialProperty* property :
+       {&material.diffuse, &material.normal, &material.roughness, &material.metalness,
+        &material.emission, &material.ambientOcclusion, &material.specular,
+        &material.transparent}) {
+    if (property->image()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 const fbx::Material* slotMaterial(const fbx::Scene& scene, const fbx::Node& node,
@@ -71,36 +84,31 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
   const bool skinnedNormals = !authored && mesh.skinnedNormal.exists;
   const glm::dmat3 worldDirection(node.geometryToWorld);
   const glm::dmat3 nodeDirection(node.geometryToNode);
-  const std::size_t uvPasses = std::max<std::size_t>(1, mesh.uvSets.size());
+  // Without UV sets, coordinates are written only where a material samples an image: they are
+  // all (0, 1) then, while the renderer reads (0, 0) where a geometry has none.
+  const bool samplesImages = std::any_of(slots.begin(), slots.end(), [](const auto& slot) {
+    return materialHasImage(*slot.material);
+  });
+  const std::size_t uvPasses = mesh.uvSets.empty() ? (samplesImages ? 1 : 0) : mesh.uvSets.size();
 
-  std::vector<float> positions;
-  std::vector<float> normals;
-  std::vector<float> tangents;
-  std::vector<float> colors;
-  std::vector<std::vector<float>> texcoords(uvPasses);
+  // Every vertex is its attributes side by side: position, normal, tangent, colour, UVs.
+  const std::size_t normalAt = 3;
+  const std::size_t tangentAt = normalAt + 3;
+  const std::size_t colorAt = tangentAt + (mesh.vertexTangent.exists ? 3 : 0);
+  const std::size_t uvAt = colorAt + (mesh.vertexColor.exists ? 4 : 0);
+  const std::size_t stride = uvAt + 2 * uvPasses;
+  std::vector<float> vertex(stride);
+  // Equal corners share one vertex; a mesh's corners mostly meet at its control points.
+  FbxVertexJoin join(stride, mesh.vertices.size());
   std::vector<std::vector<std::uint32_t>> slotIndices(slotCount);
-  // Every face of n ≥ 3 corners gives n − 2 triangles, so the corner count is known up front;
-  // the arrays are cut to the corners actually written at the end.
-  const std::size_t cornerCount = mesh.numTriangles * 3;
-  positions.resize(cornerCount * 3);
-  normals.resize(cornerCount * 3);
-  if (mesh.vertexTangent.exists) {
-    tangents.resize(cornerCount * 3);
-  }
-  if (mesh.vertexColor.exists) {
-    colors.resize(cornerCount * 4);
-  }
-  for (std::vector<float>& set : texcoords) {
-    set.resize(cornerCount * 2);
-  }
   if (slotCount == 1) {
-    slotIndices[0].reserve(cornerCount);
+    slotIndices[0].reserve(mesh.numTriangles * 3);
   }
-  std::uint32_t corner = 0;
+  std::size_t cornersWritten = 0;
 
   for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
     const std::size_t triangles = fbx::triangulateFace(mesh, mesh.faces[face], corners);
-    if (triangles == 0 || corner + 3 * triangles > cornerCount) {
+    if (triangles == 0 || cornersWritten + 3 * triangles > mesh.numTriangles * 3) {
       continue;
     }
     std::size_t slot = face < mesh.faceMaterial.size() ? mesh.faceMaterial[face] : 0;
@@ -120,7 +128,7 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
       } else {
         position = glm::dvec3(node.geometryToWorld * glm::dvec4(mesh.vertexPosition[i], 1.0));
       }
-      put(positions, corner, position);
+      put(vertex, 0, position);
 
       glm::dvec3 normal;
       if (authored) {
@@ -135,17 +143,17 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
         normal = mesh.vertexNormal.exists ? mesh.vertexNormal[i] : glm::dvec3(0, 1, 0);
         normal = worldDirection * normal;
       }
-      put(normals, corner, normal);
+      put(vertex, normalAt, normal);
 
       if (mesh.vertexTangent.exists) {
         const glm::dvec3 tangent = mesh.vertexTangent[i];
-        put(tangents, corner,
+        put(vertex, tangentAt,
             authored ? normalised(nodeDirection * tangent) : worldDirection * tangent);
       }
       if (mesh.vertexColor.exists) {
         const glm::dvec4& color = mesh.vertexColor[i];
-        for (int c = 0; c < 4; ++c) {
-          colors[4 * corner + static_cast<std::size_t>(c)] = static_cast<float>(color[c]);
+        for (std::size_t c = 0; c < 4; ++c) {
+          vertex[colorAt + c] = static_cast<float>(color[static_cast<int>(c)]);
         }
       }
       for (std::size_t set = 0; set < uvPasses; ++set) {
@@ -154,41 +162,33 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
           const glm::dvec2& value = mesh.uvSets[set].uv[i];
           uv = glm::dvec2(value.x, 1.0 - value.y);
         }
-        texcoords[set][2 * corner] = static_cast<float>(uv.x);
-        texcoords[set][2 * corner + 1] = static_cast<float>(uv.y);
+        vertex[uvAt + 2 * set] = static_cast<float>(uv.x);
+        vertex[uvAt + 2 * set + 1] = static_cast<float>(uv.y);
       }
-      slotIndices[slot].push_back(corner++);
+      slotIndices[slot].push_back(join.add(vertex));
+      ++cornersWritten;
     }
   }
-  if (corner == 0) {
+  if (cornersWritten == 0) {
     return nullptr;
   }
-  positions.resize(std::size_t{corner} * 3);
-  normals.resize(std::size_t{corner} * 3);
-  if (mesh.vertexTangent.exists) {
-    tangents.resize(std::size_t{corner} * 3);
-  }
-  if (mesh.vertexColor.exists) {
-    colors.resize(std::size_t{corner} * 4);
-  }
-  for (std::vector<float>& set : texcoords) {
-    set.resize(std::size_t{corner} * 2);
-  }
+  std::vector<std::uint32_t>().swap(corners);
 
   std::vector<std::shared_ptr<sg::GeometrySource>> sources;
+  sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, join.column(0, 3)));
   sources.push_back(
-      sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)));
-  sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normals)));
+      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, join.column(normalAt, 3)));
   if (mesh.vertexTangent.exists) {
     sources.push_back(
-        sg::GeometrySource::make(sg::GeometrySemantic::tangent, 3, std::move(tangents)));
+        sg::GeometrySource::make(sg::GeometrySemantic::tangent, 3, join.column(tangentAt, 3)));
   }
   if (mesh.vertexColor.exists) {
-    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4, std::move(colors)));
+    sources.push_back(
+        sg::GeometrySource::make(sg::GeometrySemantic::color, 4, join.column(colorAt, 4)));
   }
   for (std::size_t set = 0; set < uvPasses; ++set) {
-    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2,
-                                               std::move(texcoords[set]), static_cast<int>(set)));
+    sources.push_back(sg::GeometrySource::make(
+        sg::GeometrySemantic::texcoord, 2, join.column(uvAt + 2 * set, 2), static_cast<int>(set)));
   }
   std::vector<std::shared_ptr<sg::GeometryElement>> elements;
   std::vector<std::shared_ptr<sg::Material>> elementMaterials;

@@ -11,9 +11,11 @@
 
 namespace orvanel {
 
-/// Turns the mesh of one FBX node into an unindexed triangle geometry: positions, normals,
-/// optional tangents and colours, one texture-coordinate set per UV set (at least one), one
-/// triangle element per material slot that received triangles, with its material.
+/// Turns the mesh of one FBX node into an indexed triangle geometry whose corners share a vertex
+/// wherever all their attributes are equal: positions, normals, optional tangents and colours,
+/// one texture-coordinate set per UV set (without UV sets, one set of (0, 1) only when a
+/// material samples an image), one triangle element per material slot that received triangles,
+/// with its material; triangles keep the mesh's order.
 /// `authored` true: in node space (geometry-to-node transform); false: in world space with
 /// skinned positions where the reader computed them. `diagnostics` (may be null) receives
 /// texture and blend-shape notices; `usedFallback` (may be null) is set when a drawn slot has

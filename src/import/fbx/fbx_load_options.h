@@ -13,6 +13,10 @@ struct LoadOptions {
   bool useBlenderPbrMaterial = true;
   /// Files larger than this are refused before reading.
   std::uint64_t maximumFileBytes = std::uint64_t{2} << 30;
+  /// Compressed arrays of one file may expand to this many bytes per byte of the file, plus
+  /// `inflateBaseBytes`, in all; no model an exporter writes comes near it.
+  std::uint64_t inflateBytesPerFileByte = 64;
+  std::uint64_t inflateBaseBytes = std::uint64_t{256} << 20;
 };
 
 }  // namespace orvanel::fbx

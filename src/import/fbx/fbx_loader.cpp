@@ -8,6 +8,8 @@
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -27,13 +29,21 @@ std::uint32_t asciiVersion(const Record& document) {
 
 }  // namespace
 
+std::uint64_t inflateBudgetFor(std::uint64_t fileBytes, const LoadOptions& options) {
+  const std::uint64_t cap = std::numeric_limits<std::uint64_t>::max() / 2;
+  return std::min(cap, std::min(fileBytes, cap / options.inflateBytesPerFileByte) *
+                           options.inflateBytesPerFileByte) +
+         options.inflateBaseBytes;
+}
+
 Scene loadMemory(std::span<const std::uint8_t> bytes, const LoadOptions& options) {
   if (bytes.empty()) {
     throw LoadError("Empty file: no FBX data.");
   }
   if (detail::isBinaryDocument(bytes)) {
     std::uint32_t version = 0;
-    const Record document = detail::parseBinaryDocument(bytes, version);
+    InflateBudget budget(inflateBudgetFor(bytes.size(), options));
+    const Record document = detail::parseBinaryDocument(bytes, version, budget);
     return detail::readScene(document, version, false, options);
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

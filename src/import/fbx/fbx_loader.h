@@ -18,4 +18,7 @@ Scene loadFile(const std::filesystem::path& path, const LoadOptions& options = {
 /// Reads an FBX document held in memory. Throws `LoadError`.
 Scene loadMemory(std::span<const std::uint8_t> bytes, const LoadOptions& options = {});
 
+/// The most that the compressed arrays of a file of `fileBytes` may expand to in all.
+std::uint64_t inflateBudgetFor(std::uint64_t fileBytes, const LoadOptions& options = {});
+
 }  // namespace orvanel::fbx

@@ -38,8 +38,15 @@ const std::vector<std::uint8_t>* embeddedContent(const fbx::Scene& scene,
   if (!texture.content.empty()) {
     return &texture.content;
   }
-  if (texture.video && !scene.videos[*texture.video].content.empty()) {
-    return &scene.videos[*texture.video].content;
+  if (!texture.video) {
+    return nullptr;
+  }
+  const fbx::Video& video = scene.videos[*texture.video];
+  if (!video.content.empty()) {
+    return &video.content;
+  }
+  if (video.contentSource) {
+    return &scene.videos[*video.contentSource].content;
   }
   return nullptr;
 }

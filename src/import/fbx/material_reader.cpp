@@ -15,9 +15,10 @@ namespace {
 // Prefixes of the 3ds Max physical and PBR material property sets.
 constexpr std::array<std::string_view, 2> kMaxPrefixes = {"3dsMax|main|", "3dsMax|Parameters|"};
 
+// The value the material states, else its class's property template: both count as given.
 MaterialMap mapFromProperty(const PropertySet& properties, std::string_view name) {
   MaterialMap map;
-  const Property* property = properties.findOwn(name);
+  const Property* property = properties.find(name);
   if (!property || property->values.empty()) {
     return map;
   }
@@ -112,7 +113,10 @@ std::vector<std::uint8_t> decodeBase64(std::string_view text) {
     } else if (c == '/') {
       value = 63;
     } else if (c == '=') {
-      break;
+      // Padding ends a piece; ASCII files split long content into pieces encoded one by one.
+      buffer = 0;
+      bits = 0;
+      continue;
     }
     if (value < 0) {
       continue;

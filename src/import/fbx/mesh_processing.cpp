@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace orvanel::fbx {
@@ -195,26 +196,48 @@ void convertMeshAxes(Mesh& mesh, const glm::dmat4& conversion) {
 }
 
 void generateMissingNormals(Mesh& mesh) {
-  if (mesh.vertexNormal.exists || !mesh.vertexPosition.exists) {
+  if (!mesh.vertexPosition.exists) {
     return;
   }
-  std::vector<glm::dvec3> normals(mesh.vertices.size(), glm::dvec3(0.0));
-  for (const Face& face : mesh.faces) {
-    if (face.indexCount < 3) {
-      continue;
-    }
-    const glm::dvec3 faceNormal = newellNormal(mesh, face);  // length = twice the area
-    for (std::uint32_t i = 0; i < face.indexCount; ++i) {
-      normals[mesh.vertexIndices[face.indexBegin + i]] += faceNormal;
-    }
-  }
-  for (glm::dvec3& normal : normals) {
+  auto usable = [](const glm::dvec3& normal) {
     const double length = glm::length(normal);
-    normal = length > 0.0 && std::isfinite(length) ? normal / length : glm::dvec3(0.0, 1.0, 0.0);
+    return length > 0.0 && std::isfinite(length);
+  };
+  auto faceNormal = [&](const Face& face) {
+    const glm::dvec3 normal = newellNormal(mesh, face);
+    return usable(normal) ? glm::normalize(normal) : glm::dvec3(0.0, 1.0, 0.0);
+  };
+  if (!mesh.vertexNormal.exists) {
+    VertexAttribute<glm::dvec3>& normals = mesh.vertexNormal;
+    normals.values.reserve(mesh.faces.size());
+    normals.indices.assign(mesh.vertexIndices.size(), 0);
+    for (const Face& face : mesh.faces) {
+      const auto value = static_cast<std::uint32_t>(normals.values.size());
+      normals.values.push_back(faceNormal(face));
+      std::fill_n(normals.indices.begin() + face.indexBegin, face.indexCount, value);
+    }
+    normals.exists = true;
+    mesh.normalsGenerated = true;
+    return;
   }
-  mesh.vertexNormal.exists = true;
-  mesh.vertexNormal.values = std::move(normals);
-  mesh.vertexNormal.indices = mesh.vertexIndices;
+  VertexAttribute<glm::dvec3>& normals = mesh.vertexNormal;
+  if (std::all_of(normals.values.begin(), normals.values.end(), usable)) {
+    return;
+  }
+  for (const Face& face : mesh.faces) {
+    std::optional<std::uint32_t> replacement;
+    for (std::uint32_t corner = face.indexBegin; corner < face.indexBegin + face.indexCount;
+         ++corner) {
+      if (usable(normals[corner])) {
+        continue;
+      }
+      if (!replacement) {
+        replacement = static_cast<std::uint32_t>(normals.values.size());
+        normals.values.push_back(faceNormal(face));
+      }
+      normals.indices[corner] = *replacement;
+    }
+  }
   mesh.normalsGenerated = true;
 }
 

@@ -21,8 +21,9 @@ namespace detail {
 /// tangents); a mirroring conversion also reverses every polygon so faces keep their front.
 void convertMeshAxes(Mesh& mesh, const glm::dmat4& conversion);
 
-/// Gives a mesh without normals smooth normals: per control point, the area-weighted normals
-/// of the faces around it.
+/// Gives a mesh without normals flat ones: with no smoothing information every edge is hard, so
+/// each corner takes its face's normal. A corner whose stated normal has no direction (zero
+/// length or not finite) counts as missing and takes its face's normal as well.
 void generateMissingNormals(Mesh& mesh);
 
 }  // namespace detail

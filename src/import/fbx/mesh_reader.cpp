@@ -9,6 +9,10 @@ namespace orvanel::fbx::detail {
 
 namespace {
 
+// Attribute values are decoded straight into vectors of these: N doubles side by side.
+static_assert(sizeof(glm::dvec2) == 2 * sizeof(double) &&
+              sizeof(glm::dvec3) == 3 * sizeof(double) && sizeof(glm::dvec4) == 4 * sizeof(double));
+
 enum class Mapping { polygonVertex, vertex, polygon, allSame, unsupported };
 
 Mapping mappingOf(const Record& layer) {
@@ -120,20 +124,14 @@ VertexAttribute<glm::vec<N, double>> readLayer(const Record& layer, const char* 
   if (!values || mesh.vertexIndices.empty()) {
     return attribute;
   }
-  std::vector<double> scratch;
-  const std::vector<double>& numbers = values->realValues(scratch);
-  if (numbers.size() % N != 0) {
+  if (values->arraySize() % N != 0) {
     warnings.push_back("Mesh layer " + layer.name +
                        " has a value count that is not a multiple of " + std::to_string(N) +
                        "; the layer is ignored.");
     return attribute;
   }
-  attribute.values.resize(numbers.size() / N);
-  for (std::size_t i = 0; i < attribute.values.size(); ++i) {
-    for (int c = 0; c < N; ++c) {
-      attribute.values[i][c] = numbers[i * N + c];
-    }
-  }
+  attribute.values.resize(values->arraySize() / N);
+  values->copyReals(reinterpret_cast<double*>(attribute.values.data()));
   if (!resolveIndices(layer, indexName, attribute.values.size(), mesh, attribute.indices)) {
     return {};
   }
@@ -152,11 +150,16 @@ std::string layerName(const Record& layer) {
 Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
   Mesh mesh;
   if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
-    std::vector<double> scratch;
-    const std::vector<double>& numbers = vertices->realValues(scratch);
-    mesh.vertices.resize(numbers.size() / 3);
-    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-      mesh.vertices[i] = {numbers[3 * i], numbers[3 * i + 1], numbers[3 * i + 2]};
+    if (vertices->arraySize() % 3 == 0) {
+      mesh.vertices.resize(vertices->arraySize() / 3);
+      vertices->copyReals(reinterpret_cast<double*>(mesh.vertices.data()));
+    } else {
+      // A trailing partial vertex is dropped.
+      std::vector<double> scratch;
+      const std::vector<double>& numbers = vertices->realValues(scratch);
+      mesh.vertices.resize(numbers.size() / 3);
+      std::copy_n(numbers.begin(), mesh.vertices.size() * 3,
+                  reinterpret_cast<double*>(mesh.vertices.data()));
     }
   }
   if (const RecordValue* polygons = arrayOf(geometry, "PolygonVertexIndex")) {
@@ -166,6 +169,8 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
       throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
     }
     mesh.vertexIndices.resize(indices.size());
+    mesh.faces.reserve(static_cast<std::size_t>(
+        std::count_if(indices.begin(), indices.end(), [](std::int64_t i) { return i < 0; }) + 1));
     std::uint32_t faceBegin = 0;
     for (std::size_t i = 0; i < indices.size(); ++i) {
       std::int64_t index = indices[i];

@@ -1,10 +1,20 @@
 #include "import/fbx/object_graph.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace orvanel::fbx::detail {
 
 namespace {
 
 const std::vector<Connection> kNoConnections;
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 }  // namespace
 
@@ -93,14 +103,18 @@ ObjectGraph::ObjectGraph(const Record& document) {
           !objectType.values.front().isText()) {
         continue;
       }
-      // The first template of a type is used for all objects of the type.
-      if (templates_.count(objectType.values.front().text) != 0) {
-        continue;
-      }
-      if (const Record* propertyTemplate = objectType.child("PropertyTemplate")) {
-        templates_.emplace(
-            objectType.values.front().text,
-            PropertySet(readProperties(propertyTemplate->child("Properties70")), nullptr));
+      // A type can hold several templates, one per class ("FbxCamera" and "FbxLight" for node
+      // attributes); a repeated type adds to the first.
+      std::vector<PropertyTemplate>& list = templates_[objectType.values.front().text];
+      for (const Record& propertyTemplate : objectType.children) {
+        if (propertyTemplate.name != "PropertyTemplate") {
+          continue;
+        }
+        const RecordValue* name =
+            propertyTemplate.values.empty() ? nullptr : &propertyTemplate.values.front();
+        list.push_back(
+            {name && name->isText() ? name->text : std::string(),
+             PropertySet(readProperties(propertyTemplate.child("Properties70")), nullptr)});
       }
     }
   }
@@ -124,10 +138,8 @@ ObjectGraph::ObjectGraph(const Record& document) {
       if (record.values.size() > 2 && record.values[2].isText()) {
         object.subClass = record.values[2].text;
       }
-      const auto templateIt = templates_.find(record.name);
-      object.properties =
-          PropertySet(readProperties(record.child("Properties70")),
-                      templateIt == templates_.end() ? nullptr : &templateIt->second);
+      object.properties = PropertySet(readProperties(record.child("Properties70")),
+                                      templateFor(record, object.subClass));
       // Ids are unique in a sound file; a repeated id keeps its first object.
       if (object.id != 0 && byId_.count(object.id) == 0) {
         byId_.emplace(object.id, objects_.size());
@@ -153,6 +165,40 @@ ObjectGraph::ObjectGraph(const Record& document) {
       destinations_[connection.source].push_back(connection);
     }
   }
+}
+
+const PropertySet* ObjectGraph::templateFor(const Record& record,
+                                            const std::string& subClass) const {
+  const auto it = templates_.find(record.name);
+  if (it == templates_.end() || it->second.empty()) {
+    return nullptr;
+  }
+  const std::vector<PropertyTemplate>& list = it->second;
+  auto named = [&](std::string_view wanted) -> const PropertySet* {
+    for (const PropertyTemplate& candidate : list) {
+      if (equalIgnoringCase(candidate.name, wanted)) {
+        return &candidate.properties;
+      }
+    }
+    return nullptr;
+  };
+  if (record.name == "NodeAttribute") {
+    // Node attributes of different kinds share the type: only the template of their own class
+    // applies (a light never takes a camera's defaults).
+    const bool bone = subClass == "LimbNode" || subClass == "Limb" || subClass == "Root";
+    return named("Fbx" + (bone ? std::string("Skeleton") : subClass));
+  }
+  if (record.name == "Material") {
+    // Phong and Lambert templates share their common properties; the material's own shading
+    // model picks between them when both are present.
+    const Record* shading = record.child("ShadingModel");
+    if (shading && !shading->values.empty() && shading->values.front().isText()) {
+      if (const PropertySet* found = named("FbxSurface" + shading->values.front().text)) {
+        return found;
+      }
+    }
+  }
+  return &list.front().properties;
 }
 
 const Object* ObjectGraph::find(std::int64_t id) const {

@@ -81,7 +81,14 @@ class ObjectGraph {
   std::unordered_map<std::int64_t, std::size_t> byId_;
   std::unordered_map<std::int64_t, std::vector<Connection>> sources_;
   std::unordered_map<std::int64_t, std::vector<Connection>> destinations_;
-  std::map<std::string, PropertySet, std::less<>> templates_;
+  /// The property template for an object of record type `recordName`, or nullptr.
+  const PropertySet* templateFor(const Record& record, const std::string& subClass) const;
+
+  struct PropertyTemplate {
+    std::string name;  // "FbxSurfacePhong", "FbxCamera", ...
+    PropertySet properties;
+  };
+  std::map<std::string, std::vector<PropertyTemplate>, std::less<>> templates_;
   PropertySet globalSettings_;
 };
 

@@ -16,8 +16,9 @@ struct SkinCluster {
   std::optional<std::size_t> boneNode;
   std::vector<std::uint32_t> vertices;  // control point indices
   std::vector<double> weights;
-  /// Maps mesh geometry to the bone's space at bind time (in the scene's axes).
-  glm::dmat4 geometryToBone{1.0};
+  /// Maps the mesh node's space to the bone's space at bind time (in the scene's axes); the mesh
+  /// node's geometric transform comes on top when skinning.
+  glm::dmat4 meshNodeToBone{1.0};
 };
 
 /// Linear blend skinning of one or more meshes.

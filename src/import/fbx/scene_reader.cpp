@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace orvanel::fbx::detail {
 
@@ -110,11 +112,6 @@ glm::dmat4 matrixOf(const Record& record, std::string_view name) {
   return matrix;
 }
 
-bool invertible(const glm::dmat4& matrix) {
-  const double determinant = glm::determinant(matrix);
-  return std::isfinite(determinant) && std::abs(determinant) > 1e-300;
-}
-
 class SceneReader {
  public:
   SceneReader(const Record& document, std::uint32_t version, bool ascii, const LoadOptions& options)
@@ -126,6 +123,7 @@ class SceneReader {
   Scene read() {
     readSettings();
     createElements();
+    shareVideoContent();
     connectNodes();
     connectAttributesAndMaterials();
     connectDeformers();
@@ -345,11 +343,10 @@ class SceneReader {
         cluster.weights.push_back(weight);
       }
     }
-    const glm::dmat4 transform = matrixOf(record, "Transform");
-    const glm::dmat4 link = matrixOf(record, "TransformLink");
-    const glm::dmat4 bind = invertible(link) ? glm::inverse(link) * transform : transform;
+    // "Transform" already maps the mesh node into the bone's space at bind time (exporters
+    // write it as the inverse of the bone's bind matrix "TransformLink" times the mesh node's).
     const glm::dmat4& c = scene_.settings.axisConversion;
-    cluster.geometryToBone = c * bind * glm::inverse(c);
+    cluster.meshNodeToBone = c * matrixOf(record, "Transform") * glm::inverse(c);
   }
 
   static void readCurveNodeDefaults(AnimCurveNode& node, const PropertySet& p) {
@@ -488,6 +485,26 @@ class SceneReader {
           mesh.materials = node.materials;
         }
         mesh.instances.push_back(n);
+      }
+    }
+  }
+
+  void shareVideoContent() {
+    auto key = [](const Video& video) -> const std::string& {
+      return video.absoluteFilename.empty() ? video.relativeFilename : video.absoluteFilename;
+    };
+    std::unordered_map<std::string_view, std::size_t> holders;
+    for (std::size_t v = 0; v < scene_.videos.size(); ++v) {
+      const Video& video = scene_.videos[v];
+      if (!video.content.empty() && !key(video).empty()) {
+        holders.emplace(key(video), v);
+      }
+    }
+    for (Video& video : scene_.videos) {
+      if (video.content.empty() && !key(video).empty()) {
+        if (const auto it = holders.find(key(video)); it != holders.end()) {
+          video.contentSource = it->second;
+        }
       }
     }
   }

@@ -20,6 +20,9 @@ struct Video {
   std::string absoluteFilename;
   std::string relativeFilename;
   std::vector<std::uint8_t> content;
+  /// For a video without bytes of its own: another video of the same file name that has them
+  /// (exporters write one clip's bytes once and repeat the clip without them).
+  std::optional<std::size_t> contentSource;
 };
 
 /// A texture: file names as written in the file (never resolved against the file system here),

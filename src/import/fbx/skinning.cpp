@@ -8,9 +8,9 @@ void applySkinning(Scene& scene) {
       continue;
     }
     const SkinDeformer& skin = scene.skinDeformers[mesh.skinDeformers.front()];
-    const glm::dmat4 fallback = mesh.instances.empty()
-                                    ? glm::dmat4(1.0)
-                                    : scene.nodes[mesh.instances.front()].geometryToWorld;
+    const Node* meshNode = mesh.instances.empty() ? nullptr : &scene.nodes[mesh.instances.front()];
+    const glm::dmat4 fallback = meshNode ? meshNode->geometryToWorld : glm::dmat4(1.0);
+    const glm::dmat4 geometryToNode = meshNode ? meshNode->geometryToNode : glm::dmat4(1.0);
     std::vector<glm::dmat4> matrices(mesh.vertices.size(), glm::dmat4(0.0));
     std::vector<double> totals(mesh.vertices.size(), 0.0);
     for (std::size_t clusterIndex : skin.clusters) {
@@ -19,7 +19,7 @@ void applySkinning(Scene& scene) {
         continue;
       }
       const glm::dmat4 boneMatrix =
-          scene.nodes[*cluster.boneNode].nodeToWorld * cluster.geometryToBone;
+          scene.nodes[*cluster.boneNode].nodeToWorld * cluster.meshNodeToBone * geometryToNode;
       const std::size_t count = std::min(cluster.vertices.size(), cluster.weights.size());
       for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t vertex = cluster.vertices[i];

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
 
@@ -257,7 +258,38 @@ TEST_F(FbxGeometryBuilderTest, GroupsTrianglesBySlotWithOutOfRangeIndicesInSlotZ
       EXPECT_EQ(geometry->elements()[e]->primitiveCount(), expectedCounts[e]);
     }
     EXPECT_EQ(result.usedMaterialFallback(), fallback);
-    EXPECT_EQ(geometry->vertexCount(), 9u);
+    // The nine corners meet at four points with one flat normal: equal corners share a vertex.
+    EXPECT_EQ(geometry->vertexCount(), 4u);
+  }
+}
+
+TEST_F(FbxGeometryBuilderTest, SharesOnlyCornersWhoseAttributesAreAllEqual) {
+  // A quad as two triangles; the second triangle's first corner has its own UV, so only the
+  // diagonal's far corner is shared: five vertices for six corners.
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel("Quad", "Mesh");
+  fixture.connect(
+      fixture.addMesh(
+          "Quad", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, ~2, 0, 2, ~3},
+          {layer(
+              "LayerElementUV",
+              {text("MappingInformationType", "ByPolygonVertex"),
+               text("ReferenceInformationType", "Direct"),
+               FbxRecord{"UV", {std::vector<double>{0, 0, 1, 0, 1, 1, 0.5, 0, 1, 1, 0, 1}}, {}}})}),
+      model);
+  const auto geometry = firstGeometry(load(fixture));
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->vertexCount(), 5u);
+  const auto positions = geometry->sources(sg::GeometrySemantic::vertex).at(0);
+  const auto uvs = geometry->sources(sg::GeometrySemantic::texcoord).at(0);
+  const std::vector<std::array<float, 4>> expected = {{0, 0, 0, 1},   {1, 0, 1, 1}, {1, 1, 1, 0},
+                                                      {0, 0, 0.5, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
+  const std::span<const std::uint32_t> indices = geometry->elements().at(0)->indices();
+  ASSERT_EQ(indices.size(), expected.size());
+  for (std::size_t corner = 0; corner < expected.size(); ++corner) {
+    const auto p = positions->vector(indices[corner]);
+    const auto uv = uvs->vector(indices[corner]);
+    EXPECT_EQ((std::array<float, 4>{p[0], p[1], uv[0], uv[1]}), expected[corner]) << corner;
   }
 }
 
@@ -285,13 +317,24 @@ TEST_F(FbxGeometryBuilderTest, FlipsTextureCoordinatesAndPicksTheNamedUvSet) {
     EXPECT_EQ(texcoords[1]->vector(0)[1], 0.5f);
     EXPECT_EQ(geometry->materials()[0]->diffuse.mappingChannel, channel);
   }
-  FbxSceneFixture plain;
-  addThreeTriangles(plain);
-  const auto texcoords = firstGeometry(load(plain))->sources(sg::GeometrySemantic::texcoord);
-  ASSERT_EQ(texcoords.size(), 1u);
-  for (std::size_t i = 0; i < texcoords[0]->vectorCount(); ++i) {
-    EXPECT_EQ(texcoords[0]->vector(i)[0], 0.0f);
-    EXPECT_EQ(texcoords[0]->vector(i)[1], 1.0f);
+  // Without UV sets: no coordinates unless a material samples an image, then all (0, 1).
+  for (const bool textured : {false, true}) {
+    FbxSceneFixture plain;
+    const auto model = addThreeTriangles(plain);
+    if (textured) {
+      const auto material = plain.addMaterial("Mat");
+      plain.connect(material, model);
+      plain.connectProperty(plain.addTexture("Tex", "tex.png", "tex.png"), material,
+                            "DiffuseColor");
+    }
+    const auto texcoords = firstGeometry(load(plain))->sources(sg::GeometrySemantic::texcoord);
+    ASSERT_EQ(texcoords.size(), textured ? 1u : 0u);
+    for (const auto& set : texcoords) {
+      for (std::size_t i = 0; i < set->vectorCount(); ++i) {
+        EXPECT_EQ(set->vector(i)[0], 0.0f);
+        EXPECT_EQ(set->vector(i)[1], 1.0f);
+      }
+    }
   }
 }
 
@@ -361,6 +404,46 @@ INSTANTIATE_TEST_SUITE_P(
                     "FBX material 'Mat' BaseColor texture 'Tex' was not loaded: embedded image "
                     "data could not be decoded."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Exporters write a clip's bytes once and repeat the clip without them; ASCII files split long
+// content into separately encoded pieces.
+TEST_F(FbxGeometryBuilderTest, FindsEmbeddedBytesInASameNamedClipAndInSplitContent) {
+  const std::vector<std::uint8_t> png = tinyPng();
+  auto clip = [](const std::string& fileName, std::vector<testing::FbxValue> content) {
+    std::vector<FbxRecord> children{text("Type", "Clip"), text("Filename", fileName)};
+    if (!content.empty()) {
+      children.push_back(FbxRecord{"Content", std::move(content), {}});
+    }
+    return children;
+  };
+  const std::vector<std::uint8_t> head(png.begin(), png.begin() + 10);
+  const std::vector<std::uint8_t> tail(png.begin() + 10, png.end());
+  for (const bool split : {false, true}) {
+    FbxSceneFixture fixture;
+    const auto model = addThreeTriangles(fixture);
+    const auto material = fixture.addMaterial("Mat");
+    const auto texture = fixture.addTexture("Tex", "C:/art/grid.png", "../art/grid.png");
+    fixture.connect(material, model);
+    fixture.connectProperty(texture, material, "DiffuseColor");
+    if (split) {
+      fixture.connect(fixture.addObject("Video", "Clip", "Clip", {},
+                                        clip("C:/art/grid.png", {testing::FbxRawBytes{head},
+                                                                 testing::FbxRawBytes{tail}})),
+                      texture);
+    } else {
+      fixture.connect(fixture.addObject("Video", "Clip", "Clip", {}, clip("C:/art/grid.png", {})),
+                      texture);
+      fixture.addObject("Video", "Clip", "Clip", {},
+                        clip("C:/art/grid.png", {testing::FbxRawBytes{png}}));
+    }
+    const FbxFallbackLoadResult result = load(fixture);
+    const sg::Material& bound = *firstGeometry(result)->materials()[0];
+    ASSERT_TRUE(bound.diffuse.image()) << split;
+    ASSERT_TRUE(bound.diffuse.image()->image) << split;
+    EXPECT_EQ(bound.diffuse.image()->image->height, 3);
+    EXPECT_TRUE(result.diagnostics().empty()) << split;
+  }
+}
 
 TEST_F(FbxGeometryBuilderTest, ReportsBlendShapesAfterTextureNotices) {
   FbxSceneFixture fixture;

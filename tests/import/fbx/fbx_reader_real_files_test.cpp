@@ -199,6 +199,34 @@ TEST_P(RealFbxFile, BuildsASceneOrFailsWithACodedError) {
   }
 }
 
+// Skinned files build flattened, in world space at the skinned positions; the longest side of
+// the drawn geometry's bounds matches what ufbx reports for the same files.
+TEST(RealSkinnedFbxFile, DrawsSkinnedPositionsInWorldSpace) {
+  struct Case {
+    const char* file;
+    double longestSide;
+  };
+  for (const Case& c : {Case{"animation_with_skeleton.fbx", 7121.0}, Case{"huesitos.fbx", 540.0}}) {
+    const std::filesystem::path path = kModels / c.file;
+    if (!std::filesystem::exists(path)) {
+      GTEST_SKIP() << "assimp-testmodels are not installed";
+    }
+    const FbxFallbackLoadResult result = FbxFallbackSceneLoader::loadScene(path, {});
+    Bounds bounds;
+    for (const std::shared_ptr<sg::Node>& node : result.scene()->rootNode()->children()) {
+      ASSERT_NE(node->geometry(), nullptr);
+      const sg::GeometrySource& positions = *node->geometry()->sources().front();
+      for (std::size_t i = 0; i < positions.vectorCount(); ++i) {
+        const std::span<const float> p = positions.vector(i);
+        bounds.add({p[0], p[1], p[2]});
+      }
+    }
+    const glm::dvec3 size = bounds.max - bounds.min;
+    EXPECT_NEAR(std::max({size.x, size.y, size.z}), c.longestSide, 0.01 * c.longestSide)
+        << c.file << ": " << size.x << " x " << size.y << " x " << size.z;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(AssimpTestModels, RealFbxFile, testing::ValuesIn(modelFiles()),
                          [](const testing::TestParamInfo<std::filesystem::path>& info) {
                            std::string name = info.param.parent_path().filename().string() + "_" +

@@ -147,6 +147,127 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"ByPolygon", "Direct", {3, 0, 1, 4, 0, 1}, {}, {3, 3, 3, 3, 4, 4, 4}},
         MappingCase{"AllSame", "Direct", {9, 0, 1}, {}, {9, 9, 9, 9, 9, 9, 9}}));
 
+// A folded quad pair (two faces at a right angle sharing the edge 1-2) without normals, or with
+// the given per-corner normal layer.
+Scene foldedFaces(std::vector<FbxRecord> layers) {
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel("M", "Mesh");
+  fixture.connect(fixture.addMesh("M", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, -1, 1, 1, -1},
+                                  {0, 1, 2, ~3, 1, 4, 5, ~2}, std::move(layers)),
+                  model);
+  return loadAscii(fixture);
+}
+
+TEST(FbxReader, GeneratesFlatNormalsWhereNormalsAreMissingOrHaveNoDirection) {
+  // No normals at all: every corner takes its face's normal, so the shared edge stays sharp.
+  const Scene generated = foldedFaces({});
+  const Mesh& mesh = generated.meshes[0];
+  ASSERT_TRUE(mesh.vertexNormal.exists);
+  EXPECT_TRUE(mesh.normalsGenerated);
+  for (std::size_t corner = 0; corner < 4; ++corner) {
+    expectNear(mesh.vertexNormal[corner], {0, 0, 1});
+    expectNear(mesh.vertexNormal[corner + 4], {1, 0, 0});
+  }
+  // Zero-length normals count as missing; stated ones stay.
+  FbxRecord layer{"LayerElementNormal", {std::int64_t{0}}, {}};
+  layer.add("MappingInformationType", {std::string("ByPolygonVertex")});
+  layer.add("ReferenceInformationType", {std::string("Direct")});
+  std::vector<double> normals(8 * 3, 0.0);
+  normals[2] = -1.0;  // corner 0 points along -Z
+  layer.add("Normals", {normals});
+  const Scene repaired = foldedFaces({layer});
+  const Mesh& stated = repaired.meshes[0];
+  expectNear(stated.vertexNormal[0], {0, 0, -1});
+  for (std::size_t corner = 1; corner < 4; ++corner) {
+    expectNear(stated.vertexNormal[corner], {0, 0, 1});
+  }
+  for (std::size_t corner = 4; corner < 8; ++corner) {
+    expectNear(stated.vertexNormal[corner], {1, 0, 0});
+  }
+}
+
+// One Definitions entry: the property templates of `objectType`, by template name.
+FbxRecord templatesFor(const std::string& objectType,
+                       std::vector<std::pair<std::string, std::vector<FbxRecord>>> templates) {
+  FbxRecord type{"ObjectType", {objectType}, {}};
+  for (auto& [name, properties] : templates) {
+    type.add("PropertyTemplate", {name}).add(FbxRecord{"Properties70", {}, std::move(properties)});
+  }
+  return type;
+}
+
+TEST(FbxReader, PropertiesNotStatedOnAnObjectComeFromItsClassTemplate) {
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel(
+      "Node", "Mesh", 0, {fbxProperty("Lcl Translation", "Lcl Translation", {1.0, 0.0, 0.0}, "A")});
+  fixture.connect(fixture.addObject("NodeAttribute", "Lamp", "Light"), model);
+  const auto camera = fixture.addModel("Eye", "Camera");
+  fixture.connect(fixture.addObject("NodeAttribute", "Eye", "Camera",
+                                    {fbxProperty("NearPlane", "double", {0.5})}),
+                  camera);
+  // As Blender writes it: the material states only a white TransparentColor.
+  fixture.connect(
+      fixture.addObject("Material", "Mat", "",
+                        {fbxProperty("TransparentColor", "Color", {1.0, 1.0, 1.0}, "A")},
+                        {FbxRecord{"ShadingModel", {std::string("phong")}, {}}}),
+      model);
+  fixture.addTexture("Tex", "a.png", "a.png");
+  std::vector<FbxRecord> document = fixture.document();
+  FbxRecord definitions{"Definitions", {}, {}};
+  definitions.add(templatesFor(
+      "Model", {{"FbxNode",
+                 {fbxProperty("Lcl Translation", "Lcl Translation", {9.0, 9.0, 9.0}, "A"),
+                  fbxProperty("Lcl Scaling", "Lcl Scaling", {2.0, 2.0, 2.0}, "A"),
+                  fbxProperty("Visibility", "Visibility", {0.0}, "A")}}}));
+  // Camera first: a light must not take the camera's colour.
+  definitions.add(templatesFor(
+      "NodeAttribute",
+      {{"FbxCamera",
+        {fbxProperty("Color", "Color", {0.0, 0.0, 1.0}, "A"),
+         fbxProperty("NearPlane", "double", {7.0}), fbxProperty("FarPlane", "double", {300.0})}},
+       {"FbxLight",
+        {fbxProperty("Color", "Color", {1.0, 0.5, 0.25}, "A"),
+         fbxProperty("Intensity", "Number", {50.0}, "A")}}}));
+  // The shading model picks the template when the file has both.
+  definitions.add(templatesFor(
+      "Material", {{"FbxSurfaceLambert", {fbxProperty("Opacity", "Number", {0.0}, "A")}},
+                   {"FbxSurfacePhong",
+                    {fbxProperty("DiffuseColor", "Color", {0.8, 0.8, 0.8}, "A"),
+                     fbxProperty("TransparentColor", "Color", {0.0, 0.0, 0.0}, "A"),
+                     fbxProperty("TransparencyFactor", "Number", {0.0}, "A"),
+                     fbxProperty("Opacity", "Number", {1.0}, "A")}}}));
+  definitions.add(
+      templatesFor("Texture", {{"FbxFileTexture",
+                                {fbxProperty("WrapModeU", "enum", {std::int64_t{1}}),
+                                 fbxProperty("UVSet", "KString", {std::string("UV2")})}}}));
+  document.insert(document.begin() + 2, std::move(definitions));
+  const std::string text = testing::writeAsciiFbx(document);
+  const Scene scene =
+      loadMemory(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+
+  const Node& node = nodeNamed(scene, "Node");
+  expectNear(glm::dvec3(node.nodeToWorld[3]), {1, 0, 0});  // stated on the node
+  expectNear(glm::dvec3(node.nodeToWorld[0]), {2, 0, 0});  // from the template
+  EXPECT_FALSE(node.visible);
+  ASSERT_EQ(scene.lights.size(), 1u);
+  expectNear(scene.lights[0].color, {1.0, 0.5, 0.25});
+  EXPECT_DOUBLE_EQ(scene.lights[0].intensity, 0.5);
+  ASSERT_EQ(scene.cameras.size(), 1u);
+  EXPECT_DOUBLE_EQ(scene.cameras[0].nearPlane, 0.5);
+  EXPECT_DOUBLE_EQ(scene.cameras[0].farPlane, 300.0);
+  const Material& material = scene.materials.at(0);
+  EXPECT_EQ(material.fbx.diffuseColor.value, glm::dvec4(0.8, 0.8, 0.8, 1.0));
+  EXPECT_EQ(material.fbx.transparencyColor.value, glm::dvec4(1.0, 1.0, 1.0, 1.0));
+  ASSERT_TRUE(material.fbx.transparencyFactor.hasValue);
+  EXPECT_EQ(material.fbx.transparencyFactor.value.x, 0.0);
+  ASSERT_TRUE(material.pbr.opacity.hasValue);
+  EXPECT_EQ(material.pbr.opacity.value.x, 1.0);
+  const Texture& texture = scene.textures.at(0);
+  EXPECT_EQ(texture.wrapU, WrapMode::clamp);
+  EXPECT_EQ(texture.wrapV, WrapMode::repeat);
+  EXPECT_EQ(texture.uvSet, "UV2");
+}
+
 double triangleArea(const Mesh& mesh, const std::uint32_t* corners) {
   const glm::dvec3 a = mesh.vertexPosition[corners[0]];
   const glm::dvec3 b = mesh.vertexPosition[corners[1]];

@@ -1,0 +1,141 @@
+// Hostile binary FBX files whose compressed arrays claim far more data than any model holds:
+// arrays nobody reads are never expanded, an array must expand to exactly its declared size,
+// and all expansion of one file is bounded. The bombs are generated here, at test time.
+#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_fallback_scene_loader_error.h"
+#include "import/fbx/fbx_load_error.h"
+#include "import/fbx/fbx_loader.h"
+#include "support/fbx_fixture_writer.h"
+#include "support/temporary_test_directory.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace orvanel::fbx {
+namespace {
+
+using testing::FbxRecord;
+using testing::FbxSceneFixture;
+using testing::FbxStoredArray;
+
+// `size` bytes of the given value, deflated without ever holding them.
+std::vector<std::uint8_t> deflatedFill(std::uint64_t size, std::uint8_t value = 0) {
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::runtime_error("deflateInit failed");
+  }
+  const std::vector<std::uint8_t> input(std::size_t{1} << 20, value);
+  std::vector<std::uint8_t> output;
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  std::uint64_t left = size;
+  int flush = Z_NO_FLUSH;
+  while (flush != Z_FINISH) {
+    const auto take = static_cast<uInt>(std::min<std::uint64_t>(left, input.size()));
+    left -= take;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    stream.next_in = const_cast<Bytef*>(input.data());
+    stream.avail_in = take;
+    do {
+      stream.next_out = chunk.data();
+      stream.avail_out = static_cast<uInt>(chunk.size());
+      deflate(&stream, flush);
+      output.insert(output.end(), chunk.begin(), chunk.end() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return output;
+}
+
+FbxStoredArray doubles(std::uint32_t count, std::vector<std::uint8_t> stored) {
+  return FbxStoredArray{'d', count, 1, std::move(stored)};
+}
+
+// One triangle whose vertex array is `vertices`, plus `extra` top-level records.
+std::vector<std::uint8_t> triangleFile(testing::FbxValue vertices,
+                                       std::vector<FbxRecord> extra = {}) {
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel("Bomb", "Mesh");
+  const auto mesh = fixture.addObject(
+      "Geometry", "Bomb", "Mesh", {},
+      {FbxRecord{"Vertices", {std::move(vertices)}, {}},
+       FbxRecord{"PolygonVertexIndex", {std::vector<std::int32_t>{0, 1, ~2}}, {}}});
+  fixture.connect(mesh, model);
+  std::vector<FbxRecord> document = fixture.document();
+  document.insert(document.end(), extra.begin(), extra.end());
+  return testing::writeBinaryFbx(document, 7500);
+}
+
+std::string loadError(const std::vector<std::uint8_t>& bytes) {
+  try {
+    loadMemory(bytes);
+  } catch (const LoadError& error) {
+    return error.description();
+  }
+  return {};
+}
+
+TEST(FbxResourceBomb, VertexArrayOfAGibibyteIsRefusedByTheBudget) {
+  constexpr std::uint32_t kCount = std::uint32_t{1} << 27;  // 1 GiB of doubles
+  const std::vector<std::uint8_t> bytes =
+      triangleFile(doubles(kCount, deflatedFill(8ull * kCount)));
+  ASSERT_LT(bytes.size(), std::size_t{2} << 20);
+  EXPECT_LT(inflateBudgetFor(bytes.size()), 8ull * kCount);
+  const std::string error = loadError(bytes);
+  EXPECT_NE(error.find("expand to more than"), std::string::npos) << error;
+
+  // The scene builder reports it as an unreadable file, with the same sentence.
+  testing::TemporaryTestDirectory directory;
+  std::filesystem::create_directories(directory.path());
+  const std::filesystem::path path = directory.path() / "bomb.fbx";
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  try {
+    FbxFallbackSceneLoader::loadScene(path, {});
+    ADD_FAILURE() << "the bomb loaded";
+  } catch (const FbxFallbackSceneLoaderError& error) {
+    EXPECT_EQ(error.code(), FbxFallbackSceneLoaderError::kUnreadableCode);
+    EXPECT_NE(error.description().find("expand to more than"), std::string::npos);
+  }
+}
+
+TEST(FbxResourceBomb, ArraysOfRecordsNobodyReadsAreNeverExpanded) {
+  // Eight arrays of 512 MiB each under a record the reader does not know: four times the budget.
+  const FbxStoredArray blob = doubles(std::uint32_t{1} << 26, deflatedFill(std::uint64_t{1} << 29));
+  FbxRecord unknown{"OrvanelUnknownData", {}, {}};
+  for (int i = 0; i < 8; ++i) {
+    unknown.add("Blob", {blob});
+  }
+  const std::vector<std::uint8_t> bytes =
+      triangleFile(std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}, {unknown});
+  ASSERT_LT(inflateBudgetFor(bytes.size()), std::uint64_t{4} << 30);
+  const Scene scene = loadMemory(bytes);
+  ASSERT_EQ(scene.meshes.size(), 1u);
+  EXPECT_EQ(scene.meshes[0].numTriangles, 1u);
+}
+
+TEST(FbxResourceBomb, CompressedArraysMustExpandToExactlyTheirDeclaredSize) {
+  const std::vector<std::uint8_t> nine = deflatedFill(9 * 8, 0x3f);
+  struct Case {
+    const char* name;
+    FbxStoredArray vertices;
+    bool loads;
+  };
+  for (const Case& c : {
+           Case{"exact", doubles(9, nine), true},
+           Case{"claimsMore", doubles(12, nine), false},
+           Case{"claimsLess", doubles(6, nine), false},
+           Case{"truncatedStream", doubles(9, std::vector(nine.begin(), nine.end() - 4)), false},
+           Case{"notDeflate", doubles(9, std::vector<std::uint8_t>(20, 0xab)), false},
+       }) {
+    const std::string error = loadError(triangleFile(c.vertices));
+    EXPECT_EQ(error.empty(), c.loads) << c.name << ": " << error;
+  }
+}
+
+}  // namespace
+}  // namespace orvanel::fbx
