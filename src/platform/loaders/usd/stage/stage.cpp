@@ -1,0 +1,45 @@
+#include "platform/loaders/usd/stage/stage.h"
+
+namespace orvanel::loaders::usd {
+
+const StageAttribute* StagePrim::attribute(std::string_view attributeName) const {
+  const auto found = attributes.find(attributeName);
+  return found != attributes.end() ? &found->second : nullptr;
+}
+
+const Value* StagePrim::value(std::string_view attributeName) const {
+  const StageAttribute* found = attribute(attributeName);
+  return found != nullptr && !found->value.isEmpty() && !found->value.isBlock() ? &found->value
+                                                                                : nullptr;
+}
+
+const std::vector<Path>* StagePrim::relationship(std::string_view relationshipName) const {
+  const auto found = relationships.find(relationshipName);
+  return found != relationships.end() ? &found->second : nullptr;
+}
+
+const StagePrim* Stage::find(const Path& path) const {
+  if (prims.empty() || !path.isAbsolute()) {
+    return nullptr;
+  }
+  const StagePrim* prim = &prims.front();
+  for (const std::string& element : path.elements()) {
+    if (element == "/") {
+      continue;
+    }
+    const StagePrim* next = nullptr;
+    for (std::size_t child : prim->children) {
+      if (prims[child].name == element) {
+        next = &prims[child];
+        break;
+      }
+    }
+    if (next == nullptr) {
+      return nullptr;
+    }
+    prim = next;
+  }
+  return prim;
+}
+
+}  // namespace orvanel::loaders::usd
