@@ -126,11 +126,6 @@ bool fits(const std::optional<Primvar>& primvar, std::size_t faces, std::size_t 
   return (primvar->indices ? primvar->indices->size() : primvar->values.size()) >= needed;
 }
 
-double srgbFromLinear(double c) {
-  c = std::clamp(c, 0.0, 1.0);
-  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-}
-
 }  // namespace
 
 std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,

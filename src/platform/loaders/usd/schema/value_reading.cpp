@@ -1,6 +1,7 @@
 #include "platform/loaders/usd/schema/value_reading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -221,6 +222,11 @@ std::optional<std::vector<glm::dvec4>> readVectorArray(const Value* value, int c
     }
     return std::nullopt;
   });
+}
+
+double srgbFromLinear(double component) {
+  const double c = std::clamp(component, 0.0, 1.0);
+  return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
 }
 
 }  // namespace orvanel::loaders::usd

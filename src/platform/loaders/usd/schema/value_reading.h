@@ -29,6 +29,9 @@ std::optional<glm::dquat> readQuat(const Value* value);
 /// A 4×4 matrix, converted from USD's row-vector form into a column-vector glm matrix.
 std::optional<glm::dmat4> readMatrix(const Value* value);
 
+/// A linear colour component (as USD authors colours) in sRGB encoding, clamped to [0, 1].
+double srgbFromLinear(double component);
+
 std::optional<std::vector<double>> readNumberArray(const Value* value);
 std::optional<std::vector<std::int64_t>> readIntArray(const Value* value);
 std::optional<std::vector<std::string>> readTextArray(const Value* value);

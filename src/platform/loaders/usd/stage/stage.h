@@ -48,7 +48,8 @@ struct StagePrim {
 /// (index 0 is the pseudo-root "/") and the root layer's stage metadata.
 struct Stage {
   std::vector<StagePrim> prims;
-  std::string upAxis = "Y";
+  /// The root layer's upAxis ("Y", "Z", ...), or "" when it states none.
+  std::string upAxis;
   double metersPerUnit = 0.01;
   std::optional<double> startTimeCode;
   std::string rootLayer;

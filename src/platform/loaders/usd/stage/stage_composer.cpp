@@ -99,7 +99,11 @@ class Composer {
     rootStack_ = stackFor(root);
     Stage stage;
     stage.rootLayer = root.identifier;
-    stage.upAxis = root.layer->upAxis();
+    if (const auto* axis = root.layer->pseudoRoot().fieldAs<Token>(fields::kUpAxis)) {
+      stage.upAxis = axis->text;
+    } else if (const auto* text = root.layer->pseudoRoot().fieldAs<std::string>(fields::kUpAxis)) {
+      stage.upAxis = *text;
+    }
     stage.metersPerUnit = root.layer->metersPerUnit();
     if (const double* start = root.layer->startTimeCode()) {
       stage.startTimeCode = *start;
