@@ -6,6 +6,7 @@
 #include "import/scene_kit_obj_material_normalization.h"
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
+#include "platform/loaders/usd/usd_scene_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "scene/scene_load_error.h"
@@ -24,6 +25,29 @@ std::optional<ModelFormat> formatOfExtension(const std::filesystem::path& url) {
   return modelFormatFromRawValue(extension);
 }
 
+void addTextureNotices(PlatformSceneLoad& result,
+                       const std::vector<loaders::TextureNotice>& notices, ModelFormat format) {
+  for (const auto& notice : notices) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(
+        ModelDiagnosticSeverity::warning, "scene.texture-unavailable", format,
+        "The texture " + notice.texturePath + " could not be used: " + notice.reason,
+        notice.texturePath));
+  }
+}
+
+PlatformSceneLoad usdLoad(const std::filesystem::path& modelURL,
+                          const std::vector<std::filesystem::path>& assetDirectories,
+                          ModelFormat format) {
+  loaders::SceneFileLoadOptions options;
+  options.assetDirectories = assetDirectories;
+  loaders::SceneFileLoad loaded = loaders::usd::loadUsdScene(modelURL, options);
+  PlatformSceneLoad result;
+  result.scene = std::move(loaded.scene);
+  addTextureNotices(result, loaded.textureNotices, format);
+  SceneKitUSDUpAxisNormalization::applyIfNeeded(*result.scene, format);
+  return result;
+}
+
 PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
                              const std::vector<std::filesystem::path>& assetDirectories,
                              ModelFormat format) {
@@ -34,12 +58,7 @@ PlatformSceneLoad assimpLoad(const std::filesystem::path& modelURL,
   loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelURL, options);
   PlatformSceneLoad result;
   result.scene = std::move(loaded.scene);
-  for (const auto& notice : loaded.textureNotices) {
-    result.diagnostics.push_back(ModelLoadDiagnostic(
-        ModelDiagnosticSeverity::warning, "scene.texture-unavailable", format,
-        "The texture " + notice.texturePath + " could not be used: " + notice.reason,
-        notice.texturePath));
-  }
+  addTextureNotices(result, loaded.textureNotices, format);
   return result;
 }
 
@@ -58,8 +77,11 @@ PlatformSceneLoad loadSceneKitScene(const std::filesystem::path& modelURL,
   if (format == ModelFormat::dae) {
     return assimpLoad(modelURL, assetDirectories, *format);
   }
+  if (format && isUsdFormat(*format)) {
+    return usdLoad(modelURL, assetDirectories, *format);
+  }
   if (format) {
-    // SCN, the USD formats and any other named format have no scene reader on this platform.
+    // SCN and any other named format have no scene reader on this platform.
     throw SceneLoadError::unsupportedSceneFormat(*format);
   }
   // A file without a known extension: Assimp decides by its contents.

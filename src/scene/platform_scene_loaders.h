@@ -21,9 +21,10 @@ struct PlatformSceneLoad {
 };
 
 /// Loads an OBJ, DAE, SCN or USD-family file. OBJ files go through the material-library
-/// normaliser (prepared before the file is read, applied after); DAE through Assimp; SCN and
-/// the USD formats have no reader here and fail with `SceneLoadError::unsupportedSceneFormat`.
-/// Throws the normaliser's error, `loaders::AssimpLoadError` or `SceneLoadError`.
+/// normaliser (prepared before the file is read, applied after); DAE through Assimp; the USD
+/// formats through our USD reader, turned upright when the stage is +Z up; SCN has no reader
+/// here and fails with `SceneLoadError::unsupportedSceneFormat`. Throws the normaliser's error,
+/// `loaders::AssimpLoadError`, `loaders::usd::UsdLoadError` or `SceneLoadError`.
 PlatformSceneLoad loadSceneKitScene(const std::filesystem::path& modelURL,
                                     const std::vector<std::filesystem::path>& assetDirectories);
 

@@ -17,6 +17,8 @@ constexpr std::size_t kMaximumSublayerDepth = 32;
 constexpr std::size_t kMaximumLayersPerStack = 256;
 constexpr std::size_t kMaximumNodesPerPrim = 4096;
 constexpr std::size_t kMaximumPrims = 2'000'000;
+// Composition graph nodes over all prims: bounds the work a file of many arcs can cause.
+constexpr std::size_t kMaximumNodes = 20'000'000;
 
 struct StackLayer {
   std::shared_ptr<const Layer> layer;
@@ -382,6 +384,11 @@ class Composer {
         std::vector<const Node*> ancestors;
         std::size_t nodeCount = 0;
         std::optional<Node> graph = carry(current.graph, name, stagePath, ancestors, nodeCount);
+        totalNodes_ += nodeCount;
+        if (totalNodes_ > kMaximumNodes) {
+          throw Error("its composition is too large (more than " + std::to_string(kMaximumNodes) +
+                      " composition nodes)");
+        }
         if (!graph || stagePath.isEmpty()) {
           continue;
         }
@@ -554,6 +561,7 @@ class Composer {
   std::map<std::string, std::unique_ptr<LayerStack>, std::less<>> stacks_;
   const LayerStack* rootStack_ = nullptr;
   std::optional<double> startTime_;
+  std::size_t totalNodes_ = 0;
 };
 
 }  // namespace
