@@ -343,6 +343,8 @@ std::vector<std::uint8_t> UsdcWriter::pathsSection(std::uint64_t sectionStart) c
                                             : -2;
     };
     emit(emit, rootPath, false);
+    if (editPathTree)
+      editPathTree(indexes, elements, jumps);
     put(out, static_cast<std::uint64_t>(indexes.size()));
     putCompressedIntegers(out, std::span<const std::int32_t>(indexes));
     putCompressedIntegers(out, std::span<const std::int32_t>(elements));

@@ -3,6 +3,7 @@
 #include "platform/loaders/usd/crate/detail/crate_value_rep.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -88,6 +89,12 @@ class UsdcWriter {
 
   /// The whole file.
   std::vector<std::uint8_t> finish() const;
+
+  /// Called with the compressed path tree's columns (path indices, element tokens, jumps)
+  /// before they are written, so tests can damage them.
+  std::function<void(std::vector<std::int32_t>&, std::vector<std::int32_t>&,
+                     std::vector<std::int32_t>&)>
+      editPathTree;
 
  private:
   struct PathNode {

@@ -1,5 +1,6 @@
 #include "platform/loaders/usd/crate/usdc_layer_reader.h"
 
+#include "platform/loaders/usd/crate/detail/budgeted_layer_read.h"
 #include "platform/loaders/usd/crate/detail/crate_decode_budget.h"
 #include "platform/loaders/usd/crate/detail/crate_structure.h"
 #include "platform/loaders/usd/crate/detail/crate_value_reader.h"
@@ -65,8 +66,8 @@ std::vector<Path> buildPaths(const CrateStructure& crate, CrateDecodeBudget& bud
   return paths;
 }
 
-Layer buildLayer(std::span<const std::uint8_t> bytes, std::string_view identifier) {
-  CrateDecodeBudget budget = CrateDecodeBudget::forFile(bytes.size());
+Layer buildLayer(std::span<const std::uint8_t> bytes, std::string_view identifier,
+                 CrateDecodeBudget& budget) {
   const CrateStructure crate = detail::readCrateStructure(bytes, budget);
   const std::vector<Path> paths = buildPaths(crate, budget);
   detail::CrateValueReader values(bytes, crate, paths, budget);
@@ -119,18 +120,28 @@ Layer buildLayer(std::span<const std::uint8_t> bytes, std::string_view identifie
 
 }  // namespace
 
-bool isUsdcData(std::span<const std::uint8_t> bytes) {
-  return detail::hasCrateSignature(bytes);
-}
+namespace detail {
 
-Layer readUsdcLayer(std::span<const std::uint8_t> bytes, std::string_view identifier) {
+Layer readUsdcLayerWithBudget(std::span<const std::uint8_t> bytes, std::string_view identifier,
+                              CrateDecodeBudget budget) {
   try {
-    return buildLayer(bytes, identifier);
+    return buildLayer(bytes, identifier, budget);
   } catch (const CrateDataError& error) {
     throw UsdcReadError(std::string(identifier), error.what());
   } catch (const std::bad_alloc&) {
     throw UsdcReadError(std::string(identifier), "it needs more memory than is available");
   }
+}
+
+}  // namespace detail
+
+bool isUsdcData(std::span<const std::uint8_t> bytes) {
+  return detail::hasCrateSignature(bytes);
+}
+
+Layer readUsdcLayer(std::span<const std::uint8_t> bytes, std::string_view identifier) {
+  return detail::readUsdcLayerWithBudget(bytes, identifier,
+                                         CrateDecodeBudget::forFile(bytes.size()));
 }
 
 }  // namespace orvanel::loaders::usd
