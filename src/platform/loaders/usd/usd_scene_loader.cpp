@@ -1,6 +1,7 @@
 #include "platform/loaders/usd/usd_scene_loader.h"
 
 #include "platform/error/error.h"
+#include "platform/loaders/usd/crate/usdc_layer_reader.h"
 #include "platform/loaders/usd/usd_stage_loader.h"
 #include "platform/loaders/usd/usda/usda_parse_error.h"
 #include "platform/loaders/usd/usda/usda_reader.h"
@@ -18,8 +19,10 @@ Layer readLayer(std::string_view bytes, const std::string& identifier) {
                   std::to_string(error.column()));
     }
   }
-  if (bytes.starts_with("PXR-USDC")) {
-    throw Error("USDC files are not read yet");
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size());
+  if (isUsdcData(data)) {
+    return readUsdcLayer(data, identifier);
   }
   throw Error("it is neither USDA text, a USDC file nor a USDZ package");
 }
