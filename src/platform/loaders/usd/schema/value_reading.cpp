@@ -226,6 +226,9 @@ std::optional<std::vector<glm::dvec4>> readVectorArray(const Value* value, int c
 
 double srgbFromLinear(double component) {
   const double c = std::clamp(component, 0.0, 1.0);
+  if (c == 1.0) {
+    return 1.0;  // the formula gives 1 − 1 ulp
+  }
   return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
 }
 
