@@ -19,27 +19,14 @@ const std::vector<Path>* StagePrim::relationship(std::string_view relationshipNa
 }
 
 const StagePrim* Stage::find(const Path& path) const {
-  if (prims.empty() || !path.isAbsolute()) {
+  if (prims.empty()) {
     return nullptr;
   }
-  const StagePrim* prim = &prims.front();
-  for (const std::string& element : path.elements()) {
-    if (element == "/") {
-      continue;
-    }
-    const StagePrim* next = nullptr;
-    for (std::size_t child : prim->children) {
-      if (prims[child].name == element) {
-        next = &prims[child];
-        break;
-      }
-    }
-    if (next == nullptr) {
-      return nullptr;
-    }
-    prim = next;
+  if (path.isAbsoluteRoot()) {
+    return &prims.front();
   }
-  return prim;
+  const auto found = primIndex.find(path.text());
+  return found != primIndex.end() ? &prims[found->second] : nullptr;
 }
 
 }  // namespace orvanel::loaders::usd

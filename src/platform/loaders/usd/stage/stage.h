@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/loaders/usd/layer/path.h"
@@ -53,6 +54,8 @@ struct Stage {
   double metersPerUnit = 0.01;
   std::optional<double> startTimeCode;
   std::string rootLayer;
+  /// The index in `prims` of each prim path.
+  std::unordered_map<std::string, std::size_t> primIndex;
 
   const StagePrim& pseudoRoot() const { return prims.front(); }
   /// The prim at a path, or null.

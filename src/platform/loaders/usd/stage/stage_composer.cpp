@@ -396,6 +396,7 @@ class Composer {
           throw Error("the stage has more than " + std::to_string(kMaximumPrims) + " prims");
         }
         stage.prims[current.prim].children.push_back(stage.prims.size());
+        stage.primIndex.emplace(stagePath.text(), stage.prims.size());
         StagePrim child;
         child.name = name;
         child.path = stagePath;
