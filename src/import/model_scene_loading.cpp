@@ -15,6 +15,7 @@
 #include "platform/loaders/scn/scn_scene_loader.h"
 #include "platform/loaders/stl/stl_load_error.h"
 #include "platform/loaders/stl/stl_scene_loader.h"
+#include "platform/loaders/usd/usd_scene_loader.h"
 #include "platform/scene/node.h"
 
 namespace orvanel {
@@ -186,7 +187,7 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
     case ModelFormat::usda:
     case ModelFormat::usdc:
     case ModelFormat::usdz:
-      break;
+      return usdSceneLoadResult(loaders::usd::loadUsdScene(modelFile, options), format);
     case ModelFormat::scn:
       return sceneFileLoadResult(loaders::loadScnScene(modelFile, options), format);
   }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/loaders/usd/layer/layer.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace orvanel::loaders::usd {
+
+/// True when `bytes` start like a USDC (crate) file, the binary form a .usd file may also take.
+bool isUsdcData(std::span<const std::uint8_t> bytes);
+
+/// Reads a USDC (crate) file of any version from 0.0.1 to 0.13.0 into a layer: its specs at
+/// their paths with every field the layer can hold (fields of types it cannot hold are left
+/// out). `identifier` names the layer and appears in errors. Every offset, count and size is
+/// checked against `bytes`, nested values are limited in depth and the decoded data in size.
+/// Throws `UsdcReadError` when the bytes are not a crate file or are damaged.
+Layer readUsdcLayer(std::span<const std::uint8_t> bytes, std::string_view identifier);
+
+}  // namespace orvanel::loaders::usd

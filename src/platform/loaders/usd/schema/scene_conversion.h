@@ -1,0 +1,19 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/loaders/usd/schema/material_conversion.h"
+#include "platform/loaders/usd/stage/stage.h"
+#include "platform/scene/scene.h"
+
+namespace orvanel::loaders::usd {
+
+/// Builds the scene graph of a composed stage: one node per defined, active prim (named after
+/// it, with its xformOps as local transform; "!resetXformStack!" honoured), hidden when
+/// invisible or of guide or proxy purpose; meshes and implicit shapes with their bound
+/// materials (GeomSubsets included, display colour where none is bound), cameras and lights.
+/// Materials, shaders and skeleton prims make no nodes. The stage's authored upAxis becomes the
+/// scene's up axis.
+std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials);
+
+}  // namespace orvanel::loaders::usd

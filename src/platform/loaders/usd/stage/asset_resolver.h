@@ -1,0 +1,69 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/loaders/usd/layer/layer.h"
+#include "platform/loaders/usd/usdz/usdz_package.h"
+
+namespace orvanel::loaders::usd {
+
+/// Bytes of an asset: a view into storage shared with the package or file they were read from.
+struct AssetBytes {
+  std::shared_ptr<const std::string> storage;
+  std::string_view bytes;
+};
+
+/// A layer read for a stage and the identifier it was read under. Opening a package gives its
+/// root layer, whose identifier is the packaged path ("model.usdz[root.usdc]").
+struct OpenedLayer {
+  std::shared_ptr<const Layer> layer;
+  std::string identifier;
+};
+
+/// Finds and reads the files a stage names, never outside the model's folder. Identifiers are
+/// paths relative to that folder ("sub/part.usda"), or packaged paths: a package file with the
+/// path of a file inside it in brackets ("model.usdz[textures/wood.png]"), nested for packages
+/// in packages ("a.usdz[b.usdz[c.usda]]"). Files are opened only through
+/// `fs::openConfinedRegularFile` below the model's folder; packages are read once and kept.
+class AssetResolver {
+ public:
+  /// Reads a layer from its bytes (USDA or USDC) under the identifier; throws orvanel::Error.
+  using LayerReader = std::function<Layer(std::string_view bytes, const std::string& identifier)>;
+
+  AssetResolver(std::filesystem::path modelFolder, LayerReader reader);
+
+  /// The identifier an asset path names when written in the layer `anchor`: relative paths are
+  /// taken from the anchor's folder (inside its package for a packaged anchor). Nothing when the
+  /// path is empty, absolute, a URI, or leaves the model's folder or the package.
+  std::optional<std::string> resolve(const std::string& anchor, std::string_view assetPath) const;
+
+  /// The layer at `identifier`, read once (a package gives its root layer). Throws
+  /// orvanel::Error with the reason when it cannot be opened or read.
+  OpenedLayer openLayer(const std::string& identifier);
+
+  /// The bytes of the file at `identifier`, shared with the package they lie in. Throws
+  /// orvanel::Error with the reason when it cannot be opened or read.
+  AssetBytes readAsset(const std::string& identifier);
+
+  /// True when the identifier names a file inside a package.
+  static bool isPackaged(std::string_view identifier);
+
+ private:
+  const UsdzPackage& package(const std::vector<std::string>& chain);
+  std::shared_ptr<const std::string> readFile(const std::string& relative);
+
+  std::filesystem::path modelFolder_;
+  LayerReader reader_;
+  std::map<std::string, OpenedLayer, std::less<>> layers_;
+  std::map<std::string, UsdzPackage, std::less<>> packages_;
+  std::size_t bytesRead_ = 0;
+};
+
+}  // namespace orvanel::loaders::usd

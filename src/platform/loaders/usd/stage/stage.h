@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/loaders/usd/layer/path.h"
+#include "platform/loaders/usd/layer/value.h"
+
+namespace orvanel::loaders::usd {
+
+/// An attribute of a composed prim: its strongest type and metadata, and the value drawn (the
+/// default when one is authored, else the time sample at the stage's start time code, else the
+/// earliest sample; empty when blocked or unauthored).
+struct StageAttribute {
+  std::string typeName;
+  Value value;
+  std::string interpolation;
+  int elementSize = 1;
+  /// Connection targets in stage namespace.
+  std::vector<Path> connections;
+  /// The identifier of the layer whose opinion gave the value: asset paths are resolved from it.
+  std::string anchorLayer;
+};
+
+/// A prim of a composed stage: its resolved metadata, properties and children.
+struct StagePrim {
+  std::string name;
+  Path path;
+  std::string typeName;
+  Specifier specifier = Specifier::Over;
+  bool active = true;
+  std::map<std::string, StageAttribute, std::less<>> attributes;
+  /// Relationship targets in stage namespace, by relationship name.
+  std::map<std::string, std::vector<Path>, std::less<>> relationships;
+  /// Indices of the children in `Stage::prims`, in namespace order.
+  std::vector<std::size_t> children;
+
+  const StageAttribute* attribute(std::string_view attributeName) const;
+  /// The value of an attribute, or null when it has none.
+  const Value* value(std::string_view attributeName) const;
+  const std::vector<Path>* relationship(std::string_view relationshipName) const;
+};
+
+/// A stage composed from a root layer and everything it brings in: prims in namespace order
+/// (index 0 is the pseudo-root "/") and the root layer's stage metadata.
+struct Stage {
+  std::vector<StagePrim> prims;
+  /// The root layer's upAxis ("Y", "Z", ...), or "" when it states none.
+  std::string upAxis;
+  double metersPerUnit = 0.01;
+  std::optional<double> startTimeCode;
+  std::string rootLayer;
+  /// The index in `prims` of each prim path.
+  std::unordered_map<std::string, std::size_t> primIndex;
+
+  const StagePrim& pseudoRoot() const { return prims.front(); }
+  /// The prim at a path, or null.
+  const StagePrim* find(const Path& path) const;
+};
+
+}  // namespace orvanel::loaders::usd

@@ -1,0 +1,574 @@
+#include "platform/loaders/usd/stage/stage_composer.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "platform/error/error.h"
+#include "platform/loaders/usd/layer/field_names.h"
+#include "platform/loaders/usd/stage/list_op_composition.h"
+
+namespace orvanel::loaders::usd {
+namespace {
+
+constexpr int kMaximumArcDepth = 32;
+constexpr std::size_t kMaximumSublayerDepth = 32;
+constexpr std::size_t kMaximumLayersPerStack = 256;
+constexpr std::size_t kMaximumNodesPerPrim = 4096;
+constexpr std::size_t kMaximumPrims = 2'000'000;
+// Composition graph nodes over all prims: bounds the work a file of many arcs can cause.
+constexpr std::size_t kMaximumNodes = 20'000'000;
+
+struct StackLayer {
+  std::shared_ptr<const Layer> layer;
+  std::string identifier;
+  LayerOffset offset;
+};
+
+/// A root layer and its sublayers, strongest first.
+struct LayerStack {
+  std::vector<StackLayer> layers;
+};
+
+// Kinds of arcs, in the order of their strength.
+enum class Arc { root, inherit, variant, reference, payload, specialize };
+
+/// Maps paths of a node's layer stack onto the stage's namespace: the arc's target prim
+/// (`siteRoot`) stands for the stage prim the arc was authored on (`stageRoot`). Both empty for
+/// the root layer stack.
+struct Mapping {
+  Path siteRoot;
+  Path stageRoot;
+
+  Path toStage(const Path& sitePath) const {
+    Path stripped = sitePath.stripVariantSelections();
+    if (siteRoot.isEmpty() || !stripped.hasPrefix(siteRoot)) {
+      return stripped;
+    }
+    return stripped.replacePrefix(siteRoot, stageRoot);
+  }
+};
+
+/// One node of a prim's composition graph: a prim-like location in a layer stack, with the arcs
+/// below it in strength order.
+struct Node {
+  const LayerStack* stack = nullptr;
+  Path path;
+  LayerOffset offset;
+  Mapping mapping;
+  Arc arc = Arc::root;
+  int depth = 0;
+  std::vector<Node> children;
+};
+
+Node makeNode(const LayerStack* stack, Path path, LayerOffset offset = {}, Mapping mapping = {},
+              Arc arc = Arc::root, int depth = 0) {
+  Node node;
+  node.stack = stack;
+  node.path = std::move(path);
+  node.offset = offset;
+  node.mapping = std::move(mapping);
+  node.arc = arc;
+  node.depth = depth;
+  return node;
+}
+
+/// One spec that holds opinions for a prim, in strength order.
+struct Site {
+  const StackLayer* layer;
+  const Spec* spec;
+  Path path;
+  LayerOffset offset;
+  const Mapping* mapping;
+};
+
+LayerOffset chain(const LayerOffset& outer, const LayerOffset& inner) {
+  return {outer.offset + outer.scale * inner.offset, outer.scale * inner.scale};
+}
+
+bool isPrimLike(const Spec& spec) {
+  return spec.type == SpecType::Prim || spec.type == SpecType::Variant ||
+         spec.type == SpecType::PseudoRoot;
+}
+
+class Composer {
+ public:
+  Composer(AssetResolver& resolver) : resolver_(resolver) {}
+
+  Stage compose(const std::string& rootIdentifier) {
+    OpenedLayer root = resolver_.openLayer(rootIdentifier);  // throws when unreadable
+    rootStack_ = stackFor(root);
+    Stage stage;
+    stage.rootLayer = root.identifier;
+    if (const auto* axis = root.layer->pseudoRoot().fieldAs<Token>(fields::kUpAxis)) {
+      stage.upAxis = axis->text;
+    } else if (const auto* text = root.layer->pseudoRoot().fieldAs<std::string>(fields::kUpAxis)) {
+      stage.upAxis = *text;
+    }
+    stage.metersPerUnit = root.layer->metersPerUnit();
+    if (const double* start = root.layer->startTimeCode()) {
+      stage.startTimeCode = *start;
+    }
+    startTime_ = stage.startTimeCode;
+    composePrims(stage);
+    return stage;
+  }
+
+ private:
+  // ---- Layer stacks ---------------------------------------------------------------------------
+
+  const LayerStack* stackFor(const OpenedLayer& root) {
+    if (const auto found = stacks_.find(root.identifier); found != stacks_.end()) {
+      return found->second.get();
+    }
+    auto stack = std::make_unique<LayerStack>();
+    std::vector<std::string> chainOfLayers;
+    addToStack(*stack, root, LayerOffset{}, chainOfLayers);
+    return stacks_.emplace(root.identifier, std::move(stack)).first->second.get();
+  }
+
+  void addToStack(LayerStack& stack, const OpenedLayer& opened, const LayerOffset& offset,
+                  std::vector<std::string>& chainOfLayers) {
+    if (stack.layers.size() >= kMaximumLayersPerStack ||
+        chainOfLayers.size() >= kMaximumSublayerDepth) {
+      return;
+    }
+    stack.layers.push_back({opened.layer, opened.identifier, offset});
+    chainOfLayers.push_back(opened.identifier);
+    const Spec& pseudoRoot = opened.layer->pseudoRoot();
+    const auto* subLayers = pseudoRoot.fieldAs<std::vector<std::string>>(fields::kSubLayers);
+    const auto* offsets = pseudoRoot.fieldAs<std::vector<LayerOffset>>(fields::kSubLayerOffsets);
+    for (std::size_t i = 0; subLayers != nullptr && i < subLayers->size(); ++i) {
+      std::optional<OpenedLayer> sublayer = open(opened.identifier, (*subLayers)[i]);
+      if (!sublayer || std::find(chainOfLayers.begin(), chainOfLayers.end(),
+                                 sublayer->identifier) != chainOfLayers.end()) {
+        continue;  // unresolvable, unreadable, or a cycle
+      }
+      LayerOffset sublayerOffset;
+      if (offsets != nullptr && i < offsets->size()) {
+        sublayerOffset = (*offsets)[i];
+      }
+      addToStack(stack, *sublayer, chain(offset, sublayerOffset), chainOfLayers);
+    }
+    chainOfLayers.pop_back();
+  }
+
+  std::optional<OpenedLayer> open(const std::string& anchor, const std::string& assetPath) {
+    std::optional<std::string> identifier = resolver_.resolve(anchor, assetPath);
+    if (!identifier) {
+      return std::nullopt;
+    }
+    try {
+      return resolver_.openLayer(*identifier);
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+  }
+
+  // ---- Composition graphs ---------------------------------------------------------------------
+
+  static bool hasSpec(const Node& node) {
+    for (const StackLayer& layer : node.stack->layers) {
+      if (layer.layer->spec(node.path) != nullptr) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool onChain(const std::vector<const Node*>& ancestors, const LayerStack* stack,
+                      const Path& path) {
+    return std::any_of(ancestors.begin(), ancestors.end(), [&](const Node* node) {
+      return node->stack == stack && node->path == path;
+    });
+  }
+
+  template <typename T>
+  std::vector<SourcedItem<T>> composedList(const Node& node, std::string_view field) const {
+    std::vector<SourcedItem<T>> items;
+    const auto& layers = node.stack->layers;
+    for (std::size_t i = layers.size(); i-- > 0;) {
+      const Spec* spec = layers[i].layer->spec(node.path);
+      if (spec == nullptr) {
+        continue;
+      }
+      if (const auto* op = spec->fieldAs<ListOp<T>>(field)) {
+        applyListOp(items, *op, i);
+      }
+    }
+    return items;
+  }
+
+  std::optional<std::string> variantSelection(const Node& node, const Path& stagePath,
+                                              const std::string& set) const {
+    auto lookIn = [&set](const LayerStack& stack, const Path& path) -> std::optional<std::string> {
+      for (const StackLayer& layer : stack.layers) {
+        const Spec* spec = layer.layer->spec(path);
+        if (spec == nullptr) {
+          continue;
+        }
+        if (const auto* map = spec->fieldAs<VariantSelectionMap>(fields::kVariantSelection)) {
+          if (const auto found = map->find(set); found != map->end()) {
+            return found->second;
+          }
+        }
+      }
+      return std::nullopt;
+    };
+    if (auto local = lookIn(*rootStack_, stagePath)) {
+      return local;
+    }
+    return lookIn(*node.stack, node.path);
+  }
+
+  // Adds the arcs authored at the node, each with the arcs below it.
+  void addDirectArcs(Node& node, const Path& stagePath, std::vector<const Node*>& ancestors,
+                     std::size_t& nodeCount) {
+    if (node.depth >= kMaximumArcDepth) {
+      return;
+    }
+    std::vector<Node> arcs;
+    auto add = [&](Node child) {
+      if (nodeCount >= kMaximumNodesPerPrim || child.path.isEmpty() ||
+          onChain(ancestors, child.stack, child.path) ||
+          (child.stack == node.stack && child.path == node.path)) {
+        return;
+      }
+      ++nodeCount;
+      child.depth = node.depth + 1;
+      arcs.push_back(std::move(child));
+    };
+    auto absolute = [&node](const Path& path) {
+      return path.isAbsolute() ? path : path.makeAbsolute(node.path.stripVariantSelections());
+    };
+    for (const auto& inherit : composedList<Path>(node, fields::kInheritPaths)) {
+      add(makeNode(node.stack, absolute(inherit.item), node.offset,
+                   Mapping{absolute(inherit.item), stagePath}, Arc::inherit));
+    }
+    for (const auto& set : composedList<std::string>(node, fields::kVariantSetNames)) {
+      if (std::optional<std::string> selection = variantSelection(node, stagePath, set.item)) {
+        Path variant = node.path.appendVariantSelection(set.item, *selection);
+        Node child = makeNode(node.stack, variant, node.offset, node.mapping, Arc::variant);
+        if (!variant.isEmpty() && hasSpec(child)) {
+          add(std::move(child));
+        }
+      }
+    }
+    for (const auto& reference : composedList<Reference>(node, fields::kReferences)) {
+      addReference(node, stagePath, reference.item.assetPath, reference.item.primPath,
+                   reference.item.layerOffset, node.stack->layers[reference.source], Arc::reference,
+                   add);
+    }
+    for (const auto& payload : composedList<Payload>(node, fields::kPayload)) {
+      addReference(node, stagePath, payload.item.assetPath, payload.item.primPath,
+                   payload.item.layerOffset, node.stack->layers[payload.source], Arc::payload, add);
+    }
+    for (const auto& specialize : composedList<Path>(node, fields::kSpecializes)) {
+      add(makeNode(node.stack, absolute(specialize.item), node.offset,
+                   Mapping{absolute(specialize.item), stagePath}, Arc::specialize));
+    }
+    ancestors.push_back(&node);
+    for (Node& arc : arcs) {
+      addDirectArcs(arc, stagePath, ancestors, nodeCount);
+    }
+    ancestors.pop_back();
+    for (Node& arc : arcs) {
+      node.children.push_back(std::move(arc));
+    }
+    std::stable_sort(node.children.begin(), node.children.end(),
+                     [](const Node& a, const Node& b) { return a.arc < b.arc; });
+  }
+
+  template <typename Add>
+  void addReference(const Node& node, const Path& stagePath, const std::string& assetPath,
+                    const Path& primPath, const LayerOffset& offset, const StackLayer& authoredIn,
+                    Arc arc, Add& add) {
+    const LayerStack* stack = node.stack;
+    if (!assetPath.empty()) {
+      std::optional<OpenedLayer> opened = open(authoredIn.identifier, assetPath);
+      if (!opened) {
+        return;
+      }
+      stack = stackFor(*opened);
+    }
+    Path target = primPath;
+    if (target.isEmpty()) {
+      const std::string defaultPrim = stack->layers.front().layer->defaultPrim();
+      if (defaultPrim.empty()) {
+        return;
+      }
+      target = Path::absoluteRoot().appendChild(defaultPrim);
+    }
+    if (!target.isAbsolute() || !target.isPrimPath()) {
+      return;
+    }
+    const LayerOffset arcOffset = chain(chain(node.offset, authoredIn.offset), offset);
+    add(makeNode(stack, target, arcOffset, Mapping{target, stagePath}, arc));
+  }
+
+  // The node carried from the parent prim's graph to its child `name`, or nothing when neither
+  // it nor anything below it holds opinions there.
+  std::optional<Node> carry(const Node& parent, const std::string& name, const Path& stagePath,
+                            std::vector<const Node*>& ancestors, std::size_t& nodeCount) {
+    Node node = makeNode(parent.stack, parent.path.appendChild(name), parent.offset, parent.mapping,
+                         parent.arc, parent.depth);
+    if (node.path.isEmpty() || ++nodeCount > kMaximumNodesPerPrim) {
+      return std::nullopt;
+    }
+    ancestors.push_back(&node);
+    for (const Node& child : parent.children) {
+      if (std::optional<Node> carried = carry(child, name, stagePath, ancestors, nodeCount)) {
+        node.children.push_back(std::move(*carried));
+      }
+    }
+    ancestors.pop_back();
+    const bool holdsOpinions = hasSpec(node);
+    if (holdsOpinions) {
+      addDirectArcs(node, stagePath, ancestors, nodeCount);
+    }
+    if (!holdsOpinions && node.children.empty()) {
+      return std::nullopt;
+    }
+    return node;
+  }
+
+  // The sites of a graph in strength order; specializes come after everything else.
+  static std::vector<Site> sites(const Node& root) {
+    std::vector<Site> strong;
+    std::vector<Site> specialized;
+    std::vector<std::pair<const Node*, bool>> pending{{&root, false}};
+    while (!pending.empty()) {
+      auto [node, inSpecialize] = pending.back();
+      pending.pop_back();
+      inSpecialize = inSpecialize || node->arc == Arc::specialize;
+      for (const StackLayer& layer : node->stack->layers) {
+        const Spec* spec = layer.layer->spec(node->path);
+        if (spec != nullptr && isPrimLike(*spec)) {
+          (inSpecialize ? specialized : strong)
+              .push_back(Site{&layer, spec, node->path, chain(node->offset, layer.offset),
+                              &node->mapping});
+        }
+      }
+      for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+        pending.push_back({&*child, inSpecialize});
+      }
+    }
+    strong.insert(strong.end(), specialized.begin(), specialized.end());
+    return strong;
+  }
+
+  // ---- Prims ----------------------------------------------------------------------------------
+
+  void composePrims(Stage& stage) {
+    struct Pending {
+      std::size_t prim;
+      Node graph;
+    };
+    StagePrim pseudoRoot;
+    pseudoRoot.path = Path::absoluteRoot();
+    pseudoRoot.specifier = Specifier::Def;
+    stage.prims.push_back(std::move(pseudoRoot));
+    std::vector<Pending> pending;
+    pending.push_back({0, makeNode(rootStack_, Path::absoluteRoot())});
+    while (!pending.empty()) {
+      Pending current = std::move(pending.back());
+      pending.pop_back();
+      const std::vector<Site> primSites = sites(current.graph);
+      if (current.prim != 0) {
+        resolvePrim(stage.prims[current.prim], primSites);
+      }
+      std::vector<Pending> children;
+      for (const std::string& name : childNames(primSites)) {
+        const Path stagePath = stage.prims[current.prim].path.appendChild(name);
+        std::vector<const Node*> ancestors;
+        std::size_t nodeCount = 0;
+        std::optional<Node> graph = carry(current.graph, name, stagePath, ancestors, nodeCount);
+        totalNodes_ += nodeCount;
+        if (totalNodes_ > kMaximumNodes) {
+          throw Error("its composition is too large (more than " + std::to_string(kMaximumNodes) +
+                      " composition nodes)");
+        }
+        if (!graph || stagePath.isEmpty()) {
+          continue;
+        }
+        if (stage.prims.size() >= kMaximumPrims) {
+          throw Error("the stage has more than " + std::to_string(kMaximumPrims) + " prims");
+        }
+        stage.prims[current.prim].children.push_back(stage.prims.size());
+        stage.primIndex.emplace(stagePath.text(), stage.prims.size());
+        StagePrim child;
+        child.name = name;
+        child.path = stagePath;
+        stage.prims.push_back(std::move(child));
+        children.push_back({stage.prims.size() - 1, std::move(*graph)});
+      }
+      for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        pending.push_back(std::move(*child));
+      }
+    }
+  }
+
+  static std::vector<std::string> childNames(const std::vector<Site>& primSites) {
+    std::vector<std::string> names;
+    std::set<std::string, std::less<>> seen;
+    for (auto site = primSites.rbegin(); site != primSites.rend(); ++site) {
+      for (std::string& name : site->spec->tokenList(fields::kPrimChildren)) {
+        if (seen.insert(name).second) {
+          names.push_back(std::move(name));
+        }
+      }
+    }
+    return names;
+  }
+
+  void resolvePrim(StagePrim& prim, const std::vector<Site>& primSites) const {
+    bool specifierFound = false;
+    bool activeFound = false;
+    std::vector<std::string> propertyNames;
+    std::set<std::string, std::less<>> seen;
+    for (const Site& site : primSites) {
+      const Spec& spec = *site.spec;
+      if (spec.type == SpecType::Prim) {
+        if (!specifierFound && spec.hasField(fields::kSpecifier) &&
+            spec.specifier() != Specifier::Over) {
+          prim.specifier = spec.specifier();
+          specifierFound = true;
+        }
+        if (prim.typeName.empty()) {
+          prim.typeName = std::string(spec.typeName());
+        }
+      }
+      if (const bool* active = spec.fieldAs<bool>(fields::kActive); active && !activeFound) {
+        prim.active = *active;
+        activeFound = true;
+      }
+      for (std::string& name : spec.tokenList(fields::kProperties)) {
+        if (seen.insert(name).second) {
+          propertyNames.push_back(std::move(name));
+        }
+      }
+    }
+    for (const std::string& name : propertyNames) {
+      resolveProperty(prim, name, primSites);
+    }
+  }
+
+  // Paths authored in a site, made absolute and mapped into the stage's namespace.
+  static void mapPaths(std::vector<Path>& out, const std::vector<SourcedItem<Path>>& items,
+                       const std::vector<const Site*>& sources) {
+    for (const auto& [path, source] : items) {
+      const Site& site = *sources[source];
+      Path absolute =
+          path.isAbsolute() ? path : path.makeAbsolute(site.path.stripVariantSelections());
+      if (!absolute.isEmpty()) {
+        out.push_back(site.mapping->toStage(absolute));
+      }
+    }
+  }
+
+  void resolveProperty(StagePrim& prim, const std::string& name,
+                       const std::vector<Site>& primSites) const {
+    std::vector<const Spec*> specs;
+    std::vector<const Site*> sources;
+    for (const Site& site : primSites) {
+      if (const Spec* spec = site.layer->layer->spec(site.path.appendProperty(name))) {
+        specs.push_back(spec);
+        sources.push_back(&site);
+      }
+    }
+    if (specs.empty()) {
+      return;
+    }
+    auto composedPaths = [&](std::string_view field) {
+      std::vector<SourcedItem<Path>> items;
+      for (std::size_t i = specs.size(); i-- > 0;) {
+        if (const auto* op = specs[i]->fieldAs<PathListOp>(field)) {
+          applyListOp(items, *op, i);
+        }
+      }
+      std::vector<Path> paths;
+      mapPaths(paths, items, sources);
+      return paths;
+    };
+    if (specs.front()->type == SpecType::Relationship) {
+      prim.relationships[name] = composedPaths(fields::kTargetPaths);
+      return;
+    }
+    if (specs.front()->type != SpecType::Attribute) {
+      return;
+    }
+    StageAttribute attribute;
+    bool elementSizeFound = false;
+    for (const Spec* spec : specs) {
+      if (attribute.typeName.empty()) {
+        attribute.typeName = std::string(spec->typeName());
+      }
+      if (attribute.interpolation.empty()) {
+        if (const auto* token = spec->fieldAs<Token>(fields::kInterpolation)) {
+          attribute.interpolation = token->text;
+        }
+      }
+      if (!elementSizeFound) {
+        if (const auto* size = spec->fieldAs<std::int32_t>(fields::kElementSize)) {
+          attribute.elementSize = *size;
+          elementSizeFound = true;
+        }
+      }
+    }
+    resolveValue(attribute, specs, sources);
+    attribute.connections = composedPaths(fields::kConnectionPaths);
+    prim.attributes[name] = std::move(attribute);
+  }
+
+  void resolveValue(StageAttribute& attribute, const std::vector<const Spec*>& specs,
+                    const std::vector<const Site*>& sources) const {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const Value* value = specs[i]->field(fields::kDefault);
+      if (value == nullptr) {
+        continue;
+      }
+      if (!value->isBlock()) {
+        attribute.value = *value;
+        attribute.anchorLayer = sources[i]->layer->identifier;
+        return;
+      }
+      break;  // a blocked default leaves the time samples
+    }
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      const auto* samples = specs[i]->fieldAs<TimeSamples>(fields::kTimeSamples);
+      if (samples == nullptr || samples->samples.empty()) {
+        continue;
+      }
+      auto chosen = samples->samples.begin();
+      if (startTime_) {
+        const LayerOffset& offset = sources[i]->offset;
+        const double layerTime =
+            offset.scale != 0.0 ? (*startTime_ - offset.offset) / offset.scale : *startTime_;
+        auto after = samples->samples.upper_bound(layerTime);
+        if (after != samples->samples.begin()) {
+          chosen = std::prev(after);
+        }
+      }
+      if (!chosen->second.isBlock()) {
+        attribute.value = chosen->second;
+        attribute.anchorLayer = sources[i]->layer->identifier;
+      }
+      return;
+    }
+  }
+
+  AssetResolver& resolver_;
+  std::map<std::string, std::unique_ptr<LayerStack>, std::less<>> stacks_;
+  const LayerStack* rootStack_ = nullptr;
+  std::optional<double> startTime_;
+  std::size_t totalNodes_ = 0;
+};
+
+}  // namespace
+
+Stage composeStage(AssetResolver& resolver, const std::string& rootIdentifier) {
+  return Composer(resolver).compose(rootIdentifier);
+}
+
+}  // namespace orvanel::loaders::usd

@@ -1,0 +1,36 @@
+#include "platform/loaders/usd/usd_scene_loader.h"
+
+#include "platform/error/error.h"
+#include "platform/loaders/usd/crate/usdc_layer_reader.h"
+#include "platform/loaders/usd/usd_stage_loader.h"
+#include "platform/loaders/usd/usda/usda_parse_error.h"
+#include "platform/loaders/usd/usda/usda_reader.h"
+
+namespace orvanel::loaders::usd {
+namespace {
+
+Layer readLayer(std::string_view bytes, const std::string& identifier) {
+  if (bytes.starts_with("#usda")) {
+    try {
+      return readUsdaLayer(bytes, identifier);
+    } catch (const UsdaParseError& error) {
+      // The load error names the file; the reason keeps the problem and where it is.
+      throw Error(error.problem() + " at line " + std::to_string(error.line()) + ", column " +
+                  std::to_string(error.column()));
+    }
+  }
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size());
+  if (isUsdcData(data)) {
+    return readUsdcLayer(data, identifier);
+  }
+  throw Error("it is neither USDA text, a USDC file nor a USDZ package");
+}
+
+}  // namespace
+
+SceneFileLoad loadUsdScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
+  return loadUsdStage(file, options, readLayer);
+}
+
+}  // namespace orvanel::loaders::usd

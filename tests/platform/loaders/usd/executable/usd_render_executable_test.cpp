@@ -1,0 +1,146 @@
+// Runs the built executable on USD models as a user would.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/fs/owned_directory.h"
+#include "support/executable_run.h"
+#include "support/rendered_image_inspection.h"
+
+namespace orvanel {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::ExecutableRun;
+
+constexpr std::array<int, 4> kClear = {0, 0, 0, 0};
+const stdfs::path kFixtures = stdfs::path(ORVANEL_SOURCE_DIR) / "../shared/fixtures/usd";
+
+// A 0.4 × 0.4 × 4 box standing along `axis`, in a stage whose upAxis is `upAxis`.
+std::string tallBox(const std::string& upAxis, const std::string& scale) {
+  return "#usda 1.0\n(\n    upAxis = \"" + upAxis +
+         "\"\n)\n\ndef Xform \"World\"\n{\n    def Cube \"Post\"\n    {\n"
+         "        float3 xformOp:scale = " +
+         scale + "\n        uniform token[] xformOpOrder = [\"xformOp:scale\"]\n    }\n}\n";
+}
+
+class UsdRenderExecutableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { stdfs::create_directory(root() / "tmp"); }
+
+  stdfs::path root() const { return scratch_.path(); }
+
+  stdfs::path write(const std::string& name, const std::string& text) const {
+    const stdfs::path file = root() / name;
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+
+  ExecutableRun run(std::vector<std::string> arguments) {
+    testing::ExecutableRunOptions options;
+    options.environment = {{"TMPDIR", (root() / "tmp").string()}};
+    options.timeout = std::chrono::seconds(300);
+    ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
+    EXPECT_FALSE(result.timedOut);
+    return result;
+  }
+
+  // The bounds of the drawn pixels of a 128-pixel render of `model`; nothing when none.
+  std::optional<testing::PixelBounds> drawnPixels(const stdfs::path& model) {
+    const stdfs::path output = root() / "render.png";
+    stdfs::remove(output);
+    const ExecutableRun result =
+        run({model.string(), "--output", output.string(), "--width", "128", "--height", "128"});
+    EXPECT_EQ(result.exitStatus, 0) << model << ": " << result.standardError;
+    if (result.exitStatus != 0) {
+      return std::nullopt;
+    }
+    return testing::boundsOfPixelsUnlike(testing::readPng(output), kClear);
+  }
+
+ private:
+  fs::OwnedDirectory scratch_ = fs::OwnedDirectory::createTemporary("usd-e2e-");
+};
+
+TEST_F(UsdRenderExecutableTest, EveryValidFixtureRendersVisibleGeometry) {
+  if (!stdfs::is_directory(kFixtures)) {
+    GTEST_SKIP() << "the shared USD fixtures are not present";
+  }
+  // Entries with something drawn, one per kind of content the collection holds.
+  const char* entries[] = {
+      "usdwg-primitives/all_primitives.usda",
+      "usdwg-transforms-nested/schemaTests/usdGeom/transforms/xforms_nested.usda",
+      "usdwg-mixed-faces/mixed_faceVertexCounts/mixed.usda",
+      "usdwg-normals-types/normalsTypes.usda",
+      "usdwg-subdiv/subdiv_catmullClark/subdiv_catmullClark.usda",
+      "usdwg-edge-meshes/5_face/5_face.usda",
+      "usdwg-sublayer/subLayer/sublayer_same_folder.usda",
+      "usdwg-payload/payload/payload_child_folder.usda",
+      "usdwg-over-active-purpose/class_inherit.usda",
+      "usdwg-texture-transform/TextureTransformTest.usd",
+      "usdwg-usdz-animated-triangle/AnimatedTriangle.usdz",
+      "usdwg-usdz-interpolation/InterpolationTest.usdz",
+      "usdwg-usdz-roughness/RoughnessTest.usdz",
+      "tinyusdz-suzanne-usdc/suzanne.usdc",
+      "tinyusdz-texturedcube-usdc/texturedcube.usdc",
+      "tinyusdz-cat-plane-usdz/texture-cat-plane.usdz",
+      "tinyusdz-cube-usdz/cube.usdz",
+      "tinyusdz-facevarying/cube-indexed-primvar.usda",
+      "openusd-usdchecker-zup/clean/clean_flat.usdz",
+  };
+  for (const char* entry : entries) {
+    SCOPED_TRACE(entry);
+    EXPECT_TRUE(drawnPixels(kFixtures / entry).has_value());
+  }
+}
+
+TEST_F(UsdRenderExecutableTest, AZUpStageRendersUpright) {
+  // The same post, standing along each stage's own up axis, is tall in the picture.
+  for (const auto& [upAxis, scale] :
+       {std::pair{"Z", "(0.2, 0.2, 2)"}, std::pair{"Y", "(0.2, 2, 0.2)"}}) {
+    SCOPED_TRACE(upAxis);
+    const auto bounds =
+        drawnPixels(write(std::string("post-") + upAxis + ".usda", tallBox(upAxis, scale)));
+    ASSERT_TRUE(bounds.has_value());
+    EXPECT_GT(bounds->bottom - bounds->top, 2 * (bounds->right - bounds->left));
+  }
+}
+
+TEST_F(UsdRenderExecutableTest, ListPartsRefusesUsdModelsAsOtherFormatsWithoutParts) {
+  const stdfs::path model = write("post.usda", tallBox("Y", "(1, 1, 1)"));
+  const ExecutableRun result = run({model.string(), "--list-parts"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_NE(result.standardError.find(
+                "Explicit part poses require a hierarchy-preserving FBX or GLB model; got USDA."),
+            std::string::npos)
+      << result.standardError;
+}
+
+TEST_F(UsdRenderExecutableTest, DamagedFilesExitWithAClearError) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"broken.usda", "#usda 1.0\ndef Xform \"A\" {\n"},
+      {"noise.usdc", "PXR-USDC\x01\x02"},
+      {"empty.usdz", "PK\x03\x04 not really a package"},
+      {"text.usd", "hello"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const stdfs::path model = write(name, bytes);
+    const stdfs::path output = root() / "out.png";
+    const ExecutableRun result = run({model.string(), "--output", output.string()});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(
+        result.standardError.find(std::string("The USD file ") + name + " could not be loaded: "),
+        std::string::npos)
+        << result.standardError;
+    EXPECT_FALSE(stdfs::exists(output));
+  }
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/loaders/usd/usd_scene_loader.h"
+#include "platform/scene/node.h"
+#include "support/temporary_test_directory.h"
+#include "support/usdz_package_writer.h"
+
+namespace orvanel::loaders::usd {
+namespace {
+
+std::string translated(double x) {
+  return "double3 xformOp:translate = (" + std::to_string(x) +
+         ", 0, 0)\n uniform token[] xformOpOrder = [\"xformOp:translate\"]\n";
+}
+
+double positionOf(const sg::Scene& scene, const std::string& name) {
+  auto node = scene.rootNode()->childNode(name, true);
+  return node ? node->position().x : -1.0;
+}
+
+TEST(UsdCompositionTest, StrongerArcsWinInUsdsOrder) {
+  // Each prim gets the same opinion from two arcs: the stronger one's value must show.
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("ref.usda", "#usda 1.0\ndef Xform \"R\" {\n" + translated(4) + "}\n");
+  folder.writeFile("payload.usda", "#usda 1.0\ndef Xform \"P\" {\n" + translated(5) + "}\n");
+  const std::string variant = R"(
+    variantSets = "v"
+    variants = { string v = "a" }
+)";
+  const std::string variantBody = "variantSet \"v\" = { \"a\" {\n" + translated(3) + "} }\n";
+  auto model = folder.writeFile(
+      "model.usda",
+      "#usda 1.0\n"
+      "class Xform \"Class\" {\n" +
+          translated(2) +
+          "}\n"
+          "class Xform \"Special\" {\n" +
+          translated(6) +
+          "}\n"
+          "def Xform \"LocalOverInherit\" (inherits = </Class>) {\n" +
+          translated(1) +
+          "}\n"
+          "def Xform \"InheritOverVariant\" (inherits = </Class>" +
+          variant + ") {\n" + variantBody +
+          "}\n"
+          "def Xform \"VariantOverReference\" (references = @ref.usda@</R>" +
+          variant + ") {\n" + variantBody +
+          "}\n"
+          "def Xform \"ReferenceOverPayload\" (references = @ref.usda@</R>\n payload = "
+          "@payload.usda@</P>) {}\n"
+          "def Xform \"PayloadOverSpecialize\" (payload = @payload.usda@</P>\n specializes = "
+          "</Special>) {}\n"
+          "def Xform \"SpecializeAlone\" (specializes = </Special>) {}\n");
+  auto scene = loadUsdScene(model, {}).scene;
+  const std::map<std::string, double> expected{
+      {"LocalOverInherit", 1},     {"InheritOverVariant", 2},    {"VariantOverReference", 3},
+      {"ReferenceOverPayload", 4}, {"PayloadOverSpecialize", 5}, {"SpecializeAlone", 6}};
+  for (const auto& [name, x] : expected) {
+    EXPECT_DOUBLE_EQ(positionOf(*scene, name), x) << name;
+  }
+  // Classes are abstract: they make no nodes.
+  EXPECT_EQ(scene->rootNode()->childNode("Class", false), nullptr);
+}
+
+TEST(UsdCompositionTest, CyclesEndAndEverythingElseStillLoads) {
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("a.usda",
+                   "#usda 1.0\n(\n subLayers = [@b.usda@]\n)\n"
+                   "def Xform \"FromA\" (references = @b.usda@</Loop>) {}\n");
+  folder.writeFile("b.usda",
+                   "#usda 1.0\n(\n subLayers = [@a.usda@]\n)\n"
+                   "def Xform \"Loop\" (references = @a.usda@</FromA>) {\n"
+                   " def Cube \"Box\" {}\n}\n");
+  auto scene = loadUsdScene(folder.path() / "a.usda", {}).scene;
+  auto fromA = scene->rootNode()->childNode("FromA", false);
+  ASSERT_NE(fromA, nullptr);
+  EXPECT_NE(fromA->childNode("Box", false), nullptr);
+  EXPECT_NE(scene->rootNode()->childNode("Loop", false), nullptr);
+}
+
+TEST(UsdCompositionTest, SublayerOffsetsMapTheStartTimeIntoTheLayer) {
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("anim.usda",
+                   "#usda 1.0\ndef Xform \"Moving\" {\n double3 xformOp:translate.timeSamples = "
+                   "{0: (7, 0, 0), 10: (9, 0, 0)}\n"
+                   " uniform token[] xformOpOrder = [\"xformOp:translate\"]\n}\n");
+  auto model = folder.writeFile(
+      "model.usda",
+      "#usda 1.0\n(\n startTimeCode = 10\n subLayers = [@anim.usda@ (offset = 10)]\n)\n");
+  EXPECT_DOUBLE_EQ(positionOf(*loadUsdScene(model, {}).scene, "Moving"), 7.0);
+}
+
+TEST(UsdCompositionTest, PackagedLayersReferenceFilesBesideThemInThePackage) {
+  testing::TemporaryTestDirectory folder;
+  const std::string inner = testing::writeUsdzPackage(
+      {{"deep.usda", "#usda 1.0\ndef Xform \"D\" {\n def Sphere \"Ball\" {}\n}\n"}});
+  auto model = folder.writeFile(
+      "model.usdz",
+      testing::writeUsdzPackage(
+          {{"root.usda",
+            "#usda 1.0\ndef Xform \"World\" (references = @parts/part.usda@</P>) {}\n"},
+           {"parts/part.usda",
+            "#usda 1.0\ndef Xform \"P\" (references = @inner.usdz[deep.usda]@</D>) {}\n"},
+           {"parts/inner.usdz", inner}}));
+  auto scene = loadUsdScene(model, {}).scene;
+  auto world = scene->rootNode()->childNode("World", false);
+  ASSERT_NE(world, nullptr);
+  EXPECT_NE(world->childNode("Ball", false), nullptr);
+}
+
+}  // namespace
+}  // namespace orvanel::loaders::usd
