@@ -385,6 +385,16 @@ std::string_view UsdaScanner::numberText() const {
   return text_.substr(pos_, i - pos_);
 }
 
+void UsdaScanner::checkNumberEnd(std::size_t begin) const {
+  std::size_t end = pos_;
+  while (end < text_.size() && (isIdentifierChar(text_[end]) || text_[end] == '.')) {
+    ++end;
+  }
+  if (end > pos_) {
+    failAt(begin, "the number " + quoted(text_.substr(begin, end - begin)) + " is malformed");
+  }
+}
+
 bool UsdaScanner::peekNumber() {
   skipSpace();
   return !numberText().empty();
@@ -397,6 +407,7 @@ double UsdaScanner::readDouble(std::string_view what) {
     fail("expected a number for " + std::string(what));
   }
   pos_ += number.size();
+  checkNumberEnd(pos_ - number.size());
   const bool negative = number.front() == '-';
   if (number.front() == '-' || number.front() == '+') {
     number.remove_prefix(1);
@@ -448,6 +459,7 @@ std::int64_t UsdaScanner::readInteger(std::string_view what, std::int64_t minimu
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc() && end == digits.data() + digits.size()) {
     pos_ += number.size();
+    checkNumberEnd(pos_ - number.size());
   } else {
     const double real = readDouble(what);
     if (!(real >= -9223372036854775808.0 && real < 9223372036854775808.0) ||
@@ -479,6 +491,7 @@ std::uint64_t UsdaScanner::readUInt64(std::string_view what) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) {
     pos_ += number.size();
+    checkNumberEnd(pos_ - number.size());
     return value;
   }
   return static_cast<std::uint64_t>(readInteger(what, 0, std::numeric_limits<std::int64_t>::max()));

@@ -21,6 +21,11 @@ class UsdaScanner {
   UsdaScanner(std::string_view text, std::string_view identifier);
 
   std::size_t offset() const noexcept { return pos_; }
+  /// The offset of the next significant character (white space and comments skipped).
+  std::size_t tokenOffset() {
+    skipSpace();
+    return pos_;
+  }
   void setOffset(std::size_t offset) noexcept { pos_ = offset; }
   std::string_view text() const noexcept { return text_; }
   const std::string& identifier() const noexcept { return identifier_; }
@@ -83,6 +88,8 @@ class UsdaScanner {
   /// The text of a number at pos_ (sign, digits, fraction, exponent, or inf/nan); empty when
   /// none starts there. Does not consume.
   std::string_view numberText() const;
+  /// Fails when the number that ended at pos_ runs on into letters, digits or dots ("1.2.3").
+  void checkNumberEnd(std::size_t begin) const;
   void readTripleQuoted(char quote, std::string& out);
   void readEscape(std::string& out);
 

@@ -328,7 +328,7 @@ Dictionary readDictionary(UsdaScanner& scanner) {
     if (scanner.atEnd()) {
       scanner.fail("a dictionary is not closed with \"}\"");
     }
-    const std::size_t typeOffset = scanner.offset();
+    const std::size_t typeOffset = scanner.tokenOffset();
     const std::string_view typeName = scanner.readIdentifier("a value type in a dictionary");
     const std::optional<UsdaValueKind> kind = findValueKind(typeName);
     if (!kind) {
@@ -375,7 +375,7 @@ Value readUntypedValue(UsdaScanner& scanner) {
     return Token{std::string(scanner.readIdentifier("a value"))};
   }
   if (c == '(') {
-    const std::size_t begin = scanner.offset();
+    const std::size_t begin = scanner.tokenOffset();
     std::vector<double> numbers;
     scanner.expect('(', "to open a tuple");
     while (!scanner.tryConsume(')')) {
@@ -398,7 +398,7 @@ Value readUntypedValue(UsdaScanner& scanner) {
     }
   }
   if (c == '[') {
-    const std::size_t begin = scanner.offset();
+    const std::size_t begin = scanner.tokenOffset();
     std::vector<Value> values;
     scanner.expect('[', "to open a list");
     while (!scanner.tryConsume(']')) {
