@@ -221,6 +221,7 @@ class UsdaParser {
       return items;
     }
     while (!s_.tryConsume(']')) {
+      s_.countItem();
       items.push_back(readItem());
       if (!s_.tryConsume(',')) {
         s_.expect(']', "to close a list");
@@ -305,6 +306,7 @@ class UsdaParser {
     std::vector<LayerOffset> offsets;
     s_.expect('[', "to open the subLayers list");
     while (!s_.tryConsume(']')) {
+      s_.countItem();
       layers.push_back(s_.readAssetPath());
       LayerOffset offset;
       if (s_.peek() == '(') {
@@ -358,6 +360,7 @@ class UsdaParser {
       if (s_.atEnd()) {
         s_.fail("metadata opened with \"(\" is not closed with \")\"");
       }
+      s_.countItem();
       readMetadataEntry(spec, anchor);
       skipSeparators();
     }
@@ -432,6 +435,7 @@ class UsdaParser {
     Relocates relocates;
     s_.expect('{', "to open the relocates");
     while (!s_.tryConsume('}')) {
+      s_.countItem();
       Path source = readAnchoredPath(anchor);
       s_.expect(':', "between the two paths of a relocation");
       Path target = readAnchoredPath(anchor);
@@ -447,6 +451,7 @@ class UsdaParser {
   /// def|over|class [Type] "name" [(metadata)] { contents }
   void readPrim(const Path& parent) {
     const UsdaScanner::DepthGuard depth(s_);
+    s_.countItem();
     Specifier specifier = Specifier::Def;
     if (s_.tryKeyword("over")) {
       specifier = Specifier::Over;
@@ -535,6 +540,7 @@ class UsdaParser {
       s_.failAt(setOffset, "the variant set " + quote(set) + " cannot be placed here");
     }
     while (!s_.tryConsume('}')) {
+      s_.countItem();
       const std::size_t variantOffset = s_.tokenOffset();
       const std::string variant = s_.readString("a variant name");
       if (variant.empty() || !isValidVariantName(variant)) {
@@ -573,6 +579,7 @@ class UsdaParser {
 
   /// [list op] [custom] [uniform|varying|config] (rel | type[[]]) name ...
   void readProperty(const Path& prim) {
+    s_.countItem();
     const std::size_t start = s_.tokenOffset();
     const ListOpKind op = readListOpKeyword();
     bool custom = false;
@@ -652,6 +659,7 @@ class UsdaParser {
     TimeSamples samples;
     s_.expect('{', "to open the time samples");
     while (!s_.tryConsume('}')) {
+      s_.countItem();
       const double time = s_.readDouble("a time sample's time");
       s_.expect(':', "after the time of a time sample");
       samples.samples.insert_or_assign(time, readValue());

@@ -114,7 +114,7 @@ bool UsdaScanner::tryConsume(char c) {
   return false;
 }
 
-void UsdaScanner::expect(char c, std::string_view context) {
+void UsdaScanner::expect(char c, std::string_view context, std::string_view subject) {
   if (!tryConsume(c)) {
     std::string found = "the end of the text";
     if (pos_ < text_.size()) {
@@ -124,7 +124,8 @@ void UsdaScanner::expect(char c, std::string_view context) {
       }
       found = quoted(text_.substr(pos_, end - pos_));
     }
-    fail("expected \"" + std::string(1, c) + "\" " + std::string(context) + " but found " + found);
+    fail("expected \"" + std::string(1, c) + "\" " + std::string(context) + std::string(subject) +
+         " but found " + found);
   }
 }
 

@@ -17,6 +17,10 @@ class UsdaScanner {
  public:
   /// Deepest nesting of prims, variant sets, dictionaries and values the reader accepts.
   static constexpr int kMaxDepth = 64;
+  /// Most items that cost far more memory than their text (specs, time samples, dictionary
+  /// entries, list-op items, untyped list values and string-like array elements) one text may
+  /// hold: with the text size limit this bounds what reading allocates.
+  static constexpr std::size_t kMaxItems = std::size_t{8} << 20;
 
   UsdaScanner(std::string_view text, std::string_view identifier);
 
@@ -40,8 +44,9 @@ class UsdaScanner {
   /// The next significant character, '\0' at the end.
   char peek();
   bool tryConsume(char c);
-  /// Consumes `c` or fails with "expected 'c' <context>".
-  void expect(char c, std::string_view context);
+  /// Consumes `c` or fails with "expected "c" <context><subject>"; the message is built only
+  /// on failure, so hot loops pass their parts unjoined.
+  void expect(char c, std::string_view context, std::string_view subject = {});
 
   /// True when the next token is the identifier `word` (not just a prefix of a longer one).
   bool peekKeyword(std::string_view word);
@@ -71,6 +76,13 @@ class UsdaScanner {
   /// exponent ("2.0", "1e3") is accepted.
   std::int64_t readInteger(std::string_view what, std::int64_t minimum, std::int64_t maximum);
 
+  /// Counts one costly item against kMaxItems; fails when the budget is spent.
+  void countItem() {
+    if (++items_ > kMaxItems) {
+      fail("the text holds more than " + std::to_string(kMaxItems) + " specs, samples and entries");
+    }
+  }
+
   /// Counts one level of nesting while alive; fails when kMaxDepth is passed.
   class DepthGuard {
    public:
@@ -97,6 +109,7 @@ class UsdaScanner {
   std::string identifier_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  std::size_t items_ = 0;
 };
 
 }  // namespace orvanel::loaders::usd::detail

@@ -200,15 +200,15 @@ void readElement(UsdaScanner& s, std::string_view, AssetPath& out) {
 /// "(a, b, c)": exactly `count` elements, a trailing comma allowed.
 template <typename T>
 void readTuple(UsdaScanner& s, std::string_view what, T* out, std::size_t count) {
-  s.expect('(', "to open " + std::string(what));
+  s.expect('(', "to open ", what);
   for (std::size_t i = 0; i < count; ++i) {
     readElement(s, what, out[i]);
     if (i + 1 < count) {
-      s.expect(',', "between the components of " + std::string(what));
+      s.expect(',', "between the components of ", what);
     }
   }
   s.tryConsume(',');
-  s.expect(')', "to close " + std::string(what) + " of " + std::to_string(count) + " components");
+  s.expect(')', "to close ", what);
 }
 
 template <typename T, std::size_t N>
@@ -226,25 +226,29 @@ void readElement(UsdaScanner& s, std::string_view what, Quat<T>& out) {
 
 template <std::size_t N>
 void readElement(UsdaScanner& s, std::string_view what, Matrix<N>& out) {
-  s.expect('(', "to open " + std::string(what));
+  s.expect('(', "to open ", what);
   for (std::size_t row = 0; row < N; ++row) {
     readTuple(s, what, out.values.data() + row * N, N);
     if (row + 1 < N) {
-      s.expect(',', "between the rows of " + std::string(what));
+      s.expect(',', "between the rows of ", what);
     }
   }
   s.tryConsume(',');
-  s.expect(')', "to close " + std::string(what));
+  s.expect(')', "to close ", what);
 }
 
 template <typename T>
 std::vector<T> readArray(UsdaScanner& s, std::string_view what) {
   std::vector<T> items;
-  s.expect('[', "to open " + std::string(what));
+  s.expect('[', "to open ", what);
   if (s.tryConsume(']')) {
     return items;
   }
   while (true) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Token> ||
+                  std::is_same_v<T, AssetPath>) {
+      s.countItem();
+    }
     if constexpr (std::is_same_v<T, bool>) {
       bool item = false;
       readElement(s, what, item);
@@ -258,7 +262,7 @@ std::vector<T> readArray(UsdaScanner& s, std::string_view what) {
       }
       continue;
     }
-    s.expect(']', "to close " + std::string(what));
+    s.expect(']', "to close ", what);
     return items;
   }
 }
@@ -328,6 +332,7 @@ Dictionary readDictionary(UsdaScanner& scanner) {
     if (scanner.atEnd()) {
       scanner.fail("a dictionary is not closed with \"}\"");
     }
+    scanner.countItem();
     const std::size_t typeOffset = scanner.tokenOffset();
     const std::string_view typeName = scanner.readIdentifier("a value type in a dictionary");
     const std::optional<UsdaValueKind> kind = findValueKind(typeName);
@@ -402,6 +407,7 @@ Value readUntypedValue(UsdaScanner& scanner) {
     std::vector<Value> values;
     scanner.expect('[', "to open a list");
     while (!scanner.tryConsume(']')) {
+      scanner.countItem();
       values.push_back(readUntypedValue(scanner));
       if (!scanner.tryConsume(',')) {
         scanner.expect(']', "to close a list");
