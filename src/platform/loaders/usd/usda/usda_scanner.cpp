@@ -350,8 +350,10 @@ std::string_view UsdaScanner::numberText() const {
   if (i < text_.size() && (text_[i] == '-' || text_[i] == '+')) {
     ++i;
   }
+  const char first = i < text_.size() ? text_[i] : '\0';
   for (const std::string_view word : {std::string_view("inf"), std::string_view("nan")}) {
-    if (text_.substr(i, 3) == word && (i + 3 >= text_.size() || !isIdentifierChar(text_[i + 3]))) {
+    if (first == word.front() && text_.substr(i, 3) == word &&
+        (i + 3 >= text_.size() || !isIdentifierChar(text_[i + 3]))) {
       return text_.substr(pos_, i + 3 - pos_);
     }
   }

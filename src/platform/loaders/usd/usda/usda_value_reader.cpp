@@ -1,5 +1,6 @@
 #include "platform/loaders/usd/usda/usda_value_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -238,11 +239,25 @@ void readElement(UsdaScanner& s, std::string_view what, Matrix<N>& out) {
 }
 
 template <typename T>
+struct IsVec : std::false_type {};
+template <typename T, std::size_t N>
+struct IsVec<Vec<T, N>> : std::true_type {};
+
+template <typename T>
 std::vector<T> readArray(UsdaScanner& s, std::string_view what) {
   std::vector<T> items;
   s.expect('[', "to open ", what);
   if (s.tryConsume(']')) {
     return items;
+  }
+  if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Half> || IsVec<T>::value) {
+    // Reserve what the separators up to the closing bracket promise, so large arrays are not
+    // copied while they grow; at most one element per two bytes of text.
+    const std::string_view rest = s.text().substr(s.offset());
+    const std::string_view body = rest.substr(0, rest.find(']'));
+    const char separator = IsVec<T>::value ? '(' : ',';
+    const auto count = static_cast<std::size_t>(std::count(body.begin(), body.end(), separator));
+    items.reserve(std::min(count + 1, body.size() / 2 + 1));
   }
   while (true) {
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Token> ||
