@@ -221,6 +221,7 @@ class UsdaParser {
       return items;
     }
     while (!s_.tryConsume(']')) {
+      s_.countItem();
       items.push_back(readItem());
       if (!s_.tryConsume(',')) {
         s_.expect(']', "to close a list");
@@ -236,7 +237,7 @@ class UsdaParser {
 
   /// A path made absolute against the prim it is written in (variant selections dropped).
   Path readAnchoredPath(const Path& anchor) {
-    const std::size_t offset = s_.offset();
+    const std::size_t offset = s_.tokenOffset();
     const Path path = s_.readPathReference();
     if (path.isEmpty() || path.isAbsolute()) {
       return path;
@@ -258,7 +259,7 @@ class UsdaParser {
   void readLayerOffset(LayerOffset& offset, Dictionary* customData) {
     s_.expect('(', "to open a layer offset");
     while (!s_.tryConsume(')')) {
-      const std::size_t keyOffset = s_.offset();
+      const std::size_t keyOffset = s_.tokenOffset();
       const std::string_view key = s_.readIdentifier("\"offset\" or \"scale\"");
       s_.expect('=', "after " + quote(key));
       if (key == "offset") {
@@ -305,6 +306,7 @@ class UsdaParser {
     std::vector<LayerOffset> offsets;
     s_.expect('[', "to open the subLayers list");
     while (!s_.tryConsume(']')) {
+      s_.countItem();
       layers.push_back(s_.readAssetPath());
       LayerOffset offset;
       if (s_.peek() == '(') {
@@ -358,6 +360,7 @@ class UsdaParser {
       if (s_.atEnd()) {
         s_.fail("metadata opened with \"(\" is not closed with \")\"");
       }
+      s_.countItem();
       readMetadataEntry(spec, anchor);
       skipSeparators();
     }
@@ -369,7 +372,7 @@ class UsdaParser {
       return;
     }
     const ListOpKind op = readListOpKeyword();
-    const std::size_t keyOffset = s_.offset();
+    const std::size_t keyOffset = s_.tokenOffset();
     const std::string key(s_.readIdentifier("a metadata name"));
     s_.expect('=', "after the metadata name " + quote(key));
 
@@ -397,7 +400,7 @@ class UsdaParser {
     } else if (key == "relocates") {
       readRelocates(spec, anchor);
     } else if (key == "permission") {
-      const std::size_t offset = s_.offset();
+      const std::size_t offset = s_.tokenOffset();
       const std::string_view word = s_.readIdentifier("public or private");
       if (word != "public" && word != "private") {
         s_.failAt(offset, "the permission must be public or private");
@@ -412,7 +415,7 @@ class UsdaParser {
   }
 
   void readVariantSelections(Spec& spec) {
-    const std::size_t offset = s_.offset();
+    const std::size_t offset = s_.tokenOffset();
     VariantSelectionMap selections;
     if (const auto* existing = spec.fieldAs<VariantSelectionMap>(fields::kVariantSelection)) {
       selections = *existing;
@@ -432,6 +435,7 @@ class UsdaParser {
     Relocates relocates;
     s_.expect('{', "to open the relocates");
     while (!s_.tryConsume('}')) {
+      s_.countItem();
       Path source = readAnchoredPath(anchor);
       s_.expect(':', "between the two paths of a relocation");
       Path target = readAnchoredPath(anchor);
@@ -447,6 +451,7 @@ class UsdaParser {
   /// def|over|class [Type] "name" [(metadata)] { contents }
   void readPrim(const Path& parent) {
     const UsdaScanner::DepthGuard depth(s_);
+    s_.countItem();
     Specifier specifier = Specifier::Def;
     if (s_.tryKeyword("over")) {
       specifier = Specifier::Over;
@@ -463,7 +468,7 @@ class UsdaParser {
         typeName += "." + std::string(s_.readIdentifier("a prim type after \".\""));
       }
     }
-    const std::size_t nameOffset = s_.offset();
+    const std::size_t nameOffset = s_.tokenOffset();
     const std::string name = s_.readString("the prim name");
     if (!isValidPrimName(name)) {
       s_.failAt(nameOffset, "the prim name " + quote(name) + " is not a valid identifier");
@@ -503,7 +508,7 @@ class UsdaParser {
   /// reorder nameChildren = [...] or reorder properties = [...]; false (nothing consumed) for
   /// anything else.
   bool readReorderStatement(const Path& path) {
-    const std::size_t start = s_.offset();
+    const std::size_t start = s_.tokenOffset();
     if (!s_.tryKeyword("reorder")) {
       return false;
     }
@@ -524,7 +529,7 @@ class UsdaParser {
   /// variantSet "name" = { "variant" [(metadata)] { contents } ... }
   void readVariantSet(const Path& path) {
     const UsdaScanner::DepthGuard depth(s_);
-    const std::size_t setOffset = s_.offset();
+    const std::size_t setOffset = s_.tokenOffset();
     const std::string set = s_.readString("the variant set name");
     if (!isValidVariantSetName(set)) {
       s_.failAt(setOffset, "the variant set name " + quote(set) + " is not a valid identifier");
@@ -535,7 +540,8 @@ class UsdaParser {
       s_.failAt(setOffset, "the variant set " + quote(set) + " cannot be placed here");
     }
     while (!s_.tryConsume('}')) {
-      const std::size_t variantOffset = s_.offset();
+      s_.countItem();
+      const std::size_t variantOffset = s_.tokenOffset();
       const std::string variant = s_.readString("a variant name");
       if (variant.empty() || !isValidVariantName(variant)) {
         s_.failAt(variantOffset, "the variant name " + quote(variant) + " is not valid");
@@ -573,7 +579,8 @@ class UsdaParser {
 
   /// [list op] [custom] [uniform|varying|config] (rel | type[[]]) name ...
   void readProperty(const Path& prim) {
-    const std::size_t start = s_.offset();
+    s_.countItem();
+    const std::size_t start = s_.tokenOffset();
     const ListOpKind op = readListOpKeyword();
     bool custom = false;
     std::optional<Variability> variability;
@@ -595,7 +602,7 @@ class UsdaParser {
     if (!s_.peekIdentifier()) {
       s_.failAt(start, "expected a prim, a property or a variant set");
     }
-    const std::size_t typeOffset = s_.offset();
+    const std::size_t typeOffset = s_.tokenOffset();
     const std::string typeName(s_.readIdentifier("a value type"));
     const std::optional<UsdaValueKind> kind = detail::findValueKind(typeName);
     if (!kind || *kind == UsdaValueKind::Dictionary) {
@@ -607,7 +614,7 @@ class UsdaParser {
       isArray = true;
     }
     const std::string fullType = isArray ? typeName + "[]" : typeName;
-    const std::size_t nameOffset = s_.offset();
+    const std::size_t nameOffset = s_.tokenOffset();
     const std::string name(s_.readNamespacedName("the attribute name"));
     Spec& spec = propertySpec(prim, name, nameOffset, SpecType::Attribute);
     spec.setField(fields::kTypeName, Token{fullType});
@@ -618,7 +625,7 @@ class UsdaParser {
       spec.setField(fields::kVariability, *variability);
     }
 
-    const std::size_t suffixOffset = s_.offset();
+    const std::size_t suffixOffset = s_.tokenOffset();
     if (s_.tryConsume('.')) {
       const std::string_view suffix = s_.readIdentifier("connect or timeSamples after \".\"");
       if (suffix == "connect") {
@@ -652,6 +659,7 @@ class UsdaParser {
     TimeSamples samples;
     s_.expect('{', "to open the time samples");
     while (!s_.tryConsume('}')) {
+      s_.countItem();
       const double time = s_.readDouble("a time sample's time");
       s_.expect(':', "after the time of a time sample");
       samples.samples.insert_or_assign(time, readValue());
@@ -665,7 +673,7 @@ class UsdaParser {
 
   void readRelationship(const Path& prim, ListOpKind op, bool custom,
                         std::optional<Variability> variability) {
-    const std::size_t nameOffset = s_.offset();
+    const std::size_t nameOffset = s_.tokenOffset();
     const std::string name(s_.readNamespacedName("the relationship name"));
     Spec& spec = propertySpec(prim, name, nameOffset, SpecType::Relationship);
     if (custom) {
@@ -674,7 +682,7 @@ class UsdaParser {
     if (variability) {
       spec.setField(fields::kVariability, *variability);
     }
-    const std::size_t suffixOffset = s_.offset();
+    const std::size_t suffixOffset = s_.tokenOffset();
     bool hasValue = false;
     if (s_.tryConsume('.')) {
       const std::string_view suffix = s_.readIdentifier("default or timeSamples after \".\"");

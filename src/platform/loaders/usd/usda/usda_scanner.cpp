@@ -114,7 +114,7 @@ bool UsdaScanner::tryConsume(char c) {
   return false;
 }
 
-void UsdaScanner::expect(char c, std::string_view context) {
+void UsdaScanner::expect(char c, std::string_view context, std::string_view subject) {
   if (!tryConsume(c)) {
     std::string found = "the end of the text";
     if (pos_ < text_.size()) {
@@ -124,7 +124,8 @@ void UsdaScanner::expect(char c, std::string_view context) {
       }
       found = quoted(text_.substr(pos_, end - pos_));
     }
-    fail("expected \"" + std::string(1, c) + "\" " + std::string(context) + " but found " + found);
+    fail("expected \"" + std::string(1, c) + "\" " + std::string(context) + std::string(subject) +
+         " but found " + found);
   }
 }
 
@@ -349,8 +350,10 @@ std::string_view UsdaScanner::numberText() const {
   if (i < text_.size() && (text_[i] == '-' || text_[i] == '+')) {
     ++i;
   }
+  const char first = i < text_.size() ? text_[i] : '\0';
   for (const std::string_view word : {std::string_view("inf"), std::string_view("nan")}) {
-    if (text_.substr(i, 3) == word && (i + 3 >= text_.size() || !isIdentifierChar(text_[i + 3]))) {
+    if (first == word.front() && text_.substr(i, 3) == word &&
+        (i + 3 >= text_.size() || !isIdentifierChar(text_[i + 3]))) {
       return text_.substr(pos_, i + 3 - pos_);
     }
   }
@@ -385,6 +388,16 @@ std::string_view UsdaScanner::numberText() const {
   return text_.substr(pos_, i - pos_);
 }
 
+void UsdaScanner::checkNumberEnd(std::size_t begin) const {
+  std::size_t end = pos_;
+  while (end < text_.size() && (isIdentifierChar(text_[end]) || text_[end] == '.')) {
+    ++end;
+  }
+  if (end > pos_) {
+    failAt(begin, "the number " + quoted(text_.substr(begin, end - begin)) + " is malformed");
+  }
+}
+
 bool UsdaScanner::peekNumber() {
   skipSpace();
   return !numberText().empty();
@@ -397,6 +410,7 @@ double UsdaScanner::readDouble(std::string_view what) {
     fail("expected a number for " + std::string(what));
   }
   pos_ += number.size();
+  checkNumberEnd(pos_ - number.size());
   const bool negative = number.front() == '-';
   if (number.front() == '-' || number.front() == '+') {
     number.remove_prefix(1);
@@ -448,6 +462,7 @@ std::int64_t UsdaScanner::readInteger(std::string_view what, std::int64_t minimu
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error == std::errc() && end == digits.data() + digits.size()) {
     pos_ += number.size();
+    checkNumberEnd(pos_ - number.size());
   } else {
     const double real = readDouble(what);
     if (!(real >= -9223372036854775808.0 && real < 9223372036854775808.0) ||
@@ -479,6 +494,7 @@ std::uint64_t UsdaScanner::readUInt64(std::string_view what) {
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) {
     pos_ += number.size();
+    checkNumberEnd(pos_ - number.size());
     return value;
   }
   return static_cast<std::uint64_t>(readInteger(what, 0, std::numeric_limits<std::int64_t>::max()));

@@ -17,10 +17,19 @@ class UsdaScanner {
  public:
   /// Deepest nesting of prims, variant sets, dictionaries and values the reader accepts.
   static constexpr int kMaxDepth = 64;
+  /// Most items that cost far more memory than their text (specs, time samples, dictionary
+  /// entries, list-op items, untyped list values and string-like array elements) one text may
+  /// hold: with the text size limit this bounds what reading allocates.
+  static constexpr std::size_t kMaxItems = std::size_t{8} << 20;
 
   UsdaScanner(std::string_view text, std::string_view identifier);
 
   std::size_t offset() const noexcept { return pos_; }
+  /// The offset of the next significant character (white space and comments skipped).
+  std::size_t tokenOffset() {
+    skipSpace();
+    return pos_;
+  }
   void setOffset(std::size_t offset) noexcept { pos_ = offset; }
   std::string_view text() const noexcept { return text_; }
   const std::string& identifier() const noexcept { return identifier_; }
@@ -35,8 +44,9 @@ class UsdaScanner {
   /// The next significant character, '\0' at the end.
   char peek();
   bool tryConsume(char c);
-  /// Consumes `c` or fails with "expected 'c' <context>".
-  void expect(char c, std::string_view context);
+  /// Consumes `c` or fails with "expected "c" <context><subject>"; the message is built only
+  /// on failure, so hot loops pass their parts unjoined.
+  void expect(char c, std::string_view context, std::string_view subject = {});
 
   /// True when the next token is the identifier `word` (not just a prefix of a longer one).
   bool peekKeyword(std::string_view word);
@@ -66,6 +76,13 @@ class UsdaScanner {
   /// exponent ("2.0", "1e3") is accepted.
   std::int64_t readInteger(std::string_view what, std::int64_t minimum, std::int64_t maximum);
 
+  /// Counts one costly item against kMaxItems; fails when the budget is spent.
+  void countItem() {
+    if (++items_ > kMaxItems) {
+      fail("the text holds more than " + std::to_string(kMaxItems) + " specs, samples and entries");
+    }
+  }
+
   /// Counts one level of nesting while alive; fails when kMaxDepth is passed.
   class DepthGuard {
    public:
@@ -83,6 +100,8 @@ class UsdaScanner {
   /// The text of a number at pos_ (sign, digits, fraction, exponent, or inf/nan); empty when
   /// none starts there. Does not consume.
   std::string_view numberText() const;
+  /// Fails when the number that ended at pos_ runs on into letters, digits or dots ("1.2.3").
+  void checkNumberEnd(std::size_t begin) const;
   void readTripleQuoted(char quote, std::string& out);
   void readEscape(std::string& out);
 
@@ -90,6 +109,7 @@ class UsdaScanner {
   std::string identifier_;
   std::size_t pos_ = 0;
   int depth_ = 0;
+  std::size_t items_ = 0;
 };
 
 }  // namespace orvanel::loaders::usd::detail

@@ -1,5 +1,6 @@
 #include "platform/loaders/usd/usda/usda_value_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string>
@@ -200,15 +201,15 @@ void readElement(UsdaScanner& s, std::string_view, AssetPath& out) {
 /// "(a, b, c)": exactly `count` elements, a trailing comma allowed.
 template <typename T>
 void readTuple(UsdaScanner& s, std::string_view what, T* out, std::size_t count) {
-  s.expect('(', "to open " + std::string(what));
+  s.expect('(', "to open ", what);
   for (std::size_t i = 0; i < count; ++i) {
     readElement(s, what, out[i]);
     if (i + 1 < count) {
-      s.expect(',', "between the components of " + std::string(what));
+      s.expect(',', "between the components of ", what);
     }
   }
   s.tryConsume(',');
-  s.expect(')', "to close " + std::string(what) + " of " + std::to_string(count) + " components");
+  s.expect(')', "to close ", what);
 }
 
 template <typename T, std::size_t N>
@@ -226,25 +227,43 @@ void readElement(UsdaScanner& s, std::string_view what, Quat<T>& out) {
 
 template <std::size_t N>
 void readElement(UsdaScanner& s, std::string_view what, Matrix<N>& out) {
-  s.expect('(', "to open " + std::string(what));
+  s.expect('(', "to open ", what);
   for (std::size_t row = 0; row < N; ++row) {
     readTuple(s, what, out.values.data() + row * N, N);
     if (row + 1 < N) {
-      s.expect(',', "between the rows of " + std::string(what));
+      s.expect(',', "between the rows of ", what);
     }
   }
   s.tryConsume(',');
-  s.expect(')', "to close " + std::string(what));
+  s.expect(')', "to close ", what);
 }
+
+template <typename T>
+struct IsVec : std::false_type {};
+template <typename T, std::size_t N>
+struct IsVec<Vec<T, N>> : std::true_type {};
 
 template <typename T>
 std::vector<T> readArray(UsdaScanner& s, std::string_view what) {
   std::vector<T> items;
-  s.expect('[', "to open " + std::string(what));
+  s.expect('[', "to open ", what);
   if (s.tryConsume(']')) {
     return items;
   }
+  if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, Half> || IsVec<T>::value) {
+    // Reserve what the separators up to the closing bracket promise, so large arrays are not
+    // copied while they grow; at most one element per two bytes of text.
+    const std::string_view rest = s.text().substr(s.offset());
+    const std::string_view body = rest.substr(0, rest.find(']'));
+    const char separator = IsVec<T>::value ? '(' : ',';
+    const auto count = static_cast<std::size_t>(std::count(body.begin(), body.end(), separator));
+    items.reserve(std::min(count + 1, body.size() / 2 + 1));
+  }
   while (true) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Token> ||
+                  std::is_same_v<T, AssetPath>) {
+      s.countItem();
+    }
     if constexpr (std::is_same_v<T, bool>) {
       bool item = false;
       readElement(s, what, item);
@@ -258,7 +277,7 @@ std::vector<T> readArray(UsdaScanner& s, std::string_view what) {
       }
       continue;
     }
-    s.expect(']', "to close " + std::string(what));
+    s.expect(']', "to close ", what);
     return items;
   }
 }
@@ -328,7 +347,8 @@ Dictionary readDictionary(UsdaScanner& scanner) {
     if (scanner.atEnd()) {
       scanner.fail("a dictionary is not closed with \"}\"");
     }
-    const std::size_t typeOffset = scanner.offset();
+    scanner.countItem();
+    const std::size_t typeOffset = scanner.tokenOffset();
     const std::string_view typeName = scanner.readIdentifier("a value type in a dictionary");
     const std::optional<UsdaValueKind> kind = findValueKind(typeName);
     if (!kind) {
@@ -375,7 +395,7 @@ Value readUntypedValue(UsdaScanner& scanner) {
     return Token{std::string(scanner.readIdentifier("a value"))};
   }
   if (c == '(') {
-    const std::size_t begin = scanner.offset();
+    const std::size_t begin = scanner.tokenOffset();
     std::vector<double> numbers;
     scanner.expect('(', "to open a tuple");
     while (!scanner.tryConsume(')')) {
@@ -398,10 +418,11 @@ Value readUntypedValue(UsdaScanner& scanner) {
     }
   }
   if (c == '[') {
-    const std::size_t begin = scanner.offset();
+    const std::size_t begin = scanner.tokenOffset();
     std::vector<Value> values;
     scanner.expect('[', "to open a list");
     while (!scanner.tryConsume(']')) {
+      scanner.countItem();
       values.push_back(readUntypedValue(scanner));
       if (!scanner.tryConsume(',')) {
         scanner.expect(']', "to close a list");
