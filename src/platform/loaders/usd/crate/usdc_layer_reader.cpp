@@ -47,6 +47,7 @@ std::optional<SpecType> specTypeOf(std::uint32_t crateType) {
 // The PATHS table as paths; an element the path grammar refuses leaves its path (and those
 // below it) empty, which is an error only where a spec or value uses it.
 std::vector<Path> buildPaths(const CrateStructure& crate, CrateDecodeBudget& budget) {
+  budget.charge(crate.paths.size(), sizeof(Path));
   std::vector<Path> paths(crate.paths.size());
   for (const std::uint32_t index : crate.pathOrder) {
     const detail::CratePathNode& node = crate.paths[index];

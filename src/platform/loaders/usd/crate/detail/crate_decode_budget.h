@@ -18,8 +18,8 @@ class CrateDecodeBudget {
   /// The budget for a file of `fileSize` bytes: generous for real files, whose decoded form is
   /// a small multiple of their size, and bounded for hostile ones.
   static CrateDecodeBudget forFile(std::uint64_t fileSize) {
-    constexpr std::uint64_t base = std::uint64_t{512} << 20;
-    return CrateDecodeBudget(base + 32 * fileSize);
+    constexpr std::uint64_t base = std::uint64_t{128} << 20;
+    return CrateDecodeBudget(base + 64 * fileSize);
   }
 
   /// Takes `count` elements of `elementSize` bytes from the budget, or throws.

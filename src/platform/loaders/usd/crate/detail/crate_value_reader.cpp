@@ -554,16 +554,15 @@ class Decoder {
 
   template <class T>
   std::vector<T> readCodedIntegers(CrateCursor& cursor, std::uint64_t count) {
-    budget_.charge(count, sizeof(T));
-    std::vector<T> values(count);
     if constexpr (sizeof(T) == 4) {
       const auto coded = readCompressedIntegers32(cursor, count, budget_);
-      std::memcpy(values.data(), coded.data(), count * sizeof(T));
+      budget_.charge(count, sizeof(T));
+      return std::vector<T>(coded.begin(), coded.end());
     } else {
       const auto coded = readCompressedIntegers64(cursor, count, budget_);
-      std::memcpy(values.data(), coded.data(), count * sizeof(T));
+      budget_.charge(count, sizeof(T));
+      return std::vector<T>(coded.begin(), coded.end());
     }
-    return values;
   }
 
   // Floating-point arrays are coded as integers ('i') when every value is one, or as a lookup
