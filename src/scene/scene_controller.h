@@ -259,6 +259,9 @@ class SceneController {
                                               const PartPresentationState& sanitized);
   void applyPartVisibility(const std::string& modelID);
   void publishPartPresentationChange(const std::string& modelID);
+  /// Settles the rigid articulation of a freshly loaded instance into `articulation` (see
+  /// setUpRigidArticulation): returns its diagnostics, never throws. `articulationReportURL` is
+  /// the report the import staged for the model, if any.
   std::vector<ModelLoadDiagnostic> configureRigidArticulation(
       const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
       const ModelInfo& modelInfo,
