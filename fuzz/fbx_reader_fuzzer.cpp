@@ -1,10 +1,11 @@
 // libFuzzer target over the FBX reader: any input must load or fail with LoadError, never
-// crash, hang or allocate without bound. Built and run by run_fbx_reader_fuzzer.sh (clang only).
+// crash, hang or allocate without bound. Built by fuzz/CMakeLists.txt, run by fuzz/run_all.sh.
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
 #include "import/fbx/mesh_processing.h"
 #include "import/fbx/scene_evaluation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

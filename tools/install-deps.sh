@@ -2,6 +2,8 @@
 # Installs the Debian 12 packages that building and testing orvanel-render needs.
 # Does nothing when every package is already present; otherwise runs apt-get update once
 # and installs the missing ones without asking.
+#   tools/install-deps.sh [--fuzz]
+# --fuzz adds what fuzz/run_all.sh needs: clang 16 with its libFuzzer and sanitizer runtimes.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
   libassimp-dev assimp-testmodels libtinygltf-dev
   libegl-dev libgl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang-16 libclang-rt-16-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs the Debian packages, configures and builds
 # (in build/, or $ORVANEL_BUILD_DIR), then runs ctest. ORVANEL_SANITIZE=ON builds with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer. The benchmarks are not built here (they take
+# long to compile and no test runs them); ORVANEL_CMAKE_ARGS adds configure arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -9,6 +10,8 @@ build_dir="${ORVANEL_BUILD_DIR:-build}"
 sanitize="${ORVANEL_SANITIZE:-OFF}"
 build_type="RelWithDebInfo"
 [ "$sanitize" = "ON" ] && build_type="Debug"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DORVANEL_SANITIZE="$sanitize"
+# shellcheck disable=SC2086
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DORVANEL_SANITIZE="$sanitize" \
+  -DORVANEL_BUILD_BENCHMARKS=OFF ${ORVANEL_CMAKE_ARGS:-}
 cmake --build "$build_dir" -j "$(nproc)"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

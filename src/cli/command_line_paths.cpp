@@ -1,7 +1,5 @@
 #include "cli/command_line_paths.h"
 
-#include "platform/fs/path_components.h"
-
 namespace orvanel {
 
 std::filesystem::path commandLinePath(std::string_view text) {
@@ -17,12 +15,6 @@ std::filesystem::path commandLinePath(std::string_view text) {
     path.pop_back();
   }
   return path;
-}
-
-std::string pathExtension(const std::filesystem::path& path) {
-  const std::string name = fs::lastPathComponent(path);
-  const auto dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
 }  // namespace orvanel

@@ -11,8 +11,4 @@ namespace orvanel {
 /// dropped, as a file URL's path drops them.
 std::filesystem::path commandLinePath(std::string_view text);
 
-/// The text after the last "." of the path's last component, as written; empty when that
-/// component holds no ".".
-std::string pathExtension(const std::filesystem::path& path);
-
 }  // namespace orvanel

@@ -1,14 +1,13 @@
 // RenderCLIOptions::renderRequest and the command-line pose: the checks that turn parsed options
 // into one runnable job.
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 #include <system_error>
 
 #include "cli/cli_error.h"
 #include "cli/command_line_paths.h"
 #include "cli/render_cli_options.h"
+#include "platform/fs/path_components.h"
 #include "types/model_format.h"
 
 namespace orvanel {
@@ -17,12 +16,6 @@ namespace {
 /// Contact sheets: at most this many pixels per side and in all.
 constexpr std::int64_t kMaximumContactSheetSide = 8192;
 constexpr std::int64_t kMaximumContactSheetPixels = 16'777'216;
-
-std::string asciiLowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 // Existence follows symbolic links here: a link to a model file is a model file.
 std::filesystem::file_type followedType(const std::filesystem::path& path) {
@@ -49,9 +42,9 @@ ModelRenderRequest RenderCLIOptions::renderRequest() const {
   if (listsParts) {
     destination = ModelRenderDestination::partsList();
   } else if (outputURL) {
-    const std::string extension = pathExtension(*outputURL);
-    if (asciiLowercase(extension) != "png") {
-      throw CLIError("Unsupported output extension '." + extension + "'. PNG is required.");
+    if (fs::lowercasePathExtension(*outputURL) != "png") {
+      throw CLIError("Unsupported output extension '." + fs::pathExtension(*outputURL) +
+                     "'. PNG is required.");
     }
     destination = ModelRenderDestination::png(*outputURL);
   } else if (outputDirectoryURL) {
@@ -79,7 +72,7 @@ ModelRenderRequest RenderCLIOptions::renderRequest() const {
         "--fov.");
   }
 
-  const std::string modelExtension = pathExtension(*inputURL);
+  const std::string modelExtension = fs::pathExtension(*inputURL);
   if (!modelFormatForFile(*inputURL)) {
     throw CLIError("Unsupported input model extension '." + modelExtension +
                    "'. Supported: " + std::string(supportedFileListDescription()) + ".");

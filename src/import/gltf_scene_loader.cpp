@@ -228,7 +228,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
 
   // 7. Material defaults.
   normalizeMaterials(*scene->rootNode());
-  return {std::move(scene), std::move(diagnostics)};
+  return {std::move(scene), std::move(diagnostics), std::nullopt};
 }
 
 bool GLTFSceneLoader::containsRenderableGeometry(const sg::Node& node) {

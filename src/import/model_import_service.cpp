@@ -7,18 +7,10 @@
 
 #include "import/model_import_error.h"
 #include "platform/fs/file_error.h"
+#include "platform/fs/path_components.h"
 
 namespace orvanel {
 namespace {
-
-std::string lowercaseExtension(const std::filesystem::path& url) {
-  const std::string name = url.filename().string();
-  const std::size_t dot = name.rfind('.');
-  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
-}
 
 // The last component of `url` as a name inside the import root. It comes from outside input, so
 // it must be one ordinary path component: "", "." and ".." (after normalising the path) are
@@ -91,7 +83,7 @@ ImportedModel ModelImportService::importModel(
 
   // 4. The selection itself, folders and JSON files excepted.
   for (const std::filesystem::path& url : selection) {
-    if (url.string().ends_with('/') || lowercaseExtension(url) == "json") {
+    if (url.string().ends_with('/') || fs::lowercasePathExtension(url) == "json") {
       continue;
     }
     stager.copyItemIfNeeded(url, stagedName(url));

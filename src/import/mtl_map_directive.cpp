@@ -3,9 +3,9 @@
 #include <array>
 
 #include "import/detail/c_number.h"
-#include "import/detail/unicode_line.h"
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
+#include "platform/text/unicode_line.h"
 
 namespace orvanel {
 namespace {
@@ -37,7 +37,7 @@ std::string SceneKitOBJMaterialNormalization::mapResourcePath(
   }
   std::size_t index = 1;
   while (index < tokens.size() && tokens[index].starts_with('-')) {
-    const std::string option = detail::lowercased(tokens[index]);
+    const std::string option = text::lowercased(tokens[index]);
     std::size_t arguments = 0;
     if (isOneOf(option, kNumericOptions)) {
       while (arguments < 3 && index + 1 + arguments < tokens.size() &&

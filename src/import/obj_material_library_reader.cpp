@@ -6,11 +6,11 @@
 #include <set>
 
 #include "import/detail/c_number.h"
-#include "import/detail/unicode_line.h"
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
+#include "platform/text/unicode_line.h"
 
 namespace orvanel {
 namespace {
@@ -89,14 +89,14 @@ void SceneKitOBJMaterialNormalization::forEachLine(
     const std::filesystem::path& url, std::optional<std::int64_t> maximumByteCount,
     const std::function<void(const std::string&)>& body) {
   forEachRawLine(url, maximumByteCount,
-                 [&](std::string_view raw) { body(detail::decodeUtf8Lossy(raw)); });
+                 [&](std::string_view raw) { body(text::decodeUtf8Lossy(raw)); });
 }
 
 std::vector<std::string> SceneKitOBJMaterialNormalization::tokens(std::string_view line) {
   std::vector<std::string> result;
   std::string current;
   std::optional<std::string_view> openQuote;
-  for (std::string_view character : detail::graphemeClusters(line)) {
+  for (std::string_view character : text::graphemeClusters(line)) {
     if (character == "\\") {
       current += character;  // escapes nothing
     } else if (openQuote) {
@@ -109,7 +109,7 @@ std::vector<std::string> SceneKitOBJMaterialNormalization::tokens(std::string_vi
       openQuote = character;
     } else if (character == "#") {
       break;
-    } else if (detail::startsWithWhiteSpace(character)) {
+    } else if (text::startsWithWhiteSpace(character)) {
       if (!current.empty()) {
         result.push_back(std::move(current));
         current.clear();
@@ -136,9 +136,9 @@ std::vector<std::string> SceneKitOBJMaterialNormalization::materialLibraryRefere
     if (first == std::string_view::npos || (raw[first] != 'm' && raw[first] != 'M')) {
       return;
     }
-    const std::string line = detail::decodeUtf8Lossy(raw);
+    const std::string line = text::decodeUtf8Lossy(raw);
     const std::vector<std::string> lineTokens = tokens(line);
-    if (lineTokens.empty() || detail::lowercased(lineTokens.front()) != "mtllib") {
+    if (lineTokens.empty() || text::lowercased(lineTokens.front()) != "mtllib") {
       return;
     }
     if (lineTokens.size() < 2) {
@@ -169,7 +169,7 @@ void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
     if (lineTokens.empty()) {
       return;
     }
-    const std::string keyword = detail::lowercased(lineTokens.front());
+    const std::string keyword = text::lowercased(lineTokens.front());
     if (keyword == "newmtl") {
       if (lineTokens.size() < 2) {
         throw MaterialError(Kind::malformedDirective, line);

@@ -7,6 +7,7 @@
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
 #include "import/uri_reference.h"
+#include "platform/fs/confined_file.h"
 #include "platform/text/whitespace.h"
 
 namespace orvanel {
@@ -40,9 +41,6 @@ bool lstatIs(const std::filesystem::path& path, bool (*test)(mode_t)) {
 
 bool isLink(mode_t mode) {
   return S_ISLNK(mode);
-}
-bool isRegular(mode_t mode) {
-  return S_ISREG(mode);
 }
 
 // The path of `url` below `root` when `url` lies strictly inside it.
@@ -168,7 +166,10 @@ std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveRe
     if (!insideSomeRoot(resolved)) {
       throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
     }
-    if (!lstatIs(resolved, isRegular)) {
+    // Opened below its root the way every resource is opened: no link on the way, a regular
+    // file at the end.
+    const std::optional<std::string> inside = relativeInside(resolved, *root);
+    if (!inside || !fs::openConfinedRegularFile(standardised(*root), *inside)) {
       continue;
     }
     if (std::find(matches.begin(), matches.end(), resolved) == matches.end()) {

@@ -15,6 +15,7 @@
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
+#include "platform/fs/path_components.h"
 #include "platform/json/json_parser.h"
 
 namespace orvanel {
@@ -67,14 +68,8 @@ bool existsFollowingLinks(const std::filesystem::path& path) {
 }  // namespace
 
 bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == name.size()) {
-    return false;
-  }
-  std::string extension(name.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extensions.contains(extension);
+  const std::string extension = fs::lowercasePathExtension(std::string(name));
+  return !extension.empty() && extensions.contains(extension);
 }
 
 ResourceStager::ResourceStager(std::filesystem::path importRoot)

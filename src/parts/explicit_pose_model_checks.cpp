@@ -3,26 +3,25 @@
 #include "parts/explicit_pose_runtime_error.h"
 #include "parts/node_metadata_reading.h"
 #include "platform/scene/scene_graph_queries.h"
-#include "scene/scene_controller.h"
 
 namespace orvanel {
 
-const SceneModelEntry& soleModelEntryForExplicitPoses(const SceneController& controller) {
-  const auto& entries = controller.modelEntries();
-  if (entries.empty()) {
+const PosableModelInstance& soleModelInstanceForExplicitPoses(
+    std::span<const PosableModelInstance> instances) {
+  if (instances.empty()) {
     throw ExplicitPoseRuntimeError::missingModel();
   }
-  if (entries.size() > 1) {
+  if (instances.size() > 1) {
     throw ExplicitPoseRuntimeError::multipleModels();
   }
-  return entries.begin()->second;
+  return instances.front();
 }
 
-std::vector<AddressableLogicalPart> addressableLogicalParts(const SceneModelEntry& entry) {
+std::vector<AddressableLogicalPart> addressableLogicalParts(const ScenePartRuntime& parts) {
   // The pre-order of each top-level part's flattened list, walked in place rather than copied.
   std::vector<AddressableLogicalPart> result;
   std::vector<const ModelPartDescriptor*> stack;
-  for (auto top = entry.parts.descriptors.rbegin(); top != entry.parts.descriptors.rend(); ++top) {
+  for (auto top = parts.descriptors.rbegin(); top != parts.descriptors.rend(); ++top) {
     stack.push_back(&*top);
   }
   while (!stack.empty()) {
@@ -31,8 +30,8 @@ std::vector<AddressableLogicalPart> addressableLogicalParts(const SceneModelEntr
     for (auto child = part->children.rbegin(); child != part->children.rend(); ++child) {
       stack.push_back(&*child);
     }
-    const auto found = entry.parts.nodesByPath.find(part->path);
-    if (found == entry.parts.nodesByPath.end() || !found->second ||
+    const auto found = parts.nodesByPath.find(part->path);
+    if (found == parts.nodesByPath.end() || !found->second ||
         metadataBool(kIsNonAddressableNodeKey, *found->second)) {
       continue;
     }
@@ -41,12 +40,12 @@ std::vector<AddressableLogicalPart> addressableLogicalParts(const SceneModelEntr
   return result;
 }
 
-bool modelHasAnimationOrDeformation(const SceneModelEntry& entry) {
-  if (entry.modelInfo.skeletonCount >= 1 || entry.modelInfo.boneCount >= 1 ||
-      entry.modelInfo.animationCount >= 1) {
+bool modelHasAnimationOrDeformation(const PosableModelInstance& instance) {
+  const ModelInfo& info = instance.modelInfo;
+  if (info.skeletonCount >= 1 || info.boneCount >= 1 || info.animationCount >= 1) {
     return true;
   }
-  return entry.rootNode && nodeTreeHasDeformationOrAnimation(*entry.rootNode);
+  return instance.rootNode && nodeTreeHasDeformationOrAnimation(*instance.rootNode);
 }
 
 }  // namespace orvanel

@@ -8,7 +8,6 @@
 #include "parts/node_metadata_reading.h"
 #include "parts/rigid_local_transform_analyzer.h"
 #include "platform/scene/node.h"
-#include "scene/scene_controller.h"
 
 namespace orvanel {
 
@@ -20,7 +19,7 @@ std::string pathText(const AddressableLogicalPart& part) {
 
 }  // namespace
 
-ExplicitPoseRuntime makeExplicitPoseRuntime(const SceneController& controller,
+ExplicitPoseRuntime makeExplicitPoseRuntime(std::span<const PosableModelInstance> instances,
                                             std::span<const ExplicitModelPose> poses,
                                             ModelFormat format) {
   if (rawValue(format) != "fbx" && rawValue(format) != "glb") {
@@ -32,11 +31,11 @@ ExplicitPoseRuntime makeExplicitPoseRuntime(const SceneController& controller,
   document.poses.assign(poses.begin(), poses.end());
   document.validate(std::nullopt);
 
-  const SceneModelEntry& entry = soleModelEntryForExplicitPoses(controller);
-  if (modelHasAnimationOrDeformation(entry)) {
+  const PosableModelInstance& instance = soleModelInstanceForExplicitPoses(instances);
+  if (modelHasAnimationOrDeformation(instance)) {
     throw ExplicitPoseRuntimeError::modelHasAnimationOrDeformation();
   }
-  const std::vector<AddressableLogicalPart> parts = addressableLogicalParts(entry);
+  const std::vector<AddressableLogicalPart> parts = addressableLogicalParts(instance.parts);
   for (const AddressableLogicalPart& part : parts) {
     if (!metadataBool(kUsesAuthoredHierarchyKey, *part.node)) {
       throw ExplicitPoseRuntimeError::authoredHierarchyUnavailable(pathText(part));

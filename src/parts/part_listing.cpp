@@ -20,9 +20,9 @@ bool isPosableFormat(ModelFormat format) {
 
 // The one reason, for the whole model, why no part may be rotated; every part is tested for the
 // authored-hierarchy flag before any part is tested for a rigid split.
-std::optional<std::string> rotationBlockReason(const SceneModelEntry& entry,
+std::optional<std::string> rotationBlockReason(const PosableModelInstance& instance,
                                                const std::vector<AddressableLogicalPart>& parts) {
-  if (modelHasAnimationOrDeformation(entry)) {
+  if (modelHasAnimationOrDeformation(instance)) {
     return "model-has-animation-or-deformation";
   }
   for (const AddressableLogicalPart& part : parts) {
@@ -40,7 +40,7 @@ std::optional<std::string> rotationBlockReason(const SceneModelEntry& entry,
 
 }  // namespace
 
-ListedModelPartsDocument listedModelParts(const SceneController& controller,
+ListedModelPartsDocument listedModelParts(std::span<const PosableModelInstance> instances,
                                           const std::string& modelSHA256, ModelFormat format) {
   if (!isPosableFormat(format)) {
     throw ExplicitPoseRuntimeError::unsupportedFormat(format);
@@ -48,9 +48,9 @@ ListedModelPartsDocument listedModelParts(const SceneController& controller,
   if (!isLowercaseSHA256(modelSHA256)) {
     throw ExplicitPoseRuntimeError::invalidModelSHA256();
   }
-  const SceneModelEntry& entry = soleModelEntryForExplicitPoses(controller);
-  const std::vector<AddressableLogicalPart> parts = addressableLogicalParts(entry);
-  const std::optional<std::string> blockReason = rotationBlockReason(entry, parts);
+  const PosableModelInstance& instance = soleModelInstanceForExplicitPoses(instances);
+  const std::vector<AddressableLogicalPart> parts = addressableLogicalParts(instance.parts);
+  const std::optional<std::string> blockReason = rotationBlockReason(instance, parts);
 
   ListedModelPartsDocument document;
   document.modelSHA256 = modelSHA256;

@@ -1,8 +1,7 @@
 #include "render/explicit_pose_renderer.h"
 #include "scene/camera_fit_viewpoint.h"
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
 
 #include "parts/explicit_pose_runtime_builder.h"
 #include "platform/fs/atomic_file_writer.h"
@@ -13,7 +12,8 @@
 #include "render/pose_render_page_planner.h"
 #include "render/pose_series_directory_writer.h"
 #include "render/scene_model_image_render_service.h"
-#include "scene/camera_orientation_solver.h"
+#include "scene/camera_fitting.h"
+#include "scene/posable_model_instances.h"
 #include "scene/scene_controller.h"
 
 namespace orvanel {
@@ -21,12 +21,6 @@ namespace orvanel {
 namespace {
 
 constexpr double kPosePadding = 1.22;
-constexpr double kAspectFloor = 0.1;
-constexpr double kExtentFloor = 0.1;
-constexpr double kDepthDivisor = 3;
-constexpr double kMinimumDistance = 0.25;
-constexpr double kFallbackFieldOfView = 45;
-constexpr float kOrientationEpsilon = 1e-6f;
 
 // Restores every posed node on every exit of the pose road, and the vertex points with them.
 class BaseTransformGuard {
@@ -68,59 +62,15 @@ CameraState fittedPoseCameraState(const SceneController& controller,
   if (layout == ModelRenderLayout::single) {
     return controller.fittedCameraState(aspect, kPosePadding, fieldOfView, bounds);
   }
-  const glm::vec3 c = bounds.center();
-  const glm::vec3 s = bounds.max - bounds.min;
-  double f = kFallbackFieldOfView;
-  if (fieldOfView) {
-    f = *fieldOfView;
-  } else if (controller.cameraNode() && controller.cameraNode()->camera()) {
-    f = controller.cameraNode()->camera()->fieldOfView;
-  }
-  const double v = f * std::numbers::pi / 180;
-  const double a = std::max(aspect, kAspectFloor);
-  const double t = std::tan(v / 2);
-  const double h = 2 * std::atan(a * t);
-  double width = s.x, height = s.y, depth = s.z;
-  switch (cell.viewpoint) {
-    case CameraFitViewpoint::left:
-    case CameraFitViewpoint::right:
-      width = s.z;
-      depth = s.x;
-      break;
-    case CameraFitViewpoint::top:
-    case CameraFitViewpoint::bottom:
-      height = s.z;
-      depth = s.y;
-      break;
-    default:
-      break;
-  }
-  const double dV = std::max(height, kExtentFloor) / (2 * t);
-  const double dH = std::max(width, kExtentFloor) / (2 * std::tan(h / 2));
-  const double depthTerm = depth > 0 ? depth / kDepthDivisor : 0;
-  double d = (std::max(dV, dH) + depthTerm) * kPosePadding;
-  if (d <= kMinimumDistance) {
-    d = kMinimumDistance;
-  }
-  const glm::dvec3 direction(worldDirection(cell.viewpoint));
-  const glm::dvec3 p = glm::dvec3(c) + d * direction;
-  auto scratch = sg::Node::make();
-  scratch->setPosition(p);
-  if (const auto orientation = CameraOrientationSolver::orientation(
-          glm::vec3(p), c, preferredUp(cell.viewpoint), kOrientationEpsilon)) {
-    scratch->setFloatOrientation(*orientation);
-  }
-  const glm::vec3 position(p);
-  const glm::vec3 euler(scratch->eulerAngles());
-  return CameraState{
-      {position.x, position.y, position.z}, {euler.x, euler.y, euler.z}, {c.x, c.y, c.z}, f};
+  return fittedCameraState(bounds, cell.viewpoint, aspect, kPosePadding,
+                           fieldOfView.value_or(controller.currentCameraState().fieldOfView));
 }
 
 void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string& modelSHA256,
                          ModelFormat importedFormat, SceneController& controller,
                          const ModelRenderRequest& request, gpu::OffscreenRenderer& renderer) {
   const ExplicitPoseRuntime runtime =
-      makeExplicitPoseRuntime(controller, document.poses, importedFormat);
+      makeExplicitPoseRuntime(posableModelInstances(controller), document.poses, importedFormat);
   const BaseTransformGuard restore(runtime, controller);
 
   if (document.poses.empty()) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/model_scene_loading.h"
 #include "parts/part_listing.h"
 #include "platform/fs/atomic_file_writer.h"
 #include "platform/fs/file_error.h"
@@ -18,6 +18,7 @@
 #include "render/model_render_error.h"
 #include "render/single_view_snapshot.h"
 #include "scene/camera_orientation_solver.h"
+#include "scene/posable_model_instances.h"
 #include "scene/scene_controller.h"
 
 namespace orvanel {
@@ -111,20 +112,16 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
   writeDiagnostics(imported.diagnostics);
 
   SceneController controller;
-  if (rawValue(imported.format) == "fbx") {
-    controller.loadFbxFallbackScene(
-        FbxFallbackSceneLoader::loadScene(imported.modelURL, assetDirectories), imported.modelURL,
-        assetDirectories, imported.articulationReportURL);
-  } else {
-    controller.loadScene(imported.modelURL, assetDirectories, imported.format,
-                         imported.articulationReportURL);
-  }
+  controller.installScene(loadModelScene(imported.modelURL, imported.format, assetDirectories),
+                          imported.modelURL, assetDirectories, imported.format,
+                          imported.articulationReportURL);
   writeDiagnostics(controller.diagnostics());
   const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL);
 
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
     const std::string bytes =
-        listedModelParts(controller, modelSHA256, imported.format).canonicalJSONData();
+        listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
+            .canonicalJSONData();
     // A reader that goes away must give an error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     fs::writeAll(STDOUT_FILENO, bytes, "standard output");

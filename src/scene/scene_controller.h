@@ -14,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "import/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/camera_fit_viewpoint.h"
 #include "scene/loaded_model_summary.h"
@@ -42,7 +43,6 @@ class Scene;
 
 namespace orvanel {
 
-class FbxFallbackLoadResult;
 class FbxFallbackAnimationPlayer;
 
 /// Owns the one scene every render of a request draws: default lights, the camera, the scene
@@ -79,11 +79,6 @@ class SceneController {
   /// Creates the ambient (420) and directional key (900) light nodes, both scaled by the photo
   /// light intensity while photo mode is on.
   void addDefaultLights();
-  /// Creates a camera node (45 degrees, near 0.001, far 10000) at `position` looking at
-  /// `target`. Does not change `cameraTarget`.
-  void addCamera(const glm::dvec3& position, const glm::dvec3& target);
-  /// Ends any animation playback state.
-  void stopAnimation();
 
   // ---- Observable state ------------------------------------------------------------------
 
@@ -150,11 +145,12 @@ class SceneController {
                  const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
                  const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
 
-  /// Installs the FBX scene builder's result for `modelURL` as the only model instance, with
-  /// its statistics and diagnostics. Cannot fail.
-  void loadFbxFallbackScene(
-      const FbxFallbackLoadResult& result, const std::filesystem::path& modelURL,
-      const std::vector<std::filesystem::path>& assetDirectories,
+  /// Replaces the scene content by a scene already loaded from `modelURL` (by
+  /// `loadModelScene`), exactly as `loadScene` installs what it loads; after an FBX scene it
+  /// calls `onTransformChanged`. Cannot fail.
+  void installScene(
+      ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
+      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
       const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
 
   /// Adds one model instance: loads its file by format, builds its root, statistics, part
@@ -174,21 +170,11 @@ class SceneController {
   ModelInfo calculateModelInfo(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
                                const std::optional<FbxFallbackMetadata>& fallbackMetadata,
                                const std::string& instanceID);
-  /// The FBX builder result's skeleton and bone counts, animations and player.
-  static FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result);
-  /// The FBX builder result's notices and material fallback as load diagnostics.
-  static std::vector<ModelLoadDiagnostic> fbxDiagnostics(const FbxFallbackLoadResult& result);
-  /// The animations the scene graph plays itself, registered under instance-unique ids.
-  std::vector<ModelAnimationInfo> collectNativeAnimations(
-      const std::vector<std::shared_ptr<sg::Node>>& startNodes, const std::string& instanceID);
   /// True when a skeleton root under the model roots has a child.
   bool detectRigging() const;
   const std::map<std::string, std::pair<std::shared_ptr<sg::Node>, std::string>>&
   nativeAnimationTargets() const {
     return nativeAnimationTargets_;
-  }
-  const std::map<std::string, FallbackAnimationTarget>& fallbackAnimationTargets() const {
-    return fallbackAnimationTargets_;
   }
 
   // ---- Bounds and camera -----------------------------------------------------------------
@@ -255,9 +241,6 @@ class SceneController {
 
   ScenePartRuntime makePartRuntime(const sg::Node& root,
                                    const PartPresentationState& restoredState) const;
-  static std::int64_t discardedPartStateCount(const PartPresentationState& restored,
-                                              const PartPresentationState& sanitized);
-  void applyPartVisibility(const std::string& modelID);
   void publishPartPresentationChange(const std::string& modelID);
   /// Settles the rigid articulation of a freshly loaded instance into `articulation` (see
   /// setUpRigidArticulation): returns its diagnostics, never throws. `articulationReportURL` is
@@ -302,20 +285,44 @@ class SceneController {
     bool previous_;
   };
 
-  struct LoadedScene;
+  // Camera and animation state
+  /// Creates a camera node (45 degrees, near 0.001, far 10000) at `position` looking at
+  /// `target`. Does not change `cameraTarget`.
+  void addCamera(const glm::dvec3& position, const glm::dvec3& target);
+  /// Ends any animation playback state.
+  void stopAnimation();
+
+  // Parts
+  static std::int64_t discardedPartStateCount(const PartPresentationState& restored,
+                                              const PartPresentationState& sanitized);
+  void applyPartVisibility(const std::string& modelID);
 
   // Loading
   void clearModelContents();
   std::shared_ptr<sg::Node> makeModelInstanceRoot(sg::Scene& scene,
                                                   const ViewportModelInstance& instance);
   void collectOriginalMaterials(sg::Node& node);
-  LoadedScene loadByFormat(const ViewportModelInstance& instance,
-                           const std::filesystem::path& modelFile,
-                           const std::vector<std::filesystem::path>& assetDirectories);
+  ModelSceneLoadResult loadByFormat(const ViewportModelInstance& instance,
+                                    const std::filesystem::path& modelFile,
+                                    const std::vector<std::filesystem::path>& assetDirectories);
+  LoadedModelSummary installModelInstance(
+      const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
+      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
+  ViewportModelInstance startWholeSceneLoad(
+      const std::filesystem::path& modelURL,
+      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
+  void finishWholeSceneLoad(const std::string& instanceID);
   void rebuildAggregateState();
   void applySceneGroupTransform();
   void recenterScenePivotIfIdentity();
   void positionCamera(const std::vector<std::shared_ptr<sg::Node>>& nodes);
+  /// `fieldOfView`, else the camera's, else 45 degrees.
+  double cameraFieldOfView(std::optional<double> fieldOfView) const;
+
+  // Statistics
+  /// The animations the scene graph plays itself, registered under instance-unique ids.
+  std::vector<ModelAnimationInfo> collectNativeAnimations(
+      const std::vector<std::shared_ptr<sg::Node>>& startNodes, const std::string& instanceID);
 
   // Surface modes
   void applyPartDiagnosticColorsIfNeeded();

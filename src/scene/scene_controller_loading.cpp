@@ -1,11 +1,10 @@
 #include <utility>
 
-#include "import/fbx/fbx_fallback_scene_loader.h"
 #include "import/fbx/fbx_fallback_scene_loader_error.h"
-#include "import/gltf_scene_loader.h"
+#include "import/model_scene_loading.h"
+#include "import/scene_load_error.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
-#include "scene/platform_scene_loaders.h"
 #include "scene/scene_colors.h"
 #include "scene/scene_controller.h"
 
@@ -20,12 +19,6 @@ glm::dvec3 toDouble(const CodableVector3& v) {
 }
 
 }  // namespace
-
-struct SceneController::LoadedScene {
-  std::shared_ptr<sg::Scene> scene;
-  std::vector<ModelLoadDiagnostic> diagnostics;
-  std::optional<FbxFallbackMetadata> fbxMetadata;
-};
 
 void SceneController::clearModelContents() {
   auto children = scene_->rootNode()->children();
@@ -91,61 +84,37 @@ void SceneController::collectOriginalMaterials(sg::Node& node) {
   });
 }
 
-SceneController::LoadedScene SceneController::loadByFormat(
+ModelSceneLoadResult SceneController::loadByFormat(
     const ViewportModelInstance& instance, const std::filesystem::path& modelFile,
     const std::vector<std::filesystem::path>& assetDirectories) {
-  LoadedScene loaded;
-  switch (instance.format) {
-    case ModelFormat::gltf:
-    case ModelFormat::glb: {
-      ModelSceneLoadResult result =
-          GLTFSceneLoader::loadScene(modelFile, assetDirectories, instance.format);
-      loaded.scene = std::move(result.scene);
-      loaded.diagnostics = std::move(result.diagnostics);
-      return loaded;
-    }
-    case ModelFormat::stl:
-    case ModelFormat::ply: {
-      PlatformSceneLoad result = loadModelIOScene(modelFile, instance.format);
-      loaded.scene = std::move(result.scene);
-      loaded.diagnostics = std::move(result.diagnostics);
-      return loaded;
-    }
-    case ModelFormat::fbx: {
-      std::optional<FbxFallbackLoadResult> result;
-      try {
-        result = FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories);
-      } catch (const FbxFallbackSceneLoaderError&) {
-        // The builder's error is dropped: the platform scene loader gets the file instead, and
-        // its error is the one reported.
-      }
-      if (result) {
-        loaded.scene = result->scene();
-        loaded.fbxMetadata = fallbackMetadata(*result);
-        loaded.diagnostics = fbxDiagnostics(*result);
-        return loaded;
-      }
-      break;
-    }
-    default:
-      break;
+  if (instance.format != ModelFormat::fbx) {
+    return loadModelScene(modelFile, instance.format, assetDirectories);
   }
-  PlatformSceneLoad result = loadSceneKitScene(modelFile, assetDirectories);
-  loaded.scene = std::move(result.scene);
-  loaded.diagnostics = std::move(result.diagnostics);
-  return loaded;
+  try {
+    return loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
+  } catch (const FbxFallbackSceneLoaderError&) {
+    // The builder's error is dropped: the platform's scene loader gets the file instead, and as
+    // it has no FBX reader, its error is the one reported.
+    throw SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
+  }
 }
 
 LoadedModelSummary SceneController::addModelInstance(
     const ViewportModelInstance& instance, bool resetCameraAfterLoad,
     const std::optional<std::filesystem::path>& articulationReportURL) {
   stopAnimation();
-  std::vector<ModelLoadDiagnostic> diagnostics = instance.diagnostics;
-  std::filesystem::path modelFile = instance.resolvedModelPath(kInstanceBaseDirectory);
-  std::vector<std::filesystem::path> assetDirectories =
-      instance.resolvedAssetDirectories(kInstanceBaseDirectory);
+  ModelSceneLoadResult loaded =
+      loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
+                   instance.resolvedAssetDirectories(kInstanceBaseDirectory));
+  return installModelInstance(instance, std::move(loaded), resetCameraAfterLoad,
+                              articulationReportURL);
+}
 
-  LoadedScene loaded = loadByFormat(instance, modelFile, assetDirectories);
+LoadedModelSummary SceneController::installModelInstance(
+    const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
+    const std::optional<std::filesystem::path>& articulationReportURL) {
+  std::vector<ModelLoadDiagnostic> diagnostics = instance.diagnostics;
+  const std::filesystem::path modelFile = instance.resolvedModelPath(kInstanceBaseDirectory);
   diagnostics.insert(diagnostics.end(), loaded.diagnostics.begin(), loaded.diagnostics.end());
 
   std::shared_ptr<sg::Node> root = makeModelInstanceRoot(*loaded.scene, instance);
@@ -200,17 +169,38 @@ LoadedModelSummary SceneController::addModelInstance(
   return summary;
 }
 
+ViewportModelInstance SceneController::startWholeSceneLoad(
+    const std::filesystem::path& modelURL,
+    const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format) {
+  stopAnimation();
+  clearModelContents();
+  return ViewportModelInstance::forWholeScene(modelURL, assetDirectories, format);
+}
+
 void SceneController::loadScene(const std::filesystem::path& modelURL,
                                 const std::vector<std::filesystem::path>& assetDirectories,
                                 ModelFormat format,
                                 const std::optional<std::filesystem::path>& articulationReportURL) {
-  ViewportModelInstance instance =
-      ViewportModelInstance::forWholeScene(modelURL, assetDirectories, format);
-  stopAnimation();
-  clearModelContents();
+  const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
   addModelInstance(instance, false, articulationReportURL);
+  finishWholeSceneLoad(instance.id);
+}
+
+void SceneController::installScene(
+    ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
+    const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
+    const std::optional<std::filesystem::path>& articulationReportURL) {
+  const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
+  installModelInstance(instance, std::move(loaded), false, articulationReportURL);
+  finishWholeSceneLoad(instance.id);
+  if (format == ModelFormat::fbx && onTransformChanged) {
+    onTransformChanged();
+  }
+}
+
+void SceneController::finishWholeSceneLoad(const std::string& instanceID) {
   recenterScenePivotIfIdentity();
-  selectModelInstance(instance.id);
+  selectModelInstance(instanceID);
   positionCamera(modelRootNodes_);
   includesSelectionOverlayForCurrentOptions_ = true;
   applySurfaceMode(currentOptions_.surfaceMode);

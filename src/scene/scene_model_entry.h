@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "articulation/rigid_articulation_state.h"
+#include "import/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
 #include "types/model_animation_info.h"
 #include "types/model_info.h"
@@ -18,14 +19,6 @@ class Node;
 namespace orvanel {
 
 class FbxFallbackAnimationPlayer;
-
-/// What the controller takes from an FBX scene builder result for the statistics.
-struct FbxFallbackMetadata {
-  std::int64_t skeletonCount = 0;
-  std::int64_t boneCount = 0;
-  std::vector<ModelAnimationInfo> animations;
-  std::shared_ptr<FbxFallbackAnimationPlayer> animationPlayer;
-};
 
 /// An FBX animation registered for playback: the builder's id, its player and the animation
 /// as listed in the statistics.

@@ -55,18 +55,9 @@ std::string supportedFileListDescription() {
 }
 
 std::optional<ModelFormat> modelFormatForFile(const std::filesystem::path& file) {
-  const std::string name = fs::lastPathComponent(file);
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos)
-    return std::nullopt;
   // ASCII lower-casing is enough: the only non-ASCII letter whose lower case is ASCII is the
   // Kelvin sign (to "k"), and no raw value contains a "k".
-  std::string extension = name.substr(dot + 1);
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return modelFormatFromRawValue(extension);
+  return modelFormatFromRawValue(fs::lowercasePathExtension(file));
 }
 
 nlohmann::json toJson(ModelFormat format) {

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "import/fbx/fbx_fallback_load_result.h"
+#include "import/model_scene_loading.h"
 #include "parts/explicit_pose_model_checks.h"
 #include "parts/explicit_pose_runtime_builder.h"
 #include "parts/part_listing.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "platform/scene/scene.h"
+#include "scene/posable_model_instances.h"
 #include "scene/scene_controller.h"
 
 namespace orvanel {
@@ -44,8 +46,9 @@ void loadChain(SceneController& controller, std::size_t depth) {
     parent->addChild(node);
     parent = node.get();
   }
-  controller.loadFbxFallbackScene(FbxFallbackLoadResult(scene, 0, 0, {}, {}, false, nullptr),
-                                  "chain.fbx", {});
+  controller.installScene(
+      fbxSceneLoadResult(FbxFallbackLoadResult(scene, 0, 0, {}, {}, false, nullptr)), "chain.fbx",
+      {}, ModelFormat::fbx);
 }
 
 TEST(DeepPartChainTest, DescriptorChainsCopyCompareAndFreeWithoutRecursion) {
@@ -84,8 +87,9 @@ TEST(DeepPartChainTest, TwentyThousandLinksAreAddressedAndPosed) {
   SceneController controller;
   loadChain(controller, kDepth);
 
-  const SceneModelEntry& entry = soleModelEntryForExplicitPoses(controller);
-  const std::vector<AddressableLogicalPart> parts = addressableLogicalParts(entry);
+  const std::vector<PosableModelInstance> instances = posableModelInstances(controller);
+  const std::vector<AddressableLogicalPart> parts =
+      addressableLogicalParts(soleModelInstanceForExplicitPoses(instances).parts);
   ASSERT_EQ(parts.size(), kDepth);
   for (std::size_t i = 0; i < kDepth; ++i) {
     const ModelPartDescriptor& part = *parts[i].descriptor;
@@ -111,7 +115,7 @@ TEST(DeepPartChainTest, TwentyThousandLinksAreAddressedAndPosed) {
         std::nullopt,
         {{ModelPartSelector::parse(selector), LocalRotationDegrees{90.0, {}, {}}}}};
     const ExplicitPoseRuntime runtime =
-        makeExplicitPoseRuntime(controller, std::vector<ExplicitModelPose>{pose}, ModelFormat::fbx);
+        makeExplicitPoseRuntime(instances, std::vector<ExplicitModelPose>{pose}, ModelFormat::fbx);
     ASSERT_EQ(runtime.baseStates().size(), 1u);
     EXPECT_EQ(runtime.baseStates()[0].node, deepest);
     EXPECT_EQ(runtime.resolvedPoses()[0][0].rotation.selector.canonicalString(), deepestPath);
@@ -129,7 +133,8 @@ TEST(DeepPartChainTest, ListingAChainNamesEveryLinkByItsWholePath) {
   SceneController controller;
   loadChain(controller, kDepth);
 
-  const ListedModelPartsDocument document = listedModelParts(controller, kHash, ModelFormat::fbx);
+  const ListedModelPartsDocument document =
+      listedModelParts(posableModelInstances(controller), kHash, ModelFormat::fbx);
   ASSERT_EQ(document.parts.size(), kDepth);
   std::string expectedSelector = "path:";
   for (std::size_t i = 0; i < kDepth; ++i) {

@@ -20,6 +20,7 @@
 #include "platform/scene/scene.h"
 #include "render/explicit_pose_renderer.h"
 #include "render/model_render_error.h"
+#include "scene/posable_model_instances.h"
 #include "scene/scene_controller.h"
 #include "support/example_model_file.h"
 #include "support/rendered_image_inspection.h"
@@ -112,7 +113,8 @@ TEST_F(PoseRendererTest, PointsFollowTheTurnedPartAndTheOtherOverlaysStay) {
   load(SurfaceMode::mesh);
   const auto pivotOverlay = container()->children().front();
   const std::vector<ExplicitModelPose> poses = {doorAt(-90.0), doorAt(45.0)};
-  const ExplicitPoseRuntime runtime = makeExplicitPoseRuntime(controller_, poses, ModelFormat::glb);
+  const ExplicitPoseRuntime runtime =
+      makeExplicitPoseRuntime(posableModelInstances(controller_), poses, ModelFormat::glb);
 
   for (std::int64_t pose = 0; pose < 2; ++pose) {
     SCOPED_TRACE(pose);

@@ -31,16 +31,6 @@ fs::PathKind kindOf(mode_t mode) {
   return fs::PathKind::other;
 }
 
-[[noreturn]] void throwOpenFailure(int error, const std::filesystem::path& path) {
-  if (error == ENOENT) {
-    throw FileError::refusal(FileError::Kind::missing, path);
-  }
-  if (error == ELOOP) {
-    throw FileError::refusal(FileError::Kind::symbolicLink, path);
-  }
-  throw FileError::systemFailure("open", path, error);
-}
-
 void writeAll(int fd, const char* data, std::size_t size, const std::filesystem::path& path) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -60,7 +50,7 @@ void writeAll(int fd, const char* data, std::size_t size, const std::filesystem:
 fs::UniqueFd openDirectory(const std::filesystem::path& path) {
   fs::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) {
-    throwOpenFailure(errno, path);
+    throw FileError::openFailure(errno, path);
   }
   return fd;
 }
@@ -69,7 +59,7 @@ fs::UniqueFd openDirectoryAt(int parent, const std::string& name,
                              const std::filesystem::path& path) {
   fs::UniqueFd fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) {
-    throwOpenFailure(errno, path);
+    throw FileError::openFailure(errno, path);
   }
   return fd;
 }
@@ -133,7 +123,7 @@ void copyRegularFileAt(int sourceDirectory, const std::string& name,
                        const std::string& destinationName) {
   struct stat status {};
   if (::fstatat(sourceDirectory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    throwOpenFailure(errno, sourcePath);
+    throw FileError::openFailure(errno, sourcePath);
   }
   if (S_ISLNK(status.st_mode)) {
     throw FileError::refusal(FileError::Kind::symbolicLink, sourcePath);
@@ -145,7 +135,7 @@ void copyRegularFileAt(int sourceDirectory, const std::string& name,
   fs::UniqueFd source(
       ::openat(sourceDirectory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!source.valid()) {
-    throwOpenFailure(errno, sourcePath);
+    throw FileError::openFailure(errno, sourcePath);
   }
   if (::fstat(source.get(), &status) != 0) {
     throw FileError::systemFailure("inspect", sourcePath, errno);

@@ -1,11 +1,8 @@
 #include "import/detail/gltf_confined_file_access.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include "import/detail/directory_walk.h"
 #include "import/detail/tiny_gltf_config.h"
 #include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
 
 namespace orvanel::detail {
@@ -41,36 +38,15 @@ bool writeWholeFile(std::string* error, const std::string&, const std::vector<un
   return false;
 }
 
-// Opens the regular file at `pieces` below the open folder `folder`, each step without following
-// a link. Throws fs::FileError.
-fs::UniqueFd openBelow(const std::filesystem::path& folder,
-                       const std::vector<std::string>& pieces) {
-  fs::UniqueFd current = openDirectory(folder);
-  std::filesystem::path reached = folder;
-  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-    reached /= pieces[i];
-    current = openDirectoryAt(current.get(), pieces[i], reached);
+// Opens the regular file at `pieces` below `folder`, each step without following a link.
+// Throws fs::FileError.
+fs::ConfinedFile openBelow(const std::filesystem::path& folder,
+                           const std::vector<std::string>& pieces) {
+  std::filesystem::path relative;
+  for (const std::string& piece : pieces) {
+    relative /= piece;
   }
-  reached /= pieces.back();
-  struct stat status {};
-  if (::fstatat(current.get(), pieces.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    throw fs::FileError::refusal(fs::FileError::Kind::missing, reached);
-  }
-  if (S_ISLNK(status.st_mode)) {
-    throw fs::FileError::refusal(fs::FileError::Kind::symbolicLink, reached);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    throw fs::FileError::refusal(fs::FileError::Kind::notRegularFile, reached);
-  }
-  fs::UniqueFd file(::openat(current.get(), pieces.back().c_str(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!file.valid()) {
-    throw fs::FileError::systemFailure("open", reached, errno);
-  }
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    throw fs::FileError::refusal(fs::FileError::Kind::notRegularFile, reached);
-  }
-  return file;
+  return fs::openConfinedRegularFileOrThrow(folder, relative);
 }
 
 }  // namespace
@@ -140,8 +116,8 @@ std::optional<std::vector<unsigned char>> GltfConfinedFileAccess::read(const std
     return std::nullopt;
   }
   try {
-    const fs::UniqueFd file = openBelow(folder_, *pieces);
-    const std::string bytes = fs::readAtMost(file.get(), kMaximumFileByteCount, path);
+    const fs::ConfinedFile file = openBelow(folder_, *pieces);
+    const std::string bytes = fs::readAtMost(file.fd(), kMaximumFileByteCount, path);
     return std::vector<unsigned char>(bytes.begin(), bytes.end());
   } catch (const Error& failure) {
     error = failure.description();

@@ -102,7 +102,8 @@ bool applyTexture(sg::MaterialProperty& property, std::optional<std::size_t> tex
     if (path) {
       std::shared_ptr<const image::RgbaImage> decoded;
       try {
-        const std::string bytes = fs::readRegularFile(*path, kMaximumTextureFileBytes);
+        const std::string bytes = readResolvedTextureFile(
+            *path, inputs.modelPath, inputs.assetDirectories, kMaximumTextureFileBytes);
         decoded = decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
                          inputs.maximumTextureSide);
       } catch (const Error&) {

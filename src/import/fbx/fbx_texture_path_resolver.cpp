@@ -1,17 +1,29 @@
 #include "import/fbx/fbx_texture_path_resolver.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
+
+#include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/confined_file.h"
+#include "platform/fs/file_error.h"
 
 namespace orvanel {
 
 namespace {
 
-bool isRegularFile(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+std::vector<std::filesystem::path> searchFolders(
+    const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories) {
+  std::vector<std::filesystem::path> folders;
+  folders.push_back(modelPath.parent_path());
+  folders.insert(folders.end(), assetDirectories.begin(), assetDirectories.end());
+  return folders;
+}
+
+// A regular file at `relative` below `folder`, reached without following any link.
+bool isRegularFileBelow(const std::filesystem::path& folder,
+                        const std::filesystem::path& relative) {
+  return fs::openConfinedRegularFile(folder.empty() ? "." : folder, relative).has_value();
 }
 
 std::filesystem::path standardised(const std::string& candidate) {
@@ -39,9 +51,7 @@ bool isOrdinaryComponent(const std::filesystem::path& name) {
 std::optional<std::filesystem::path> resolvedPathForSingleTexture(
     const fbx::Texture& texture, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories) {
-  std::vector<std::filesystem::path> folders;
-  folders.push_back(modelPath.parent_path());
-  folders.insert(folders.end(), assetDirectories.begin(), assetDirectories.end());
+  const std::vector<std::filesystem::path> folders = searchFolders(modelPath, assetDirectories);
   for (const std::string* candidate :
        {&texture.filename, &texture.relativeFilename, &texture.absoluteFilename}) {
     if (candidate->empty()) {
@@ -51,15 +61,29 @@ std::optional<std::filesystem::path> resolvedPathForSingleTexture(
     const bool confined = !climbsOrIsAbsolute(path, *candidate);
     const std::filesystem::path name = path.filename();
     for (const std::filesystem::path& folder : folders) {
-      if (confined && isRegularFile(folder / path)) {
+      if (confined && isRegularFileBelow(folder, path)) {
         return folder / path;
       }
-      if (isOrdinaryComponent(name) && isRegularFile(folder / name)) {
+      if (isOrdinaryComponent(name) && isRegularFileBelow(folder, name)) {
         return folder / name;
       }
     }
   }
   return std::nullopt;
+}
+
+std::string readResolvedTextureFile(const std::filesystem::path& path,
+                                    const std::filesystem::path& modelPath,
+                                    const std::vector<std::filesystem::path>& assetDirectories,
+                                    std::size_t maximumByteCount) {
+  for (const std::filesystem::path& folder : searchFolders(modelPath, assetDirectories)) {
+    const std::filesystem::path root = folder.empty() ? "." : folder;
+    if (const auto relative = fs::pathInsideRoot(root, path)) {
+      const fs::ConfinedFile file = fs::openConfinedRegularFileOrThrow(root, *relative);
+      return fs::readAtMost(file.fd(), maximumByteCount, path, file.size());
+    }
+  }
+  throw fs::FileError::refusal(fs::FileError::Kind::missing, path);
 }
 
 }  // namespace orvanel

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orvanel {
@@ -18,5 +19,14 @@ namespace orvanel {
 std::optional<std::filesystem::path> resolvedPathForSingleTexture(
     const fbx::Texture& texture, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories);
+
+/// The bytes of a texture file found by resolvedPathForSingleTexture with the same model path
+/// and asset directories: the file is opened below the search folder it was found in, every
+/// component without following a link, and may hold at most `maximumByteCount` bytes. Throws
+/// fs::FileError when it cannot be read that way.
+std::string readResolvedTextureFile(const std::filesystem::path& path,
+                                    const std::filesystem::path& modelPath,
+                                    const std::vector<std::filesystem::path>& assetDirectories,
+                                    std::size_t maximumByteCount);
 
 }  // namespace orvanel

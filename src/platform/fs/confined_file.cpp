@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
+
+#include "platform/fs/file_error.h"
 
 namespace orvanel::fs {
 
@@ -25,8 +28,8 @@ std::optional<std::filesystem::path> pathInsideRoot(const std::filesystem::path&
   return relative;
 }
 
-std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path& root,
-                                                    const std::filesystem::path& relative) {
+ConfinedFile openConfinedRegularFileOrThrow(const std::filesystem::path& root,
+                                            const std::filesystem::path& relative) {
   std::vector<std::string> components;
   for (const auto& component : relative.lexically_normal()) {
     std::string text = component.string();
@@ -34,35 +37,47 @@ std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path&
       continue;
     }
     if (text == ".." || text == "/") {
-      return std::nullopt;
+      throw FileError::refusal(FileError::Kind::ioFailure, root / relative);
     }
     components.push_back(std::move(text));
   }
   if (components.empty()) {
-    return std::nullopt;
+    throw FileError::refusal(FileError::Kind::ioFailure, root / relative);
   }
   // The root itself is the program's own folder; links above it are the system's business.
   UniqueFd directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid()) {
-    return std::nullopt;
+    throw FileError::openFailure(errno, root);
   }
+  std::filesystem::path reached = root;
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
+    reached /= components[i];
     directory = UniqueFd(::openat(directory.get(), components[i].c_str(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.valid()) {
-      return std::nullopt;
+      throw FileError::openFailure(errno, reached);
     }
   }
+  reached /= components.back();
   UniqueFd file(::openat(directory.get(), components.back().c_str(),
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.valid()) {
-    return std::nullopt;
+    throw FileError::openFailure(errno, reached);
   }
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return std::nullopt;
+    throw FileError::refusal(FileError::Kind::notRegularFile, reached);
   }
   return ConfinedFile(std::move(file), static_cast<std::uint64_t>(info.st_size));
+}
+
+std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path& root,
+                                                    const std::filesystem::path& relative) {
+  try {
+    return openConfinedRegularFileOrThrow(root, relative);
+  } catch (const FileError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace orvanel::fs

@@ -33,4 +33,12 @@ std::optional<std::filesystem::path> pathInsideRoot(const std::filesystem::path&
 std::optional<ConfinedFile> openConfinedRegularFile(const std::filesystem::path& root,
                                                     const std::filesystem::path& relative);
 
+/// As openConfinedRegularFile, but says why the file cannot be opened: throws FileError naming
+/// the path reached (`root` joined with the components walked so far): missing when a component
+/// does not exist, symbolicLink when the file is a link, notRegularFile for a folder, FIFO or
+/// device at the end, ioFailure for anything else (a `relative` that is empty, absolute or climbs
+/// with "..", a link or a file where a folder should be).
+ConfinedFile openConfinedRegularFileOrThrow(const std::filesystem::path& root,
+                                            const std::filesystem::path& relative);
+
 }  // namespace orvanel::fs

@@ -1,5 +1,6 @@
 #include "platform/fs/file_error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace orvanel::fs {
@@ -30,6 +31,16 @@ FileError FileError::systemFailure(std::string_view action, const std::filesyste
   description += std::strerror(errorCode);
   description += ".";
   return FileError(Kind::ioFailure, path, std::move(description), errorCode);
+}
+
+FileError FileError::openFailure(int errorCode, const std::filesystem::path& path) {
+  if (errorCode == ENOENT) {
+    return refusal(Kind::missing, path);
+  }
+  if (errorCode == ELOOP) {
+    return refusal(Kind::symbolicLink, path);
+  }
+  return systemFailure("open", path, errorCode);
 }
 
 }  // namespace orvanel::fs

@@ -28,6 +28,9 @@ class FileError : public Error {
   /// A system failure: "Could not <action> <path>: <system text>."
   static FileError systemFailure(std::string_view action, const std::filesystem::path& path,
                                  int errorCode);
+  /// The error of an open that failed with `errorCode` without following links: missing for
+  /// ENOENT, symbolicLink for ELOOP, else the system failure of "open".
+  static FileError openFailure(int errorCode, const std::filesystem::path& path);
 
   Kind kind() const noexcept { return kind_; }
   const std::filesystem::path& path() const noexcept { return path_; }

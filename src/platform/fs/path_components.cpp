@@ -12,4 +12,19 @@ std::string lastPathComponent(const std::filesystem::path& path) {
   return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
+std::string pathExtension(const std::filesystem::path& path) {
+  const std::string name = lastPathComponent(path);
+  const auto dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string lowercasePathExtension(const std::filesystem::path& path) {
+  std::string extension = pathExtension(path);
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
 }  // namespace orvanel::fs

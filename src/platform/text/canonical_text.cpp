@@ -3,18 +3,12 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include "platform/text/unicode_line.h"
+
 #include <algorithm>
 #include <functional>
 
 namespace orvanel::text {
-namespace {
-
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-}  // namespace
 
 std::string nfc(std::string_view text) {
   // ASCII text is its own NFC form; most names and keys are ASCII.

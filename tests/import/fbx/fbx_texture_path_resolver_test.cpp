@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "platform/fs/file_error.h"
+
 namespace orvanel {
 namespace {
 
@@ -62,6 +64,22 @@ TEST_F(FbxTexturePathResolver, NeverOpensAbsoluteOrClimbingPathsAsWritten) {
   EXPECT_EQ(resolve(".."), std::nullopt);
   // Links are not followed.
   EXPECT_EQ(resolve("linked.png"), std::nullopt);
+}
+
+TEST_F(FbxTexturePathResolver, NoFolderOnTheWayIsALink) {
+  // assets/lnk leads outside: "lnk/red.png" is neither found nor read through it.
+  touch("outside/red.png");
+  std::filesystem::create_directory_symlink(root_ / "outside", root_ / "assets/lnk");
+  EXPECT_EQ(resolve("lnk/red.png"), std::nullopt);
+  EXPECT_THROW(readResolvedTextureFile(root_ / "assets/lnk/red.png", root_ / "model/model.fbx",
+                                       {root_ / "assets"}, 1024),
+               fs::FileError);
+  // A file found is read below its search folder, within the size limit.
+  const auto found = resolve("sub/beside.png");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(readResolvedTextureFile(*found, root_ / "model/model.fbx", {root_ / "assets"}, 1024),
+            "x");
+  EXPECT_THROW(readResolvedTextureFile(*found, root_ / "model/model.fbx", {}, 0), fs::FileError);
 }
 
 }  // namespace

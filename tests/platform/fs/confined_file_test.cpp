@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fs/file_error.h"
+
 namespace orvanel::fs {
 namespace {
 
@@ -68,6 +70,35 @@ TEST_F(ConfinedFileTest, OpensOnlyRegularFilesInsideWithoutLinks) {
   auto file = openConfinedRegularFile(root_, "model.obj");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 8u);
+}
+
+TEST_F(ConfinedFileTest, SaysWhyAFileCannotBeOpened) {
+  struct Case {
+    std::string path;
+    FileError::Kind kind;
+    std::string named;  // the path the error names, relative to the root
+  };
+  const Case cases[] = {
+      {"missing.mtl", FileError::Kind::missing, "missing.mtl"},
+      {"nowhere/lib.mtl", FileError::Kind::missing, "nowhere"},
+      {"link.mtl", FileError::Kind::symbolicLink, "link.mtl"},
+      {"linkdir/lib.mtl", FileError::Kind::ioFailure, "linkdir"},  // a link is not a folder
+      {"pipe.mtl", FileError::Kind::notRegularFile, "pipe.mtl"},
+      {"sub", FileError::Kind::notRegularFile, "sub"},
+      {"model.obj/x", FileError::Kind::ioFailure, "model.obj"},
+      {"../outside.mtl", FileError::Kind::ioFailure, "../outside.mtl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    try {
+      openConfinedRegularFileOrThrow(root_, c.path);
+      ADD_FAILURE() << "opened";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_EQ(error.path(), root_ / c.named);
+    }
+  }
+  EXPECT_EQ(openConfinedRegularFileOrThrow(root_, "sub/lib.mtl").size(), 9u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "import/detail/unicode_line.h"
+#include "platform/text/unicode_line.h"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -10,15 +10,12 @@
 #include <algorithm>
 #include <memory>
 
-namespace orvanel::detail {
-namespace {
+namespace orvanel::text {
 
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-}  // namespace
 
 std::string decodeUtf8Lossy(std::string_view bytes) {
   if (isAscii(bytes)) {
@@ -102,4 +99,4 @@ std::string lowercased(std::string_view text) {
   return lower;
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::text

@@ -4,7 +4,10 @@
 #include <string_view>
 #include <vector>
 
-namespace orvanel::detail {
+namespace orvanel::text {
+
+/// True when every byte of `text` is ASCII.
+bool isAscii(std::string_view text);
 
 /// `bytes` read as UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string decodeUtf8Lossy(std::string_view bytes);
@@ -19,4 +22,4 @@ bool startsWithWhiteSpace(std::string_view cluster);
 /// Full Unicode lower-casing (root locale) of the UTF-8 `text`.
 std::string lowercased(std::string_view text);
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::text

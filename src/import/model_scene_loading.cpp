@@ -1,0 +1,181 @@
+#include "import/model_scene_loading.h"
+
+#include <utility>
+
+#include "import/fbx/fbx_fallback_load_result.h"
+#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/gltf_scene_loader.h"
+#include "import/scene_kit_obj_material_normalization.h"
+#include "import/scene_load_error.h"
+#include "import/usd_up_axis_normalization.h"
+#include "platform/loaders/assimp_load_error.h"
+#include "platform/loaders/assimp_scene_loader.h"
+#include "platform/scene/node.h"
+
+namespace orvanel {
+namespace {
+
+constexpr const char* kMaterialFallbackMessage =
+    "Some FBX geometry has no usable material or color data. Orvanel uses opaque white for "
+    "vertex-colored geometry and opaque neutral gray otherwise.";
+
+const double* numberValue(const FbxAnimationDictionary& dictionary, const std::string& key) {
+  auto found = dictionary.find(key);
+  if (found == dictionary.end()) {
+    return nullptr;
+  }
+  return std::get_if<double>(&found->second);
+}
+
+const std::string* textValue(const FbxAnimationDictionary& dictionary, const std::string& key) {
+  auto found = dictionary.find(key);
+  if (found == dictionary.end()) {
+    return nullptr;
+  }
+  return std::get_if<std::string>(&found->second);
+}
+
+FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result) {
+  FbxFallbackMetadata metadata;
+  metadata.skeletonCount = result.skeletonCount();
+  metadata.boneCount = result.boneCount();
+  metadata.animationPlayer = result.animationPlayer();
+  const auto& dictionaries = result.animations();
+  for (std::size_t i = 0; i < dictionaries.size(); ++i) {
+    const FbxAnimationDictionary& dictionary = dictionaries[i];
+    ModelAnimationInfo info;
+    const std::string* name = textValue(dictionary, "name");
+    info.name = name ? *name : "Animation " + std::to_string(i + 1);
+    const double* start = numberValue(dictionary, "startTime");
+    info.startTime = start ? *start : 0.0;
+    const double* end = numberValue(dictionary, "endTime");
+    info.endTime = end ? *end : info.startTime;
+    if (const double* duration = numberValue(dictionary, "duration")) {
+      info.duration = *duration;
+    } else {
+      double difference = info.endTime - info.startTime;
+      info.duration = difference >= 0.0 ? difference : 0.0;
+    }
+    if (const double* fps = numberValue(dictionary, "framesPerSecond")) {
+      info.framesPerSecond = *fps;
+    }
+    const std::string* id = textValue(dictionary, "id");
+    info.id = id ? *id : std::to_string(i) + "-" + info.name;
+    metadata.animations.push_back(std::move(info));
+  }
+  return metadata;
+}
+
+loaders::SceneFileLoadOptions readerOptions(
+    const std::vector<std::filesystem::path>& assetDirectories) {
+  loaders::SceneFileLoadOptions options;
+  options.assetDirectories = assetDirectories;
+  return options;
+}
+
+loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
+                                   const loaders::SceneFileLoadOptions& options,
+                                   bool joinBitIdenticalVerticesOnly = false) {
+  loaders::AssimpLoadOptions assimpOptions;
+  assimpOptions.assetDirectories = options.assetDirectories;
+  assimpOptions.maximumTextureSide = options.maximumTextureSide;
+  assimpOptions.joinBitIdenticalVerticesOnly = joinBitIdenticalVerticesOnly;
+  loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelFile, assimpOptions);
+  return {std::move(loaded.scene), std::move(loaded.textureNotices)};
+}
+
+loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
+                                const loaders::SceneFileLoadOptions& options) {
+  SceneKitOBJMaterialNormalization::Prepared prepared =
+      SceneKitOBJMaterialNormalization::prepare(modelFile, options.assetDirectories);
+  loaders::SceneFileLoad load = assimpScene(modelFile, options);
+  SceneKitOBJMaterialNormalization::apply(prepared, *load.scene);
+  return load;
+}
+
+// STL and PLY through Assimp: a file Assimp cannot read counts as one without content, as the
+// model-import framework reads broken STL and PLY files as empty assets.
+loaders::SceneFileLoad modelIOScene(const std::filesystem::path& modelFile, ModelFormat format) {
+  try {
+    // STL files are triangle soups: every triangle brings three vertices of its own.
+    return assimpScene(modelFile, readerOptions({}), format == ModelFormat::stl);
+  } catch (const loaders::AssimpLoadError&) {
+    throw SceneLoadError::emptyModelIOScene(modelFile);
+  }
+}
+
+ModelSceneLoadResult modelIOSceneLoadResult(loaders::SceneFileLoad load,
+                                            const std::filesystem::path& modelFile,
+                                            ModelFormat format) {
+  if (!load.scene || load.scene->rootNode()->children().empty()) {
+    throw SceneLoadError::emptyModelIOScene(modelFile);
+  }
+  return sceneFileLoadResult(std::move(load), format);
+}
+
+}  // namespace
+
+ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format) {
+  ModelSceneLoadResult result;
+  result.scene = std::move(load.scene);
+  for (const auto& notice : load.textureNotices) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(
+        ModelDiagnosticSeverity::warning, "scene.texture-unavailable", format,
+        "The texture " + notice.texturePath + " could not be used: " + notice.reason,
+        notice.texturePath));
+  }
+  return result;
+}
+
+ModelSceneLoadResult usdSceneLoadResult(loaders::SceneFileLoad load, ModelFormat format) {
+  ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), format);
+  if (result.scene) {
+    SceneKitUSDUpAxisNormalization::applyIfNeeded(*result.scene, format);
+  }
+  return result;
+}
+
+ModelSceneLoadResult fbxSceneLoadResult(const FbxFallbackLoadResult& result) {
+  ModelSceneLoadResult loaded;
+  loaded.scene = result.scene();
+  loaded.fbxMetadata = fallbackMetadata(result);
+  for (const std::string& text : result.diagnostics()) {
+    loaded.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning,
+                                                     "fbx.material-resource", ModelFormat::fbx,
+                                                     text, std::nullopt));
+  }
+  if (result.usedMaterialFallback()) {
+    loaded.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning,
+                                                     "fbx.material-fallback", ModelFormat::fbx,
+                                                     kMaterialFallbackMessage, std::nullopt));
+  }
+  return loaded;
+}
+
+ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
+                                    const std::vector<std::filesystem::path>& assetDirectories) {
+  const loaders::SceneFileLoadOptions options = readerOptions(assetDirectories);
+  switch (format) {
+    case ModelFormat::gltf:
+    case ModelFormat::glb:
+      return GLTFSceneLoader::loadScene(modelFile, assetDirectories, format);
+    case ModelFormat::fbx:
+      return fbxSceneLoadResult(FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories));
+    case ModelFormat::obj:
+      return sceneFileLoadResult(objScene(modelFile, options), format);
+    case ModelFormat::dae:
+      return sceneFileLoadResult(assimpScene(modelFile, options), format);
+    case ModelFormat::stl:
+    case ModelFormat::ply:
+      return modelIOSceneLoadResult(modelIOScene(modelFile, format), modelFile, format);
+    case ModelFormat::usd:
+    case ModelFormat::usda:
+    case ModelFormat::usdc:
+    case ModelFormat::usdz:
+    case ModelFormat::scn:
+      break;
+  }
+  throw SceneLoadError::unsupportedSceneFormat(format);
+}
+
+}  // namespace orvanel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "import/model_scene_load_result.h"
+#include "platform/loaders/scene_file_load.h"
+#include "types/model_format.h"
+
+namespace orvanel {
+
+class FbxFallbackLoadResult;
+
+/// Loads `modelFile` by the reader of `format`; textures and other resources are looked up in
+/// the model's folder, then in `assetDirectories` in order. Every reader gives the same result:
+///   glTF, GLB   our glTF loader;
+///   FBX         the FBX scene builder, with its statistics and animation player;
+///   OBJ         Assimp, with the material-library normaliser prepared before and applied after;
+///   DAE         Assimp;
+///   STL, PLY    Assimp without asset directories; a file that yields no content fails with
+///               SceneLoadError::emptyModelIOScene;
+///   SCN, USD*   no reader on this system: SceneLoadError::unsupportedSceneFormat.
+/// Throws the reader's error.
+ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
+                                    const std::vector<std::filesystem::path>& assetDirectories);
+
+/// A scene from one of the scene-file readers in the common shape: each texture that could not
+/// be used becomes a "scene.texture-unavailable" warning naming the texture path.
+ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format);
+
+/// The USD road after its reader: as sceneFileLoadResult, then a +Z-up stage is turned upright.
+ModelSceneLoadResult usdSceneLoadResult(loaders::SceneFileLoad load, ModelFormat format);
+
+/// The FBX scene builder's result in the common shape: its notices as "fbx.material-resource"
+/// warnings, a "fbx.material-fallback" warning when a fallback material was used, and its
+/// skeleton and bone counts, animations and player.
+ModelSceneLoadResult fbxSceneLoadResult(const FbxFallbackLoadResult& result);
+
+}  // namespace orvanel

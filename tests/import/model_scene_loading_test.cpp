@@ -1,0 +1,87 @@
+// The one dispatch by format: which reader a file reaches is decided by the format given, never
+// again by the file's name, and every reader's result comes back in the same shape.
+#include "import/model_scene_loading.h"
+
+#include <gtest/gtest.h>
+
+#include "import/scene_kit_obj_material_error.h"
+#include "import/scene_load_error.h"
+#include "platform/scene/node.h"
+#include "platform/scene/parametric_shapes.h"
+#include "scene/scene_controller.h"
+#include "support/obj_box_writer.h"
+#include "support/temporary_test_directory.h"
+
+namespace orvanel {
+namespace {
+
+TEST(ModelSceneLoadingTest, AnObjFileIsReadAsObjWhateverItsName) {
+  // The same bytes under every name: the material-library normaliser runs before Assimp and
+  // refuses the library that climbs out of the model's folder, also for a file named only
+  // ".obj" (which has no extension to a path library) and for a name that is not an OBJ one.
+  testing::TemporaryTestDirectory directory;
+  const std::string bytes =
+      testing::objBoxes({{"Box", {0, 0, 0}, {1, 1, 1}, ""}}, "../outside.mtl");
+  directory.writeFile("outside.mtl", "newmtl m\nKd 1 0 0\n");
+  for (const char* name : {"a.obj", ".obj", "A.OBJ", "model.data"}) {
+    SCOPED_TRACE(name);
+    const auto file = directory.writeFile(std::string("model/") + name, bytes);
+    try {
+      loadModelScene(file, ModelFormat::obj, {});
+      ADD_FAILURE() << "loaded";
+    } catch (const SceneKitOBJMaterialError& error) {
+      EXPECT_EQ(error.kind(), SceneKitOBJMaterialError::Kind::resourceEscapesAllowedRoots);
+    }
+    // The scene controller's load road reaches the same reader.
+    SceneController controller;
+    EXPECT_THROW(controller.loadScene(file, {}, ModelFormat::obj), SceneKitOBJMaterialError);
+  }
+}
+
+TEST(ModelSceneLoadingTest, FormatsWithoutAReaderAreRefusedByName) {
+  testing::TemporaryTestDirectory directory;
+  const auto file = directory.writeFile("scene.bin", "x");
+  for (const ModelFormat format : {ModelFormat::scn, ModelFormat::usd, ModelFormat::usda,
+                                   ModelFormat::usdc, ModelFormat::usdz}) {
+    SCOPED_TRACE(rawValue(format));
+    try {
+      loadModelScene(file, format, {});
+      ADD_FAILURE() << "loaded";
+    } catch (const SceneLoadError& error) {
+      EXPECT_EQ(error.kind(), SceneLoadError::Kind::unsupportedSceneFormat);
+    }
+  }
+}
+
+TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
+  const auto zUpScene = [] {
+    auto scene = sg::Scene::make();
+    scene->rootNode()->addChild(sg::Node::make(sg::makeBox(1, 1, 1, 0)));
+    scene->setUpAxis(glm::dvec3(0, 0, 1));
+    return scene;
+  };
+  const loaders::TextureNotice notice{"tex/red.png", "the file does not exist"};
+
+  // Texture notices become warnings in order; the scene is passed on untouched.
+  const ModelSceneLoadResult plain =
+      sceneFileLoadResult({zUpScene(), {notice, notice}}, ModelFormat::stl);
+  ASSERT_EQ(plain.diagnostics.size(), 2u);
+  EXPECT_EQ(plain.diagnostics[0].code, "scene.texture-unavailable");
+  EXPECT_EQ(plain.diagnostics[0].severity, ModelDiagnosticSeverity::warning);
+  EXPECT_EQ(plain.diagnostics[0].format, ModelFormat::stl);
+  EXPECT_EQ(plain.diagnostics[0].message,
+            "The texture tex/red.png could not be used: the file does not exist");
+  EXPECT_EQ(plain.diagnostics[0].resourcePath, "tex/red.png");
+  EXPECT_FALSE(plain.fbxMetadata);
+  EXPECT_EQ(plain.scene->rootNode()->children()[0]->name(), std::nullopt);
+
+  // The USD road turns a +Z-up stage upright after its reader.
+  const ModelSceneLoadResult usd = usdSceneLoadResult({zUpScene(), {notice}}, ModelFormat::usda);
+  ASSERT_EQ(usd.diagnostics.size(), 1u);
+  EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
+  ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);
+  EXPECT_EQ(usd.scene->rootNode()->children()[0]->name(), "__OrvanelAxisNormalization");
+}
+
+}  // namespace
+}  // namespace orvanel
