@@ -148,7 +148,6 @@ class SceneController {
   /// Replaces the scene content by a scene already loaded from `modelURL` (by
   /// `loadModelScene`), exactly as `loadScene` installs what it loads; after an FBX scene it
   /// calls `onTransformChanged`. Cannot fail.
-  /// `articulationReportURL` is as for `loadScene`.
   void installScene(
       ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
       const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
@@ -243,6 +242,9 @@ class SceneController {
   ScenePartRuntime makePartRuntime(const sg::Node& root,
                                    const PartPresentationState& restoredState) const;
   void publishPartPresentationChange(const std::string& modelID);
+  /// Settles the rigid articulation of a freshly loaded instance into `articulation` (see
+  /// setUpRigidArticulation): returns its diagnostics, never throws. `articulationReportURL` is
+  /// the report the import staged for the model, if any.
   std::vector<ModelLoadDiagnostic> configureRigidArticulation(
       const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
       const ModelInfo& modelInfo,
@@ -305,7 +307,7 @@ class SceneController {
                                     const std::vector<std::filesystem::path>& assetDirectories);
   LoadedModelSummary installModelInstance(
       const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
-      const std::optional<std::filesystem::path>& articulationReportURL);
+      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
   ViewportModelInstance startWholeSceneLoad(
       const std::filesystem::path& modelURL,
       const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);

@@ -110,6 +110,14 @@ TEST_F(RigidArticulationSetupTest, EachPathGivesItsDiagnosticAndStoresWhatItShou
   EXPECT_EQ(state_.descriptor, animated.persistedDescriptor);
   EXPECT_FALSE(state_.binding);
 
+  // A skinner anywhere in the scene is enough, and the model is not even hashed.
+  state_ = {};
+  auto skinned = request();
+  skinned.modelURL = folder_.path() / "missing.glb";
+  scene_.lid->setSkinner(sg::Skinner::make());
+  EXPECT_EQ(setUp(skinned), "articulation.rigid-unavailable");
+  scene_.lid->setSkinner(nullptr);
+
   state_ = {};
   animated.persistedDescriptor = persisted(2);
   EXPECT_EQ(setUp(animated), "articulation.descriptor-schema-unsupported");
