@@ -73,9 +73,7 @@ constexpr std::array kKnownBlankRenders = {
     // ... and an FBX material with a white TransparentColor, no TransparencyFactor and no
     // stated opacity, which the FBX opacity rule takes as fully transparent.
     KnownBlankRender{"FBX/huesitos.fbx", "FBX TransparentColor white", kUntextured},
-    // Thousands of units across (node scale 100): the fitted camera stands beyond the far
-    // clipping plane of 10000.
-    KnownBlankRender{"FBX/spider.fbx", "beyond the far plane; FBX TransparentColor white", {}},
+    KnownBlankRender{"FBX/spider.fbx", "FBX TransparentColor white", kUntextured},
     // A flat polygon in the plane x = -1.146, seen edge-on by the front camera (in the Collada
     // file its diffuse colour has alpha 0 as well).
     KnownBlankRender{"Collada/ConcavePolygon.dae", "flat polygon seen edge-on; diffuse alpha 0",
