@@ -11,6 +11,7 @@
 #include "cli/command_line_run.h"
 #include "platform/error/error.h"
 #include "platform/fs/write_all.h"
+#include "types/render_cancellation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds only. GCC 12's runtime can take a dynamic TLS block (Mesa's) for an old glibc
@@ -21,9 +22,33 @@ extern "C" const char* __asan_default_options() {
 }
 #endif
 
+namespace {
+
+extern "C" void cancelOnSignal(int) {
+  orvanel::requestProcessCancellation();
+}
+
+// SIGINT and SIGTERM cancel the render: it stops at its next cancellation point and the error
+// unwinds through the owners of the temporary file, the staging folder and the import folder,
+// which remove them. The handler is reset by the first signal, so a second one ends the process
+// at once.
+void cancelRenderOnInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = cancelOnSignal;
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  // A closed pipe on standard output is a failed write (an error), not a silent death.
+  // A closed pipe on standard output is a failed write (an error), not a silent death; a write
+  // beyond the file-size limit likewise fails with EFBIG and the partial file is removed.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  cancelRenderOnInterrupt();
 
   std::vector<std::string> arguments;
   for (int index = 1; index < argc; ++index) {

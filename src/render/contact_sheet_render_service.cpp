@@ -84,11 +84,12 @@ image::RgbaImage renderTile(gpu::OffscreenRenderer& renderer, const sg::Scene& f
   }
   auto camera = sg::Camera::make();
   camera->fieldOfView = state.fieldOfView;
-  camera->zNear = 0.001;
-  camera->zFar = 10000;
+  const glm::dvec3 position(state.position.x, state.position.y, state.position.z);
+  camera->zNear = detail::kCaptureNearPlane;
+  camera->zFar = detail::captureFarPlane(*tileScene.rootNode(), position);
   auto cameraNode = sg::Node::make();
   cameraNode->setCamera(camera);
-  cameraNode->setPosition(glm::dvec3(state.position.x, state.position.y, state.position.z));
+  cameraNode->setPosition(position);
   orient(*cameraNode, glm::vec3(state.target.x, state.target.y, state.target.z), up);
   tileScene.rootNode()->addChild(cameraNode);
 

@@ -56,8 +56,8 @@ class LiveSceneChanges {
   LiveSceneChanges(sg::Scene& scene, bool contactLayout, const RenderBackground& background)
       : scene_(scene), background_(background) {
     auto camera = sg::Camera::make();
-    camera->zNear = 0.001;
-    camera->zFar = 10000;
+    camera->zNear = detail::kCaptureNearPlane;
+    camera->zFar = detail::kCaptureFarPlane;
     cameraNode_ = sg::Node::make(kPoseCameraName);
     cameraNode_->setCamera(camera);
     if (contactLayout) {
@@ -128,7 +128,10 @@ void ContactSheetRenderService::renderExplicitPosePages(
       }
       const CameraState state = cameraState(cell);
       sg::Node& camera = changes.cameraNode();
-      camera.setPosition(glm::dvec3(state.position.x, state.position.y, state.position.z));
+      const glm::dvec3 position(state.position.x, state.position.y, state.position.z);
+      camera.setPosition(position);
+      // Measured after the pose is applied: a turned part may reach farther.
+      camera.camera()->zFar = detail::captureFarPlane(*scene.rootNode(), position);
       camera.setEulerAngles(
           glm::dvec3(state.eulerAngles.x, state.eulerAngles.y, state.eulerAngles.z));
       camera.camera()->fieldOfView = state.fieldOfView;

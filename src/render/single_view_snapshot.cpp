@@ -22,7 +22,9 @@ image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const sg::Scene& sce
       snapshotScene.rootNode()->addChild(detail::captureClone(*child));
     }
   }
-  const std::shared_ptr<sg::Node> camera = detail::makeCaptureCamera(cameraState);
+  const glm::dvec3 position(cameraState.position.x, cameraState.position.y, cameraState.position.z);
+  const std::shared_ptr<sg::Node> camera = detail::makeCaptureCamera(
+      cameraState, detail::captureFarPlane(*snapshotScene.rootNode(), position));
   snapshotScene.rootNode()->addChild(camera);
   sg::Scene::flushTransaction();
   try {

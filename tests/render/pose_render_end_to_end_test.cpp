@@ -1,6 +1,7 @@
 // Explicit poses through the built executable: a turned part on one PNG, a contact-4 pose page
 // and pose-series directories.
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -37,14 +38,12 @@ class PoseRenderEndToEndTest : public ::testing::Test {
   stdfs::path tmp() const { return root() / "tmp"; }
 
   ExecutableRun run(std::vector<std::string> options,
-                    std::optional<std::uint64_t> fileSizeLimit = std::nullopt) {
+                    testing::ExecutableRunOptions runOptions = {}) {
     std::vector<std::string> arguments = {model_.string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    testing::ExecutableRunOptions runOptions;
     // No shader cache: the driver writes no files of its own beside the program's.
     runOptions.environment = {{"TMPDIR", tmp().string()}, {"MESA_SHADER_CACHE_DISABLE", "true"}};
     runOptions.timeout = std::chrono::seconds(300);
-    runOptions.fileSizeLimit = fileSizeLimit;
     ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, runOptions);
     const stdfs::path shared = tmp() / "Orvanel3DRender";
     if (stdfs::exists(shared)) {
@@ -250,13 +249,59 @@ TEST_F(PoseRenderEndToEndTest, FailureWritingPageTwoLeavesNeitherTargetNorStagin
   const stdfs::path parent = root() / "out";
   stdfs::create_directory(parent);
   std::ofstream(parent / "keep.txt") << "keep";
-  const ExecutableRun failed = run(options(parent / "series"), pageOne);
+  // SIGXFSZ keeps its default action in the child: the program itself must ignore it.
+  testing::ExecutableRunOptions limited;
+  limited.fileSizeLimit = pageOne;
+  limited.childIgnoresFileSizeSignal = false;
+  const ExecutableRun failed = run(options(parent / "series"), limited);
   EXPECT_EQ(failed.exitStatus, 1);
   EXPECT_EQ(failed.standardError.rfind("orvanel-render: ", 0), 0u) << failed.standardError;
   EXPECT_NE(failed.standardError.find("File too large"), std::string::npos) << failed.standardError;
   EXPECT_EQ(namesIn(parent), std::set<std::string>{"keep.txt"});
   std::ifstream in(parent / "keep.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+TEST_F(PoseRenderEndToEndTest, AnInterruptedSeriesLeavesNothingBehind) {
+  const stdfs::path parent = root() / "out";
+  stdfs::create_directory(parent);
+  std::ofstream(parent / "keep.txt") << "keep";
+  // Interrupts once the staging folder holds its first page, while later pages are still to
+  // come. A run that finished first is retried with more pages, so a fast machine only costs
+  // time.
+  auto firstPageStaged = [&] {
+    std::error_code error;
+    for (const auto& entry : stdfs::directory_iterator(parent, error)) {
+      if (entry.is_directory(error) && stdfs::exists(entry.path() / "page-0001.png", error)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    bool interrupted = false;
+    for (int poseCount = 12; poseCount <= 96 && !interrupted; poseCount *= 2) {
+      const stdfs::path poses = writePoseFile("poses.json", poseCount);
+      testing::ExecutableRunOptions interrupt;
+      interrupt.sendSignalWhen = firstPageStaged;
+      interrupt.signalToSend = signal;
+      const ExecutableRun result =
+          run({"--output-directory", (parent / "series").string(), "--pose-file", poses.string(),
+               "--tile-width", "8192", "--tile-height", "1025"},
+              interrupt);
+      if (result.exitStatus == 0) {
+        stdfs::remove_all(parent / "series");
+        continue;
+      }
+      interrupted = true;
+      EXPECT_EQ(result.exitStatus, 1) << result.standardError;
+      EXPECT_EQ(result.standardError.rfind("orvanel-render: The render was cancelled.", 0), 0u)
+          << result.standardError;
+      EXPECT_EQ(namesIn(parent), std::set<std::string>{"keep.txt"});
+    }
+    EXPECT_TRUE(interrupted) << "every run finished before the signal";
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "render/contact_sheet_geometry.h"
 #include "support/example_model_file.h"
 #include "support/executable_run.h"
+#include "support/gltf_document_builder.h"
 #include "support/rendered_image_inspection.h"
 
 namespace orvanel {
@@ -40,8 +41,8 @@ class RenderEndToEndTest : public ::testing::Test {
   stdfs::path tmp() const { return root() / "tmp"; }
   const stdfs::path& model() const { return model_; }
 
-  ExecutableRun run(std::vector<std::string> arguments) {
-    testing::ExecutableRunOptions options;
+  ExecutableRun run(std::vector<std::string> arguments,
+                    testing::ExecutableRunOptions options = {}) {
     options.environment = {{"TMPDIR", tmp().string()}};
     options.timeout = std::chrono::seconds(300);
     ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
@@ -252,6 +253,78 @@ TEST_F(RenderEndToEndTest, RelativeTemporaryFolderIsTakenFromTheWorkingDirectory
   EXPECT_EQ(result.exitStatus, 0) << result.standardError;
   EXPECT_TRUE(stdfs::is_regular_file(root() / "relative.png"));
   EXPECT_TRUE(stdfs::is_empty(tmp() / "Orvanel3DRender"));
+}
+
+int pixelsUnlike(const image::RgbaImage& image, const std::array<int, 4>& background) {
+  int count = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      count += pixelAt(image, x, y) != background ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+TEST_F(RenderEndToEndTest, AModelTwentyThousandUnitsAcrossIsDrawnWhole) {
+  // A cube from -10,000 to 10,000 on every axis, its one node named for the part selector.
+  testing::GltfDocumentBuilder builder;
+  std::vector<float> corners;
+  for (int corner = 0; corner < 8; ++corner) {
+    for (int axis = 0; axis < 3; ++axis) {
+      corners.push_back((corner >> axis) & 1 ? 10000.0f : -10000.0f);
+    }
+  }
+  const int positions = builder.addFloats(corners, "VEC3");
+  const int indices = builder.addIndices({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                          2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5});
+  builder.setScene(
+      {builder.addNode({{"name", "Giant"}, {"mesh", builder.addMesh(positions, indices)}})});
+  const stdfs::path model = root() / "giant.glb";
+  std::ofstream(model, std::ios::binary) << builder.glb();
+
+  // Every road places its own camera: the fitted one, a given one, the contact sheet's and a
+  // posed part's. With the far plane fixed at 10,000 each picture came out empty.
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--camera-position", "0,0,40000", "--camera-target", "0,0,0"},
+      {"--layout", "contact-4"},
+      {"--rotate-part", "Giant", "y=30"},
+  };
+  int index = 0;
+  for (const std::vector<std::string>& options : cases) {
+    SCOPED_TRACE(index);
+    const stdfs::path output = root() / ("giant-" + std::to_string(index++) + ".png");
+    std::vector<std::string> arguments = {
+        model.string(), "--output", output.string(), "--width", "200", "--height", "200"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ExecutableRun result = run(arguments);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    const image::RgbaImage image = readPng(output);
+    EXPECT_GT(pixelsUnlike(image, kClear), image.width * image.height / 10);
+  }
+}
+
+TEST_F(RenderEndToEndTest, APngBeyondTheFileSizeLimitIsRemoved) {
+  const stdfs::path parent = root() / "out";
+  stdfs::create_directory(parent);
+  auto arguments = [&](const stdfs::path& output) {
+    return std::vector<std::string>{model().string(), "--output", output.string(), "--width",
+                                    "1024",           "--height", "1024"};
+  };
+  const ExecutableRun measured = run(arguments(root() / "measured.png"));
+  ASSERT_EQ(measured.exitStatus, 0) << measured.standardError;
+  // The staged model fits in the limit, the picture does not.
+  const auto modelSize = stdfs::file_size(model());
+  ASSERT_GT(stdfs::file_size(root() / "measured.png"), modelSize);
+
+  // SIGXFSZ keeps its default action in the child: the program itself must ignore it.
+  testing::ExecutableRunOptions limited;
+  limited.fileSizeLimit = modelSize;
+  limited.childIgnoresFileSizeSignal = false;
+  const ExecutableRun failed = run(arguments(parent / "picture.png"), limited);
+  EXPECT_EQ(failed.exitStatus, 1);
+  EXPECT_NE(failed.standardError.find("File too large"), std::string::npos) << failed.standardError;
+  EXPECT_TRUE(stdfs::is_empty(parent));
 }
 
 }  // namespace

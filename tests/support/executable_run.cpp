@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -86,6 +87,7 @@ struct ChildSetup {
   int standardError;
   int execFailure;  // receives errno when the child cannot be started
   std::optional<std::uint64_t> fileSizeLimit;
+  bool ignoreFileSizeSignal;
 };
 
 [[noreturn]] void startChild(const ChildSetup& setup) {
@@ -104,8 +106,8 @@ struct ChildSetup {
     }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    ready =
-        ready && setrlimit(RLIMIT_FSIZE, &limit) == 0 && sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+    ready = ready && setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+            (!setup.ignoreFileSizeSignal || sigaction(SIGXFSZ, &ignore, nullptr) == 0);
   }
   if (ready) {
     execve(setup.path, setup.argv, setup.envp);
@@ -136,7 +138,8 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
       out.writeEnd(),
       err.writeEnd(),
       execFailure.writeEnd(),
-      options.fileSizeLimit};
+      options.fileSizeLimit,
+      options.childIgnoresFileSizeSignal};
 
   const pid_t pid = fork();
   if (pid < 0) {
@@ -165,7 +168,12 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
   pollfd fds[2] = {{out.readEnd(), POLLIN, 0}, {err.readEnd(), POLLIN, 0}};
   std::string* sinks[2] = {&run.standardOutput, &run.standardError};
   int open = 2;
+  bool signalSent = !options.sendSignalWhen;
   while (open > 0) {
+    if (!signalSent && options.sendSignalWhen()) {
+      kill(pid, options.signalToSend);
+      signalSent = true;
+    }
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (remaining.count() <= 0) {
@@ -173,7 +181,9 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
       kill(pid, SIGKILL);
       break;
     }
-    const int ready = poll(fds, 2, static_cast<int>(remaining.count()));
+    const int wait = signalSent ? static_cast<int>(remaining.count())
+                                : static_cast<int>(std::min<std::int64_t>(remaining.count(), 10));
+    const int ready = poll(fds, 2, wait);
     if (ready < 0 && errno == EINTR) {
       continue;
     }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,9 +30,16 @@ struct ExecutableRunOptions {
   /// The child is killed after this long; a test that hangs fails instead of blocking CTest.
   std::chrono::milliseconds timeout = std::chrono::seconds(60);
   /// The largest file the child may write, in bytes (its RLIMIT_FSIZE soft limit); none keeps
-  /// the caller's. The child ignores SIGXFSZ, so a longer write fails with EFBIG and the program
-  /// sees an ordinary write error.
+  /// the caller's.
   std::optional<std::uint64_t> fileSizeLimit;
+  /// With a file-size limit, the child ignores SIGXFSZ (a longer write fails with EFBIG) unless
+  /// this is false: then the signal keeps its default action and the program must ignore it
+  /// itself.
+  bool childIgnoresFileSizeSignal = true;
+  /// Checked about every 10 ms while the child runs; the first time it returns true the child is
+  /// sent `signalToSend` (once).
+  std::function<bool()> sendSignalWhen;
+  int signalToSend = SIGTERM;
 };
 
 /// Runs `executable` with `arguments` (without the program name), standard input from /dev/null,

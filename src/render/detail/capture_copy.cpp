@@ -1,17 +1,21 @@
 #include "render/detail/capture_copy.h"
 
+#include <cmath>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "platform/scene/camera.h"
 #include "platform/scene/node.h"
+#include "scene/model_bounds.h"
 #include "scene/scene_controller.h"
 
 namespace orvanel::detail {
 
 namespace {
 
-constexpr double kCaptureNearPlane = 0.001;
-constexpr double kCaptureFarPlane = 10000;
+// Room beyond the farthest corner, so rounding never clips it.
+constexpr double kFarPlaneMargin = 1.01;
 
 }  // namespace
 
@@ -31,11 +35,20 @@ std::shared_ptr<sg::Node> captureClone(const sg::Node& node) {
   return clone;
 }
 
-std::shared_ptr<sg::Node> makeCaptureCamera(const CameraState& state) {
+double captureFarPlane(const sg::Node& root, const glm::dvec3& position) {
+  const ModelBounds bounds =
+      measureModelBounds(root.children(), nullptr, /*includesHiddenNodes=*/false);
+  const glm::dvec3 farthestCorner = glm::abs(bounds.center - position) + bounds.extent * 0.5;
+  const double distance = glm::length(farthestCorner) * kFarPlaneMargin;
+  // Not finite only for bounds no picture can show; the ordinary plane then stands.
+  return std::isfinite(distance) && distance > kCaptureFarPlane ? distance : kCaptureFarPlane;
+}
+
+std::shared_ptr<sg::Node> makeCaptureCamera(const CameraState& state, double farPlane) {
   auto camera = sg::Camera::make();
   camera->fieldOfView = state.fieldOfView;
   camera->zNear = kCaptureNearPlane;
-  camera->zFar = kCaptureFarPlane;
+  camera->zFar = farPlane;
   auto node = sg::Node::make();
   node->setCamera(camera);
   node->setPosition(glm::dvec3(state.position.x, state.position.y, state.position.z));

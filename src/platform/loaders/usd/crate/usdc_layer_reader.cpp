@@ -73,13 +73,20 @@ Layer buildLayer(std::span<const std::uint8_t> bytes, std::string_view identifie
   const std::vector<Path> paths = buildPaths(crate, budget);
   detail::CrateValueReader values(bytes, crate, paths, budget);
 
-  // Fields are shared between specs: each is decoded once, and each further use is charged
-  // again, as it is copied.
+  // Fields are shared between specs: each is decoded once, copied for every use but its last
+  // (which takes the decoded value itself), and each copy is charged again.
   struct DecodedField {
     Value value;
     std::uint64_t cost = 0;
   };
   std::vector<std::optional<DecodedField>> decoded(crate.fields.size());
+  std::vector<std::uint32_t> usesLeft(crate.fields.size(), 0);
+  for (const detail::CrateSpec& crateSpec : crate.specs) {
+    for (std::uint64_t i = crateSpec.fieldSetIndex;
+         i < crate.fieldSets.size() && crate.fieldSets[i] != detail::fieldSetEnd; ++i) {
+      ++usesLeft[crate.fieldSets[i]];
+    }
+  }
 
   Layer layer{std::string(identifier)};
   for (const detail::CrateSpec& crateSpec : crate.specs) {
@@ -106,12 +113,19 @@ Layer buildLayer(std::span<const std::uint8_t> bytes, std::string_view identifie
         const std::uint64_t before = budget.left();
         Value value = values.read(detail::CrateValueRep{crate.fields[fieldIndex].valueRep});
         field = DecodedField{std::move(value), before - budget.left()};
-      } else {
+      }
+      const bool lastUse = --usesLeft[fieldIndex] == 0;
+      if (!lastUse) {
         budget.charge(field->cost);
       }
-      if (!field->value.isEmpty()) {
-        spec.fields.insert_or_assign(crate.tokens[crate.fields[fieldIndex].nameToken],
-                                     field->value);
+      if (field->value.isEmpty()) {
+        continue;
+      }
+      const std::string& name = crate.tokens[crate.fields[fieldIndex].nameToken];
+      if (lastUse) {
+        spec.fields.insert_or_assign(name, std::move(field->value));
+      } else {
+        spec.fields.insert_or_assign(name, field->value);
       }
     }
     layer.setSpec(path, std::move(spec));

@@ -117,6 +117,10 @@ std::vector<DamageCase> damageCases() {
   cases.push_back({"missing section",
                    mutated([](Bytes& f) { f[sectionRecord(f, "SPECS") + 4] = 'X'; }),
                    "its table of contents has no SPECS section"});
+  cases.push_back({"path count the tree does not back", mutated([](Bytes& f) {
+                     set<std::uint64_t>(f, sectionStart(f, "PATHS"), std::uint64_t{1} << 23);
+                   }),
+                   "its PATHS section declares 8388608 paths but its tree holds 6"});
   cases.push_back({"huge token count", mutated([](Bytes& f) {
                      set<std::uint64_t>(f, sectionStart(f, "TOKENS"), std::uint64_t{1} << 60);
                    }),

@@ -28,41 +28,51 @@ std::uint64_t decompressBlock(std::span<const std::uint8_t> block, std::span<std
   return static_cast<std::uint64_t>(written);
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> decompressChunkedLz4(std::span<const std::uint8_t> compressed,
-                                               std::uint64_t capacity) {
-  if (compressed.empty()) {
-    throw CrateDataError("a compressed block is empty");
-  }
-  if (capacity > maxLz4Expansion(compressed.size()) || capacity > maxLz4BlockOutput) {
-    throw CrateDataError("a compressed block of " + std::to_string(compressed.size()) +
+// Refuses an output size no block of this many bytes can reach, before anything is allocated.
+void checkCapacity(std::uint64_t compressedSize, std::uint64_t capacity) {
+  if (capacity > maxLz4Expansion(compressedSize) || capacity > maxLz4BlockOutput) {
+    throw CrateDataError("a compressed block of " + std::to_string(compressedSize) +
                          " bytes declares an impossible size of " + std::to_string(capacity) +
                          " bytes");
   }
-  std::vector<std::uint8_t> output(capacity);
+}
+
+}  // namespace
+
+std::uint64_t decompressChunkedLz4Into(std::span<const std::uint8_t> compressed,
+                                       std::span<std::uint8_t> output) {
+  if (compressed.empty()) {
+    throw CrateDataError("a compressed block is empty");
+  }
+  checkCapacity(compressed.size(), output.size());
   const unsigned chunkCount = compressed[0];
   auto input = compressed.subspan(1);
-  std::uint64_t written = 0;
   if (chunkCount == 0) {
-    written = decompressBlock(input, output);
-  } else {
-    for (unsigned chunk = 0; chunk < chunkCount; ++chunk) {
-      std::int32_t chunkSize = 0;
-      if (input.size() < sizeof chunkSize) {
-        throw CrateDataError("a compressed block ends inside its chunk table");
-      }
-      std::memcpy(&chunkSize, input.data(), sizeof chunkSize);
-      input = input.subspan(sizeof chunkSize);
-      if (chunkSize <= 0 || static_cast<std::uint64_t>(chunkSize) > input.size()) {
-        throw CrateDataError("a compressed chunk's size runs past the end of its block");
-      }
-      written += decompressBlock(input.first(static_cast<std::size_t>(chunkSize)),
-                                 std::span(output).subspan(written));
-      input = input.subspan(static_cast<std::size_t>(chunkSize));
-    }
+    return decompressBlock(input, output);
   }
-  output.resize(written);
+  std::uint64_t written = 0;
+  for (unsigned chunk = 0; chunk < chunkCount; ++chunk) {
+    std::int32_t chunkSize = 0;
+    if (input.size() < sizeof chunkSize) {
+      throw CrateDataError("a compressed block ends inside its chunk table");
+    }
+    std::memcpy(&chunkSize, input.data(), sizeof chunkSize);
+    input = input.subspan(sizeof chunkSize);
+    if (chunkSize <= 0 || static_cast<std::uint64_t>(chunkSize) > input.size()) {
+      throw CrateDataError("a compressed chunk's size runs past the end of its block");
+    }
+    written +=
+        decompressBlock(input.first(static_cast<std::size_t>(chunkSize)), output.subspan(written));
+    input = input.subspan(static_cast<std::size_t>(chunkSize));
+  }
+  return written;
+}
+
+std::vector<std::uint8_t> decompressChunkedLz4(std::span<const std::uint8_t> compressed,
+                                               std::uint64_t capacity) {
+  checkCapacity(compressed.size(), capacity);
+  std::vector<std::uint8_t> output(capacity);
+  output.resize(decompressChunkedLz4Into(compressed, output));
   return output;
 }
 

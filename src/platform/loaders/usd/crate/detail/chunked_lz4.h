@@ -24,4 +24,9 @@ inline constexpr std::uint64_t maxLz4BlockOutput = std::uint64_t{1} << 30;
 std::vector<std::uint8_t> decompressChunkedLz4(std::span<const std::uint8_t> compressed,
                                                std::uint64_t capacity);
 
+/// The same into memory the caller provides (which need not be initialised, so pages the data
+/// does not reach are never touched); `output.size()` is the capacity. Returns the bytes written.
+std::uint64_t decompressChunkedLz4Into(std::span<const std::uint8_t> compressed,
+                                       std::span<std::uint8_t> output);
+
 }  // namespace orvanel::loaders::usd::detail

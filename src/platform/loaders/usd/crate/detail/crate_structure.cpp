@@ -241,10 +241,12 @@ void readPaths(std::span<const std::uint8_t> file, const TableOfContents& toc,
     readUncompressedPathTree(cursor, crate);
     return;
   }
+  // Every path of the table is one entry of the tree; a count the tree does not back would
+  // only reserve memory.
   const auto entries = cursor.read<std::uint64_t>();
-  if (entries > count) {
-    throw CrateDataError("its PATHS section has " + std::to_string(entries) + " tree entries for " +
-                         std::to_string(count) + " paths");
+  if (entries != count) {
+    throw CrateDataError("its PATHS section declares " + std::to_string(count) +
+                         " paths but its tree holds " + std::to_string(entries));
   }
   crate.paths.resize(count);
   const auto pathIndexes = readCompressedIntegers32(cursor, entries, budget);

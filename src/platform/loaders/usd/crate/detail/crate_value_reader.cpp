@@ -554,12 +554,16 @@ class Decoder {
 
   template <class T>
   std::vector<T> readCodedIntegers(CrateCursor& cursor, std::uint64_t count) {
+    using Signed = std::make_signed_t<T>;
+    std::vector<Signed> coded;
     if constexpr (sizeof(T) == 4) {
-      const auto coded = readCompressedIntegers32(cursor, count, budget_);
-      budget_.charge(count, sizeof(T));
-      return std::vector<T>(coded.begin(), coded.end());
+      coded = readCompressedIntegers32(cursor, count, budget_);
     } else {
-      const auto coded = readCompressedIntegers64(cursor, count, budget_);
+      coded = readCompressedIntegers64(cursor, count, budget_);
+    }
+    if constexpr (std::is_same_v<T, Signed>) {
+      return coded;
+    } else {
       budget_.charge(count, sizeof(T));
       return std::vector<T>(coded.begin(), coded.end());
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 
 namespace orvanel::loaders::usd::detail {
@@ -91,9 +92,12 @@ std::vector<Int> readCompressed(CrateCursor& cursor, std::uint64_t count,
   const std::uint64_t capacity = std::min(maxEncodedIntegersSize(count, sizeof(Int)), maxOutput);
   budget.charge(count, sizeof(Int));
   budget.charge(capacity);
-  const std::vector<std::uint8_t> encoded = decompressChunkedLz4(compressed, capacity);
+  // Left uninitialised: only what the block expands to is written and read.
+  const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[capacity]);
+  const std::uint64_t size =
+      decompressChunkedLz4Into(compressed, std::span<std::uint8_t>(buffer.get(), capacity));
   std::vector<Int> out(count);
-  decode<Int>(encoded, out);
+  decode<Int>(std::span<const std::uint8_t>(buffer.get(), size), out);
   return out;
 }
 

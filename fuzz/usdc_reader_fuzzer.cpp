@@ -1,0 +1,20 @@
+// libFuzzer target over the USDC (crate) reader: any input must read into a layer or fail with
+// the reader's error, never crash, hang or allocate without bound. Built and run by
+// run_usdc_reader_fuzzer.sh (clang only).
+#include "platform/error/error.h"
+#include "platform/loaders/usd/crate/usdc_layer_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const orvanel::loaders::usd::Layer layer =
+        orvanel::loaders::usd::readUsdcLayer({data, size}, "fuzz.usdc");
+    // Touch what later stages read first.
+    (void)layer.upAxis();
+    (void)layer.specCount();
+  } catch (const orvanel::Error&) {
+  }
+  return 0;
+}
