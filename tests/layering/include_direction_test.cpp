@@ -33,11 +33,7 @@ const std::map<std::string, int> kFloors = {
 };
 
 // Includes that break the rules today and are being moved away; each names its reason.
-const std::set<std::pair<std::string, std::string>> kPendingExceptions = {
-    // The articulation fields of the part runtime move into a state the articulation code
-    // owns; until then the runtime holds the articulation binding.
-    {"parts/scene_part_runtime.h", "articulation/rigid_articulation_binding.h"},
-};
+const std::set<std::pair<std::string, std::string>> kPendingExceptions = {};
 
 struct IncludeLine {
   std::string file;  // relative to src/
