@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/loaders/usd/usd_load_error.h"
+
 #include "platform/scene/light.h"
 #include "scene/scene_graph_queries.h"
 #include "scene/scene_load_error.h"
@@ -67,8 +69,6 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
        "broken.ply wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
       {"scene.scn", "x", ModelFormat::scn,
        "SCN-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
-      {"scene.usdz", "x", ModelFormat::usdz,
-       "USDZ-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
   };
   for (const auto& c : cases) {
     auto file = directory_.writeFile(c.file, c.contents);
@@ -83,6 +83,18 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
     EXPECT_TRUE(controller_.sceneContentNode()->children().empty());
     EXPECT_FALSE(controller_.selectedModelInstanceID());
   }
+  // USD files have a reader of their own: a damaged one fails with its sentence.
+  auto damaged = directory_.writeFile("scene.usdz", "x");
+  try {
+    controller_.loadScene(damaged, {}, ModelFormat::usdz);
+    ADD_FAILURE() << "scene.usdz loaded";
+  } catch (const loaders::usd::UsdLoadError& error) {
+    EXPECT_EQ(error.description(),
+              "The USD file scene.usdz could not be loaded: it is neither USDA text, a USDC file "
+              "nor a USDZ package.");
+  }
+  EXPECT_TRUE(controller_.modelEntries().empty());
+  EXPECT_TRUE(controller_.sceneContentNode()->children().empty());
 }
 
 TEST_F(ModelLoadingTest, CamerasAndLightsOfAModelAreStrippedAndMarked) {
