@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "import/scene_load_error.h"
+#include "platform/loaders/usd/usd_load_error.h"
 #include "platform/scene/light.h"
 #include "platform/scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
@@ -69,8 +70,6 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
       {"scene.scn", "x", ModelFormat::scn,
        "The scene archive scene.scn could not be read: it is not a binary property list "
        "(bplist00)."},
-      {"scene.usdz", "x", ModelFormat::usdz,
-       "USDZ-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden."},
   };
   for (const auto& c : cases) {
     auto file = directory_.writeFile(c.file, c.contents);
@@ -85,6 +84,18 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
     EXPECT_TRUE(controller_.sceneContentNode()->children().empty());
     EXPECT_FALSE(controller_.selectedModelInstanceID());
   }
+  // USD files have a reader of their own: a damaged one fails with its sentence.
+  auto damaged = directory_.writeFile("scene.usdz", "x");
+  try {
+    controller_.loadScene(damaged, {}, ModelFormat::usdz);
+    ADD_FAILURE() << "scene.usdz loaded";
+  } catch (const loaders::usd::UsdLoadError& error) {
+    EXPECT_EQ(error.description(),
+              "The USD file scene.usdz could not be loaded: it is neither USDA text, a USDC file "
+              "nor a USDZ package.");
+  }
+  EXPECT_TRUE(controller_.modelEntries().empty());
+  EXPECT_TRUE(controller_.sceneContentNode()->children().empty());
 }
 
 TEST_F(ModelLoadingTest, SceneArchiveSkinningAndAnimationsReachTheStatistics) {
