@@ -64,7 +64,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // Texture notices become warnings in order; the scene is passed on untouched.
   const ModelSceneLoadResult plain =
-      sceneFileLoadResult({zUpScene(), {notice, notice}}, ModelFormat::stl);
+      sceneFileLoadResult({zUpScene(), {notice, notice}, {}}, ModelFormat::stl);
   ASSERT_EQ(plain.diagnostics.size(), 2u);
   EXPECT_EQ(plain.diagnostics[0].code, "scene.texture-unavailable");
   EXPECT_EQ(plain.diagnostics[0].severity, ModelDiagnosticSeverity::warning);
@@ -76,7 +76,8 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   EXPECT_EQ(plain.scene->rootNode()->children()[0]->name(), std::nullopt);
 
   // The USD road turns a +Z-up stage upright after its reader.
-  const ModelSceneLoadResult usd = usdSceneLoadResult({zUpScene(), {notice}}, ModelFormat::usda);
+  const ModelSceneLoadResult usd =
+      usdSceneLoadResult({zUpScene(), {notice}, {}}, ModelFormat::usda);
   ASSERT_EQ(usd.diagnostics.size(), 1u);
   EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
   ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);

@@ -93,7 +93,9 @@ TEST_F(ScnExecutableTest, ListingPartsIsRefusedAsForOtherFormatsWithoutParts) {
   const stdfs::path obj = root() / "box.obj";
   {
     std::ofstream out(obj);
-    out << testing::objBoxes({testing::ObjBox{"Box"}});
+    testing::ObjBox box;
+    box.name = "Box";
+    out << testing::objBoxes({box});
   }
   const auto scnRun = run({scn.string(), "--list-parts"});
   const auto objRun = run({obj.string(), "--list-parts"});
