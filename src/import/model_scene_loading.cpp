@@ -87,7 +87,7 @@ loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
   assimpOptions.maximumTextureSide = options.maximumTextureSide;
   assimpOptions.joinBitIdenticalVerticesOnly = joinBitIdenticalVerticesOnly;
   loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelFile, assimpOptions);
-  return {std::move(loaded.scene), std::move(loaded.textureNotices)};
+  return {std::move(loaded.scene), std::move(loaded.textureNotices), {}};
 }
 
 loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
