@@ -38,7 +38,7 @@ TEST(ModelSceneLoadingTest, AnObjFileIsReadAsObjWhateverItsName) {
   }
 }
 
-TEST(ModelSceneLoadingTest, FormatsWithoutAReaderAreRefusedByName) {
+TEST(ModelSceneLoadingTest, SceneArchivesAndUsdFilesReachTheirOwnReaders) {
   testing::TemporaryTestDirectory directory;
   const auto file = directory.writeFile("scene.bin", "x");
   for (const ModelFormat format : {ModelFormat::scn, ModelFormat::usd, ModelFormat::usda,
@@ -48,7 +48,10 @@ TEST(ModelSceneLoadingTest, FormatsWithoutAReaderAreRefusedByName) {
       loadModelScene(file, format, {});
       ADD_FAILURE() << "loaded";
     } catch (const SceneLoadError& error) {
-      EXPECT_EQ(error.kind(), SceneLoadError::Kind::unsupportedSceneFormat);
+      ADD_FAILURE() << "refused without a reader: " << error.description();
+    } catch (const Error& error) {
+      // The reader's own sentence names the file it could not read.
+      EXPECT_NE(error.description().find("scene.bin"), std::string::npos) << error.description();
     }
   }
 }
