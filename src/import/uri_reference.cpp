@@ -1,4 +1,5 @@
 #include "import/uri_reference.h"
+#include "platform/text/hex_digit.h"
 
 #include <unicode/utf8.h>
 
@@ -10,19 +11,6 @@ bool isAsciiLetter(char c) {
 }
 bool isAsciiDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-  if (isAsciiDigit(c)) {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 bool isValidUtf8(std::string_view bytes) {
@@ -92,8 +80,8 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     if (text.size() - i < 3) {
       return std::nullopt;
     }
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
+    const int high = orvanel::text::hexDigitValue(text[i + 1]);
+    const int low = orvanel::text::hexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) {
       return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #include "platform/loaders/usd/usda/usda_scanner.h"
 
 #include "platform/loaders/usd/usda/usda_parse_error.h"
+#include "platform/text/hex_digit.h"
 
 #include <charconv>
 #include <cmath>
@@ -35,19 +36,6 @@ std::string quoted(std::string_view text) {
     out += "...";
   }
   return out + "\"";
-}
-
-int hexValue(char c) {
-  if (isDigit(c)) {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -211,8 +199,8 @@ void UsdaScanner::readEscape(std::string& out) {
     case 'x': {
       int value = 0;
       int digits = 0;
-      while (digits < 2 && pos_ < text_.size() && hexValue(text_[pos_]) >= 0) {
-        value = value * 16 + hexValue(text_[pos_++]);
+      while (digits < 2 && pos_ < text_.size() && orvanel::text::hexDigitValue(text_[pos_]) >= 0) {
+        value = value * 16 + orvanel::text::hexDigitValue(text_[pos_++]);
         ++digits;
       }
       if (digits == 0) {
