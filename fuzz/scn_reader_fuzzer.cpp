@@ -1,6 +1,6 @@
 // libFuzzer target over the SCN reader: any input must load or fail with an orvanel::Error (the
 // reader's ScnLoadError), never crash, hang or allocate without bound. Built and run by
-// fuzz/run_all.sh (clang only).
+// fuzz/run_all.sh.
 #include <cstdint>
 #include <span>
 

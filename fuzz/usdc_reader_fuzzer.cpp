@@ -1,6 +1,6 @@
 // libFuzzer target over the USDC (crate) reader: any input must read into a layer or fail with
 // the reader's error, never crash, hang or allocate without bound. Built and run by
-// fuzz/run_all.sh (clang only).
+// fuzz/run_all.sh.
 #include "platform/error/error.h"
 #include "platform/loaders/usd/crate/usdc_layer_reader.h"
 

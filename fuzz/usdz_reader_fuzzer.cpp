@@ -1,7 +1,7 @@
 // libFuzzer target over the USDZ package reader and stage loading: any input must be read or
 // refused with an orvanel::Error, never crash, hang or allocate without bound. The input is
 // read as a package in memory, then loaded as a model file (USDZ, USDA or USDC by content)
-// through composition and conversion. Built and run by fuzz/run_all.sh (clang only).
+// through composition and conversion. Built and run by fuzz/run_all.sh.
 #include <stdlib.h>
 #include <unistd.h>
 

@@ -8,7 +8,6 @@
 #include "import/scene_kit_obj_material_normalization.h"
 #include "import/scene_load_error.h"
 #include "import/usd_up_axis_normalization.h"
-#include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
 #include "platform/loaders/ply/ply_load_error.h"
 #include "platform/loaders/ply/ply_scene_loader.h"
