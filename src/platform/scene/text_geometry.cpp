@@ -124,10 +124,15 @@ class TextMeshBuilder {
 
 }  // namespace
 
-namespace detail {
+TextGeometryMaker::TextGeometryMaker() : TextGeometryMaker(detail::kTextFontPath) {}
 
-std::shared_ptr<Geometry> makeTextInFont(std::string_view text, const TextGeometryStyle& style,
-                                         const std::filesystem::path& fontPath) {
+TextGeometryMaker::TextGeometryMaker(const std::filesystem::path& fontPath)
+    : font_(FontFace::open(fontPath)) {}
+
+TextGeometryMaker::~TextGeometryMaker() = default;
+
+std::shared_ptr<Geometry> TextGeometryMaker::make(std::string_view text,
+                                                  const TextGeometryStyle& style) const {
   const double depth = std::isfinite(style.extrusionDepth) && style.extrusionDepth > 0.0
                            ? style.extrusionDepth
                            : 0.0;
@@ -135,8 +140,8 @@ std::shared_ptr<Geometry> makeTextInFont(std::string_view text, const TextGeomet
   if (!(std::isfinite(style.fontSize) && style.fontSize > 0.0) || text.empty()) {
     return builder.finish();
   }
-  const std::unique_ptr<FontFace> font = FontFace::open(fontPath);
-  if (!font) {
+  const FontFace* font = font_.get();
+  if (font == nullptr) {
     return builder.finish();
   }
   const double scale = style.fontSize / font->unitsPerEm();
@@ -180,10 +185,8 @@ std::shared_ptr<Geometry> makeTextInFont(std::string_view text, const TextGeomet
   return builder.finish();
 }
 
-}  // namespace detail
-
 std::shared_ptr<Geometry> makeText(std::string_view text, const TextGeometryStyle& style) {
-  return detail::makeTextInFont(text, style, detail::kTextFontPath);
+  return TextGeometryMaker().make(text, style);
 }
 
 }  // namespace orvanel::sg

@@ -24,15 +24,32 @@ struct TextGeometryStyle {
 /// be read, gives a geometry with no vertices.
 std::shared_ptr<Geometry> makeText(std::string_view text, const TextGeometryStyle& style = {});
 
+class FontFace;
+
+/// Sets text as `makeText` does, keeping one font open for all its calls: a builder of several
+/// labels opens the font once instead of once per label. One thread at a time may use a maker.
+class TextGeometryMaker {
+ public:
+  /// Opens the bundled font.
+  TextGeometryMaker();
+  /// Opens the font at `fontPath`; a font that cannot be read makes every geometry empty.
+  explicit TextGeometryMaker(const std::filesystem::path& fontPath);
+  ~TextGeometryMaker();
+  TextGeometryMaker(const TextGeometryMaker&) = delete;
+  TextGeometryMaker& operator=(const TextGeometryMaker&) = delete;
+
+  /// The geometry of `text` under the contract of `makeText`.
+  std::shared_ptr<Geometry> make(std::string_view text, const TextGeometryStyle& style = {}) const;
+
+ private:
+  std::unique_ptr<FontFace> font_;
+};
+
 namespace detail {
 
 /// The bundled font: DejaVu Sans Bold, which the install script guarantees at this path.
 inline constexpr std::string_view kTextFontPath =
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-/// `makeText` set in the font read from `fontPath`.
-std::shared_ptr<Geometry> makeTextInFont(std::string_view text, const TextGeometryStyle& style,
-                                         const std::filesystem::path& fontPath);
 
 }  // namespace detail
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -143,7 +144,7 @@ TEST(TextGeometryTest, UnreadableFontsGiveEmptyGeometry) {
   const std::filesystem::path notAFont = directory.writeFile("font.ttf", "not a font");
   for (const std::filesystem::path& path :
        {directory.path() / "missing.ttf", notAFont, directory.path()}) {
-    const auto geometry = detail::makeTextInFont("X", {}, path);
+    const auto geometry = TextGeometryMaker(path).make("X");
     ASSERT_NE(geometry, nullptr) << path;
     expectWellFormed(*geometry);
     EXPECT_EQ(geometry->vertexCount(), 0u) << path;
@@ -191,6 +192,18 @@ TEST(TextGeometryTest, ExtrusionMakesAClosedSolidOfTheFaceTimesTheDepth) {
     for (double depth : {-1.0, std::numeric_limits<double>::infinity()}) {
       EXPECT_EQ(makeText(text, {.extrusionDepth = depth})->vertexCount(), flat->vertexCount());
     }
+  }
+}
+
+TEST(TextGeometryTest, AMakerKeepsItsFontForEveryCall) {
+  const TextGeometryMaker maker;
+  for (const char* label : {"X", "Y", "Z", "X"}) {
+    const auto kept = maker.make(label);
+    const auto fresh = makeText(label);
+    ASSERT_EQ(kept->vertexCount(), fresh->vertexCount()) << label;
+    const auto a = kept->firstSource(GeometrySemantic::vertex)->data();
+    const auto b = fresh->firstSource(GeometrySemantic::vertex)->data();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << label;
   }
 }
 
