@@ -6,17 +6,12 @@
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_graph_queries.h"
 #include "scene/overlay_geometry.h"
+#include "scene/overlay_node_names.h"
 #include "scene/scene_colors.h"
 #include "scene/scene_controller.h"
 
 namespace orvanel {
 namespace {
-
-constexpr const char* kSelectionOverlayName = "__OrvanelSelectionOverlay";
-constexpr const char* kPivotOverlayName = "__OrvanelPivotOverlay";
-constexpr const char* kRiggingOverlayName = "__OrvanelRiggingOverlay";
-constexpr const char* kMeshVertexOverlayName = "__OrvanelMeshVertexOverlay";
-constexpr const char* kInteractionOverlayName = "__OrvanelInteractionOverlay";
 
 double largestComponent(const glm::dvec3& v) {
   return std::max({v.x, v.y, v.z});
@@ -265,64 +260,6 @@ void SceneController::rebuildMeshVertexOverlay() {
     scene_->rootNode()->addChild(container);
   }
   container->addChild(vertices);
-}
-
-void SceneController::updateTransformFollowingOverlayRoots(sg::Node& container) const {
-  std::shared_ptr<sg::Node> coordinate = overlayCoordinateNode();
-  if (!coordinate) {
-    return;
-  }
-  // The overlay roots take the coordinate node's world transform in single precision.
-  glm::dmat4 world(glm::mat4(coordinate->worldTransform()));
-  auto children = container.children();
-  for (const auto& child : children) {
-    if (child->hasName(kRiggingOverlayName) || child->hasName(kMeshVertexOverlayName)) {
-      child->setTransform(world);
-    }
-  }
-}
-
-void SceneController::refreshDynamicTransformOverlays() {
-  // The gizmo follows the target only in the move, rotate and scale modes of an embedding
-  // viewer; this program stays in camera mode, where the gizmo is left alone.
-  std::shared_ptr<sg::Node> container = scene_->rootNode()->childNode(kOverlayNodeName, false);
-  if (!container) {
-    return;
-  }
-  updateTransformFollowingOverlayRoots(*container);
-  auto children = container->children();
-  for (const auto& child : children) {
-    if (child->hasName(kSelectionOverlayName) || child->hasName(kPivotOverlayName)) {
-      child->removeFromParent();
-    }
-  }
-  if (!isPhotoModeActive_ && !isSelectionOverlaySuppressedForCapture_) {
-    if (includesSelectionOverlayForCurrentOptions_ && currentOptions_.showsSelectionFrame) {
-      if (auto selection = makeSelectionOverlay()) {
-        container->addChild(selection);
-      }
-    }
-    if (currentOptions_.showsPivot) {
-      container->addChild(makePivotOverlay());
-    }
-  }
-}
-
-void SceneController::rebuildInteractionOverlay() {
-  const std::shared_ptr<sg::Node>& root = transformGizmo_.rootNode();
-  root->removeFromParent();
-  auto children = root->children();
-  for (const auto& child : children) {
-    if (child->hasName("__OrvanelWorldAxes")) {
-      child->removeFromParent();
-    }
-  }
-  transformGizmo_.clear();
-  if (isPhotoModeActive_ || isInteractionOverlaySuppressedForCapture_) {
-    return;
-  }
-  // World axes and handles belong to an embedding viewer's interaction modes; in camera mode
-  // without world axes, which is all this program uses, the overlay stays detached and empty.
 }
 
 SceneController::CaptureSuppression::CaptureSuppression(SceneController& controller)
