@@ -245,9 +245,8 @@ TEST_F(InteractionOverlayTest, NonFinitePlacementsAreSanitised) {
   broken[0][0] = nan;  // a rotation that cannot be read
   modelRoot()->setTransform(broken);
   EXPECT_NO_THROW(controller_.refreshDynamicTransformOverlays());
-  const glm::quat orientation = gizmoContent()->floatOrientation();
-  EXPECT_TRUE(orientation == glm::quat(1, 0, 0, 0) ||
-              (std::isfinite(orientation.w) && std::isfinite(orientation.x)));
+  EXPECT_EQ(gizmoContent()->floatOrientation(), glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(gizmoContent()->position(), glm::dvec3(1, 2, 3));
 }
 
 }  // namespace
