@@ -52,8 +52,16 @@ orvanel_require_pkg(ASSIMP assimp libassimp-dev)
 orvanel_require_pkg(LZ4 liblz4 liblz4-dev)
 orvanel_require_pkg(EPOXY epoxy libepoxy-dev)
 orvanel_require_pkg(EGL egl libegl-dev)
+orvanel_require_pkg(FREETYPE freetype2 libfreetype-dev)
+orvanel_require_pkg(GLU glu libglu1-mesa-dev)
 orvanel_require_header(STB_IMAGE_INCLUDE_DIR stb/stb_image.h libstb-dev)
 orvanel_require_header(TINYGLTF_INCLUDE_DIR tiny_gltf.h libtinygltf-dev)
+
+# The one font text geometry is set in (tools/install-deps.sh installs its package).
+set(ORVANEL_TEXT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+if(NOT EXISTS ${ORVANEL_TEXT_FONT})
+  list(APPEND ORVANEL_MISSING_PACKAGES fonts-dejavu-core)
+endif()
 
 if(ORVANEL_BUILD_TESTS)
   find_package(GTest QUIET)

@@ -12,6 +12,7 @@ packages=(
   nlohmann-json3-dev libglm-dev libicu-dev libssl-dev libpng-dev libstb-dev uuid-dev zlib1g-dev
   libassimp-dev assimp-testmodels libtinygltf-dev liblz4-dev
   libegl-dev libgl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri
+  libfreetype-dev fonts-dejavu-core libglu1-mesa-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-16 libclang-rt-16-dev)

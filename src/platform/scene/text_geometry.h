@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -22,5 +23,17 @@ struct TextGeometryStyle {
 /// never throws for text or font reasons: a string with no drawable glyphs, or a font that cannot
 /// be read, gives a geometry with no vertices.
 std::shared_ptr<Geometry> makeText(std::string_view text, const TextGeometryStyle& style = {});
+
+namespace detail {
+
+/// The bundled font: DejaVu Sans Bold, which the install script guarantees at this path.
+inline constexpr std::string_view kTextFontPath =
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+/// `makeText` set in the font read from `fontPath`.
+std::shared_ptr<Geometry> makeTextInFont(std::string_view text, const TextGeometryStyle& style,
+                                         const std::filesystem::path& fontPath);
+
+}  // namespace detail
 
 }  // namespace orvanel::sg
