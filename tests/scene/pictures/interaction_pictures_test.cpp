@@ -4,6 +4,7 @@
 // hovered handle must show lighter. The pictures are written to the temporary folder's
 // "interaction-pictures" for inspection.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -233,6 +234,37 @@ TEST_F(InteractionPicturesTest, WorldAxesShowTheirColoursAtTheirTips) {
     // Just below the cone's centre, where the cone is wide enough to cover a pixel.
     const glm::dvec3 cone = axisNode->children()[1]->worldPosition();
     EXPECT_TRUE(shows(picture, cone, axisColor(axis))) << rawValue(axis);
+  }
+}
+
+TEST_F(InteractionPicturesTest, LabelsShowFacingTheCamera) {
+  controller_.rebuildViewportOverlays();
+  const image::RgbaImage axesOnly = render("world-axes");
+  controller_.setInteractionMode(ViewportInteractionMode::move);
+  controller_.rebuildViewportOverlays();
+  const image::RgbaImage picture = render("move-model");
+  // A label is set from its origin rightwards and upwards; facing the camera, its letter (0.17
+  // units, 12.6 points tall here) fills part of the square above and right of the origin.
+  const auto countIn = [](const image::RgbaImage& image, std::array<int, 2> origin,
+                          const Pixel& color) {
+    int count = 0;
+    for (int y = std::max(origin[1] - 14, 0); y <= origin[1]; ++y) {
+      for (int x = origin[0]; x <= std::min(origin[0] + 14, kSide - 1); ++x) {
+        count += near(at(image, {x, y}), color) ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  for (ViewportAxis axis : kAllViewportAxes) {
+    const auto& label = controller_.transformGizmo()
+                            .contentNode()
+                            ->children()[static_cast<std::size_t>(axis) * 2 + 1];
+    ASSERT_TRUE(label->hasConstraint(sg::NodeConstraint::billboard));
+    const auto origin = project(label->worldPosition());
+    ASSERT_TRUE(origin);
+    const int withLabel = countIn(picture, *origin, axisColor(axis));
+    const int without = countIn(axesOnly, *origin, axisColor(axis));
+    EXPECT_GE(withLabel - without, 20) << rawValue(axis) << ": " << withLabel << " vs " << without;
   }
 }
 
