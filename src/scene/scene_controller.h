@@ -16,10 +16,12 @@
 
 #include "import/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
+#include "scene/analysis_overlays.h"
 #include "scene/camera_fit_viewpoint.h"
 #include "scene/loaded_model_summary.h"
 #include "scene/model_bounds.h"
 #include "scene/model_render_bounds.h"
+#include "scene/model_statistics.h"
 #include "scene/photo_mode_options.h"
 #include "scene/rendered_view.h"
 #include "scene/scene_group_transform.h"
@@ -175,19 +177,6 @@ class SceneController {
   /// While building a model instance root: marks a node that carries a camera or light
   /// "OrvanelIsNonAddressableNode" = true, then removes its camera and light.
   static void markNonAddressableIfCameraOrLight(sg::Node& node);
-
-  // ---- Statistics ------------------------------------------------------------------------
-
-  /// The statistics of the model under the start nodes; fills the animation registries.
-  ModelInfo calculateModelInfo(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                               const std::optional<FbxFallbackMetadata>& fallbackMetadata,
-                               const std::string& instanceID);
-  /// True when a skeleton root under the model roots has a child.
-  bool detectRigging() const;
-  const std::map<std::string, std::pair<std::shared_ptr<sg::Node>, std::string>>&
-  nativeAnimationTargets() const {
-    return nativeAnimationTargets_;
-  }
 
   // ---- Bounds and camera -----------------------------------------------------------------
 
@@ -358,23 +347,13 @@ class SceneController {
   /// `fieldOfView`, else the camera's, else 45 degrees.
   double cameraFieldOfView(std::optional<double> fieldOfView) const;
 
-  // Statistics
-  /// The animations the scene graph plays itself, registered under instance-unique ids.
-  std::vector<ModelAnimationInfo> collectNativeAnimations(
-      const std::vector<std::shared_ptr<sg::Node>>& startNodes, const std::string& instanceID);
-
   // Surface modes
   void applyPartDiagnosticColorsIfNeeded();
 
   // Overlays
   void removeOverlay();
-  std::vector<std::shared_ptr<sg::Node>> targetModelRootsForOverlays() const;
-  std::shared_ptr<sg::Node> overlayCoordinateNode() const;
-  static bool rootsContainVisibleGeometry(const std::vector<std::shared_ptr<sg::Node>>& roots);
-  std::shared_ptr<sg::Node> makeSelectionOverlay() const;
-  std::shared_ptr<sg::Node> makePivotOverlay() const;
-  std::shared_ptr<sg::Node> makeRiggingOverlay() const;
-  std::shared_ptr<sg::Node> makeMeshVertexOverlay() const;
+  /// What the analysis overlays describe right now.
+  OverlaySubject overlaySubject() const;
   void updateTransformFollowingOverlayRoots(sg::Node& container) const;
 
   // Interaction overlay
@@ -421,7 +400,7 @@ class SceneController {
       fallbackOriginalMaterialsByNodeName_;
   std::vector<std::shared_ptr<sg::Node>> modelRootNodes_;
   std::map<std::string, SceneModelEntry> modelEntries_;
-  std::map<std::string, std::pair<std::shared_ptr<sg::Node>, std::string>> nativeAnimationTargets_;
+  std::map<std::string, NativeAnimationTarget> nativeAnimationTargets_;
   std::map<std::string, FallbackAnimationTarget> fallbackAnimationTargets_;
   std::shared_ptr<FbxFallbackAnimationPlayer> activeFallbackAnimationPlayer_;
   std::optional<std::string> activeFallbackAnimationID_;

@@ -146,18 +146,18 @@ void SceneController::refreshDynamicTransformOverlays() {
   }
   if (!isPhotoModeActive_ && !isSelectionOverlaySuppressedForCapture_) {
     if (includesSelectionOverlayForCurrentOptions_ && currentOptions_.showsSelectionFrame) {
-      if (auto selection = makeSelectionOverlay()) {
+      if (auto selection = makeSelectionOverlay(overlaySubject())) {
         container->addChild(selection);
       }
     }
     if (currentOptions_.showsPivot) {
-      container->addChild(makePivotOverlay());
+      container->addChild(makePivotOverlay(overlaySubject()));
     }
   }
 }
 
 void SceneController::updateTransformFollowingOverlayRoots(sg::Node& container) const {
-  std::shared_ptr<sg::Node> coordinate = overlayCoordinateNode();
+  std::shared_ptr<sg::Node> coordinate = overlayCoordinateNode(overlaySubject());
   if (!coordinate) {
     return;
   }
