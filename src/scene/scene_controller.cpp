@@ -134,21 +134,12 @@ void SceneController::rebuildAggregateState() {
       ModelDimensions{static_cast<float>(bounds.extent.x), static_cast<float>(bounds.extent.y),
                       static_cast<float>(bounds.extent.z)};
   modelInfo_ = std::move(total);
-  hasRigging_ = detectRigging();
+  hasRigging_ = detectRigging(modelRootNodes_);
   std::vector<ModelLoadDiagnostic> all;
   for (const auto& [id, entry] : modelEntries_) {
     all.insert(all.end(), entry.diagnostics.begin(), entry.diagnostics.end());
   }
   diagnostics_ = std::move(all);
-}
-
-bool SceneController::detectRigging() const {
-  for (const auto& root : collectSkeletonRoots(modelRootNodes_)) {
-    if (!root->children().empty()) {
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace orvanel

@@ -16,13 +16,17 @@
 
 #include "import/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
+#include "scene/analysis_overlays.h"
 #include "scene/camera_fit_viewpoint.h"
 #include "scene/loaded_model_summary.h"
 #include "scene/model_bounds.h"
 #include "scene/model_render_bounds.h"
+#include "scene/model_statistics.h"
 #include "scene/photo_mode_options.h"
+#include "scene/rendered_view.h"
 #include "scene/scene_group_transform.h"
 #include "scene/scene_model_entry.h"
+#include "scene/transform_drag_session.h"
 #include "scene/viewport_interaction_mode.h"
 #include "scene/viewport_model_instance.h"
 #include "scene/viewport_transform_gizmo.h"
@@ -72,6 +76,8 @@ class SceneController {
   const std::shared_ptr<sg::Node>& sceneTransformNode() const { return sceneTransformNode_; }
   const std::shared_ptr<sg::Node>& sceneContentNode() const { return sceneContentNode_; }
   const ViewportTransformGizmo& transformGizmo() const { return transformGizmo_; }
+  /// The gizmo for an embedding viewer's pointer handling (a drag marks its handle active).
+  ViewportTransformGizmo& transformGizmo() { return transformGizmo_; }
 
   /// Replaces the scene transform and content nodes by fresh ones under the scene's root node
   /// and applies the scene group transform.
@@ -117,7 +123,15 @@ class SceneController {
   bool isPhotoModeActive() const { return isPhotoModeActive_; }
   void setPhotoModeActive(bool active) { isPhotoModeActive_ = active; }
   ViewportInteractionMode currentInteractionMode() const { return currentInteractionMode_; }
+  /// Sets the pointer mode (an embedding viewer's; the command-line tool stays in `camera`).
+  /// Rebuilds nothing: callers rebuild the overlays.
+  void setInteractionMode(ViewportInteractionMode mode) { currentInteractionMode_ = mode; }
   bool isTransformInteractionEnabled() const { return isTransformInteractionEnabled_; }
+  /// Whether the gizmo may be shown at all. Rebuilds nothing.
+  void setTransformInteractionEnabled(bool enabled) { isTransformInteractionEnabled_ = enabled; }
+  /// Attaches an embedding viewer's on-screen view (held weakly); the gizmo keeps its size on
+  /// that view's screen. The command-line tool attaches none.
+  void setRenderedView(std::weak_ptr<RenderedView> view) { renderedView_ = std::move(view); }
   bool isSelectionOverlaySuppressedForCapture() const {
     return isSelectionOverlaySuppressedForCapture_;
   }
@@ -163,19 +177,6 @@ class SceneController {
   /// While building a model instance root: marks a node that carries a camera or light
   /// "OrvanelIsNonAddressableNode" = true, then removes its camera and light.
   static void markNonAddressableIfCameraOrLight(sg::Node& node);
-
-  // ---- Statistics ------------------------------------------------------------------------
-
-  /// The statistics of the model under the start nodes; fills the animation registries.
-  ModelInfo calculateModelInfo(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                               const std::optional<FbxFallbackMetadata>& fallbackMetadata,
-                               const std::string& instanceID);
-  /// True when a skeleton root under the model roots has a child.
-  bool detectRigging() const;
-  const std::map<std::string, std::pair<std::shared_ptr<sg::Node>, std::string>>&
-  nativeAnimationTargets() const {
-    return nativeAnimationTargets_;
-  }
 
   // ---- Bounds and camera -----------------------------------------------------------------
 
@@ -228,13 +229,40 @@ class SceneController {
   void setTransformTarget(std::optional<ViewportTransformTarget> target) {
     transformTarget_ = std::move(target);
   }
-  /// Ends a running gizmo drag (none in this program) and restores what it changed.
+  /// The running gizmo drag, or nothing. Only an embedding viewer starts drags.
+  const std::optional<ActiveTransformDragState>& activeTransformDrag() const {
+    return activeTransformDrag_;
+  }
+  /// Records the drag an embedding viewer has begun, so that cancelling can restore what it
+  /// started from. Changes nothing else.
+  void setActiveTransformDrag(ActiveTransformDragState drag) {
+    activeTransformDrag_ = std::move(drag);
+  }
+  /// Ends a running gizmo drag and restores what it changed: the articulation angle when the
+  /// drag turned one, else the model root's or the scene group's starting transform; then
+  /// refreshes the transform overlays and resets the gizmo's active and hovered handles. Does
+  /// nothing without a drag; calls no change callback.
   void cancelTransformDrag();
-  /// The world position of the current transform target's node, or nothing.
+  /// The world position of the current transform target's node: the model root (none without
+  /// its entry), the scene transform node, or nothing for an articulation or no target.
   std::optional<glm::vec3> targetWorldPivot() const;
-  /// Tears the interaction overlay down and builds it anew from mode and options.
+  /// The displayed world orientation of a target's node (the model root, the articulation's
+  /// pivot node, the scene transform node); the identity when the node cannot be found.
+  glm::quat targetWorldOrientation(const ViewportTransformTarget& target) const;
+  /// The gizmo axis under the pointer, as an embedding viewer tracks it.
+  const std::optional<ViewportAxis>& focusedGizmoAxis() const { return focusedGizmoAxis_; }
+  /// Records the axis under the pointer and hovers the matching handle of the current mode.
+  void setFocusedGizmoAxis(std::optional<ViewportAxis> axis);
+  /// The handle of the focused axis in the current transform mode; nothing without a focused
+  /// axis or in the camera and select modes.
+  std::optional<GizmoHandle> focusedGizmoHandle() const;
+  /// Tears the interaction overlay down and builds it anew: the world axes when the options show
+  /// them, and the gizmo of the move, rotate or scale mode at the transform target's pivot. The
+  /// overlay's root hangs under the scene's root node only while it holds something.
   void rebuildInteractionOverlay();
-  /// Moves the transform-following overlays after a transform change.
+  /// After a transform changed: moves and rescales the gizmo without rebuilding it, moves the
+  /// rigging and vertex overlays onto their coordinate node and renews the selection frame and
+  /// pivot axes inside an existing overlay container.
   void refreshDynamicTransformOverlays();
 
   // ---- Parts and articulation ------------------------------------------------------------
@@ -319,24 +347,23 @@ class SceneController {
   /// `fieldOfView`, else the camera's, else 45 degrees.
   double cameraFieldOfView(std::optional<double> fieldOfView) const;
 
-  // Statistics
-  /// The animations the scene graph plays itself, registered under instance-unique ids.
-  std::vector<ModelAnimationInfo> collectNativeAnimations(
-      const std::vector<std::shared_ptr<sg::Node>>& startNodes, const std::string& instanceID);
-
   // Surface modes
   void applyPartDiagnosticColorsIfNeeded();
 
   // Overlays
   void removeOverlay();
-  std::vector<std::shared_ptr<sg::Node>> targetModelRootsForOverlays() const;
-  std::shared_ptr<sg::Node> overlayCoordinateNode() const;
-  static bool rootsContainVisibleGeometry(const std::vector<std::shared_ptr<sg::Node>>& roots);
-  std::shared_ptr<sg::Node> makeSelectionOverlay() const;
-  std::shared_ptr<sg::Node> makePivotOverlay() const;
-  std::shared_ptr<sg::Node> makeRiggingOverlay() const;
-  std::shared_ptr<sg::Node> makeMeshVertexOverlay() const;
+  /// What the analysis overlays describe right now.
+  OverlaySubject overlaySubject() const;
   void updateTransformFollowingOverlayRoots(sg::Node& container) const;
+
+  // Interaction overlay
+  /// Rescales the gizmo for the attached view, if any.
+  void updateGizmoScreenScale();
+  /// Puts the gizmo content at the position and orientation, non-finite values sanitised.
+  void placeGizmoContent(const glm::vec3& position, const glm::quat& orientation);
+  void placeGizmoAtArticulationPivot(const sg::Node& pivotNode);
+  /// The target's orientation in scale mode with a target, else the identity.
+  glm::quat gizmoOrientationForCurrentMode() const;
 
   std::shared_ptr<sg::Scene> scene_;
   std::int64_t cameraRevision_ = 0;
@@ -355,7 +382,9 @@ class SceneController {
   std::shared_ptr<sg::Node> sceneTransformNode_;
   std::shared_ptr<sg::Node> sceneContentNode_;
   SceneGroupTransform sceneGroupTransform_;
+  std::weak_ptr<RenderedView> renderedView_;
   ViewportTransformGizmo transformGizmo_;
+  std::optional<ActiveTransformDragState> activeTransformDrag_;
   std::optional<ViewportAxis> focusedGizmoAxis_;
   glm::dvec3 cameraTarget_{0.0};
   bool hasRigging_ = false;
@@ -371,7 +400,7 @@ class SceneController {
       fallbackOriginalMaterialsByNodeName_;
   std::vector<std::shared_ptr<sg::Node>> modelRootNodes_;
   std::map<std::string, SceneModelEntry> modelEntries_;
-  std::map<std::string, std::pair<std::shared_ptr<sg::Node>, std::string>> nativeAnimationTargets_;
+  std::map<std::string, NativeAnimationTarget> nativeAnimationTargets_;
   std::map<std::string, FallbackAnimationTarget> fallbackAnimationTargets_;
   std::shared_ptr<FbxFallbackAnimationPlayer> activeFallbackAnimationPlayer_;
   std::optional<std::string> activeFallbackAnimationID_;

@@ -117,7 +117,19 @@ LoadedModelSummary SceneController::installModelInstance(
   sceneContentNode_->addChild(root);
   modelRootNodes_.push_back(root);
   collectOriginalMaterials(*root);
-  ModelInfo info = calculateModelInfo({root}, loaded.fbxMetadata, instance.id);
+  ModelStatistics statistics = calculateModelStatistics(
+      {root}, loaded.fbxMetadata, instance.id,
+      [this](const sg::Geometry& geometry) -> const std::vector<std::shared_ptr<sg::Material>>* {
+        auto recorded = originalMaterials_.find(&geometry);
+        return recorded != originalMaterials_.end() ? &recorded->second.materials : nullptr;
+      });
+  for (auto& [id, target] : statistics.nativeAnimationTargets) {
+    nativeAnimationTargets_[id] = std::move(target);
+  }
+  for (auto& [id, target] : statistics.fallbackAnimationTargets) {
+    fallbackAnimationTargets_[id] = std::move(target);
+  }
+  ModelInfo info = std::move(statistics.info);
   ScenePartRuntime runtime = makePartRuntime(*root, instance.partPresentationState);
   RigidArticulationState articulation;
   if (discardedPartStateCount(instance.partPresentationState, runtime.presentation) >= 1) {

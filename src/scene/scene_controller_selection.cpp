@@ -1,7 +1,18 @@
+// The selected model instance, the transform target, cancelling a gizmo drag, and where the
+// target stands in the world.
+
 #include "platform/scene/node.h"
+#include "platform/scene/presentation.h"
 #include "scene/scene_controller.h"
 
 namespace orvanel {
+namespace {
+
+glm::dvec3 sceneVector(const CodableVector3& v) {
+  return glm::dvec3(v.x, v.y, v.z);
+}
+
+}  // namespace
 
 void SceneController::selectModelInstance(const std::optional<std::string>& id) {
   std::optional<std::string> resolved;
@@ -23,8 +34,67 @@ void SceneController::selectModelInstance(const std::optional<std::string>& id) 
   rebuildViewportOverlays();
 }
 
+void SceneController::setFocusedGizmoAxis(std::optional<ViewportAxis> axis) {
+  focusedGizmoAxis_ = axis;
+  transformGizmo_.setHovered(focusedGizmoHandle());
+}
+
+std::optional<GizmoHandle> SceneController::focusedGizmoHandle() const {
+  if (!focusedGizmoAxis_) {
+    return std::nullopt;
+  }
+  switch (currentInteractionMode_) {
+    case ViewportInteractionMode::move:
+      return GizmoHandle::move(*focusedGizmoAxis_);
+    case ViewportInteractionMode::rotate:
+      return GizmoHandle::rotate(*focusedGizmoAxis_);
+    case ViewportInteractionMode::scale:
+      return GizmoHandle::scale(*focusedGizmoAxis_);
+    case ViewportInteractionMode::camera:
+    case ViewportInteractionMode::select:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 void SceneController::cancelTransformDrag() {
-  // Drags are begun only by an embedding viewer; this program never has one running.
+  if (!activeTransformDrag_) {
+    return;
+  }
+  // The drag is over before anything is restored, so nothing below sees it still running.
+  const ActiveTransformDragState drag = std::move(*activeTransformDrag_);
+  activeTransformDrag_.reset();
+
+  if (drag.articulationSession) {
+    // Only the articulation turned; its angle setter refreshes what follows the pivot.
+    setRigidArticulationAngleDegrees(drag.articulationSession->startingAngleDegrees,
+                                     drag.articulationSession->modelInstanceID, false);
+    refreshDynamicTransformOverlays();
+  } else {
+    const ViewportTransformTarget& target = drag.session.target;
+    switch (target.kind) {
+      case ViewportTransformTarget::Kind::model:
+        if (const SceneModelEntry* entry = modelEntry(target.modelID);
+            entry != nullptr && drag.startingModelTransform) {
+          const ModelTransform& start = *drag.startingModelTransform;
+          entry->rootNode->setPosition(sceneVector(start.position));
+          entry->rootNode->setEulerAngles(sceneVector(start.eulerAngles));
+          entry->rootNode->setScale(sceneVector(start.scale));
+        }
+        break;
+      case ViewportTransformTarget::Kind::articulation:
+        break;
+      case ViewportTransformTarget::Kind::scene:
+        if (drag.startingSceneTransform) {
+          sceneGroupTransform_ = *drag.startingSceneTransform;
+          applySceneGroupTransform();
+        }
+        break;
+    }
+    refreshDynamicTransformOverlays();
+  }
+  transformGizmo_.setActive(std::nullopt);
+  transformGizmo_.setHovered(focusedGizmoHandle());
 }
 
 std::optional<glm::vec3> SceneController::targetWorldPivot() const {
@@ -43,6 +113,34 @@ std::optional<glm::vec3> SceneController::targetWorldPivot() const {
       return glm::vec3(sceneTransformNode_->worldPosition());
   }
   return std::nullopt;
+}
+
+glm::quat SceneController::targetWorldOrientation(const ViewportTransformTarget& target) const {
+  const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
+  const auto displayedOrientation = [](const sg::Node& node) {
+    return glm::quat(sg::presentationNode(node).worldOrientation());
+  };
+  switch (target.kind) {
+    case ViewportTransformTarget::Kind::model:
+      if (const SceneModelEntry* entry = modelEntry(target.modelID)) {
+        return displayedOrientation(*entry->rootNode);
+      }
+      return identity;
+    case ViewportTransformTarget::Kind::articulation: {
+      const SceneModelEntry* entry = modelEntry(target.modelID);
+      if (entry == nullptr || !entry->articulation.binding) {
+        return identity;
+      }
+      const auto pivot = entry->parts.nodesByPath.find(entry->articulation.binding->pivotPath);
+      if (pivot == entry->parts.nodesByPath.end() || !pivot->second) {
+        return identity;
+      }
+      return displayedOrientation(*pivot->second);
+    }
+    case ViewportTransformTarget::Kind::scene:
+      return displayedOrientation(*sceneTransformNode_);
+  }
+  return identity;
 }
 
 }  // namespace orvanel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace orvanel {
@@ -22,3 +24,11 @@ struct ViewportTransformTarget {
 };
 
 }  // namespace orvanel
+
+/// Hashes a target by its kind and model id, agreeing with `==`.
+template <>
+struct std::hash<orvanel::ViewportTransformTarget> {
+  std::size_t operator()(const orvanel::ViewportTransformTarget& target) const noexcept {
+    return std::hash<std::string>{}(target.modelID) * 3 + static_cast<std::size_t>(target.kind);
+  }
+};

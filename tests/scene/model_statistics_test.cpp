@@ -3,12 +3,18 @@
 #include "platform/scene/morpher.h"
 #include "platform/scene/scene_graph_queries.h"
 #include "platform/scene/skinner.h"
+#include "scene/model_statistics.h"
 #include "scene_controller_test_fixture.h"
 
 namespace orvanel {
 namespace {
 
 using ModelStatisticsTest = SceneControllerTest;
+
+// The statistics of the model under `root`, with the geometries' current materials.
+ModelInfo statisticsOf(const std::shared_ptr<sg::Node>& root, const std::string& id = "ID") {
+  return calculateModelStatistics({root}, std::nullopt, id, nullptr).info;
+}
 
 std::shared_ptr<sg::Material> imageMaterial() {
   auto material = sg::Material::make();
@@ -21,7 +27,7 @@ TEST_F(ModelStatisticsTest, CountsTheGeometryOfACube) {
   auto cube = box();
   cube->geometry()->setMaterials({imageMaterial()});
   root->addChild(cube);
-  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  ModelInfo info = statisticsOf(root);
   EXPECT_EQ(info.meshCount, 1);
   EXPECT_EQ(info.vertexCount, 24);
   EXPECT_EQ(info.faceCount, 12);
@@ -39,7 +45,7 @@ TEST_F(ModelStatisticsTest, CountsTheGeometryOfACube) {
   doubled->setHidden(true);
   doubled->setPosition({5, 0, 0});
   root->addChild(doubled);
-  info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  info = statisticsOf(root);
   EXPECT_EQ(info.meshCount, 2);
   EXPECT_EQ(info.vertexCount, 48);
   EXPECT_EQ(info.dimensions.width, 6.0f);  // the first source's box, from −0.5 to 5.5
@@ -67,7 +73,7 @@ TEST_F(ModelStatisticsTest, ElementsAndMaterials) {
   // Two nodes share the geometry: each occurrence counts.
   root->addChild(sg::Node::make(geometry));
   root->addChild(sg::Node::make(geometry));
-  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  ModelInfo info = statisticsOf(root);
   EXPECT_EQ(info.meshCount, 2);
   EXPECT_EQ(info.faceCount, 10);
   EXPECT_EQ(info.triangleCount, 0);
@@ -82,17 +88,23 @@ TEST_F(ModelStatisticsTest, ElementsAndMaterials) {
     property->contents = image;
   }
   geometry->setMaterials({everywhere});
-  EXPECT_EQ(controller_.calculateModelInfo({root}, std::nullopt, "ID").textureCount, 2);
+  EXPECT_EQ(statisticsOf(root).textureCount, 2);
 }
 
 TEST_F(ModelStatisticsTest, StatisticsKeepTheMaterialsRecordedAtLoad) {
   loadBox();
   auto root = controller_.modelRootNodes().front();
-  ModelInfo before = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  ModelInfo before = statisticsOf(root);
   auto geometryNode = geometryNodes({root}).front();
+  const std::vector<std::shared_ptr<sg::Material>> recorded = geometryNode->geometry()->materials();
   geometryNode->geometry()->setMaterials({sg::Material::make(), sg::Material::make()});
-  EXPECT_EQ(controller_.calculateModelInfo({root}, std::nullopt, "ID").materialCount,
+  const RecordedMaterialsLookup lookup =
+      [&](const sg::Geometry& geometry) -> const std::vector<std::shared_ptr<sg::Material>>* {
+    return &geometry == geometryNode->geometry().get() ? &recorded : nullptr;
+  };
+  EXPECT_EQ(calculateModelStatistics({root}, std::nullopt, "ID", lookup).info.materialCount,
             before.materialCount);
+  EXPECT_EQ(statisticsOf(root).materialCount, 2);
 }
 
 TEST_F(ModelStatisticsTest, SkeletonsBonesAndRigging) {
@@ -113,7 +125,7 @@ TEST_F(ModelStatisticsTest, SkeletonsBonesAndRigging) {
     skin->setSkinner(skinner);
     root->addChild(skin);
   }
-  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  ModelInfo info = statisticsOf(root);
   EXPECT_EQ(info.skeletonCount, 2);
   EXPECT_EQ(info.boneCount, 5);
   EXPECT_EQ(collectSkeletonRoots({root}).size(), 3u);
@@ -127,9 +139,9 @@ TEST_F(ModelStatisticsTest, SkeletonsBonesAndRigging) {
   skinner->setSkeleton(lonely->children().front());
   skin->setSkinner(skinner);
   lonely->addChild(skin);
-  EXPECT_FALSE(controller_.detectRigging());
+  EXPECT_FALSE(detectRigging(controller_.modelRootNodes()));
   lonely->children().front()->addChild(sg::Node::make());
-  EXPECT_TRUE(controller_.detectRigging());
+  EXPECT_TRUE(detectRigging(controller_.modelRootNodes()));
 }
 
 TEST_F(ModelStatisticsTest, NativeAnimations) {
@@ -141,7 +153,9 @@ TEST_F(ModelStatisticsTest, NativeAnimations) {
   unnamed->addAnimation("walk", 2.0);
   root->addChild(arm);
   root->addChild(unnamed);
-  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "UUID");
+  const ModelStatistics statistics =
+      calculateModelStatistics({root}, std::nullopt, "UUID", nullptr);
+  const ModelInfo& info = statistics.info;
   ASSERT_EQ(info.animationCount, 3);
   EXPECT_EQ(info.animations[0].name, "Arm: walk");
   EXPECT_EQ(info.animations[0].duration, 1.5);
@@ -151,13 +165,13 @@ TEST_F(ModelStatisticsTest, NativeAnimations) {
   EXPECT_EQ(info.animations[2].name, "Node: walk");
   EXPECT_EQ(info.animations[0].id.rfind("UUID|", 0), 0u);
   EXPECT_NE(info.animations[0].id, info.animations[2].id);
-  EXPECT_EQ(controller_.nativeAnimationTargets().count(info.animations[0].id), 1u);
+  EXPECT_EQ(statistics.nativeAnimationTargets.count(info.animations[0].id), 1u);
 }
 
 TEST_F(ModelStatisticsTest, EmptyRootAndDeformationSearch) {
   auto root = emptyModelRoot();
   root->addChild(sg::Node::make("empty"));
-  ModelInfo info = controller_.calculateModelInfo({root}, std::nullopt, "ID");
+  ModelInfo info = statisticsOf(root);
   EXPECT_EQ(info.meshCount, 0);
   EXPECT_EQ(info.dimensions, (ModelDimensions{1, 1, 1}));
 

@@ -1,9 +1,11 @@
 #include <functional>
 #include <unordered_set>
 
+#include "platform/scene/material.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_graph_queries.h"
-#include "scene/scene_controller.h"
+#include "scene/model_bounds.h"
+#include "scene/model_statistics.h"
 
 namespace orvanel {
 namespace {
@@ -20,10 +22,10 @@ bool isTexturedMaterial(const sg::Material& material) {
          propertyCarriesImage(material.emission) || propertyCarriesImage(material.transparent);
 }
 
-}  // namespace
-
-std::vector<ModelAnimationInfo> SceneController::collectNativeAnimations(
-    const std::vector<std::shared_ptr<sg::Node>>& startNodes, const std::string& instanceID) {
+// The animations the scene graph plays itself, registered under instance-unique ids.
+std::vector<ModelAnimationInfo> collectNativeAnimations(
+    const std::vector<std::shared_ptr<sg::Node>>& startNodes, const std::string& instanceID,
+    std::map<std::string, NativeAnimationTarget>& targets) {
   std::vector<ModelAnimationInfo> animations;
   std::unordered_set<std::string> seen;
   for (const auto& start : startNodes) {
@@ -35,7 +37,7 @@ std::vector<ModelAnimationInfo> SceneController::collectNativeAnimations(
           continue;
         }
         double duration = node.animationDuration(key).value_or(0.0);
-        nativeAnimationTargets_[id] = {node.shared_from_this(), key};
+        targets[id] = {node.shared_from_this(), key};
         ModelAnimationInfo info;
         info.id = id;
         info.name = node.name().value_or("Node") + ": " + key;
@@ -49,15 +51,20 @@ std::vector<ModelAnimationInfo> SceneController::collectNativeAnimations(
   return animations;
 }
 
-ModelInfo SceneController::calculateModelInfo(
-    const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-    const std::optional<FbxFallbackMetadata>& fallbackMetadata, const std::string& instanceID) {
+}  // namespace
+
+ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
+                                         const std::optional<FbxFallbackMetadata>& fallbackMetadata,
+                                         const std::string& instanceID,
+                                         const RecordedMaterialsLookup& recordedMaterials) {
+  ModelStatistics statistics;
   std::vector<std::shared_ptr<sg::Node>> geometries = geometryNodes(startNodes);
   std::vector<std::shared_ptr<sg::Node>> skeletons = collectUniqueSkeletonRoots(startNodes);
-  std::vector<ModelAnimationInfo> animations = collectNativeAnimations(startNodes, instanceID);
+  std::vector<ModelAnimationInfo> animations =
+      collectNativeAnimations(startNodes, instanceID, statistics.nativeAnimationTargets);
   ModelBounds bounds = measureModelBounds(startNodes, nullptr, true);
 
-  ModelInfo info;
+  ModelInfo& info = statistics.info;
   for (const auto& node : geometries) {
     const sg::Geometry& geometry = *node->geometry();
     if (auto vertices = geometry.firstSource(sg::GeometrySemantic::vertex)) {
@@ -79,9 +86,9 @@ ModelInfo SceneController::calculateModelInfo(
           break;
       }
     }
-    auto recorded = originalMaterials_.find(&geometry);
-    const auto& materials =
-        recorded != originalMaterials_.end() ? recorded->second.materials : geometry.materials();
+    const std::vector<std::shared_ptr<sg::Material>>* recorded =
+        recordedMaterials ? recordedMaterials(geometry) : nullptr;
+    const auto& materials = recorded != nullptr ? *recorded : geometry.materials();
     info.materialCount += static_cast<std::int64_t>(materials.size());
     for (const auto& material : materials) {
       if (material && isTexturedMaterial(*material)) {
@@ -100,7 +107,7 @@ ModelInfo SceneController::calculateModelInfo(
     for (const ModelAnimationInfo& original : fallbackMetadata->animations) {
       ModelAnimationInfo registered = original;
       registered.id = instanceID + "|" + original.id;
-      fallbackAnimationTargets_[registered.id] =
+      statistics.fallbackAnimationTargets[registered.id] =
           FallbackAnimationTarget{original.id, fallbackMetadata->animationPlayer, registered};
       info.animations.push_back(std::move(registered));
     }
@@ -109,7 +116,16 @@ ModelInfo SceneController::calculateModelInfo(
   info.dimensions =
       ModelDimensions{static_cast<float>(bounds.extent.x), static_cast<float>(bounds.extent.y),
                       static_cast<float>(bounds.extent.z)};
-  return info;
+  return statistics;
+}
+
+bool detectRigging(const std::vector<std::shared_ptr<sg::Node>>& modelRoots) {
+  for (const auto& root : collectSkeletonRoots(modelRoots)) {
+    if (!root->children().empty()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace orvanel
