@@ -102,10 +102,10 @@ std::optional<Element> elementFor(int mode, std::vector<std::uint32_t> indices) 
 class SceneBuilder {
  public:
   SceneBuilder(const tinygltf::Model& model, const nlohmann::json& manifest,
-               const std::filesystem::path& resourceFolder)
+               const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes)
       : model_(model),
         manifest_(manifest),
-        accessors_(model),
+        accessors_(model, geometryBudgetBytes),
         materials_(model, manifest, resourceFolder),
         nodes_(model.nodes.size()) {}
 
@@ -509,8 +509,9 @@ class SceneBuilder {
 
 std::shared_ptr<sg::Scene> convertGltfScene(const tinygltf::Model& model,
                                             const nlohmann::json& manifest,
-                                            const std::filesystem::path& resourceFolder) {
-  return SceneBuilder(model, manifest, resourceFolder).build();
+                                            const std::filesystem::path& resourceFolder,
+                                            std::uint64_t geometryBudgetBytes) {
+  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes).build();
 }
 
 }  // namespace orvanel::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -25,9 +26,11 @@ namespace orvanel::detail {
 /// - cameras, KHR_lights_punctual lights, skins (skinner with skeleton, bones and inverse bind
 ///   matrices), morph targets (morpher with target geometries and weights) and each animation
 ///   registered once, on the node its first channel targets, with its duration.
-/// Throws GltfConversionError for data that does not fit its buffers or references.
+/// Throws GltfConversionError for data that does not fit its buffers or references, and
+/// GltfGeometryBudgetError when the accessors read would take more than `geometryBudgetBytes`.
 std::shared_ptr<sg::Scene> convertGltfScene(const tinygltf::Model& model,
                                             const nlohmann::json& manifest,
-                                            const std::filesystem::path& resourceFolder);
+                                            const std::filesystem::path& resourceFolder,
+                                            std::uint64_t geometryBudgetBytes = UINT64_MAX);
 
 }  // namespace orvanel::detail
