@@ -25,7 +25,8 @@ namespace {
 // What the image callback learnt while tinygltf read the document, and the pixels the model's
 // images may still decode to.
 struct ImageDecoding {
-  std::vector<std::pair<int, std::string>> failures;  // image index, reason
+  std::vector<std::shared_ptr<const image::RgbaImage>> images;  // by image index
+  std::vector<std::pair<int, std::string>> failures;            // image index, reason
   image::PixelBudget pixels{image::kMaximumModelImagePixels};
 };
 
@@ -36,12 +37,20 @@ bool decodeImage(tinygltf::Image* image, const int index, std::string*, std::str
     image::RgbaImage decoded =
         image::decodeImage(std::span(bytes, static_cast<std::size_t>(std::max(size, 0))),
                            image::kMaximumTextureSide, &decoding->pixels);
+    // The pixels are kept here, not in the document, so that the conversion shares them
+    // instead of copying them.
     image->width = decoded.width;
     image->height = decoded.height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image = std::move(decoded.pixels);
+    if (index >= 0) {
+      if (static_cast<std::size_t>(index) >= decoding->images.size()) {
+        decoding->images.resize(static_cast<std::size_t>(index) + 1);
+      }
+      decoding->images[static_cast<std::size_t>(index)] =
+          std::make_shared<const image::RgbaImage>(std::move(decoded));
+    }
   } catch (const Error& error) {
     // An image that cannot be decoded leaves its material untextured; the load goes on.
     decoding->failures.emplace_back(index, error.description());
@@ -322,7 +331,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   std::shared_ptr<sg::Scene> scene;
   try {
     scene = detail::convertGltfScene(document, manifest, resourceFolder,
-                                     geometryBudget(modelByteCount, document));
+                                     geometryBudget(modelByteCount, document),
+                                     std::move(decoding.images));
   } catch (const detail::GltfGeometryBudgetError& error) {
     throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
   } catch (const Error& error) {

@@ -108,14 +108,17 @@ double srgbFromLinear(double linear) {
   return 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-GltfMaterialConverter::GltfMaterialConverter(const tinygltf::Model& model,
-                                             const nlohmann::json& manifest,
-                                             std::filesystem::path resourceFolder)
+GltfMaterialConverter::GltfMaterialConverter(
+    const tinygltf::Model& model, const nlohmann::json& manifest,
+    std::filesystem::path resourceFolder,
+    std::vector<std::shared_ptr<const image::RgbaImage>> images)
     : model_(model),
       manifest_(manifest),
       resourceFolder_(std::move(resourceFolder)),
       materials_(model.materials.size()),
-      images_(model.images.size()) {}
+      images_(std::move(images)) {
+  images_.resize(model.images.size());
+}
 
 const nlohmann::json* GltfMaterialConverter::materialJson(int index) const {
   const nlohmann::json* materials = member(&manifest_, "materials");
@@ -153,16 +156,6 @@ void GltfMaterialConverter::assignTexture(sg::MaterialProperty& property, int te
   if (texture.source >= 0 && static_cast<std::size_t>(texture.source) < model_.images.size()) {
     const auto source = static_cast<std::size_t>(texture.source);
     const tinygltf::Image& gltfImage = model_.images[source];
-    if (!images_[source] && gltfImage.width > 0 && gltfImage.height > 0 &&
-        gltfImage.component == 4 && gltfImage.bits == 8 &&
-        gltfImage.image.size() ==
-            static_cast<std::size_t>(gltfImage.width) * gltfImage.height * 4) {
-      auto decoded = std::make_shared<image::RgbaImage>();
-      decoded->width = gltfImage.width;
-      decoded->height = gltfImage.height;
-      decoded->pixels.assign(gltfImage.image.begin(), gltfImage.image.end());
-      images_[source] = std::move(decoded);
-    }
     image.image = images_[source];
     if (!gltfImage.uri.empty() && !tinygltf::IsDataURI(gltfImage.uri)) {
       image.sourcePath = (resourceFolder_ / gltfImage.uri).string();

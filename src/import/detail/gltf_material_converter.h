@@ -25,9 +25,11 @@ namespace orvanel::detail {
 class GltfMaterialConverter {
  public:
   /// `manifest` is the parsed manifest (for extension objects); `resourceFolder` is where
-  /// relative image URIs were read from, recorded as the images' source paths.
+  /// relative image URIs were read from, recorded as the images' source paths; `images` are the
+  /// decoded images by image index (null, or missing past the end, where none was decoded).
   GltfMaterialConverter(const tinygltf::Model& model, const nlohmann::json& manifest,
-                        std::filesystem::path resourceFolder);
+                        std::filesystem::path resourceFolder,
+                        std::vector<std::shared_ptr<const image::RgbaImage>> images);
 
   /// The material for a primitive's material index; -1 (or an index past the list) gives the
   /// document's default material, one shared object.

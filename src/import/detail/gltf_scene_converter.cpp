@@ -102,11 +102,12 @@ std::optional<Element> elementFor(int mode, std::vector<std::uint32_t> indices) 
 class SceneBuilder {
  public:
   SceneBuilder(const tinygltf::Model& model, const nlohmann::json& manifest,
-               const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes)
+               const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
+               std::vector<std::shared_ptr<const image::RgbaImage>> images)
       : model_(model),
         manifest_(manifest),
         accessors_(model, geometryBudgetBytes),
-        materials_(model, manifest, resourceFolder),
+        materials_(model, manifest, resourceFolder, std::move(images)),
         nodes_(model.nodes.size()) {}
 
   std::shared_ptr<sg::Scene> build() {
@@ -507,11 +508,12 @@ class SceneBuilder {
 
 }  // namespace
 
-std::shared_ptr<sg::Scene> convertGltfScene(const tinygltf::Model& model,
-                                            const nlohmann::json& manifest,
-                                            const std::filesystem::path& resourceFolder,
-                                            std::uint64_t geometryBudgetBytes) {
-  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes).build();
+std::shared_ptr<sg::Scene> convertGltfScene(
+    const tinygltf::Model& model, const nlohmann::json& manifest,
+    const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
+    std::vector<std::shared_ptr<const image::RgbaImage>> images) {
+  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images))
+      .build();
 }
 
 }  // namespace orvanel::detail
