@@ -50,24 +50,28 @@ std::span<const std::uint8_t> GLTFManifestPreflight::jsonManifest(
   if (length < 20 || length > size) {
     throw GLTFManifestPreflightError(Kind::invalidGLB);
   }
+  // Every chunk header and length must lie inside the container, not only those up to the
+  // manifest: the reader takes the chunks after it as they are written.
+  std::optional<std::span<const std::uint8_t>> manifest;
   std::int64_t offset = 12;
-  for (;;) {
+  while (offset != length) {
     if (offset > length - 8) {
-      throw GLTFManifestPreflightError(offset == length ? Kind::missingGLBJSON : Kind::invalidGLB);
-    }
-    const std::optional<std::uint32_t> chunkLength = uint32(glb, offset);
-    const std::optional<std::uint32_t> chunkType = uint32(glb, offset + 4);
-    if (!chunkLength || !chunkType) {
       throw GLTFManifestPreflightError(Kind::invalidGLB);
     }
-    if (offset + 8 + static_cast<std::int64_t>(*chunkLength) > length) {
+    const std::uint32_t chunkLength = *uint32(glb, offset);
+    const std::uint32_t chunkType = *uint32(glb, offset + 4);
+    if (offset + 8 + static_cast<std::int64_t>(chunkLength) > length) {
       throw GLTFManifestPreflightError(Kind::invalidGLB);
     }
-    if (*chunkType == kJsonChunkType) {
-      return glb.subspan(static_cast<std::size_t>(offset + 8), *chunkLength);
+    if (!manifest && chunkType == kJsonChunkType) {
+      manifest = glb.subspan(static_cast<std::size_t>(offset + 8), chunkLength);
     }
-    offset += 8 + static_cast<std::int64_t>(*chunkLength);
+    offset += 8 + static_cast<std::int64_t>(chunkLength);
   }
+  if (!manifest) {
+    throw GLTFManifestPreflightError(Kind::missingGLBJSON);
+  }
+  return *manifest;
 }
 
 std::set<std::string> GLTFManifestPreflight::stringSet(const std::string& name,

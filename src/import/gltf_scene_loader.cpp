@@ -1,9 +1,12 @@
 #include "import/gltf_scene_loader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <span>
 
 #include "import/detail/gltf_confined_file_access.h"
+#include "import/detail/gltf_conversion_error.h"
 #include "import/detail/gltf_scene_converter.h"
 #include "import/detail/tiny_gltf_config.h"
 #include "import/gltf_manifest_preflight.h"
@@ -19,28 +22,138 @@
 namespace orvanel {
 namespace {
 
-// What the image callback learnt while tinygltf read the document.
+// What the image callback learnt while tinygltf read the document, and the pixels the model's
+// images may still decode to.
 struct ImageDecoding {
-  std::vector<std::pair<int, std::string>> failures;  // image index, reason
+  std::vector<std::shared_ptr<const image::RgbaImage>> images;  // by image index
+  std::vector<std::pair<int, std::string>> failures;            // image index, reason
+  image::PixelBudget pixels{image::kMaximumModelImagePixels};
 };
 
 bool decodeImage(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
                  const unsigned char* bytes, int size, void* userData) {
   auto* decoding = static_cast<ImageDecoding*>(userData);
   try {
-    image::RgbaImage decoded = image::decodeImage(
-        std::span(bytes, static_cast<std::size_t>(std::max(size, 0))), image::kMaximumTextureSide);
+    image::RgbaImage decoded =
+        image::decodeImage(std::span(bytes, static_cast<std::size_t>(std::max(size, 0))),
+                           image::kMaximumTextureSide, &decoding->pixels);
+    // The pixels are kept here, not in the document, so that the conversion shares them
+    // instead of copying them.
     image->width = decoded.width;
     image->height = decoded.height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
-    image->image = std::move(decoded.pixels);
+    if (index >= 0) {
+      if (static_cast<std::size_t>(index) >= decoding->images.size()) {
+        decoding->images.resize(static_cast<std::size_t>(index) + 1);
+      }
+      decoding->images[static_cast<std::size_t>(index)] =
+          std::make_shared<const image::RgbaImage>(std::move(decoded));
+    }
   } catch (const Error& error) {
     // An image that cannot be decoded leaves its material untextured; the load goes on.
     decoding->failures.emplace_back(index, error.description());
+  } catch (const std::bad_alloc&) {
+    decoding->failures.emplace_back(index, "Not enough memory to decode the image.");
   }
   return true;
+}
+
+// glTF 1.0: a GLB container of version 1, or a manifest whose asset version is 1.x (a text or
+// a number), or one without a version whose meshes are a dictionary as 1.0 wrote them.
+bool isGlbVersion1(std::span<const std::uint8_t> bytes) {
+  return GLTFManifestPreflight::uint32(bytes, 0) == 0x46546C67u &&
+         GLTFManifestPreflight::uint32(bytes, 4) == 1u;
+}
+
+bool isGltf1Manifest(const nlohmann::json& manifest) {
+  const auto asset = manifest.find("asset");
+  if (asset != manifest.end() && asset->is_object()) {
+    const auto version = asset->find("version");
+    if (version != asset->end()) {
+      if (version->is_string()) {
+        const std::string text = version->get<std::string>();
+        return text == "1" || text.starts_with("1.");
+      }
+      return version->is_number() && version->get<double>() >= 1.0 && version->get<double>() < 2.0;
+    }
+  }
+  const auto meshes = manifest.find("meshes");
+  return meshes != manifest.end() && meshes->is_object();
+}
+
+// A byte offset the reader would take as 0 when it is negative or too large for its field: an
+// accessor's must be a non-negative integer, a sparse accessor's indices and values offsets a
+// non-negative integer within their buffer view.
+void vetAccessorOffsets(const nlohmann::json& manifest) {
+  const auto accessors = manifest.find("accessors");
+  if (accessors == manifest.end() || !accessors->is_array()) {
+    return;
+  }
+  const auto views = manifest.find("bufferViews");
+  const auto viewLength = [&](const nlohmann::json& reference) -> std::optional<std::uint64_t> {
+    const auto index = reference.find("bufferView");
+    if (views == manifest.end() || !views->is_array() || index == reference.end() ||
+        !index->is_number_unsigned() || index->get<std::uint64_t>() >= views->size()) {
+      return std::nullopt;
+    }
+    const nlohmann::json& view = (*views)[index->get<std::size_t>()];
+    const auto length = view.is_object() ? view.find("byteLength") : view.end();
+    if (!view.is_object() || length == view.end() || !length->is_number_unsigned()) {
+      return std::nullopt;
+    }
+    return length->get<std::uint64_t>();
+  };
+  std::size_t index = 0;
+  for (const nlohmann::json& accessor : *accessors) {
+    const auto refuse = [&] {
+      throw detail::GltfConversionError("glTF accessor " + std::to_string(index) +
+                                        " has a byte offset outside its buffer view.");
+    };
+    if (!accessor.is_object()) {
+      ++index;
+      continue;
+    }
+    if (const auto offset = accessor.find("byteOffset");
+        offset != accessor.end() && !offset->is_number_unsigned()) {
+      refuse();
+    }
+    const auto sparse = accessor.find("sparse");
+    if (sparse != accessor.end() && sparse->is_object()) {
+      for (const char* part : {"indices", "values"}) {
+        const auto reference = sparse->find(part);
+        if (reference == sparse->end() || !reference->is_object()) {
+          continue;
+        }
+        const auto offset = reference->find("byteOffset");
+        if (offset == reference->end()) {
+          continue;
+        }
+        if (!offset->is_number_unsigned() ||
+            offset->get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) {
+          refuse();
+        }
+        if (const auto length = viewLength(*reference);
+            length && offset->get<std::uint64_t>() > *length) {
+          refuse();
+        }
+      }
+    }
+    ++index;
+  }
+}
+
+// The bytes the accessors of a model may decode to: 64 times the model's own bytes (the file
+// and its external buffers) plus 256 MiB.
+std::uint64_t geometryBudget(std::uint64_t fileBytes, const tinygltf::Model& document) {
+  std::uint64_t modelBytes = fileBytes;
+  for (const tinygltf::Buffer& buffer : document.buffers) {
+    if (!buffer.uri.empty() && !tinygltf::IsDataURI(buffer.uri)) {
+      modelBytes += buffer.data.size();
+    }
+  }
+  return 64 * modelBytes + (std::uint64_t{256} << 20);
 }
 
 // Every buffer and image URI, of glTF and GLB alike, must be embedded data or a safe relative
@@ -83,6 +196,7 @@ void vetManifest(const nlohmann::json& manifest) {
   const nlohmann::json* images = array("images");
   const nlohmann::json* views = array("bufferViews");
   const nlohmann::json* buffers = array("buffers");
+  vetAccessorOffsets(manifest);
   if (images == nullptr) {
     return;
   }
@@ -132,7 +246,17 @@ const std::set<std::string>& GLTFSceneLoader::supportedExtensions() {
 ModelSceneLoadResult GLTFSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
-  // 1. Preflight.
+  try {
+    return loadSceneOrThrow(model, assetDirectories, format);
+  } catch (const std::bad_alloc&) {
+    throw GLTFSceneLoaderError::outOfMemory(model);
+  }
+}
+
+ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
+    const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
+    ModelFormat format) {
+  // 1. Preflight: the GLB container's chunk table, the manifest, glTF 1.0.
   std::string bytes;
   nlohmann::json manifest;
   GLTFManifestPreflight::Inspection inspection;
@@ -141,12 +265,24 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
   };
   try {
     bytes = fs::readRegularFile(model, GLTFManifestPreflight::kMaximumModelByteCount);
+    if (format == ModelFormat::glb && isGlbVersion1(data())) {
+      throw GLTFSceneLoaderError::unsupportedVersion(model);
+    }
     manifest = GLTFManifestPreflight::manifest(data(), format);
+    if (isGltf1Manifest(manifest)) {
+      throw GLTFSceneLoaderError::unsupportedVersion(model);
+    }
     inspection = {GLTFManifestPreflight::stringSet("extensionsUsed", manifest),
                   GLTFManifestPreflight::stringSet("extensionsRequired", manifest)};
+  } catch (const GLTFSceneLoaderError&) {
+    throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
   }
+  // The preflight checked every chunk against the container's length; bytes past it are not
+  // part of the model and are never handed on.
+  const std::size_t modelByteCount =
+      format == ModelFormat::glb ? *GLTFManifestPreflight::uint32(data(), 8) : bytes.size();
 
   // 2. Required extensions: those nothing renders, and (beyond them) those the conversion does
   // not honour.
@@ -177,7 +313,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
     const bool loaded =
         format == ModelFormat::glb
             ? loader.LoadBinaryFromMemory(&document, &error, &warning, data().data(),
-                                          static_cast<unsigned int>(bytes.size()), base)
+                                          static_cast<unsigned int>(modelByteCount), base)
             : loader.LoadASCIIFromString(&document, &error, &warning, bytes.data(),
                                          static_cast<unsigned int>(bytes.size()), base);
     if (!loaded) {
@@ -191,10 +327,14 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
   bytes.clear();
   bytes.shrink_to_fit();
 
-  // 4. Convert, and insist on geometry.
+  // 4. Convert within the geometry budget, and insist on geometry.
   std::shared_ptr<sg::Scene> scene;
   try {
-    scene = detail::convertGltfScene(document, manifest, resourceFolder);
+    scene = detail::convertGltfScene(document, manifest, resourceFolder,
+                                     geometryBudget(modelByteCount, document),
+                                     std::move(decoding.images));
+  } catch (const detail::GltfGeometryBudgetError& error) {
+    throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
   }

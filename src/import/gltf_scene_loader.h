@@ -30,7 +30,10 @@ class GLTFSceneLoader {
   /// directory, or beside the model when there is none. Returns the scene with the remarks:
   /// "gltf.extension-ignored" warnings, "gltf.texture-unavailable" warnings for images that
   /// could not be decoded, then one "gltf.animation-static-frame" info when the model has
-  /// animations. Throws GLTFSceneLoaderError.
+  /// animations. Throws GLTFSceneLoaderError: unsupportedVersion for glTF 1.0, geometryTooLarge
+  /// when the accessors would decode to more than 64 times the model's bytes plus 256 MiB,
+  /// outOfMemory when an allocation fails. Images past 8192 x 8192 pixels, or past 256 Mi pixels
+  /// for all images of the model, are dropped with the texture-unavailable warning.
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::vector<std::filesystem::path>& assetDirectories,
                                         ModelFormat format);
@@ -40,6 +43,11 @@ class GLTFSceneLoader {
   /// Physically based lighting for every material of `node` and its descendants, with roughness
   /// 1.0 and metalness 0.0 where those properties have no contents.
   static void normalizeMaterials(sg::Node& node);
+
+ private:
+  static ModelSceneLoadResult loadSceneOrThrow(
+      const std::filesystem::path& model,
+      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
 };
 
 }  // namespace orvanel

@@ -39,4 +39,29 @@ GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedRequiredExtensions(
   return error;
 }
 
+GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedVersion(const std::filesystem::path& model) {
+  GLTFSceneLoaderError error(
+      Kind::unsupportedVersion,
+      model.filename().string() + " is a glTF 1.0 model; glTF 1.0 is not supported.");
+  error.modelURL_ = model;
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::geometryTooLarge(const std::filesystem::path& model,
+                                                            std::uint64_t budgetBytes) {
+  GLTFSceneLoaderError error(Kind::geometryTooLarge,
+                             model.filename().string() +
+                                 " could not be loaded: its geometry needs more than " +
+                                 std::to_string(budgetBytes / (1024 * 1024)) +
+                                 " MiB, the most a model of its size may use.");
+  error.modelURL_ = model;
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::outOfMemory(const std::filesystem::path& model) {
+  GLTFSceneLoaderError error(Kind::outOfMemory, "Not enough memory to load the model.");
+  error.modelURL_ = model;
+  return error;
+}
+
 }  // namespace orvanel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +15,14 @@ namespace orvanel {
 /// `underlyingDescription()` and not shown.
 class GLTFSceneLoaderError : public Error {
  public:
-  enum class Kind { loadFailed, emptyScene, unsupportedRequiredExtensions };
+  enum class Kind {
+    loadFailed,
+    emptyScene,
+    unsupportedRequiredExtensions,
+    unsupportedVersion,
+    geometryTooLarge,
+    outOfMemory,
+  };
 
   /// "<file> could not be loaded as glTF."
   static GLTFSceneLoaderError loadFailed(const std::filesystem::path& model,
@@ -23,6 +31,14 @@ class GLTFSceneLoaderError : public Error {
   static GLTFSceneLoaderError emptyScene(const std::filesystem::path& model);
   /// "Required glTF extensions are not available: <names joined by ", ">."
   static GLTFSceneLoaderError unsupportedRequiredExtensions(std::vector<std::string> names);
+  /// "<file> is a glTF 1.0 model; glTF 1.0 is not supported."
+  static GLTFSceneLoaderError unsupportedVersion(const std::filesystem::path& model);
+  /// "<file> could not be loaded: its geometry needs more than <n> MiB, the most a model of its
+  /// size may use."
+  static GLTFSceneLoaderError geometryTooLarge(const std::filesystem::path& model,
+                                               std::uint64_t budgetBytes);
+  /// "Not enough memory to load the model."
+  static GLTFSceneLoaderError outOfMemory(const std::filesystem::path& model);
 
   Kind kind() const { return kind_; }
   const std::filesystem::path& modelURL() const { return modelURL_; }

@@ -251,10 +251,11 @@ TEST(GltfSceneConversionTest, MaterialsTable) {
   const glm::dvec4 uv = textured->diffuse.contentsTransform * glm::dvec4(1, 1, 0, 1);
   EXPECT_DOUBLE_EQ(uv.x, 2.5);
   EXPECT_DOUBLE_EQ(uv.y, 2.0);
-  EXPECT_TRUE(textured->metalness.image());
-  EXPECT_TRUE(textured->roughness.image());
   EXPECT_DOUBLE_EQ(textured->normal.intensity, 0.5);
-  EXPECT_DOUBLE_EQ(textured->ambientOcclusion.intensity, 0.25);
+  // The image could not be read: the factors stand alone (the renderer multiplies the
+  // untextured base colour's fallback by its factor).
+  EXPECT_EQ(textured->diffuse.imageFactor, glm::dvec4(1.0));
+  EXPECT_DOUBLE_EQ(*textured->metalness.number(), 1.0);
   EXPECT_DOUBLE_EQ(textured->transparency, 1.0);  // opaque
 }
 
@@ -327,6 +328,62 @@ TEST(GltfSceneConversionTest, MeshWithSeveralPrimitivesGetsUnidentifiedChildren)
   }
 }
 
+TEST(GltfSceneConversionTest, FactorsMultiplyTheirTextures) {
+  // One RGBA image for every map: red 200 (occlusion), green 100 (roughness), blue 50 (metal),
+  // alpha 128.
+  image::RgbaImage pixels(2, 1);
+  for (int x = 0; x < 2; ++x) {
+    std::uint8_t* p = pixels.pixel(x, 0);
+    p[0] = 200;
+    p[1] = 100;
+    p[2] = 50;
+    p[3] = 128;
+  }
+  GltfDocumentBuilder builder;
+  builder.addEmbeddedImage(image::encodePng(pixels), "image/png");
+  auto& manifest = builder.manifest();
+  const nlohmann::json pbr = {{"baseColorTexture", {{"index", 0}}},
+                              {"baseColorFactor", {0.25, 0.5, 1.0, 0.5}},
+                              {"metallicRoughnessTexture", {{"index", 0}}},
+                              {"metallicFactor", 0.5},
+                              {"roughnessFactor", 0.2}};
+  manifest["materials"] = nlohmann::json::array(
+      {{{"pbrMetallicRoughness", pbr}, {"occlusionTexture", {{"index", 0}, {"strength", 0.5}}}},
+       {{"pbrMetallicRoughness", pbr},
+        {"occlusionTexture", {{"index", 0}, {"strength", 1.0}}},
+        {"alphaMode", "BLEND"}}});
+  const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  builder.setScene({builder.addNode({{"mesh", builder.addMesh(positions, -1, 4, 0)}}),
+                    builder.addNode({{"mesh", builder.addMesh(positions, -1, 4, 1)}})});
+
+  const auto scene = convert(builder);
+  const auto opaque = scene->rootNode()->children()[0]->geometry()->materials()[0];
+  const auto blended = scene->rootNode()->children()[1]->geometry()->materials()[0];
+  const auto red = [](const sg::MaterialProperty& property) {
+    return property.image()->image->pixel(1, 0)[0];
+  };
+  for (const auto& material : {opaque, blended}) {
+    // The base colour factor (linear light) multiplies the texture's colour; its alpha goes to
+    // the material's transparency.
+    ASSERT_TRUE(material->diffuse.image() && material->diffuse.image()->image);
+    EXPECT_EQ(material->diffuse.imageFactor, glm::dvec4(0.25, 0.5, 1.0, 1.0));
+    // Metal from blue, roughness from green, each times its factor.
+    EXPECT_EQ(red(material->metalness), 50);
+    EXPECT_EQ(material->metalness.imageFactor, glm::dvec4(0.5, 0.5, 0.5, 1.0));
+    EXPECT_EQ(red(material->roughness), 100);
+    EXPECT_EQ(material->roughness.imageFactor, glm::dvec4(0.2, 0.2, 0.2, 1.0));
+    EXPECT_FALSE(material->transparent.hasContents());
+  }
+  // Occlusion 1 + strength * (sample - 1): 200 at strength 1, 255 - 0.5 * 55 at strength 0.5.
+  EXPECT_EQ(red(opaque->ambientOcclusion), 228);
+  EXPECT_EQ(red(blended->ambientOcclusion), 200);
+  // OPAQUE ignores the texture's alpha; BLEND keeps it and takes the factor's.
+  EXPECT_EQ(opaque->diffuse.image()->image->pixel(0, 0)[3], 255);
+  EXPECT_DOUBLE_EQ(opaque->transparency, 1.0);
+  EXPECT_EQ(blended->diffuse.image()->image->pixel(0, 0)[3], 128);
+  EXPECT_DOUBLE_EQ(blended->transparency, 0.5);
+}
+
 }  // namespace
 }  // namespace orvanel
 
@@ -342,16 +399,11 @@ TEST(GltfSceneConversionTest, EmbeddedMetalRoughnessImageIsSplitIntoItsChannels)
     p[2] = 30;  // metalness
     p[3] = 255;
   }
-  const std::vector<std::uint8_t> png = image::encodePng(pixels);
 
   GltfDocumentBuilder builder;
   const int mesh = builder.addTriangleMesh();
-  const int pngAccessor =
-      builder.addIntegers(std::vector<std::int64_t>(png.begin(), png.end()), 5121, "SCALAR");
+  builder.addEmbeddedImage(image::encodePng(pixels), "image/png");
   auto& manifest = builder.manifest();
-  const int view = manifest["accessors"][pngAccessor]["bufferView"];
-  manifest["images"] = nlohmann::json::array({{{"bufferView", view}, {"mimeType", "image/png"}}});
-  manifest["textures"] = nlohmann::json::array({{{"source", 0}}});
   manifest["materials"] = nlohmann::json::array(
       {{{"pbrMetallicRoughness", {{"metallicRoughnessTexture", {{"index", 0}}}}}}});
   manifest["meshes"][mesh]["primitives"][0]["material"] = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "import/gltf_scene_loader_error.h"
@@ -129,8 +130,12 @@ TEST_F(GltfSceneLoaderTest, FailuresNameOnlyTheFile) {
   EXPECT_EQ(preflight.description(), "bad.gltf could not be loaded as glTF.");
   EXPECT_EQ(preflight.underlyingDescription(), "The glTF manifest is not a valid JSON object.");
 
-  EXPECT_EQ(loadFailure("v1.glb", testing::glbContainer({{testing::kGlbJsonChunk, "{}"}}, 1))
-                .underlyingDescription(),
+  // A chunk after the manifest that reaches past the container is refused before the reader
+  // sees it.
+  std::string overlong = empty.glb();
+  overlong.replace(overlong.size() - empty.binary().size() - 8, 4,
+                   std::string("\xFF\x00\x00\x00", 4));
+  EXPECT_EQ(loadFailure("overlong.glb", overlong).underlyingDescription(),
             "The GLB container header or chunk table is invalid.");
 
   // An index past the vertices fails the load instead of reading past the data.
@@ -197,6 +202,88 @@ TEST_F(GltfSceneLoaderTest, UndecodableImageWarnsAndLeavesAnImageReference) {
   ASSERT_TRUE(material->diffuse.image());
   EXPECT_EQ(material->diffuse.image()->image, nullptr);
   EXPECT_EQ(material->diffuse.image()->sourcePath, (dir.path() / "broken.png").string());
+}
+
+TEST_F(GltfSceneLoaderTest, GltfOneIsRefusedByName) {
+  const std::string v1 = R"({"asset": {"version": "1.0"}, "meshes": {}})";
+  const std::string v1Number = R"({"asset": {"version": 1}, "meshes": {"m": {}}})";
+  const std::string v1NoVersion = R"({"meshes": {"box": {"primitives": []}}})";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"v1.gltf", v1},
+      {"number.gltf", v1Number},
+      {"unversioned.gltf", v1NoVersion},
+      {"container.glb", testing::glbContainer({{testing::kGlbJsonChunk, v1}}, 1)},
+      {"manifest.glb", testing::glbContainer({{testing::kGlbJsonChunk, v1}})},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const GLTFSceneLoaderError error = loadFailure(name, bytes);
+    EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::unsupportedVersion);
+    EXPECT_EQ(error.description(),
+              std::string(name) + " is a glTF 1.0 model; glTF 1.0 is not supported.");
+  }
+}
+
+TEST_F(GltfSceneLoaderTest, ByteOffsetsTheReaderWouldTakeAsZeroAreRefused) {
+  // Sparse substitutions of the triangle's first vertex: one index, one VEC3 value.
+  const auto sparseTriangle = [] {
+    GltfDocumentBuilder builder = triangleDocument();
+    const int indices = builder.addIntegers({0}, 5125, "SCALAR");
+    const int values = builder.addFloats({5, 5, 5}, "VEC3");
+    nlohmann::json& manifest = builder.manifest();
+    manifest["accessors"][0]["sparse"] = {
+        {"count", 1},
+        {"indices",
+         {{"bufferView", manifest["accessors"][indices]["bufferView"]}, {"componentType", 5125}}},
+        {"values", {{"bufferView", manifest["accessors"][values]["bufferView"]}}}};
+    return builder;
+  };
+  EXPECT_NO_THROW(load("sparse.glb", sparseTriangle().glb()));
+
+  const std::function<void(nlohmann::json&)> faults[] = {
+      [](nlohmann::json& m) { m["accessors"][0]["byteOffset"] = -12; },
+      [](nlohmann::json& m) { m["accessors"][0]["byteOffset"] = 1.5; },
+      [](nlohmann::json& m) { m["accessors"][0]["sparse"]["values"]["byteOffset"] = 13; },
+      [](nlohmann::json& m) {
+        m["accessors"][0]["sparse"]["values"]["byteOffset"] = std::uint64_t{1} << 32;
+      },
+      [](nlohmann::json& m) { m["accessors"][0]["sparse"]["indices"]["byteOffset"] = -4; },
+  };
+  for (std::size_t i = 0; i < std::size(faults); ++i) {
+    SCOPED_TRACE(i);
+    GltfDocumentBuilder builder = sparseTriangle();
+    faults[i](builder.manifest());
+    const GLTFSceneLoaderError error = loadFailure("offset.glb", builder.glb());
+    EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::loadFailed);
+    EXPECT_EQ(error.underlyingDescription(),
+              "glTF accessor 0 has a byte offset outside its buffer view.");
+  }
+}
+
+TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
+  // Accessors without buffer views are zeros that no byte of the file backs; six of 1 GiB each
+  // fail at the first, before anything is allocated.
+  const GltfDocumentBuilder bomb = testing::unbackedGeometryBomb();
+  const GLTFSceneLoaderError error = loadFailure("bomb.glb", bomb.glb());
+  EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::geometryTooLarge);
+  EXPECT_EQ(error.description(),
+            "bomb.glb could not be loaded: its geometry needs more than 256 MiB, the most a model "
+            "of its size may use.");
+
+  // The budget is for the whole model: one 48 MiB mesh shown by six nodes passes it too.
+  GltfDocumentBuilder instanced;
+  instanced.addFloats({0, 0, 0}, "VEC3");
+  const int mesh = instanced.addMesh(instanced.addUnbackedFloats(4 << 20, "VEC3"));
+  std::vector<int> instances;
+  for (int i = 0; i < 6; ++i) {
+    instances.push_back(instanced.addNode({{"mesh", mesh}}));
+  }
+  instanced.setScene(instances);
+  EXPECT_EQ(loadFailure("instanced.glb", instanced.glb()).kind(),
+            GLTFSceneLoaderError::Kind::geometryTooLarge);
 }
 
 }  // namespace

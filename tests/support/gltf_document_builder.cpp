@@ -131,6 +131,19 @@ int GltfDocumentBuilder::addIndices(const std::vector<std::uint16_t>& indices) {
   return accessor;
 }
 
+int GltfDocumentBuilder::addUnbackedFloats(std::uint64_t count, const std::string& type) {
+  manifest_["accessors"].push_back({{"componentType", 5126}, {"count", count}, {"type", type}});
+  return static_cast<int>(manifest_["accessors"].size()) - 1;
+}
+
+int GltfDocumentBuilder::addEmbeddedImage(const std::vector<std::uint8_t>& bytes,
+                                          const std::string& mimeType) {
+  manifest_["images"].push_back(
+      {{"bufferView", addView(std::string(bytes.begin(), bytes.end()))}, {"mimeType", mimeType}});
+  manifest_["textures"].push_back({{"source", manifest_["images"].size() - 1}});
+  return static_cast<int>(manifest_["textures"].size()) - 1;
+}
+
 int GltfDocumentBuilder::addMesh(int positions, int indices, int mode, int material,
                                  const nlohmann::json& attributes) {
   nlohmann::json primitive = {{"attributes", {{"POSITION", positions}}}, {"mode", mode}};
@@ -183,6 +196,18 @@ std::string GltfDocumentBuilder::gltfWithBufferUri(const std::string& uri) const
   nlohmann::json manifest = manifest_;
   manifest["buffers"] = nlohmann::json::array({{{"byteLength", binary_.size()}, {"uri", uri}}});
   return manifest.dump();
+}
+
+GltfDocumentBuilder unbackedGeometryBomb() {
+  GltfDocumentBuilder bomb;
+  bomb.addFloats({0, 0, 0}, "VEC3");  // the buffer the file must have
+  std::vector<int> roots;
+  for (int i = 0; i < 6; ++i) {
+    roots.push_back(
+        bomb.addNode({{"mesh", bomb.addMesh(bomb.addUnbackedFloats(89478485, "VEC3"))}}));
+  }
+  bomb.setScene(roots);
+  return bomb;
 }
 
 }  // namespace orvanel::testing

@@ -41,6 +41,12 @@ class GltfDocumentBuilder {
                   const std::string& type, bool normalized = false);
   /// An index accessor of unsigned 16-bit values.
   int addIndices(const std::vector<std::uint16_t>& indices);
+  /// An accessor of `count` float elements of `type` without a buffer view (zeros that no byte
+  /// of the file backs).
+  int addUnbackedFloats(std::uint64_t count, const std::string& type);
+  /// An image whose bytes are stored in the buffer, and a texture showing it; answers the
+  /// texture index.
+  int addEmbeddedImage(const std::vector<std::uint8_t>& bytes, const std::string& mimeType);
 
   /// A mesh of one primitive with POSITION `positions`, optional indices, mode and material;
   /// `attributes` adds further attributes. Answers the mesh index.
@@ -68,5 +74,9 @@ class GltfDocumentBuilder {
   nlohmann::json manifest_;
   std::string binary_;
 };
+
+/// A geometry bomb: six nodes whose meshes read accessors of 1 GiB of zeros each, without buffer
+/// views (the file is a few hundred bytes).
+GltfDocumentBuilder unbackedGeometryBomb();
 
 }  // namespace orvanel::testing

@@ -11,10 +11,6 @@
 namespace orvanel::detail {
 namespace {
 
-// Accessors without a buffer view are made of zeros; their size is not backed by any data, so
-// it is bounded here (2^28 floats, 1 GiB).
-constexpr std::uint64_t kMaximumUnbackedComponents = std::uint64_t{1} << 28;
-
 [[noreturn]] void fail(const std::string& what) {
   throw GltfConversionError(what);
 }
@@ -179,6 +175,14 @@ std::size_t elementBytes(int type, int size) {
 
 }  // namespace
 
+void GltfAccessorReader::charge(std::uint64_t count, std::uint64_t bytesPerElement) const {
+  const unsigned __int128 bytes = static_cast<unsigned __int128>(count) * bytesPerElement;
+  if (bytes > budgetBytes_ - spentBytes_) {
+    throw GltfGeometryBudgetError(budgetBytes_);
+  }
+  spentBytes_ += static_cast<std::uint64_t>(bytes);
+}
+
 std::size_t GltfAccessorReader::count(int accessor) const {
   return accessorAt(model_, accessor).count;
 }
@@ -201,6 +205,7 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
   const std::string what = "glTF accessor " + std::to_string(index);
   const std::size_t elementSize = elementBytes(accessor.type, size);
 
+  const std::uint64_t elementFloatBytes = static_cast<std::uint64_t>(n) * sizeof(float);
   std::vector<float> values;
   if (accessor.bufferView >= 0) {
     const std::size_t declaredStride =
@@ -209,6 +214,7 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
             : 0;
     const Span span = viewSpan(model_, accessor.bufferView, accessor.byteOffset, accessor.count,
                                elementSize, declaredStride, what);
+    charge(accessor.count, elementFloatBytes);
     values.resize(accessor.count * static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < accessor.count; ++i) {
       const std::uint8_t* element = span.first + i * span.stride;
@@ -218,9 +224,8 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
       }
     }
   } else {
-    if (static_cast<std::uint64_t>(accessor.count) * n > kMaximumUnbackedComponents) {
-      fail(what + " is too large.");
-    }
+    // Zeros that no data backs: only the budget bounds them.
+    charge(accessor.count, elementFloatBytes);
     values.assign(accessor.count * static_cast<std::size_t>(n), 0.0f);
   }
 
@@ -281,6 +286,7 @@ std::vector<std::uint32_t> GltfAccessorReader::indices(int index) const {
           : 0;
   const Span span = viewSpan(model_, accessor.bufferView, accessor.byteOffset, accessor.count,
                              static_cast<std::size_t>(size), declaredStride, what);
+  charge(accessor.count, sizeof(std::uint32_t));
   std::vector<std::uint32_t> result(accessor.count);
   for (std::size_t i = 0; i < accessor.count; ++i) {
     result[i] = static_cast<std::uint32_t>(

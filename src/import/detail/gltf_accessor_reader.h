@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,10 +12,14 @@ namespace orvanel::detail {
 
 /// Reads glTF accessors into plain arrays, checking every byte against its buffer: strides,
 /// offsets, counts and sparse substitutions. Throws GltfConversionError for anything that does
-/// not fit.
+/// not fit. Every array read counts against a budget of bytes for the whole document, because
+/// accessors without buffer views and accessors read again for every node that shows their mesh
+/// are not bounded by the file's size; past the budget a read throws GltfGeometryBudgetError
+/// before it allocates.
 class GltfAccessorReader {
  public:
-  explicit GltfAccessorReader(const tinygltf::Model& model) : model_(model) {}
+  explicit GltfAccessorReader(const tinygltf::Model& model, std::uint64_t byteBudget = UINT64_MAX)
+      : model_(model), budgetBytes_(byteBudget) {}
 
   /// The number of elements of the accessor.
   std::size_t count(int accessor) const;
@@ -31,7 +36,12 @@ class GltfAccessorReader {
   std::vector<std::uint32_t> indices(int accessor) const;
 
  private:
+  // Counts `count` elements of `bytesPerElement` against the budget.
+  void charge(std::uint64_t count, std::uint64_t bytesPerElement) const;
+
   const tinygltf::Model& model_;
+  std::uint64_t budgetBytes_;
+  mutable std::uint64_t spentBytes_ = 0;
 };
 
 }  // namespace orvanel::detail

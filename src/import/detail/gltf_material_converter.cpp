@@ -1,6 +1,7 @@
 #include "import/detail/gltf_material_converter.h"
 
 #include <cmath>
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -107,14 +108,17 @@ double srgbFromLinear(double linear) {
   return 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-GltfMaterialConverter::GltfMaterialConverter(const tinygltf::Model& model,
-                                             const nlohmann::json& manifest,
-                                             std::filesystem::path resourceFolder)
+GltfMaterialConverter::GltfMaterialConverter(
+    const tinygltf::Model& model, const nlohmann::json& manifest,
+    std::filesystem::path resourceFolder,
+    std::vector<std::shared_ptr<const image::RgbaImage>> images)
     : model_(model),
       manifest_(manifest),
       resourceFolder_(std::move(resourceFolder)),
       materials_(model.materials.size()),
-      images_(model.images.size()) {}
+      images_(std::move(images)) {
+  images_.resize(model.images.size());
+}
 
 const nlohmann::json* GltfMaterialConverter::materialJson(int index) const {
   const nlohmann::json* materials = member(&manifest_, "materials");
@@ -152,16 +156,6 @@ void GltfMaterialConverter::assignTexture(sg::MaterialProperty& property, int te
   if (texture.source >= 0 && static_cast<std::size_t>(texture.source) < model_.images.size()) {
     const auto source = static_cast<std::size_t>(texture.source);
     const tinygltf::Image& gltfImage = model_.images[source];
-    if (!images_[source] && gltfImage.width > 0 && gltfImage.height > 0 &&
-        gltfImage.component == 4 && gltfImage.bits == 8 &&
-        gltfImage.image.size() ==
-            static_cast<std::size_t>(gltfImage.width) * gltfImage.height * 4) {
-      auto decoded = std::make_shared<image::RgbaImage>();
-      decoded->width = gltfImage.width;
-      decoded->height = gltfImage.height;
-      decoded->pixels.assign(gltfImage.image.begin(), gltfImage.image.end());
-      images_[source] = std::move(decoded);
-    }
     image.image = images_[source];
     if (!gltfImage.uri.empty() && !tinygltf::IsDataURI(gltfImage.uri)) {
       image.sourcePath = (resourceFolder_ / gltfImage.uri).string();
@@ -188,23 +182,59 @@ void GltfMaterialConverter::assignTexture(sg::MaterialProperty& property, int te
   }
 }
 
-void GltfMaterialConverter::selectChannel(sg::MaterialProperty& property, int channel) {
+void GltfMaterialConverter::derive(sg::MaterialProperty& property, int key,
+                                   const std::function<void(std::uint8_t*)>& change) {
   const sg::MaterialImage* reference = property.image();
   if (reference == nullptr || !reference->image) {
     return;
   }
-  auto& derived = channelImages_[{reference->image.get(), channel}];
+  auto& derived = derivedImages_[{reference->image.get(), key}];
   if (!derived) {
-    const image::RgbaImage& source = *reference->image;
-    auto single = std::make_shared<image::RgbaImage>(source.width, source.height);
-    for (std::size_t i = 0; i + 3 < source.pixels.size(); i += 4) {
-      const std::uint8_t value = source.pixels[i + static_cast<std::size_t>(channel)];
-      single->pixels[i] = single->pixels[i + 1] = single->pixels[i + 2] = value;
-      single->pixels[i + 3] = 255;
+    auto copy = std::make_shared<image::RgbaImage>(*reference->image);
+    for (std::size_t i = 0; i + 3 < copy->pixels.size(); i += 4) {
+      change(&copy->pixels[i]);
     }
-    derived = std::move(single);
+    derived = std::move(copy);
   }
   property.contents = sg::MaterialImage{derived, reference->sourcePath};
+}
+
+void GltfMaterialConverter::selectChannel(sg::MaterialProperty& property, int channel) {
+  derive(property, channel, [channel](std::uint8_t* pixel) {
+    pixel[0] = pixel[1] = pixel[2] = pixel[channel];
+    pixel[3] = 255;
+  });
+}
+
+void GltfMaterialConverter::applyOcclusionStrength(sg::MaterialProperty& property,
+                                                   double strength) {
+  strength = clamp01(strength);
+  if (strength == 1.0) {
+    return;
+  }
+  // occlusion = 1 + strength * (sample - 1), in the red channel the renderer reads; keyed by
+  // the strength in millionths so that materials of different strengths keep their own images.
+  const auto key = static_cast<int>(std::lround(strength * 1e6)) + 1000;
+  derive(property, key, [strength](std::uint8_t* pixel) {
+    const double value = 255.0 - strength * (255.0 - pixel[0]);
+    pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(std::lround(value));
+    pixel[3] = 255;
+  });
+}
+
+void GltfMaterialConverter::makeOpaque(sg::MaterialProperty& property) {
+  const sg::MaterialImage* reference = property.image();
+  if (reference == nullptr || !reference->image) {
+    return;
+  }
+  const std::vector<std::uint8_t>& pixels = reference->image->pixels;
+  bool translucent = false;
+  for (std::size_t i = 3; i < pixels.size() && !translucent; i += 4) {
+    translucent = pixels[i] != 255;
+  }
+  if (translucent) {
+    derive(property, -1, [](std::uint8_t* pixel) { pixel[3] = 255; });
+  }
 }
 
 std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
@@ -220,30 +250,40 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   material->lightingModel = sg::LightingModel::physicallyBased;
   material->isDoubleSided = source.doubleSided;
 
-  // Base colour: the texture when there is one, else the factor.
+  // Base colour: the factor, times the texture when there is one. glTF gives the factor in
+  // linear light, which is how the renderer multiplies it with the decoded texture.
   const sg::Color base = srgbColor(pbr.baseColorFactor, 1.0);
   if (pbr.baseColorTexture.index >= 0) {
     assignTexture(material->diffuse, pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord,
                   member(pbrJson, "baseColorTexture"));
   }
-  if (!material->diffuse.image()) {
+  if (material->diffuse.image()) {
+    const auto at = [&](std::size_t i) {
+      return i < pbr.baseColorFactor.size() ? clamp01(pbr.baseColorFactor[i]) : 1.0;
+    };
+    material->diffuse.imageFactor = {at(0), at(1), at(2), 1.0};
+  } else {
     material->diffuse.contents = base.withAlpha(1.0);
   }
 
-  // Metal and roughness: the factors as numbers, or the packed texture scaled by them.
-  material->metalness.contents = clamp01(pbr.metallicFactor);
-  material->roughness.contents = clamp01(pbr.roughnessFactor);
+  // Metal and roughness: the factors, times the blue (metal) and green (roughness) channels of
+  // the packed texture when it could be decoded.
+  const double metallic = clamp01(pbr.metallicFactor);
+  const double roughness = clamp01(pbr.roughnessFactor);
+  material->metalness.contents = metallic;
+  material->roughness.contents = roughness;
   if (pbr.metallicRoughnessTexture.index >= 0) {
     const nlohmann::json* info = member(pbrJson, "metallicRoughnessTexture");
-    assignTexture(material->metalness, pbr.metallicRoughnessTexture.index,
-                  pbr.metallicRoughnessTexture.texCoord, info);
-    assignTexture(material->roughness, pbr.metallicRoughnessTexture.index,
-                  pbr.metallicRoughnessTexture.texCoord, info);
-    selectChannel(material->metalness, 2);
-    selectChannel(material->roughness, 1);
-    if (material->metalness.image()) {
-      material->metalness.intensity = clamp01(pbr.metallicFactor);
-      material->roughness.intensity = clamp01(pbr.roughnessFactor);
+    sg::MaterialProperty packed;
+    assignTexture(packed, pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord,
+                  info);
+    if (packed.image() && packed.image()->image) {
+      material->metalness = packed;
+      material->roughness = packed;
+      selectChannel(material->metalness, 2);
+      selectChannel(material->roughness, 1);
+      material->metalness.imageFactor = {metallic, metallic, metallic, 1.0};
+      material->roughness.imageFactor = {roughness, roughness, roughness, 1.0};
     }
   }
 
@@ -255,7 +295,8 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   if (source.occlusionTexture.index >= 0) {
     assignTexture(material->ambientOcclusion, source.occlusionTexture.index,
                   source.occlusionTexture.texCoord, member(json, "occlusionTexture"));
-    material->ambientOcclusion.intensity = clamp01(source.occlusionTexture.strength);
+    applyOcclusionStrength(material->ambientOcclusion,
+                           finiteOr(source.occlusionTexture.strength, 1.0));
   }
 
   // Emission: the texture or the factor, times KHR_materials_emissive_strength.
@@ -273,16 +314,14 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
              "emissiveStrength", 1.0);
   material->emission.intensity = std::max(strength, 0.0);
 
-  // Alpha: BLEND and MASK take the base colour's alpha (factor, and the texture's alpha channel
-  // through the transparent property); OPAQUE ignores alpha.
+  // Alpha: BLEND and MASK take the base colour's alpha, the factor's times the texture's (the
+  // renderer multiplies the texture's alpha in already); OPAQUE ignores alpha, the texture's too.
   if (source.alphaMode == "BLEND" || source.alphaMode == "MASK") {
     material->transparency = base.alpha;
-    if (const sg::MaterialImage* image = material->diffuse.image()) {
-      material->transparent = material->diffuse;
-      material->transparent.contents = *image;
-    }
     material->transparencyMode = sg::TransparencyMode::aOne;
     material->blendMode = sg::BlendMode::alpha;
+  } else {
+    makeOpaque(material->diffuse);
   }
   return material;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,16 +18,18 @@ class Model;
 namespace orvanel::detail {
 
 /// Turns the materials of a glTF document into scene-graph materials: metal-roughness with base
-/// colour, emission (and KHR_materials_emissive_strength), normal and occlusion maps, alpha
-/// modes, double-sided faces, texture coordinate sets, samplers and KHR_texture_transform.
-/// Factor colours, which glTF gives in linear light, are converted to sRGB. Images are shared
-/// between the materials that use them.
+/// colour (factors times textures), emission (and KHR_materials_emissive_strength), normal and
+/// occlusion maps, alpha modes, double-sided faces, texture coordinate sets, samplers and
+/// KHR_texture_transform. Factor colours, which glTF gives in linear light, are converted to sRGB.
+/// Images are shared between the materials that use them.
 class GltfMaterialConverter {
  public:
   /// `manifest` is the parsed manifest (for extension objects); `resourceFolder` is where
-  /// relative image URIs were read from, recorded as the images' source paths.
+  /// relative image URIs were read from, recorded as the images' source paths; `images` are the
+  /// decoded images by image index (null, or missing past the end, where none was decoded).
   GltfMaterialConverter(const tinygltf::Model& model, const nlohmann::json& manifest,
-                        std::filesystem::path resourceFolder);
+                        std::filesystem::path resourceFolder,
+                        std::vector<std::shared_ptr<const image::RgbaImage>> images);
 
   /// The material for a primitive's material index; -1 (or an index past the list) gives the
   /// document's default material, one shared object.
@@ -37,10 +41,18 @@ class GltfMaterialConverter {
   // could not be decoded), its sampler, texture coordinate set and transform.
   void assignTexture(sg::MaterialProperty& property, int textureIndex, int texCoord,
                      const nlohmann::json* textureInfo);
+  // Replaces the decoded image of `property` by a copy with `change` applied to every pixel
+  // (RGBA bytes), made once per source image and `key`.
+  void derive(sg::MaterialProperty& property, int key,
+              const std::function<void(std::uint8_t*)>& change);
   // Replaces the image of `property` by one channel of it (0 red ... 2 blue) copied into red,
   // green and blue: the renderer reads metalness and roughness from red, glTF packs them into
   // blue and green of one texture.
   void selectChannel(sg::MaterialProperty& property, int channel);
+  // Applies an occlusion texture's strength (0...1) to its red channel.
+  void applyOcclusionStrength(sg::MaterialProperty& property, double strength);
+  // Sets the alpha of the image to opaque where it is not, for glTF's OPAQUE mode.
+  void makeOpaque(sg::MaterialProperty& property);
   const nlohmann::json* materialJson(int index) const;
 
   const tinygltf::Model& model_;
@@ -49,7 +61,7 @@ class GltfMaterialConverter {
   std::vector<std::shared_ptr<sg::Material>> materials_;
   std::vector<std::shared_ptr<const image::RgbaImage>> images_;
   std::map<std::pair<const image::RgbaImage*, int>, std::shared_ptr<const image::RgbaImage>>
-      channelImages_;
+      derivedImages_;
   std::shared_ptr<sg::Material> defaultMaterial_;
 };
 

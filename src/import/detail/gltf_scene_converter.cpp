@@ -102,11 +102,12 @@ std::optional<Element> elementFor(int mode, std::vector<std::uint32_t> indices) 
 class SceneBuilder {
  public:
   SceneBuilder(const tinygltf::Model& model, const nlohmann::json& manifest,
-               const std::filesystem::path& resourceFolder)
+               const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
+               std::vector<std::shared_ptr<const image::RgbaImage>> images)
       : model_(model),
         manifest_(manifest),
-        accessors_(model),
-        materials_(model, manifest, resourceFolder),
+        accessors_(model, geometryBudgetBytes),
+        materials_(model, manifest, resourceFolder, std::move(images)),
         nodes_(model.nodes.size()) {}
 
   std::shared_ptr<sg::Scene> build() {
@@ -507,10 +508,12 @@ class SceneBuilder {
 
 }  // namespace
 
-std::shared_ptr<sg::Scene> convertGltfScene(const tinygltf::Model& model,
-                                            const nlohmann::json& manifest,
-                                            const std::filesystem::path& resourceFolder) {
-  return SceneBuilder(model, manifest, resourceFolder).build();
+std::shared_ptr<sg::Scene> convertGltfScene(
+    const tinygltf::Model& model, const nlohmann::json& manifest,
+    const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
+    std::vector<std::shared_ptr<const image::RgbaImage>> images) {
+  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images))
+      .build();
 }
 
 }  // namespace orvanel::detail

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/image/rgba_image.h"
 #include "platform/scene/scene.h"
 
 namespace tinygltf {
@@ -25,9 +28,12 @@ namespace orvanel::detail {
 /// - cameras, KHR_lights_punctual lights, skins (skinner with skeleton, bones and inverse bind
 ///   matrices), morph targets (morpher with target geometries and weights) and each animation
 ///   registered once, on the node its first channel targets, with its duration.
-/// Throws GltfConversionError for data that does not fit its buffers or references.
-std::shared_ptr<sg::Scene> convertGltfScene(const tinygltf::Model& model,
-                                            const nlohmann::json& manifest,
-                                            const std::filesystem::path& resourceFolder);
+/// `images` are the document's decoded images by image index (null where none was decoded).
+/// Throws GltfConversionError for data that does not fit its buffers or references, and
+/// GltfGeometryBudgetError when the accessors read would take more than `geometryBudgetBytes`.
+std::shared_ptr<sg::Scene> convertGltfScene(
+    const tinygltf::Model& model, const nlohmann::json& manifest,
+    const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
+    std::vector<std::shared_ptr<const image::RgbaImage>> images);
 
 }  // namespace orvanel::detail

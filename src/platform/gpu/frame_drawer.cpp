@@ -82,17 +82,22 @@ class DrawContext {
     } else if (const double* number = property.number()) {
       value = glm::vec4(glm::vec3(static_cast<float>(*number)), 1.0f);
     } else if (const sg::MaterialImage* image = property.image()) {
+      // The slot's unit is made active first: looking the texture up binds (and uploads) it on
+      // the active unit, which must not be another slot's.
+      glActiveTexture(GL_TEXTURE0 + slot.unit);
       const GlTexture* texture = resources_.texture(image->image, slot.kind == SlotKind::color);
       if (texture != nullptr) {
-        glActiveTexture(GL_TEXTURE0 + slot.unit);
         glBindTexture(GL_TEXTURE_2D, texture->id());
         glBindSampler(slot.unit, resources_.sampler(property.wrapS, property.wrapT).id());
         textured = true;
       } else {
+        // An image that could not be decoded leaves its factor (white or neutral without one).
+        value = slot.fallback * glm::vec4(property.imageFactor);
         present = false;
       }
     }
     program_.set(member(slot.uniform, "value").c_str(), value);
+    program_.set(member(slot.uniform, "factor").c_str(), glm::vec4(property.imageFactor));
     program_.set(member(slot.uniform, "textured").c_str(), textured ? 1 : 0);
     program_.set(member(slot.uniform, "channel").c_str(), property.mappingChannel);
     program_.set(member(slot.uniform, "transform").c_str(),

@@ -28,6 +28,9 @@ bool imageHasTransparency(const sg::MaterialProperty& property) {
   if (image == nullptr || !image->image) {
     return false;
   }
+  if (property.imageFactor.a < 1.0) {
+    return true;
+  }
   const std::vector<std::uint8_t>& pixels = image->image->pixels;
   for (std::size_t offset = 3; offset < pixels.size(); offset += 4) {
     if (pixels[offset] != 255) {

@@ -44,9 +44,10 @@ in vec2 vTexcoord[4];
 out vec4 fragColor;
 
 // One material slot: a constant (linear colour, or a number in .r) or a texture sampled with a
-// texture-coordinate channel and a contents transform.
+// texture-coordinate channel and a contents transform, and multiplied by a factor.
 struct MaterialMap {
   vec4 value;
+  vec4 factor;
   bool textured;
   int channel;
   mat3 transform;
@@ -100,7 +101,7 @@ vec4 sampleMap(MaterialMap map, sampler2D textureUnit) {
   if (!map.textured) {
     return map.value;
   }
-  return texture(textureUnit, mapCoordinates(map));
+  return texture(textureUnit, mapCoordinates(map)) * map.factor;
 }
 
 // Tangent frame from screen-space derivatives of position and texture coordinates, so normal

@@ -1,5 +1,6 @@
 #include "platform/image/image_decoder.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -33,7 +34,42 @@ std::string failureReason() {
 
 }  // namespace
 
-RgbaImage decodeImage(std::span<const std::uint8_t> bytes, int maximumSide) {
+int jpegScanCount(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+    return 0;
+  }
+  int scans = 0;
+  std::size_t at = 2;
+  while (at + 1 < bytes.size()) {
+    if (bytes[at] != 0xFF) {
+      ++at;  // entropy-coded data between markers
+      continue;
+    }
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == 0xFF) {
+      ++at;  // fill byte
+      continue;
+    }
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;  // stuffed zero, TEM and restart markers carry no length
+      continue;
+    }
+    if (marker == 0xD9) {
+      break;  // end of image
+    }
+    if (marker == 0xDA) {
+      ++scans;
+    }
+    if (at + 3 >= bytes.size()) {
+      break;
+    }
+    const std::size_t length = static_cast<std::size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    at += 2 + length;
+  }
+  return scans;
+}
+
+RgbaImage decodeImage(std::span<const std::uint8_t> bytes, int maximumSide, PixelBudget* budget) {
   if (bytes.empty()) {
     throw ImageError::imageUndecodable("no data");
   }
@@ -50,6 +86,18 @@ RgbaImage decodeImage(std::span<const std::uint8_t> bytes, int maximumSide) {
   if (width > maximumSide || height > maximumSide) {
     throw ImageError::imageTooLarge(width, height, maximumSide);
   }
+  const std::uint64_t pixelCount = static_cast<std::uint64_t>(std::max(width, 0)) *
+                                   static_cast<std::uint64_t>(std::max(height, 0));
+  if (pixelCount > kMaximumImagePixels) {
+    throw ImageError::imageHasTooManyPixels(width, height, kMaximumImagePixels);
+  }
+  if (jpegScanCount(bytes) > kMaximumJpegScans) {
+    throw ImageError::imageUndecodable("the JPEG has more than " +
+                                       std::to_string(kMaximumJpegScans) + " scans");
+  }
+  if (budget != nullptr && !budget->take(pixelCount)) {
+    throw ImageError::pixelBudgetExhausted(width, height, budget->total());
+  }
   std::unique_ptr<stbi_uc, StbFree> pixels(
       stbi_load_from_memory(bytes.data(), length, &width, &height, &components, 4));
   if (!pixels) {
@@ -62,6 +110,9 @@ RgbaImage decodeImage(std::span<const std::uint8_t> bytes, int maximumSide) {
   }
   if (width > maximumSide || height > maximumSide) {
     throw ImageError::imageTooLarge(width, height, maximumSide);
+  }
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) != pixelCount) {
+    throw ImageError::imageUndecodable("the decoded size differs from the header");
   }
   RgbaImage image(width, height);
   std::memcpy(image.pixels.data(), pixels.get(), image.pixels.size());

@@ -28,4 +28,24 @@ ImageError ImageError::imageUndecodable(const std::string& reason) {
   return ImageError(Kind::imageUndecodable, "The image could not be decoded: " + reason + ".");
 }
 
+namespace {
+
+std::string pixelSize(int width, int height) {
+  return "The image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
+
+}  // namespace
+
+ImageError ImageError::imageHasTooManyPixels(int width, int height, std::uint64_t maximumPixels) {
+  return ImageError(Kind::pixelLimitExceeded, pixelSize(width, height) +
+                                                  " exceeds the maximum of " +
+                                                  std::to_string(maximumPixels) + " pixels.");
+}
+
+ImageError ImageError::pixelBudgetExhausted(int width, int height, std::uint64_t budgetPixels) {
+  return ImageError(Kind::pixelLimitExceeded, pixelSize(width, height) +
+                                                  " would take the model's images past " +
+                                                  std::to_string(budgetPixels) + " pixels in all.");
+}
+
 }  // namespace orvanel::image

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/error/error.h"
@@ -16,6 +17,7 @@ class ImageError : public Error {
     pngDecodingFailed,
     imageTooLarge,
     imageUndecodable,
+    pixelLimitExceeded,
   };
 
   /// A canvas of the given size cannot be made (a side below 1 or a size beyond memory limits).
@@ -28,6 +30,10 @@ class ImageError : public Error {
   static ImageError imageTooLarge(int width, int height, int maximumSide);
   /// The bytes are not an image of a supported format, or are corrupt.
   static ImageError imageUndecodable(const std::string& reason);
+  /// The image has more pixels than one image may have.
+  static ImageError imageHasTooManyPixels(int width, int height, std::uint64_t maximumPixels);
+  /// The image would take the pixels of a model's images past what they may decode to in all.
+  static ImageError pixelBudgetExhausted(int width, int height, std::uint64_t budgetPixels);
 
   Kind kind() const noexcept { return kind_; }
 

@@ -39,6 +39,9 @@ struct MaterialProperty {
   MaterialContents contents;
   /// Multiplies the contents (emission strength, normal-map strength, ...).
   double intensity = 1.0;
+  /// Multiplies every sample of an image, red, green, blue and alpha, in linear light for colour
+  /// slots (a glTF factor applied to its texture). Colour and number contents ignore it.
+  glm::dvec4 imageFactor{1.0};
   WrapMode wrapS = WrapMode::clamp;
   WrapMode wrapT = WrapMode::clamp;
   /// Index of the texture-coordinate set the image is sampled with.

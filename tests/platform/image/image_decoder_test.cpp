@@ -112,3 +112,102 @@ TEST(ImageDecoderTest, CorruptOrUnknownBytesAreTypedErrors) {
 
 }  // namespace
 }  // namespace orvanel::image
+
+namespace orvanel::image {
+namespace {
+
+void appendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+// A PNG whose header announces `width` x `height` RGBA pixels, followed by a few bytes of
+// image data that could never fill them: enough for the header check, which must refuse it
+// before any pixel is decoded.
+std::vector<std::uint8_t> pngAnnouncing(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    appendBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    appendBigEndian32(out, 0);  // the decoder does not check CRCs
+  };
+  std::vector<std::uint8_t> header;
+  appendBigEndian32(header, width);
+  appendBigEndian32(header, height);
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  chunk("IHDR", header);
+  chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+  chunk("IEND", {});
+  return out;
+}
+
+// A progressive 8 x 8 greyscale JPEG header followed by `scans` start-of-scan segments, each with
+// a little entropy-coded data holding a stuffed 0xFF and a restart marker.
+std::vector<std::uint8_t> jpegWithScans(int scans) {
+  std::vector<std::uint8_t> out = {0xFF, 0xD8};
+  out.insert(out.end(),
+             {0xFF, 0xC2, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01, 0x01, 0x11, 0x00});
+  for (int i = 0; i < scans; ++i) {
+    out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00});
+    out.insert(out.end(), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56});
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
+ImageError::Kind failureKind(const std::vector<std::uint8_t>& bytes,
+                             PixelBudget* budget = nullptr) {
+  try {
+    decodeImage(bytes, kMaximumTextureSide, budget);
+  } catch (const ImageError& error) {
+    return error.kind();
+  }
+  ADD_FAILURE() << "decoded";
+  return ImageError::Kind::canvasCreationFailed;
+}
+
+TEST(ImageDecoderLimitsTest, ImagesWithTooManyPixelsAreRefusedFromTheirHeader) {
+  // 16384 x 16384 keeps within the side limit but holds four times the pixels one image may
+  // have; a 16384 x 4097 strip is just past it; 8192 x 8192 is allowed and only fails later,
+  // for want of data.
+  EXPECT_EQ(failureKind(pngAnnouncing(16384, 16384)), ImageError::Kind::pixelLimitExceeded);
+  EXPECT_EQ(failureKind(pngAnnouncing(16384, 4097)), ImageError::Kind::pixelLimitExceeded);
+  EXPECT_EQ(failureKind(pngAnnouncing(8192, 8192)), ImageError::Kind::imageUndecodable);
+}
+
+TEST(ImageDecoderLimitsTest, AModelsImagesShareOnePixelBudget) {
+  const std::vector<std::uint8_t> png = encodePng(RgbaImage(4, 4));
+  PixelBudget budget(40);
+  EXPECT_NO_THROW(decodeImage(png, 16, &budget));
+  EXPECT_NO_THROW(decodeImage(png, 16, &budget));
+  EXPECT_EQ(budget.remaining(), 8u);
+  EXPECT_EQ(failureKind(png, &budget), ImageError::Kind::pixelLimitExceeded);
+  EXPECT_EQ(budget.remaining(), 8u);  // a refused image takes nothing
+  // An undecodable header takes nothing either.
+  EXPECT_EQ(failureKind(std::vector<std::uint8_t>{1, 2, 3}, &budget),
+            ImageError::Kind::imageUndecodable);
+  EXPECT_EQ(budget.remaining(), 8u);
+}
+
+TEST(ImageDecoderLimitsTest, JpegScansAreCountedAcrossEntropyCodedData) {
+  EXPECT_EQ(jpegScanCount(jpegWithScans(3)), 3);
+  EXPECT_EQ(jpegScanCount(jpegWithScans(kMaximumJpegScans + 1)), kMaximumJpegScans + 1);
+  EXPECT_EQ(jpegScanCount(writeWithStb("jpg", opaqueQuadrants(32))), 1);
+  EXPECT_EQ(jpegScanCount(encodePng(RgbaImage(2, 2))), 0);
+  // A length that runs past the end stops the count instead of reading on.
+  EXPECT_EQ(jpegScanCount(std::vector<std::uint8_t>{0xFF, 0xD8, 0xFF, 0xDA, 0xFF}), 1);
+
+  EXPECT_EQ(failureKind(jpegWithScans(kMaximumJpegScans + 1)), ImageError::Kind::imageUndecodable);
+  try {
+    decodeImage(jpegWithScans(2000), kMaximumTextureSide);
+    FAIL();
+  } catch (const ImageError& error) {
+    EXPECT_EQ(error.description(),
+              "The image could not be decoded: the JPEG has more than 100 scans.");
+  }
+}
+
+}  // namespace
+}  // namespace orvanel::image
