@@ -80,11 +80,15 @@ loaders::SceneFileLoadOptions readerOptions(
 
 loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
                                    const loaders::SceneFileLoadOptions& options,
-                                   bool joinBitIdenticalVerticesOnly = false) {
+                                   bool objFile = false) {
   loaders::AssimpLoadOptions assimpOptions;
   assimpOptions.assetDirectories = options.assetDirectories;
   assimpOptions.maximumTextureSide = options.maximumTextureSide;
-  assimpOptions.joinBitIdenticalVerticesOnly = joinBitIdenticalVerticesOnly;
+  // Assimp's own join step compares vertices within a tolerance through a spatial sort and
+  // takes most of a large OBJ file's import; the bit-exact join gives the same pictures. Assimp
+  // never reads an OBJ file's material libraries: our reader does.
+  assimpOptions.joinBitIdenticalVerticesOnly = objFile;
+  assimpOptions.readModelFileOnly = objFile;
   loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelFile, assimpOptions);
   return {std::move(loaded.scene), std::move(loaded.textureNotices), {}};
 }
@@ -93,10 +97,8 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
                                 const loaders::SceneFileLoadOptions& options) {
   SceneKitOBJMaterialNormalization::Prepared prepared =
       SceneKitOBJMaterialNormalization::prepare(modelFile, options.assetDirectories);
-  // Assimp's own join step compares vertices within a tolerance through a spatial sort and
-  // takes most of a large OBJ file's import; the bit-exact join gives the same pictures.
-  loaders::SceneFileLoad load =
-      assimpScene(modelFile, options, /*joinBitIdenticalVerticesOnly=*/true);
+  loaders::SceneFileLoad load = assimpScene(modelFile, options, /*objFile=*/true);
+  SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene);
   SceneKitOBJMaterialNormalization::apply(prepared, *load.scene);
   return load;
 }
