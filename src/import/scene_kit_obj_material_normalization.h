@@ -62,12 +62,12 @@ class SceneKitOBJMaterialNormalization {
   /// definition above: the scene loader (Assimp) never reads a library itself, so these stand in
   /// for its reading. Values are kept at the 32-bit precision the scene loader keeps.
   struct SurfaceDefinition {
-    std::optional<glm::dvec3> diffuse;   // Kd
-    std::optional<glm::dvec3> specular;  // Ks
-    std::optional<double> shininess;     // Ns
-    std::optional<double> opacity;       // d, or 1 - Tr
-    std::optional<int> illumination;     // illum
-    std::map<SurfaceSlot, SurfaceTexture> textures;
+    std::optional<glm::dvec3> diffuse{};   // Kd
+    std::optional<glm::dvec3> specular{};  // Ks
+    std::optional<double> shininess{};     // Ns
+    std::optional<double> opacity{};       // d, or 1 - Tr
+    std::optional<int> illumination{};     // illum
+    std::map<SurfaceSlot, SurfaceTexture> textures{};
     bool operator==(const SurfaceDefinition&) const = default;
   };
 
