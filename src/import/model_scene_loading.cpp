@@ -8,6 +8,7 @@
 #include "import/scene_kit_obj_material_normalization.h"
 #include "import/scene_load_error.h"
 #include "import/usd_up_axis_normalization.h"
+#include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
 #include "platform/loaders/ply/ply_load_error.h"
 #include "platform/loaders/ply/ply_scene_loader.h"
@@ -89,7 +90,24 @@ loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
   // never reads an OBJ file's material libraries: our reader does.
   assimpOptions.joinBitIdenticalVerticesOnly = objFile;
   assimpOptions.readModelFileOnly = objFile;
-  loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelFile, assimpOptions);
+  loaders::AssimpLoadResult loaded;
+  try {
+    loaded = loaders::loadAssimpScene(modelFile, assimpOptions);
+  } catch (const loaders::AssimpLoadError& error) {
+    if (error.holdsNoMeshes()) {
+      throw SceneLoadError::emptyModelIOScene(modelFile);
+    }
+    throw;
+  }
+  // A file of cameras, lights or bones alone has nothing to draw.
+  bool hasGeometry = false;
+  loaded.scene->rootNode()->enumerateHierarchy([&](sg::Node& node, bool& stop) {
+    hasGeometry = node.geometry() != nullptr;
+    stop = hasGeometry;
+  });
+  if (!hasGeometry) {
+    throw SceneLoadError::emptyModelIOScene(modelFile);
+  }
   return {std::move(loaded.scene), std::move(loaded.textureNotices), {}};
 }
 

@@ -47,7 +47,12 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
                                            aiProcess_ValidateDataStructure | aiProcess_Triangulate |
                                                aiProcess_SortByPType | aiProcess_FlipUVs);
   if (scene == nullptr) {
-    throw AssimpLoadError(modelFile.filename().string(), importer.GetErrorString());
+    // Read once more without any checks or steps, to tell a file without meshes (which fails
+    // the validation) from one Assimp cannot read.
+    const std::string reason = importer.GetErrorString();
+    const aiScene* unchecked = importer.ReadFile(modelFile.string(), 0);
+    throw AssimpLoadError(modelFile.filename().string(), reason,
+                          unchecked != nullptr && unchecked->mNumMeshes == 0);
   }
   detail::MissingNormals missingNormals(*scene);
   scene = importer.ApplyPostProcessing(aiProcess_GenSmoothNormals);

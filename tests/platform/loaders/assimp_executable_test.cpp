@@ -1,6 +1,7 @@
 // OBJ and DAE files through the built executable, as a user meets them: hostile material
 // libraries never reach Assimp, materials still come from the libraries, line and point vertices
-// beside faces are lit, and Assimp's reason for refusing a file reaches the user.
+// beside faces are lit, a file with nothing to draw is refused as such, and otherwise Assimp's
+// reason for refusing a file reaches the user.
 
 #include <array>
 #include <filesystem>
@@ -105,16 +106,41 @@ TEST_F(AssimpExecutableTest, LineAndPointVerticesBesideFacesAreLit) {
       100);
 }
 
-TEST_F(AssimpExecutableTest, AssimpReasonReachesTheUser) {
-  const stdfs::path model = dir_.writeFile("broken.dae", "<?xml version=\"1.0\"?><COLLADA><bad");
-  const testing::ExecutableRun run = render(model);
-  EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.standardError.rfind("orvanel-render: The model file broken.dae could not be read: "
-                                    "Unable to read file, malformed XML.\n",
-                                    0),
-            0u)
-      << run.standardError;
-  EXPECT_FALSE(stdfs::exists(output()));
+TEST_F(AssimpExecutableTest, FailuresKeepAssimpsReasonUnlessNothingIsDrawable) {
+  struct Case {
+    const char* file;
+    std::string contents;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"broken.dae", "<?xml version=\"1.0\"?><COLLADA><bad",
+       "The model file broken.dae could not be read: Unable to read file, malformed XML."},
+      // A camera alone: Assimp used to draw its node tree as made-up bone geometry.
+      {"camera.dae",
+       "<?xml version=\"1.0\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/"
+       "COLLADASchema\" version=\"1.4.1\"><library_cameras><camera id=\"c\"><optics>"
+       "<technique_common><perspective><yfov>40</yfov><znear>0.1</znear><zfar>100</zfar>"
+       "</perspective></technique_common></optics></camera></library_cameras>"
+       "<library_visual_scenes><visual_scene id=\"s\"><node id=\"a\" name=\"a\"><node "
+       "id=\"b\" name=\"b\"><instance_camera url=\"#c\"/></node></node></visual_scene>"
+       "</library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>\n",
+       "camera.dae wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
+      // A group without vertices or faces: Assimp finds no mesh.
+      {"none.obj", "g nothing\n# no vertices and no faces here\n",
+       "none.obj wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
+      // Vertices without faces make a mesh Assimp refuses.
+      {"points.obj", "v 0 0 0\nv 1 0 0\n",
+       "The model file points.obj could not be read: Validation failed: Mesh  contains no "
+       "faces."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const testing::ExecutableRun run = render(dir_.writeFile(c.file, c.contents));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError.rfind("orvanel-render: " + c.message + "\n", 0), 0u)
+        << run.standardError;
+    EXPECT_FALSE(stdfs::exists(output()));
+  }
 }
 
 }  // namespace
