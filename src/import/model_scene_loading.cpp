@@ -8,6 +8,7 @@
 #include "import/scene_kit_obj_material_normalization.h"
 #include "import/scene_load_error.h"
 #include "import/usd_up_axis_normalization.h"
+#include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
 #include "platform/loaders/ply/ply_load_error.h"
 #include "platform/loaders/ply/ply_scene_loader.h"
@@ -80,12 +81,33 @@ loaders::SceneFileLoadOptions readerOptions(
 
 loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
                                    const loaders::SceneFileLoadOptions& options,
-                                   bool joinBitIdenticalVerticesOnly = false) {
+                                   bool objFile = false) {
   loaders::AssimpLoadOptions assimpOptions;
   assimpOptions.assetDirectories = options.assetDirectories;
   assimpOptions.maximumTextureSide = options.maximumTextureSide;
-  assimpOptions.joinBitIdenticalVerticesOnly = joinBitIdenticalVerticesOnly;
-  loaders::AssimpLoadResult loaded = loaders::loadAssimpScene(modelFile, assimpOptions);
+  // Assimp's own join step compares vertices within a tolerance through a spatial sort and
+  // takes most of a large OBJ file's import; the bit-exact join gives the same pictures. Assimp
+  // never reads an OBJ file's material libraries: our reader does.
+  assimpOptions.joinBitIdenticalVerticesOnly = objFile;
+  assimpOptions.readModelFileOnly = objFile;
+  loaders::AssimpLoadResult loaded;
+  try {
+    loaded = loaders::loadAssimpScene(modelFile, assimpOptions);
+  } catch (const loaders::AssimpLoadError& error) {
+    if (error.holdsNoMeshes()) {
+      throw SceneLoadError::emptyModelIOScene(modelFile);
+    }
+    throw;
+  }
+  // A file of cameras, lights or bones alone has nothing to draw.
+  bool hasGeometry = false;
+  loaded.scene->rootNode()->enumerateHierarchy([&](sg::Node& node, bool& stop) {
+    hasGeometry = node.geometry() != nullptr;
+    stop = hasGeometry;
+  });
+  if (!hasGeometry) {
+    throw SceneLoadError::emptyModelIOScene(modelFile);
+  }
   return {std::move(loaded.scene), std::move(loaded.textureNotices), {}};
 }
 
@@ -93,10 +115,8 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
                                 const loaders::SceneFileLoadOptions& options) {
   SceneKitOBJMaterialNormalization::Prepared prepared =
       SceneKitOBJMaterialNormalization::prepare(modelFile, options.assetDirectories);
-  // Assimp's own join step compares vertices within a tolerance through a spatial sort and
-  // takes most of a large OBJ file's import; the bit-exact join gives the same pictures.
-  loaders::SceneFileLoad load =
-      assimpScene(modelFile, options, /*joinBitIdenticalVerticesOnly=*/true);
+  loaders::SceneFileLoad load = assimpScene(modelFile, options, /*objFile=*/true);
+  SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene);
   SceneKitOBJMaterialNormalization::apply(prepared, *load.scene);
   return load;
 }

@@ -17,8 +17,10 @@ class FbxFallbackLoadResult;
 ///   FBX         the FBX scene builder, with its statistics and animation player;
 ///   OBJ         Assimp, with the material-library normaliser prepared before and applied after;
 ///   DAE         Assimp;
-///   STL, PLY    Assimp without asset directories; a file that yields no content fails with
-///               SceneLoadError::emptyModelIOScene;
+///               (OBJ and DAE: a file without geometry, such as cameras or lights alone, fails
+///               with SceneLoadError::emptyModelIOScene; other failures keep Assimp's reason)
+///   STL, PLY    our own readers without asset directories; a file that yields no content fails
+///               with SceneLoadError::emptyModelIOScene;
 ///   SCN, USD*   no reader on this system: SceneLoadError::unsupportedSceneFormat.
 /// Throws the reader's error.
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,

@@ -30,12 +30,20 @@ bool isOneOf(const std::string& option, const std::array<std::string_view, N>& o
 
 }  // namespace
 
-std::string SceneKitOBJMaterialNormalization::mapResourcePath(
-    const std::vector<std::string>& tokens, const std::string& line) {
+namespace {
+
+// The options of a map directive: where its path starts and whether "-clamp on" is among them.
+struct MapOptions {
+  std::size_t pathIndex = 1;
+  bool clamped = false;
+};
+
+MapOptions mapOptions(const std::vector<std::string>& tokens, const std::string& line) {
   if (tokens.size() < 2) {
     throw MaterialError(Kind::malformedDirective, line);
   }
-  std::size_t index = 1;
+  MapOptions options;
+  std::size_t& index = options.pathIndex;
   while (index < tokens.size() && tokens[index].starts_with('-')) {
     const std::string option = text::lowercased(tokens[index]);
     std::size_t arguments = 0;
@@ -54,17 +62,53 @@ std::string SceneKitOBJMaterialNormalization::mapResourcePath(
     } else {
       throw MaterialError(Kind::unsupportedMapOption, tokens[index]);
     }
+    if (option == "-clamp" && index + 1 < tokens.size()) {
+      options.clamped = text::lowercased(tokens[index + 1]) == "on";
+    }
     index += 1 + arguments;
     if (index >= tokens.size()) {
       throw MaterialError(Kind::malformedDirective, line);
     }
   }
+  return options;
+}
+
+}  // namespace
+
+std::string SceneKitOBJMaterialNormalization::mapResourcePath(
+    const std::vector<std::string>& tokens, const std::string& line) {
+  const std::size_t index = mapOptions(tokens, line).pathIndex;
   std::string path = tokens[index];
   for (std::size_t i = index + 1; i < tokens.size(); ++i) {
     path += ' ';
     path += tokens[i];
   }
   return path;
+}
+
+bool SceneKitOBJMaterialNormalization::mapClamps(const std::vector<std::string>& tokens,
+                                                 const std::string& line) {
+  return mapOptions(tokens, line).clamped;
+}
+
+std::optional<SceneKitOBJMaterialNormalization::SurfaceSlot>
+SceneKitOBJMaterialNormalization::surfaceSlot(std::string_view keyword) {
+  if (keyword == "map_kd") {
+    return SurfaceSlot::diffuse;
+  }
+  if (keyword == "map_ks") {
+    return SurfaceSlot::specular;
+  }
+  if (keyword == "map_d") {
+    return SurfaceSlot::transparent;
+  }
+  if (keyword == "map_ke") {
+    return SurfaceSlot::emission;
+  }
+  if (keyword == "map_bump" || keyword == "bump" || keyword == "norm") {
+    return SurfaceSlot::normal;
+  }
+  return std::nullopt;
 }
 
 std::optional<SceneKitOBJMaterialNormalization::TextureChannel>

@@ -8,7 +8,9 @@
 #include "import/detail/c_number.h"
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
+#include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
 #include "platform/text/unicode_line.h"
 
@@ -43,18 +45,17 @@ std::optional<double> emissionComponent(const std::string& token) {
   return value;
 }
 
-}  // namespace
-
-void SceneKitOBJMaterialNormalization::forEachRawLine(
-    const std::filesystem::path& url, std::optional<std::int64_t> maximumByteCount,
-    const std::function<void(std::string_view)>& body) {
-  const fs::OpenedRegularFile file = fs::openRegularFile(url);
+// The line reader of forEachRawLine on an open file; `url` names it in messages.
+void forEachRawLineOf(int fd, const std::filesystem::path& url,
+                      std::optional<std::int64_t> maximumByteCount,
+                      const std::function<void(std::string_view)>& body) {
+  using Normalization = SceneKitOBJMaterialNormalization;
   const std::string name = url.filename().string();
   std::string buffer;
-  std::vector<char> chunk(kReadSize);
+  std::vector<char> chunk(Normalization::kReadSize);
   std::int64_t total = 0;
   for (;;) {
-    const ssize_t count = ::read(file.fd.get(), chunk.data(), chunk.size());
+    const ssize_t count = ::read(fd, chunk.data(), chunk.size());
     if (count < 0) {
       if (errno == EINTR) {
         continue;
@@ -76,13 +77,109 @@ void SceneKitOBJMaterialNormalization::forEachRawLine(
       start = feed + 1;
     }
     buffer.erase(0, start);
-    if (buffer.size() > kMaximumLineByteCount) {
+    if (buffer.size() > Normalization::kMaximumLineByteCount) {
       throw MaterialError(Kind::lineTooLong, name);
     }
   }
   if (!buffer.empty()) {
     body(buffer);
   }
+}
+
+// A number as the scene loader keeps it: 32 bits.
+std::optional<double> surfaceNumber(const std::string& token) {
+  const std::optional<double> value = detail::parseCNumber(token);
+  if (!value || !std::isfinite(*value)) {
+    return std::nullopt;
+  }
+  return static_cast<double>(static_cast<float>(*value));
+}
+
+// A colour line (Kd, Ks): one value for all three components, or three; anything else is
+// passed over, as the scene loader reads these lines without failing.
+std::optional<glm::dvec3> surfaceColor(const std::vector<std::string>& tokens) {
+  if (tokens.size() == 2) {
+    if (const std::optional<double> grey = surfaceNumber(tokens[1])) {
+      return glm::dvec3(*grey);
+    }
+    return std::nullopt;
+  }
+  if (tokens.size() < 4) {
+    return std::nullopt;
+  }
+  glm::dvec3 color{};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<double> value = surfaceNumber(tokens[1 + i]);
+    if (!value) {
+      return std::nullopt;
+    }
+    color[i] = *value;
+  }
+  return color;
+}
+
+// Kd, Ks, Ns, d and Tr of the current material.
+void readSurfaceValue(const std::string& keyword, const std::vector<std::string>& tokens,
+                      SceneKitOBJMaterialNormalization::SurfaceDefinition& surface) {
+  if (keyword == "kd" || keyword == "ks") {
+    if (const std::optional<glm::dvec3> color = surfaceColor(tokens)) {
+      (keyword == "kd" ? surface.diffuse : surface.specular) = *color;
+    }
+    return;
+  }
+  if (tokens.size() < 2) {
+    return;
+  }
+  const std::optional<double> value = surfaceNumber(tokens[1]);
+  if (!value) {
+    return;
+  }
+  if (keyword == "ns") {
+    surface.shininess = *value;
+  } else if (keyword == "d") {
+    surface.opacity = *value;
+  } else if (keyword == "tr") {
+    surface.opacity = static_cast<double>(1.0f - static_cast<float>(*value));
+  } else if (keyword == "illum") {
+    // Models past the few the scene loader knows all read as its default.
+    surface.illumination = *value >= 0.0 && *value <= 10.0 ? static_cast<int>(*value) : 1;
+  }
+}
+
+// The scene loader reads the library named like the OBJ file (its name with "obj" replaced by
+// "mtl") in place of one it cannot find, for the surfaces only: the material definitions never
+// come from it. A fallback library that cannot be read is passed over as a whole.
+void readFallbackSurfaces(
+    const std::filesystem::path& modelURL, const std::vector<std::filesystem::path>& roots,
+    std::map<std::string, SceneKitOBJMaterialNormalization::SurfaceDefinition>& surfaces) {
+  using Normalization = SceneKitOBJMaterialNormalization;
+  const std::string name = modelURL.filename().string();
+  if (name.size() < 3) {
+    return;
+  }
+  try {
+    const std::optional<std::filesystem::path> library = Normalization::resolveResource(
+        "./" + name.substr(0, name.size() - 3) + "mtl", {roots.front()}, roots);
+    if (!library) {
+      return;
+    }
+    std::map<std::string, Normalization::MaterialDefinition> unused;
+    std::map<std::string, Normalization::SurfaceDefinition> read;
+    Normalization::parseMaterialLibrary(*library, roots, unused, &read);
+    for (auto& [material, surface] : read) {
+      surfaces[material] = std::move(surface);
+    }
+  } catch (const Error&) {
+  }
+}
+
+}  // namespace
+
+void SceneKitOBJMaterialNormalization::forEachRawLine(
+    const std::filesystem::path& url, std::optional<std::int64_t> maximumByteCount,
+    const std::function<void(std::string_view)>& body) {
+  const fs::OpenedRegularFile file = fs::openRegularFile(url);
+  forEachRawLineOf(file.fd.get(), url, maximumByteCount, body);
 }
 
 void SceneKitOBJMaterialNormalization::forEachLine(
@@ -158,13 +255,18 @@ std::vector<std::string> SceneKitOBJMaterialNormalization::materialLibraryRefere
 
 void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
     const std::filesystem::path& url, const std::vector<std::filesystem::path>& allowedRoots,
-    std::map<std::string, MaterialDefinition>& materials) {
+    std::map<std::string, MaterialDefinition>& materials,
+    std::map<std::string, SurfaceDefinition>* surfaces) {
   std::optional<std::string> current;
   std::vector<std::filesystem::path> bases{url.parent_path()};
   bases.insert(bases.end(), allowedRoots.begin(), allowedRoots.end());
   bases = canonicalRoots(bases);
 
-  forEachLine(url, kMaximumMaterialLibraryByteCount, [&](const std::string& line) {
+  // Read from the file opened below its root: a link put in its place since it was found is
+  // refused, never followed.
+  const fs::ConfinedFile file = openResource(url, allowedRoots);
+  forEachRawLineOf(file.fd(), url, kMaximumMaterialLibraryByteCount, [&](std::string_view raw) {
+    const std::string line = text::decodeUtf8Lossy(raw);
     const std::vector<std::string> lineTokens = tokens(line);
     if (lineTokens.empty()) {
       return;
@@ -176,6 +278,9 @@ void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
       }
       current = joinedWithSpaces(lineTokens, 1);
       materials[*current] = MaterialDefinition{};
+      if (surfaces != nullptr) {
+        (*surfaces)[*current] = SurfaceDefinition{};
+      }
     } else if (keyword == "ke") {
       if (!current) {
         return;
@@ -195,8 +300,15 @@ void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
     } else if (isMapKeyword(keyword)) {
       const std::string path = mapResourcePath(lineTokens, line);
       const std::optional<std::filesystem::path> found = resolveResource(path, bases, allowedRoots);
+      if (!found || !current) {
+        return;
+      }
+      const std::optional<SurfaceSlot> slot = surfaceSlot(keyword);
+      if (surfaces != nullptr && slot) {
+        (*surfaces)[*current].textures[*slot] = {*found, mapClamps(lineTokens, line)};
+      }
       const std::optional<TextureChannel> channel = textureChannel(keyword);
-      if (!found || !current || !channel) {
+      if (!channel) {
         return;
       }
       MaterialDefinition& definition = materials[*current];
@@ -217,6 +329,8 @@ void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
           definition.metalnessURL = found;
           break;
       }
+    } else if (current && surfaces != nullptr) {
+      readSurfaceValue(keyword, lineTokens, (*surfaces)[*current]);
     }
   });
 }
@@ -230,10 +344,15 @@ SceneKitOBJMaterialNormalization::Prepared SceneKitOBJMaterialNormalization::pre
 
   const std::vector<std::string> references = materialLibraryReferences(modelURL);
   Prepared prepared;
+  prepared.allowedRoots = roots;
+  bool fallbackRead = false;
   for (const std::string& reference : references) {
     const std::optional<std::filesystem::path> library = resolveResource(reference, roots, roots);
     if (library) {
-      parseMaterialLibrary(*library, roots, prepared.materials);
+      parseMaterialLibrary(*library, roots, prepared.materials, &prepared.surfaces);
+    } else if (!fallbackRead) {
+      fallbackRead = true;
+      readFallbackSurfaces(modelURL, roots, prepared.surfaces);
     }
   }
   return prepared;

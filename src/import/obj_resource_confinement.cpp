@@ -212,4 +212,14 @@ std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveRe
   return matches.front();
 }
 
+fs::ConfinedFile SceneKitOBJMaterialNormalization::openResource(
+    const std::filesystem::path& url, const std::vector<std::filesystem::path>& allowedRoots) {
+  for (const std::filesystem::path& root : allowedRoots) {
+    if (const std::optional<std::string> inside = relativeInside(url, root)) {
+      return fs::openConfinedRegularFileOrThrow(standardised(root), *inside);
+    }
+  }
+  throw MaterialError(Kind::resourceEscapesAllowedRoots, url.filename().string());
+}
+
 }  // namespace orvanel

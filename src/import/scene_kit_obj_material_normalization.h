@@ -11,6 +11,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/fs/confined_file.h"
+
 namespace orvanel {
 
 namespace sg {
@@ -46,9 +48,36 @@ class SceneKitOBJMaterialNormalization {
     bool operator==(const MaterialDefinition&) const = default;
   };
 
+  /// The material slots that the scene loader's own reading of OBJ material libraries fills.
+  enum class SurfaceSlot { diffuse, specular, transparent, emission, normal };
+
+  /// A texture map of a material library: the file found and whether "-clamp on" was given.
+  struct SurfaceTexture {
+    std::filesystem::path url;
+    bool clamped = false;
+    bool operator==(const SurfaceTexture&) const = default;
+  };
+
+  /// What the scene loader takes from a material library for one material, besides the
+  /// definition above: the scene loader (Assimp) never reads a library itself, so these stand in
+  /// for its reading. Values are kept at the 32-bit precision the scene loader keeps.
+  struct SurfaceDefinition {
+    std::optional<glm::dvec3> diffuse{};   // Kd
+    std::optional<glm::dvec3> specular{};  // Ks
+    std::optional<double> shininess{};     // Ns
+    std::optional<double> opacity{};       // d, or 1 - Tr
+    std::optional<int> illumination{};     // illum
+    std::map<SurfaceSlot, SurfaceTexture> textures{};
+    bool operator==(const SurfaceDefinition&) const = default;
+  };
+
   /// The result of `prepare`: material name (exact newmtl text) to definition.
   struct Prepared {
     std::map<std::string, MaterialDefinition> materials;
+    /// Material name to what the scene loader takes from the libraries.
+    std::map<std::string, SurfaceDefinition> surfaces;
+    /// The canonical roots of the load: resources are opened below them.
+    std::vector<std::filesystem::path> allowedRoots;
   };
 
   /// Reads the OBJ file's mtllib references and the libraries they name. Throws
@@ -62,6 +91,15 @@ class SceneKitOBJMaterialNormalization {
   /// physically based lighting model, and the texture files. A material shared by several
   /// geometries is written once. Never fails.
   static void apply(const Prepared& prepared, sg::Scene& scene);
+
+  /// Writes the surface definitions onto the materials, found by exact name, of the geometry
+  /// below the scene's root node, as the scene loader would have read them from the libraries:
+  /// lighting model (illum 0 constant, 2 phong, any other lambert), diffuse and specular colours,
+  /// shininess, opacity, and the texture maps with their wrap
+  /// modes (repeat, or clamp for "-clamp on") on the first UV set. The specular and transparent
+  /// maps are read here; the others are left to `apply`. Runs before `apply`. Never fails: a
+  /// texture that cannot be read stays a reference to its file.
+  static void applySurfaces(const Prepared& prepared, sg::Scene& scene);
 
   // --- reading ---
 
@@ -84,10 +122,12 @@ class SceneKitOBJMaterialNormalization {
   /// The distinct mtllib references of the OBJ file in order of first appearance. Throws
   /// tooManyMaterialLibraries past 64, malformedDirective for a bad line starting with m or M.
   static std::vector<std::string> materialLibraryReferences(const std::filesystem::path& url);
-  /// Reads one MTL file into `materials`.
+  /// Reads one MTL file into `materials`, and into `surfaces` when given. The file is opened
+  /// below the first allowed root that contains it, without following any link.
   static void parseMaterialLibrary(const std::filesystem::path& url,
                                    const std::vector<std::filesystem::path>& allowedRoots,
-                                   std::map<std::string, MaterialDefinition>& materials);
+                                   std::map<std::string, MaterialDefinition>& materials,
+                                   std::map<std::string, SurfaceDefinition>* surfaces = nullptr);
 
   // --- confinement ---
 
@@ -108,6 +148,12 @@ class SceneKitOBJMaterialNormalization {
   static std::optional<std::filesystem::path> resolveResource(
       const std::string& path, const std::vector<std::filesystem::path>& bases,
       const std::vector<std::filesystem::path>& allowedRoots);
+  /// Opens a file that `resolveResource` found, below the first allowed root that contains it,
+  /// one component at a time without following links, so that a link put in its way since it
+  /// was found is refused. Throws fs::FileError when it cannot be opened that way, and
+  /// resourceEscapesAllowedRoots (with the file name) when no allowed root contains it.
+  static fs::ConfinedFile openResource(const std::filesystem::path& url,
+                                       const std::vector<std::filesystem::path>& allowedRoots);
 
   // --- map directives ---
 
@@ -117,6 +163,11 @@ class SceneKitOBJMaterialNormalization {
                                      const std::string& line);
   /// The channel a lower-cased map keyword fills, if any.
   static std::optional<TextureChannel> textureChannel(std::string_view keyword);
+  /// Whether a map directive's options include "-clamp on" (any letter case). Throws as
+  /// mapResourcePath does.
+  static bool mapClamps(const std::vector<std::string>& tokens, const std::string& line);
+  /// The slot a lower-cased map keyword fills when the scene loader reads a library, if any.
+  static std::optional<SurfaceSlot> surfaceSlot(std::string_view keyword);
 };
 
 }  // namespace orvanel

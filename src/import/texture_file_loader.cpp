@@ -4,14 +4,20 @@
 
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/file_error.h"
 #include "platform/image/image_decoder.h"
 
 namespace orvanel {
 
-sg::MaterialImage loadTextureFile(const std::filesystem::path& path, std::string* failure) {
+namespace {
+
+// The image of `read()`'s bytes, or a reference without one when they cannot be read or decoded.
+template <typename Read>
+sg::MaterialImage decodedTexture(const std::filesystem::path& path, std::string* failure,
+                                 Read read) {
   sg::MaterialImage reference{nullptr, path.string()};
   try {
-    const std::string bytes = fs::readRegularFile(path, kMaximumTextureFileByteCount);
+    const std::string bytes = read();
     reference.image = std::make_shared<const image::RgbaImage>(image::decodeImage(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
         image::kMaximumTextureSide));
@@ -21,6 +27,24 @@ sg::MaterialImage loadTextureFile(const std::filesystem::path& path, std::string
     }
   }
   return reference;
+}
+
+}  // namespace
+
+sg::MaterialImage loadTextureFile(const std::filesystem::path& path, std::string* failure) {
+  return decodedTexture(path, failure,
+                        [&] { return fs::readRegularFile(path, kMaximumTextureFileByteCount); });
+}
+
+sg::MaterialImage loadTextureFile(const fs::ConfinedFile& file, const std::filesystem::path& path,
+                                  std::string* failure) {
+  return decodedTexture(path, failure, [&] {
+    if (file.size() > kMaximumTextureFileByteCount) {
+      throw fs::FileError::refusal(fs::FileError::Kind::tooLarge, path);
+    }
+    return fs::readAtMost(file.fd(), kMaximumTextureFileByteCount, path,
+                          static_cast<std::size_t>(file.size()));
+  });
 }
 
 }  // namespace orvanel

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fs/confined_file.h"
 #include "platform/scene/material_property.h"
 
 namespace orvanel {
@@ -17,6 +18,10 @@ inline constexpr std::size_t kMaximumTextureFileByteCount = std::size_t{1} << 30
 /// image is null when the file could not be read or decoded, and `failure` (when given) then
 /// receives the reason.
 sg::MaterialImage loadTextureFile(const std::filesystem::path& path,
+                                  std::string* failure = nullptr);
+
+/// As loadTextureFile, reading the texture from `file`, opened already; `path` names it.
+sg::MaterialImage loadTextureFile(const fs::ConfinedFile& file, const std::filesystem::path& path,
                                   std::string* failure = nullptr);
 
 }  // namespace orvanel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "import/scene_kit_obj_material_normalization.h"
+#include "platform/image/png_codec.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/scene.h"
 #include "support/temporary_test_directory.h"
@@ -82,6 +83,53 @@ TEST(ObjMaterialApplicationTest, EmptyPreparedChangesNothing) {
   scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
   Normalization::apply({}, *scene);
   EXPECT_EQ(material->lightingModel, sg::LightingModel::blinn);
+}
+
+TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
+  testing::TemporaryTestDirectory dir;
+  const std::vector<std::uint8_t> png = image::encodePng(image::RgbaImage(2, 2));
+  const auto texture = dir.writeFile("t.png", std::string(png.begin(), png.end()));
+  auto scene = sg::Scene::make();
+  auto surfaced = named("S");
+  auto other = named("T");
+  scene->rootNode()->addChild(sg::Node::make(geometryWith({surfaced, other})));
+  using Slot = Normalization::SurfaceSlot;
+  Normalization::Prepared prepared;
+  prepared.allowedRoots = Normalization::canonicalRoots({dir.path()});
+  prepared.surfaces["S"] = {
+      .diffuse = glm::dvec3(0.5, 0.25, 1),
+      .specular = glm::dvec3(0.125),
+      .shininess = 30,
+      .opacity = 0.5,
+      .illumination = 0,
+      .textures = {{Slot::transparent, {texture, true}}, {Slot::normal, {texture, false}}}};
+  prepared.surfaces["T"] = {.shininess = 0, .opacity = 1.5};
+  Normalization::applySurfaces(prepared, *scene);
+
+  EXPECT_EQ(surfaced->lightingModel, sg::LightingModel::constant);
+  EXPECT_EQ(surfaced->diffuse.contents, sg::MaterialContents(sg::Color{{0.5, 0.25, 1, 1}}));
+  EXPECT_EQ(surfaced->specular.contents, sg::MaterialContents(sg::Color{{0.125, 0.125, 0.125, 1}}));
+  EXPECT_EQ(surfaced->shininess, 30);
+  EXPECT_EQ(surfaced->transparency, 0.5);
+  // The transparent map is read here, clamped as the library says; the normal map only gets its
+  // wrap mode (its file is read with the definitions).
+  ASSERT_TRUE(surfaced->transparent.image());
+  EXPECT_TRUE(surfaced->transparent.image()->image);
+  EXPECT_EQ(surfaced->transparent.wrapS, sg::WrapMode::clamp);
+  EXPECT_FALSE(surfaced->normal.hasContents());
+  EXPECT_EQ(surfaced->normal.wrapT, sg::WrapMode::repeat);
+  // Shininess 0 and an opacity out of range leave the material as loaded.
+  EXPECT_EQ(other->shininess, 1.0);
+  EXPECT_EQ(other->transparency, 1.0);
+
+  const std::pair<int, sg::LightingModel> models[] = {{1, sg::LightingModel::lambert},
+                                                      {2, sg::LightingModel::phong},
+                                                      {5, sg::LightingModel::lambert}};
+  for (const auto& [illumination, expected] : models) {
+    prepared.surfaces["T"].illumination = illumination;
+    Normalization::applySurfaces(prepared, *scene);
+    EXPECT_EQ(other->lightingModel, expected) << "illum " << illumination;
+  }
 }
 
 }  // namespace

@@ -259,5 +259,71 @@ TEST(ObjMaterialReadingTest, PrepareReadsDefinitionsAcrossLibraries) {
   EXPECT_EQ(red.normalURL, stdfs::canonical(dir.path() / "model/n.png"));
 }
 
+TEST(ObjMaterialReadingTest, SurfaceValuesTable) {
+  TemporaryTestDirectory dir;
+  dir.writeFile("tex.png");
+  const stdfs::path texture = stdfs::canonical(dir.path() / "tex.png");
+  using Surface = Normalization::SurfaceDefinition;
+  using Slot = Normalization::SurfaceSlot;
+  // Values as the scene loader keeps them: 32-bit.
+  const auto f = [](double value) { return static_cast<double>(static_cast<float>(value)); };
+  struct Case {
+    std::string line;
+    Surface surface;
+  };
+  const Case cases[] = {
+      {"Kd 0.5", {.diffuse = glm::dvec3(0.5)}},
+      {"KD 1 0.1 0.25 9", {.diffuse = glm::dvec3(1, f(0.1), 0.25)}},
+      {"Ks 0.3 0.2 0.1", {.specular = glm::dvec3(f(0.3), f(0.2), f(0.1))}},
+      {"Ns 20", {.shininess = 20}},
+      {"d 0.25", {.opacity = 0.25}},
+      {"Tr 0.1", {.opacity = static_cast<double>(1.0f - 0.1f)}},
+      {"illum 2", {.illumination = 2}},
+      {"illum 7e99", {.illumination = 1}},
+      {"map_Ks -clamp ON tex.png", {.textures = {{Slot::specular, {texture, true}}}}},
+      {"map_d -clamp off tex.png", {.textures = {{Slot::transparent, {texture, false}}}}},
+      {"bump tex.png", {.textures = {{Slot::normal, {texture, false}}}}},
+      // Lines the scene loader cannot use are passed over, never a failure.
+      {"Kd 1 0.5", {}},
+      {"Kd red", {}},
+      {"Ns nan", {}},
+      {"d", {}},
+      {"map_Ka tex.png", {}},
+      {"map_Ks gone.png", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto mtl = dir.writeFile("m.mtl", "Kd 1 1 1\nmap_Ks tex.png\nnewmtl S\n" + c.line);
+    std::map<std::string, Normalization::MaterialDefinition> materials;
+    std::map<std::string, Surface> surfaces;
+    Normalization::parseMaterialLibrary(mtl, {dir.path()}, materials, &surfaces);
+    ASSERT_EQ(surfaces.size(), 1u);
+    EXPECT_EQ(surfaces.at("S"), c.surface);
+  }
+}
+
+TEST(ObjMaterialReadingTest, LibraryNamedAfterTheObjFileStandsInForSurfacesOnly) {
+  TemporaryTestDirectory dir;
+  dir.writeFile("model/m.mtl", "newmtl A\nKd 1 0 0\nKe 1 1 1\n");
+  const auto obj = dir.writeFile("model/m.obj", "mtllib missing.mat\nusemtl A\n");
+  Normalization::Prepared prepared = Normalization::prepare(obj, {});
+  EXPECT_TRUE(prepared.materials.empty());
+  ASSERT_EQ(prepared.surfaces.count("A"), 1u);
+  EXPECT_EQ(prepared.surfaces.at("A").diffuse, glm::dvec3(1, 0, 0));
+
+  // A stand-in that the normaliser would refuse is passed over as a whole, without failing.
+  dir.writeFile("model/m.mtl", "newmtl A\nKd 1 0 0\nmap_Kd /abs.png\n");
+  prepared = Normalization::prepare(obj, {});
+  EXPECT_TRUE(prepared.surfaces.empty());
+
+  // A library that is found is read as usual, and no stand-in.
+  dir.writeFile("model/found.mtl", "newmtl B\nKd 0 1 0\n");
+  dir.writeFile("model/m.obj", "mtllib found.mtl\n");
+  prepared = Normalization::prepare(obj, {});
+  EXPECT_EQ(prepared.materials.size(), 1u);
+  EXPECT_EQ(prepared.surfaces.size(), 1u);
+  EXPECT_EQ(prepared.surfaces.at("B").diffuse, glm::dvec3(0, 1, 0));
+}
+
 }  // namespace
 }  // namespace orvanel

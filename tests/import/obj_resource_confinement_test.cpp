@@ -4,6 +4,10 @@
 
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
+#include "platform/fs/file_error.h"
+#include "platform/image/png_codec.h"
+#include "platform/scene/geometry.h"
+#include "platform/scene/scene.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -123,6 +127,45 @@ TEST_F(ObjResourceConfinementTreeTest, SameFileFromTwoBasesCountsOnce) {
       Normalization::canonicalRoots({dir.path() / "model/sub", dir.path() / "model"});
   EXPECT_EQ(Normalization::resolveResource("../wood.png", roots, roots),
             canonical("model/wood.png"));
+}
+
+TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollowed) {
+  const std::vector<std::uint8_t> png = image::encodePng(image::RgbaImage(2, 2));
+  dir.writeFile("model/tex/red.png", std::string(png.begin(), png.end()));
+  dir.writeFile("elsewhere/red.png", std::string(png.begin(), png.end()));
+  dir.writeFile("model/tex/lib.mtl", "newmtl Inside\n");
+  dir.writeFile("elsewhere/lib.mtl", "newmtl Outside\n");
+  const auto decodedTexture = [&](const stdfs::path& url) {
+    auto material = sg::Material::make();
+    material->name = "M";
+    auto scene = sg::Scene::make();
+    auto geometry = sg::Geometry::make(
+        {sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0})},
+        {sg::GeometryElement::make(sg::PrimitiveType::triangles, {0, 1, 2})});
+    geometry->setMaterials({material});
+    scene->rootNode()->addChild(sg::Node::make(geometry));
+    Normalization::Prepared prepared;
+    prepared.allowedRoots = model;
+    prepared.materials["M"].diffuseURL = url;
+    Normalization::apply(prepared, *scene);
+    return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr;
+  };
+  const auto texture = Normalization::resolveResource("tex/red.png", model, model);
+  const auto library = Normalization::resolveResource("tex/lib.mtl", model, model);
+  ASSERT_TRUE(texture && library);
+  EXPECT_TRUE(decodedTexture(*texture));
+  std::map<std::string, Normalization::MaterialDefinition> materials;
+  Normalization::parseMaterialLibrary(*library, model, materials);
+  EXPECT_EQ(materials.count("Inside"), 1u);
+
+  // The folder on the way becomes a link to a folder outside with files of the same names.
+  stdfs::rename(dir.path() / "model/tex", dir.path() / "model/tex-moved");
+  stdfs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "model/tex");
+  EXPECT_THROW(Normalization::openResource(*texture, model), fs::FileError);
+  EXPECT_FALSE(decodedTexture(*texture));
+  materials.clear();
+  EXPECT_THROW(Normalization::parseMaterialLibrary(*library, model, materials), fs::FileError);
+  EXPECT_TRUE(materials.empty());
 }
 
 TEST(ObjResourceConfinementStagingTest, StagedFolderAndItsSourceCountAsOneRoot) {

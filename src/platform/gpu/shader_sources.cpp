@@ -123,15 +123,24 @@ mat3 cotangentFrame(vec3 n, vec3 p, vec2 uv) {
   return mat3(t * invmax, b * invmax, n);
 }
 
+// A zero vector has no direction: a vertex without a normal of its own (a line or point vertex
+// beside faces, a normal that cancelled out) and a face too thin for derivatives face the eye.
 vec3 surfaceNormal(vec3 view) {
   vec3 n;
   if (uNormalSource == 0) {
+    if (dot(vNormal, vNormal) <= 1e-30) {
+      return view;
+    }
     n = normalize(vNormal);
     if (!gl_FrontFacing) {
       n = -n;
     }
   } else if (uNormalSource == 1) {
-    n = normalize(cross(dFdx(vViewPosition), dFdy(vViewPosition)));
+    n = cross(dFdx(vViewPosition), dFdy(vViewPosition));
+    if (dot(n, n) <= 1e-30) {
+      return view;
+    }
+    n = normalize(n);
     if (dot(n, view) < 0.0) {
       n = -n;
     }

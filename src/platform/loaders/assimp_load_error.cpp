@@ -16,7 +16,11 @@ std::string describe(const std::string& fileName, const std::string& reason) {
 
 }  // namespace
 
-AssimpLoadError::AssimpLoadError(const std::string& fileName, const std::string& reason)
-    : Error(describe(fileName, reason)), fileName_(fileName), reason_(reason) {}
+AssimpLoadError::AssimpLoadError(const std::string& fileName, const std::string& reason,
+                                 bool holdsNoMeshes)
+    : Error(describe(fileName, reason)),
+      fileName_(fileName),
+      reason_(reason),
+      holdsNoMeshes_(holdsNoMeshes) {}
 
 }  // namespace orvanel::loaders

@@ -1,5 +1,6 @@
 #include "platform/loaders/assimp_scene_loader.h"
 
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/IOSystem.hpp>
@@ -8,11 +9,19 @@
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/detail/assimp_confined_io_system.h"
 #include "platform/loaders/detail/assimp_material_conversion.h"
+#include "platform/loaders/detail/assimp_missing_normals.h"
 #include "platform/loaders/detail/assimp_scene_conversion.h"
 #include "platform/loaders/detail/exact_vertex_join.h"
 #include "platform/loaders/detail/texture_lookup.h"
 
 namespace orvanel::loaders {
+namespace {
+
+// Where a mesh has no normals, faces meeting at more than this angle keep their own normals: a
+// cube's faces stay flat while a sphere is smooth.
+constexpr float kCreaseAngleDegrees = 80.0f;
+
+}  // namespace
 
 AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
                                  const AssimpLoadOptions& options) {
@@ -21,13 +30,41 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
     folder = ".";
   }
   Assimp::Importer importer;
-  importer.SetIOHandler(detail::makeConfinedIOSystem(folder).release());  // importer owns it
-  unsigned flags = aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_SortByPType |
-                   aiProcess_GenSmoothNormals | aiProcess_LimitBoneWeights | aiProcess_FlipUVs;
+  std::optional<std::filesystem::path> onlyFile;
+  if (options.readModelFileOnly) {
+    onlyFile = modelFile.filename();
+  }
+  importer.SetIOHandler(
+      detail::makeConfinedIOSystem(folder, std::move(onlyFile)).release());  // importer owns it
+  // A file's skeleton without meshes is not drawn as made-up bone geometry.
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+  importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kCreaseAngleDegrees);
+
+  // In three passes, in the order Assimp runs these steps in one: the stated normals that are
+  // unusable are taken out before the normals are generated, and put back before any vertex
+  // join renumbers the vertices.
+  const aiScene* scene = importer.ReadFile(modelFile.string(),
+                                           aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                                               aiProcess_SortByPType | aiProcess_FlipUVs);
+  if (scene == nullptr) {
+    // Read once more without any checks or steps, to tell a file without meshes (which fails
+    // the validation) from one Assimp cannot read.
+    const std::string reason = importer.GetErrorString();
+    const aiScene* unchecked = importer.ReadFile(modelFile.string(), 0);
+    throw AssimpLoadError(modelFile.filename().string(), reason,
+                          unchecked != nullptr && unchecked->mNumMeshes == 0);
+  }
+  detail::MissingNormals missingNormals(*scene);
+  scene = importer.ApplyPostProcessing(aiProcess_GenSmoothNormals);
+  if (scene == nullptr) {
+    throw AssimpLoadError(modelFile.filename().string(), importer.GetErrorString());
+  }
+  missingNormals.restoreStated(*scene);
+  unsigned flags = aiProcess_LimitBoneWeights;
   if (!options.joinBitIdenticalVerticesOnly) {
     flags |= aiProcess_JoinIdenticalVertices;
   }
-  const aiScene* scene = importer.ReadFile(modelFile.string(), flags);
+  scene = importer.ApplyPostProcessing(flags);
   if (scene == nullptr) {
     throw AssimpLoadError(modelFile.filename().string(), importer.GetErrorString());
   }

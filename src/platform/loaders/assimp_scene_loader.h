@@ -21,6 +21,9 @@ struct AssimpLoadOptions {
   /// JoinIdenticalVertices step (which also merges vertices within a tolerance, and for large
   /// meshes takes several times the import's time and memory).
   bool joinBitIdenticalVerticesOnly = false;
+  /// Assimp opens the model file and no file it names (an OBJ file's material libraries are read
+  /// by our own reader, which applies them afterwards).
+  bool readModelFileOnly = false;
 };
 
 /// The converted scene and the textures that could not be used (the materials keep a reference
@@ -31,12 +34,13 @@ struct AssimpLoadResult {
 };
 
 /// Reads an OBJ, DAE, STL or PLY file with Assimp and converts it into a scene graph: the node
-/// hierarchy with names and transforms, geometry (positions, normals generated when missing,
-/// vertex colours, every UV set, bones), materials and their textures, cameras, lights and
-/// animation lengths. Polygons are triangulated. Assimp opens files only inside the model's
-/// folder and never through a symbolic link; textures are looked up in the model's folder and
-/// the asset directories the same way. Z-up Collada files are turned upright as the format
-/// defines. Throws AssimpLoadError when Assimp cannot read the file.
+/// hierarchy with names and transforms, geometry (positions, normals generated when missing or
+/// of zero length, with a crease angle of 80 degrees, vertex colours, every UV set, bones),
+/// materials and their textures, cameras, lights and animation lengths. Polygons are triangulated.
+/// Assimp opens files only inside the model's folder and never through a symbolic link; textures
+/// are looked up in the model's folder and the asset directories the same way. Z-up Collada files
+/// are turned upright as the format defines. Throws AssimpLoadError when Assimp cannot read the
+/// file.
 AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
                                  const AssimpLoadOptions& options);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
@@ -41,9 +42,11 @@ std::vector<fs::path> testModels() {
   return files;
 }
 
-// Assimp's own count: the triangles of every mesh each node shows.
+// Assimp's own count: the triangles of every mesh each node shows (without the made-up meshes
+// Assimp draws for a skeleton alone).
 std::optional<std::int64_t> assimpTriangleCount(const fs::path& file) {
   Assimp::Importer importer;
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   const aiScene* scene = importer.ReadFile(
       file.string(), aiProcess_ValidateDataStructure | aiProcess_Triangulate |
                          aiProcess_SortByPType | aiProcess_GenSmoothNormals |

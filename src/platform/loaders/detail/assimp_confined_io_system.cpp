@@ -68,7 +68,15 @@ class ConfinedIOStream : public Assimp::IOStream {
 
 class ConfinedIOSystem : public Assimp::IOSystem {
  public:
-  explicit ConfinedIOSystem(std::filesystem::path root) : root_(std::move(root)) {}
+  ConfinedIOSystem(std::filesystem::path root, std::optional<std::filesystem::path> onlyFile)
+      : root_(std::move(root)) {
+    if (onlyFile) {
+      onlyFile_ = fs::pathInsideRoot(root_, *onlyFile);
+      if (!onlyFile_) {
+        onlyFile_ = std::filesystem::path();  // outside the root: nothing opens
+      }
+    }
+  }
 
   bool Exists(const char* file) const override { return open(file).has_value(); }
 
@@ -94,19 +102,21 @@ class ConfinedIOSystem : public Assimp::IOSystem {
       return std::nullopt;
     }
     std::optional<std::filesystem::path> relative = fs::pathInsideRoot(root_, file);
-    if (!relative) {
+    if (!relative || (onlyFile_ && *relative != *onlyFile_)) {
       return std::nullopt;
     }
     return fs::openConfinedRegularFile(root_, *relative);
   }
 
   std::filesystem::path root_;
+  std::optional<std::filesystem::path> onlyFile_;
 };
 
 }  // namespace
 
-std::unique_ptr<Assimp::IOSystem> makeConfinedIOSystem(const std::filesystem::path& root) {
-  return std::make_unique<ConfinedIOSystem>(root);
+std::unique_ptr<Assimp::IOSystem> makeConfinedIOSystem(
+    const std::filesystem::path& root, std::optional<std::filesystem::path> onlyFile) {
+  return std::make_unique<ConfinedIOSystem>(root, std::move(onlyFile));
 }
 
 }  // namespace orvanel::loaders::detail

@@ -1,6 +1,9 @@
 #include "platform/loaders/detail/assimp_scene_conversion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -152,7 +155,7 @@ class GeometryAssembler {
     }
     std::shared_ptr<sg::Material> material;
     if (mesh.mMaterialIndex < materials_.size()) {
-      material = materials_[mesh.mMaterialIndex];
+      material = forUvSets(materials_[mesh.mMaterialIndex], uvSetCount(mesh));
     } else {
       material = sg::Material::make();
     }
@@ -166,6 +169,42 @@ class GeometryAssembler {
           kind == 3 ? std::move(polygonCounts) : std::vector<std::uint32_t>{}));
       elementMaterials.push_back(material);
     }
+  }
+
+  static unsigned uvSetCount(const aiMesh& mesh) {
+    unsigned count = 0;
+    while (count < AI_MAX_NUMBER_OF_TEXTURECOORDS && mesh.HasTextureCoords(count)) {
+      ++count;
+    }
+    return count;
+  }
+
+  // A material that samples a texture with a UV set the mesh does not have uses the mesh's first
+  // set instead, on a copy of the material made once per material and number of sets.
+  std::shared_ptr<sg::Material> forUvSets(const std::shared_ptr<sg::Material>& material,
+                                          unsigned uvSets) {
+    constexpr sg::MaterialProperty sg::Material::*kProperties[] = {
+        &sg::Material::diffuse,   &sg::Material::normal,     &sg::Material::roughness,
+        &sg::Material::metalness, &sg::Material::emission,   &sg::Material::ambientOcclusion,
+        &sg::Material::specular,  &sg::Material::transparent};
+    const auto missingSet = [&](const sg::MaterialProperty& property) {
+      return property.image() != nullptr && property.mappingChannel >= static_cast<int>(uvSets);
+    };
+    if (!material || uvSets == 0 ||
+        std::none_of(std::begin(kProperties), std::end(kProperties),
+                     [&](auto member) { return missingSet((*material).*member); })) {
+      return material;
+    }
+    std::shared_ptr<sg::Material>& copy = fallbackCopies_[{material.get(), uvSets}];
+    if (!copy) {
+      copy = material->copy();
+      for (auto member : kProperties) {
+        if (missingSet((*copy).*member)) {
+          ((*copy).*member).mappingChannel = 0;
+        }
+      }
+    }
+    return copy;
   }
 
   static void appendBoneSources(const aiMesh& mesh,
@@ -192,6 +231,7 @@ class GeometryAssembler {
   }
 
   const std::vector<std::shared_ptr<sg::Material>>& materials_;
+  std::map<std::pair<const sg::Material*, unsigned>, std::shared_ptr<sg::Material>> fallbackCopies_;
 };
 
 class SceneConverter {
