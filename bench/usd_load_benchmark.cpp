@@ -1,5 +1,10 @@
-// Load time of the USD reader: a generated UV sphere of 1,000,000 triangles as USDA text, and
-// the same sphere as GLB through the glTF loader for comparison (goal for USDA: under 2 s).
+// Load time of the USD reader into the scene graph: a generated UV sphere of 1,000,000
+// triangles as USDC (written with the tests' crate writer) and as USDA text, and the same sphere
+// as GLB through the glTF loader for comparison (goals: USDC under 0.5 s, USDA under 2 s).
+//
+//   usd_load_benchmark [benchmark options]
+//   usd_load_benchmark --write-models DIR    writes DIR/sphere-1m.{usdc,usda,glb} and exits,
+//                                            for the end-to-end comparison (usd_end_to_end.sh)
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,10 +15,12 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/gltf_scene_loader.h"
 #include "platform/loaders/usd/usd_scene_loader.h"
+#include "support/usdc_mesh_file.h"
 
 namespace {
 
@@ -46,7 +53,7 @@ Sphere makeSphere() {
   return sphere;
 }
 
-std::filesystem::path folder() {
+std::filesystem::path defaultFolder() {
   static const std::filesystem::path path = [] {
     auto p = std::filesystem::temp_directory_path() / "orvanel-usd-bench";
     std::filesystem::create_directories(p);
@@ -55,8 +62,9 @@ std::filesystem::path folder() {
   return path;
 }
 
-std::filesystem::path writeUsda(const Sphere& sphere) {
-  const auto path = folder() / "sphere-1m.usda";
+std::filesystem::path writeUsda(const Sphere& sphere,
+                                const std::filesystem::path& folder = defaultFolder()) {
+  const auto path = folder / "sphere-1m.usda";
   std::ostringstream text;
   text << "#usda 1.0\n(\n    upAxis = \"Y\"\n)\n\ndef Mesh \"Sphere\"\n{\n    int[] "
           "faceVertexCounts = [";
@@ -86,8 +94,25 @@ void put32(std::string& out, std::uint32_t value) {
   out.append(reinterpret_cast<char*>(&value), 4);
 }
 
-std::filesystem::path writeGlb(const Sphere& sphere) {
-  const auto path = folder() / "sphere-1m.glb";
+// The sphere with the same points, faces and vertex normals as the USDA and GLB files.
+std::filesystem::path writeUsdc(const Sphere& sphere,
+                                const std::filesystem::path& folder = defaultFolder()) {
+  const auto path = folder / "sphere-1m.usdc";
+  orvanel::testing::UsdcMeshContent mesh;
+  mesh.points = sphere.positions;
+  mesh.normals = sphere.positions;
+  mesh.faceVertexCounts.assign(sphere.indices.size() / 3, 3);
+  mesh.faceVertexIndices.assign(sphere.indices.begin(), sphere.indices.end());
+  const std::vector<std::uint8_t> bytes = orvanel::testing::writeUsdcMeshFile(mesh);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::filesystem::path writeGlb(const Sphere& sphere,
+                               const std::filesystem::path& folder = defaultFolder()) {
+  const auto path = folder / "sphere-1m.glb";
   std::string binary(reinterpret_cast<const char*>(sphere.positions.data()),
                      sphere.positions.size() * 4);
   binary.append(reinterpret_cast<const char*>(sphere.positions.data()),
@@ -131,6 +156,14 @@ const Sphere& sphere() {
   return value;
 }
 
+void BM_LoadMillionTriangleUsdc(benchmark::State& state) {
+  const auto path = writeUsdc(sphere());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(orvanel::loaders::usd::loadUsdScene(path, {}));
+  }
+}
+BENCHMARK(BM_LoadMillionTriangleUsdc)->Unit(benchmark::kMillisecond);
+
 void BM_LoadMillionTriangleUsda(benchmark::State& state) {
   const auto path = writeUsda(sphere());
   for (auto _ : state) {
@@ -150,4 +183,20 @@ BENCHMARK(BM_LoadMillionTriangleGlb)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--write-models") {
+    const std::filesystem::path folder = argv[2];
+    std::filesystem::create_directories(folder);
+    writeUsdc(sphere(), folder);
+    writeUsda(sphere(), folder);
+    writeGlb(sphere(), folder);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

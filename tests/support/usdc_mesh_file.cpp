@@ -48,11 +48,18 @@ std::vector<std::uint8_t> writeUsdcMeshFile(const UsdcMeshContent& mesh, std::ui
                  {{"specifier", def},
                   {"typeName", writer.tokenValue("Xform")},
                   {"primChildren", writer.tokenVector({"Mesh"})}});
-  writer.addSpec(
-      meshPath, UsdcWriter::PrimSpec,
-      {{"specifier", def},
-       {"typeName", writer.tokenValue("Mesh")},
-       {"properties", writer.tokenVector({"points", "faceVertexCounts", "faceVertexIndices"})}});
+  std::vector<std::string> properties{"points", "faceVertexCounts", "faceVertexIndices"};
+  if (!mesh.normals.empty()) {
+    properties.emplace_back("normals");
+    writer.addSpec(writer.propertyPath(meshPath, "normals"), UsdcWriter::AttributeSpec,
+                   {{"typeName", writer.tokenValue("normal3f[]")},
+                    {"interpolation", writer.tokenValue("vertex")},
+                    {"default", writer.vecArray(Type::Vec3f, mesh.normals)}});
+  }
+  writer.addSpec(meshPath, UsdcWriter::PrimSpec,
+                 {{"specifier", def},
+                  {"typeName", writer.tokenValue("Mesh")},
+                  {"properties", writer.tokenVector(properties)}});
   writer.addSpec(points, UsdcWriter::AttributeSpec,
                  {{"typeName", writer.tokenValue("point3f[]")},
                   {"default", writer.vecArray(Type::Vec3f, mesh.points)}});

@@ -12,6 +12,8 @@ struct UsdcMeshContent {
   std::vector<float> points;  // x, y, z per point
   std::vector<std::int32_t> faceVertexCounts;
   std::vector<std::int32_t> faceVertexIndices;
+  /// x, y, z per point (vertex interpolation), or none.
+  std::vector<float> normals;
   std::string upAxis = "Y";
 };
 
@@ -20,7 +22,8 @@ struct UsdcMeshContent {
 UsdcMeshContent triangleGridMesh(std::size_t triangleCount);
 
 /// A USDC file in crate version 0.`minor`.`patch` holding the Xform prim /World with the Mesh
-/// prim /World/Mesh (points, face counts and indices, extent-free), the layer's upAxis and
+/// prim /World/Mesh (points, face counts and indices, normals when given, extent-free), the
+/// layer's upAxis and
 /// metersPerUnit 0.01, and defaultPrim "World". Its face indices are integer-coded from 0.5.0 on.
 std::vector<std::uint8_t> writeUsdcMeshFile(const UsdcMeshContent& mesh, std::uint8_t minor = 8,
                                             std::uint8_t patch = 0);

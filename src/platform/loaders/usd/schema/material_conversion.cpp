@@ -38,6 +38,8 @@ struct InputSource {
   const StagePrim* prim = nullptr;
   const StageAttribute* attribute = nullptr;
   bool isShaderOutput = false;
+  /// The output's name without "outputs:" (the output need not be declared on its shader).
+  std::string output;
 };
 
 }  // namespace
@@ -49,7 +51,7 @@ namespace {
 
 // Follows an input's connections to a shader output or to the attribute holding its value.
 InputSource resolveInput(const Stage& stage, const StagePrim& prim, const std::string& name) {
-  InputSource source{&prim, prim.attribute(name), false};
+  InputSource source{&prim, prim.attribute(name), false, {}};
   for (int hop = 0; hop < kMaximumConnectionHops && source.attribute != nullptr &&
                     !source.attribute->connections.empty();
        ++hop) {
@@ -59,9 +61,10 @@ InputSource resolveInput(const Stage& stage, const StagePrim& prim, const std::s
       return {};
     }
     const std::string attributeName(target.name());
-    source = {targetPrim, targetPrim->attribute(attributeName), false};
+    source = {targetPrim, targetPrim->attribute(attributeName), false, {}};
     if (targetPrim->typeName == "Shader" && attributeName.starts_with("outputs:")) {
       source.isShaderOutput = true;
+      source.output = attributeName.substr(std::string_view("outputs:").size());
       return source;
     }
   }
@@ -121,16 +124,16 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
   }
   if (surface.isShaderOutput && shaderId(*surface.prim) == "UsdPreviewSurface") {
     const StagePrim& shader = *surface.prim;
-    auto apply = [&](const char* input, sg::MaterialProperty& property, bool isColor) {
+    auto apply = [&](const char* input, sg::MaterialProperty& property, TextureSlotLayout layout) {
       InputSource source = resolveInput(stage_, shader, input);
+      if (source.isShaderOutput && shaderId(*source.prim) == "UsdUVTexture") {
+        applyTexture(*source.prim, source.output, property, layout);
+        return;
+      }
       if (source.prim == nullptr || source.attribute == nullptr) {
         return;
       }
-      if (source.isShaderOutput && shaderId(*source.prim) == "UsdUVTexture") {
-        applyTexture(*source.prim, property);
-        return;
-      }
-      if (isColor) {
+      if (layout == TextureSlotLayout::color) {
         if (auto color = readVec3(&source.attribute->value)) {
           property.contents = colorOf(*color);
         }
@@ -138,14 +141,14 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
         property.contents = *number;
       }
     };
-    apply("inputs:diffuseColor", material->diffuse, true);
-    apply("inputs:emissiveColor", material->emission, true);
-    apply("inputs:metallic", material->metalness, false);
-    apply("inputs:roughness", material->roughness, false);
-    apply("inputs:normal", material->normal, false);
-    apply("inputs:occlusion", material->ambientOcclusion, false);
+    apply("inputs:diffuseColor", material->diffuse, TextureSlotLayout::color);
+    apply("inputs:emissiveColor", material->emission, TextureSlotLayout::color);
+    apply("inputs:metallic", material->metalness, TextureSlotLayout::number);
+    apply("inputs:roughness", material->roughness, TextureSlotLayout::number);
+    apply("inputs:normal", material->normal, TextureSlotLayout::normal);
+    apply("inputs:occlusion", material->ambientOcclusion, TextureSlotLayout::number);
     sg::MaterialProperty opacity;
-    apply("inputs:opacity", opacity, false);
+    apply("inputs:opacity", opacity, TextureSlotLayout::alpha);
     if (const double* value = opacity.number()) {
       material->transparency = std::clamp(*value, 0.0, 1.0);
     } else if (opacity.image() != nullptr) {
@@ -163,7 +166,8 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
   return material;
 }
 
-void MaterialConverter::applyTexture(const StagePrim& texture, sg::MaterialProperty& property) {
+void MaterialConverter::applyTexture(const StagePrim& texture, const std::string& output,
+                                     sg::MaterialProperty& property, TextureSlotLayout layout) {
   InputSource file = resolveInput(stage_, texture, "inputs:file");
   if (file.attribute == nullptr) {
     return;
@@ -172,19 +176,24 @@ void MaterialConverter::applyTexture(const StagePrim& texture, sg::MaterialPrope
   if (!asset || asset->empty()) {
     return;
   }
-  property.contents = loadImage_(file.attribute->anchorLayer, *asset);
   auto text = [&](const char* input) -> std::optional<std::string> {
     InputSource source = resolveInput(stage_, texture, input);
     return source.attribute ? readText(&source.attribute->value) : std::nullopt;
   };
+  const TextureOutputMapping mapping =
+      outputMapping(texture, output, text("inputs:sourceColorSpace"), layout);
+  if (const std::optional<glm::dvec4> constant = constantOutput(mapping, layout)) {
+    // The texels are scaled away: the input is the bias alone.
+    if (layout == TextureSlotLayout::color) {
+      property.contents = colorOf(glm::dvec3(*constant));
+    } else {
+      property.contents = layout == TextureSlotLayout::alpha ? constant->a : constant->r;
+    }
+    return;
+  }
+  property.contents = mappedImage(loadImage_(file.attribute->anchorLayer, *asset), mapping, layout);
   property.wrapS = wrapOf(text("inputs:wrapS"));
   property.wrapT = wrapOf(text("inputs:wrapT"));
-  InputSource scale = resolveInput(stage_, texture, "inputs:scale");
-  if (scale.attribute != nullptr) {
-    if (auto factors = readVec4(&scale.attribute->value)) {
-      property.intensity = factors->x;
-    }
-  }
   // A UsdTransform2d between the texture and its primvar reader moves the coordinates:
   // st' = translation + rotate(scale · st), in USD's coordinates where v grows upwards.
   InputSource st = resolveInput(stage_, texture, "inputs:st");
@@ -207,6 +216,60 @@ void MaterialConverter::applyTexture(const StagePrim& texture, sg::MaterialPrope
                             glm::scale(glm::dmat4(1.0), glm::dvec3(1.0, -1.0, 1.0));
     property.contentsTransform = flip * usd * flip;
   }
+}
+
+TextureOutputMapping MaterialConverter::outputMapping(const StagePrim& texture,
+                                                      const std::string& output,
+                                                      const std::optional<std::string>& colorSpace,
+                                                      TextureSlotLayout layout) const {
+  TextureOutputMapping mapping;
+  if (output.size() == 1 && std::string_view("rgba").find(output[0]) != std::string_view::npos) {
+    mapping.channel = static_cast<int>(std::string_view("rgba").find(output[0]));
+  }
+  auto vec4 = [&](const char* input) {
+    InputSource source = resolveInput(stage_, texture, input);
+    return source.attribute ? readVec4(&source.attribute->value) : std::nullopt;
+  };
+  const std::optional<glm::dvec4> scale = vec4("inputs:scale");
+  const std::optional<glm::dvec4> bias = vec4("inputs:bias");
+  if (layout == TextureSlotLayout::normal && !scale && !bias) {
+    // A normal map without scale or bias is taken in the usual encoding, n = 2 × texel − 1, as
+    // most writers leave it unsaid.
+    mapping.scale = glm::dvec4(2.0, 2.0, 2.0, 1.0);
+    mapping.bias = glm::dvec4(-1.0, -1.0, -1.0, 0.0);
+  } else {
+    mapping.scale = scale.value_or(glm::dvec4(1.0));
+    mapping.bias = bias.value_or(glm::dvec4(0.0));
+  }
+  if (colorSpace == "raw") {
+    mapping.encoding = TexelEncoding::linear;
+  } else if (colorSpace == "sRGB") {
+    mapping.encoding = TexelEncoding::srgb;
+  }
+  return mapping;
+}
+
+sg::MaterialImage MaterialConverter::mappedImage(sg::MaterialImage image,
+                                                 const TextureOutputMapping& mapping,
+                                                 TextureSlotLayout layout) {
+  if (image.image == nullptr) {
+    return image;
+  }
+  const MappedImageKey key{image.image,
+                           mapping.channel.value_or(-1),
+                           {mapping.scale.r, mapping.scale.g, mapping.scale.b, mapping.scale.a,
+                            mapping.bias.r, mapping.bias.g, mapping.bias.b, mapping.bias.a},
+                           mapping.encoding ? static_cast<int>(*mapping.encoding) : -1,
+                           static_cast<int>(layout)};
+  if (const auto found = mappedImages_.find(key); found != mappedImages_.end()) {
+    image.image = found->second;
+    return image;
+  }
+  if (std::optional<image::RgbaImage> mapped = mapTexels(*image.image, mapping, layout)) {
+    image.image = std::make_shared<const image::RgbaImage>(std::move(*mapped));
+  }
+  mappedImages_.emplace(key, image.image);
+  return image;
 }
 
 }  // namespace orvanel::loaders::usd

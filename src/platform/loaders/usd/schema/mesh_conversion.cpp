@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "platform/loaders/usd/schema/value_reading.h"
 #include "platform/scene/polygon_triangulation.h"
@@ -12,15 +13,19 @@ namespace {
 
 enum class Interpolation { constant, uniform, vertex, faceVarying };
 
-/// A primvar's values, its optional indices and how they spread over the mesh.
+/// A primvar's values (a view of the layer's float 3-vectors, else converted values), its
+/// optional indices and how they spread over the mesh.
 struct Primvar {
+  std::span<const Vec3f> floats;
   std::vector<glm::dvec4> values;
   std::optional<std::vector<std::int64_t>> indices;
   Interpolation interpolation = Interpolation::vertex;
 
+  std::size_t size() const { return floats.empty() ? values.size() : floats.size(); }
+
   // The value at corner `corner` (the corner-th face-vertex index) of face `face` at point
   // `point`; nothing when an index is out of range.
-  const glm::dvec4* at(std::size_t face, std::size_t corner, std::size_t point) const {
+  std::optional<glm::dvec4> at(std::size_t face, std::size_t corner, std::size_t point) const {
     std::size_t element = 0;
     switch (interpolation) {
       case Interpolation::constant:
@@ -38,15 +43,22 @@ struct Primvar {
     }
     if (indices) {
       if (element >= indices->size()) {
-        return nullptr;
+        return std::nullopt;
       }
       const std::int64_t index = (*indices)[element];
-      if (index < 0 || static_cast<std::uint64_t>(index) >= values.size()) {
-        return nullptr;
+      if (index < 0) {
+        return std::nullopt;
       }
       element = static_cast<std::size_t>(index);
     }
-    return element < values.size() ? &values[element] : nullptr;
+    if (element >= size()) {
+      return std::nullopt;
+    }
+    if (!floats.empty()) {
+      const Vec3f& v = floats[element];
+      return glm::dvec4(v[0], v[1], v[2], 0.0);
+    }
+    return values[element];
   }
 };
 
@@ -86,11 +98,16 @@ std::optional<Primvar> readPrimvar(const StagePrim& prim, const std::string& nam
     } else if (auto number = readNumber(&attribute->value)) {
       values = std::vector<glm::dvec4>{glm::dvec4(*number, 0.0, 0.0, 0.0)};
     }
+  } else if (const auto* own = attribute->value.getIf<std::vector<Vec3f>>();
+             own != nullptr && components == 3) {
+    primvar.floats = *own;  // the layer's own storage: no copy of large arrays
+    values.emplace();
   } else {
     values = readVectorArray(&attribute->value, components);
   }
   auto interpolation = interpolationOf(attribute->interpolation, fallback);
-  if (!values || values->empty() || !interpolation || attribute->elementSize != 1) {
+  if (!values || (values->empty() && primvar.floats.empty()) || !interpolation ||
+      attribute->elementSize != 1) {
     return std::nullopt;
   }
   primvar.values = std::move(*values);
@@ -123,7 +140,7 @@ bool fits(const std::optional<Primvar>& primvar, std::size_t faces, std::size_t 
     return false;
   }
   const std::size_t needed = requiredCount(primvar->interpolation, faces, points, corners);
-  return (primvar->indices ? primvar->indices->size() : primvar->values.size()) >= needed;
+  return (primvar->indices ? primvar->indices->size() : primvar->size()) >= needed;
 }
 
 }  // namespace
@@ -131,9 +148,17 @@ bool fits(const std::optional<Primvar>& primvar, std::size_t faces, std::size_t 
 std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
                                          const std::vector<std::vector<std::int64_t>>& faceSets,
                                          const std::string& stPrimvar, bool useDisplayColors) {
-  const auto points = readVectorArray(mesh.value("points"), 3);
-  const auto counts = readIntArray(mesh.value("faceVertexCounts"));
-  const auto indices = readIntArray(mesh.value("faceVertexIndices"));
+  // Views of the layer's own arrays where they hold the usual types (no copies of large meshes).
+  std::vector<Vec3f> pointStorage;
+  std::vector<std::int32_t> countStorage;
+  std::vector<std::int32_t> indexStorage;
+  const auto points = readVec3fArray(mesh.value("points"), pointStorage);
+  const auto counts = readInt32Array(mesh.value("faceVertexCounts"), countStorage);
+  const auto indices = readInt32Array(mesh.value("faceVertexIndices"), indexStorage);
+  auto pointAt = [&points](std::size_t p) {
+    const Vec3f& v = (*points)[p];
+    return glm::dvec3(v[0], v[1], v[2]);
+  };
   if (!points || !counts || !indices || points->empty() ||
       points->size() >= std::numeric_limits<std::uint32_t>::max() ||
       indices->size() >= std::numeric_limits<std::uint32_t>::max()) {
@@ -143,13 +168,16 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
   const std::size_t pointCount = points->size();
   const std::size_t cornerCount = indices->size();
   // Face starts; the counts must cover the indices exactly.
-  std::vector<std::size_t> faceStart(faceCount + 1, 0);
+  // Corner numbers fit 32 bits (checked above).
+  std::vector<std::uint32_t> faceStart(faceCount + 1, 0);
+  std::size_t triangleBound = 0;
   for (std::size_t f = 0; f < faceCount; ++f) {
     const std::int64_t count = (*counts)[f];
     if (count < 0 || static_cast<std::uint64_t>(count) > cornerCount - faceStart[f]) {
       return std::nullopt;
     }
-    faceStart[f + 1] = faceStart[f] + static_cast<std::size_t>(count);
+    faceStart[f + 1] = faceStart[f] + static_cast<std::uint32_t>(count);
+    triangleBound += count > 2 ? static_cast<std::size_t>(count) - 2 : 0;
   }
   if (faceStart[faceCount] != cornerCount) {
     return std::nullopt;
@@ -195,8 +223,8 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
   ConvertedMesh result;
   if ((colors && colors->interpolation == Interpolation::constant) ||
       (!colors && opacities && opacities->interpolation == Interpolation::constant)) {
-    const glm::dvec4* color = colors ? colors->at(0, 0, 0) : nullptr;
-    const glm::dvec4* opacity = opacities ? opacities->at(0, 0, 0) : nullptr;
+    const std::optional<glm::dvec4> color = colors ? colors->at(0, 0, 0) : std::nullopt;
+    const std::optional<glm::dvec4> opacity = opacities ? opacities->at(0, 0, 0) : std::nullopt;
     glm::dvec3 rgb = color ? glm::dvec3(*color) : glm::dvec3(0.5);
     result.displayColor =
         sg::Color{{srgbFromLinear(rgb.r), srgbFromLinear(rgb.g), srgbFromLinear(rgb.b),
@@ -219,11 +247,12 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
 
   // Triangles, as corner numbers, per face.
   std::vector<std::uint32_t> triangleCorners;
-  std::vector<std::size_t> faceTriangles(faceCount + 1, 0);
+  triangleCorners.reserve(3 * triangleBound);
+  std::vector<std::uint32_t> faceTriangles(faceCount + 1, 0);
   std::vector<glm::dvec3> corners;
   std::vector<std::uint32_t> scratch;
   for (std::size_t f = 0; f < faceCount; ++f) {
-    faceTriangles[f] = triangleCorners.size() / 3;
+    faceTriangles[f] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
     const std::size_t n = faceStart[f + 1] - faceStart[f];
     if (!drawn[f] || n < 3) {
       continue;
@@ -235,7 +264,7 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
     } else {
       corners.resize(n);
       for (std::size_t i = 0; i < n; ++i) {
-        corners[i] = glm::dvec3((*points)[static_cast<std::size_t>((*indices)[faceStart[f] + i])]);
+        corners[i] = pointAt(static_cast<std::size_t>((*indices)[faceStart[f] + i]));
       }
       made = sg::triangulatePolygon(corners, scratch);
     }
@@ -249,55 +278,60 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
       triangleCorners.push_back(base + (leftHanded ? b : c));
     }
   }
-  faceTriangles[faceCount] = triangleCorners.size() / 3;
+  faceTriangles[faceCount] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
   if (triangleCorners.empty()) {
     return std::nullopt;
   }
 
-  // Vertices: per point or per corner of a drawn face.
-  std::vector<std::uint32_t> cornerVertex(cornerCount, 0);
-  std::vector<std::size_t> vertexFace;
-  std::vector<std::size_t> vertexCorner;
-  std::vector<std::size_t> vertexPoint;
-  if (shared) {
-    vertexPoint.resize(pointCount);
-    for (std::size_t p = 0; p < pointCount; ++p) {
-      vertexPoint[p] = p;
-    }
-    vertexFace.assign(pointCount, 0);
-    vertexCorner.assign(pointCount, 0);
-    for (std::size_t c = 0; c < cornerCount; ++c) {
-      const std::int64_t point = (*indices)[c];
-      cornerVertex[c] = point >= 0 && static_cast<std::uint64_t>(point) < pointCount
-                            ? static_cast<std::uint32_t>(point)
-                            : 0;
-    }
-  } else {
+  // Vertices: per point (each point's vertex has its number, so nothing is built), or per corner
+  // of a drawn face.
+  std::vector<std::uint32_t> cornerVertices;
+  std::vector<std::uint32_t> vertexFaces;
+  std::vector<std::uint32_t> vertexCorners;
+  if (!shared) {
+    cornerVertices.assign(cornerCount, 0);
     for (std::size_t f = 0; f < faceCount; ++f) {
       if (faceTriangles[f + 1] == faceTriangles[f]) {
         continue;
       }
       for (std::size_t c = faceStart[f]; c < faceStart[f + 1]; ++c) {
-        cornerVertex[c] = static_cast<std::uint32_t>(vertexPoint.size());
-        vertexPoint.push_back(static_cast<std::size_t>((*indices)[c]));
-        vertexFace.push_back(f);
-        vertexCorner.push_back(c);
+        cornerVertices[c] = static_cast<std::uint32_t>(vertexCorners.size());
+        vertexFaces.push_back(static_cast<std::uint32_t>(f));
+        vertexCorners.push_back(static_cast<std::uint32_t>(c));
       }
     }
   }
-  const std::size_t vertexCount = vertexPoint.size();
-  std::vector<float> positions(3 * vertexCount);
-  for (std::size_t v = 0; v < vertexCount; ++v) {
-    const glm::dvec4& p = (*points)[vertexPoint[v]];
-    for (int k = 0; k < 3; ++k) {
-      positions[3 * v + k] = static_cast<float>(p[k]);
+  // Drawn faces name only points that exist, so a corner's point is its vertex when shared.
+  auto cornerVertex = [&](std::size_t c) {
+    return shared ? static_cast<std::uint32_t>((*indices)[c]) : cornerVertices[c];
+  };
+  auto vertexFace = [&](std::size_t v) -> std::size_t { return shared ? 0 : vertexFaces[v]; };
+  auto vertexCorner = [&](std::size_t v) -> std::size_t { return shared ? 0 : vertexCorners[v]; };
+  auto vertexPoint = [&](std::size_t v) -> std::size_t {
+    return shared ? v : static_cast<std::size_t>((*indices)[vertexCorners[v]]);
+  };
+  const std::size_t vertexCount = shared ? pointCount : vertexCorners.size();
+  std::vector<float> positions;
+  if (shared) {
+    positions.reserve(3 * pointCount);
+    for (const Vec3f& p : *points) {
+      positions.insert(positions.end(), p.values.begin(), p.values.end());
+    }
+  } else {
+    positions.resize(3 * vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+      const Vec3f& p = (*points)[vertexPoint(v)];
+      for (std::size_t k = 0; k < 3; ++k) {
+        positions[3 * v + k] = p[k];
+      }
     }
   }
   auto attribute = [&](const Primvar& primvar, int components, auto convert) {
     std::vector<float> data(static_cast<std::size_t>(components) * vertexCount, 0.0f);
     for (std::size_t v = 0; v < vertexCount; ++v) {
-      const glm::dvec4* value = primvar.at(vertexFace[v], vertexCorner[v], vertexPoint[v]);
-      if (value == nullptr) {
+      const std::optional<glm::dvec4> value =
+          primvar.at(vertexFace(v), vertexCorner(v), vertexPoint(v));
+      if (!value) {
         return std::vector<float>{};
       }
       const glm::dvec4 converted = convert(*value);
@@ -322,7 +356,7 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
       const auto pa = static_cast<std::size_t>((*indices)[triangleCorners[t]]);
       const auto pb = static_cast<std::size_t>((*indices)[triangleCorners[t + 1]]);
       const auto pc = static_cast<std::size_t>((*indices)[triangleCorners[t + 2]]);
-      const glm::dvec3 a((*points)[pa]), b((*points)[pb]), c((*points)[pc]);
+      const glm::dvec3 a = pointAt(pa), b = pointAt(pb), c = pointAt(pc);
       const glm::dvec3 n = glm::cross(b - a, c - a);
       perPointNormal[pa] += n;
       perPointNormal[pb] += n;
@@ -330,7 +364,7 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
     }
     normalData.resize(3 * vertexCount);
     for (std::size_t v = 0; v < vertexCount; ++v) {
-      glm::dvec3 n = perPointNormal[vertexPoint[v]];
+      glm::dvec3 n = perPointNormal[vertexPoint(v)];
       const double length = glm::length(n);
       n = length > 0.0 && std::isfinite(length) ? n / length : glm::dvec3(0.0, 1.0, 0.0);
       for (int k = 0; k < 3; ++k) {
@@ -376,7 +410,7 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
   std::vector<std::shared_ptr<sg::GeometryElement>> elements;
   auto appendFace = [&](std::vector<std::uint32_t>& out, std::size_t f) {
     for (std::size_t t = 3 * faceTriangles[f]; t < 3 * faceTriangles[f + 1]; ++t) {
-      out.push_back(cornerVertex[triangleCorners[t]]);
+      out.push_back(cornerVertex(triangleCorners[t]));
     }
   };
   for (std::size_t s = 0; s < faceSets.size(); ++s) {
@@ -396,6 +430,7 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
     }
   }
   std::vector<std::uint32_t> rest;
+  rest.reserve(triangleCorners.size());
   for (std::size_t f = 0; f < faceCount; ++f) {
     if (!claimed[f]) {
       appendFace(rest, f);

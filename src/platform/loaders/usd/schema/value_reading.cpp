@@ -187,6 +187,48 @@ std::optional<std::vector<std::int64_t>> readIntArray(const Value* value) {
   });
 }
 
+std::optional<std::span<const std::int32_t>> readInt32Array(const Value* value,
+                                                            std::vector<std::int32_t>& storage) {
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  if (const auto* own = value->getIf<std::vector<std::int32_t>>()) {
+    return std::span<const std::int32_t>(*own);
+  }
+  std::optional<std::vector<std::int64_t>> wide = readIntArray(value);
+  if (!wide) {
+    return std::nullopt;
+  }
+  storage.clear();
+  storage.reserve(wide->size());
+  for (std::int64_t item : *wide) {
+    storage.push_back(item >= INT32_MIN && item <= INT32_MAX ? static_cast<std::int32_t>(item)
+                                                             : -1);
+  }
+  return std::span<const std::int32_t>(storage);
+}
+
+std::optional<std::span<const Vec3f>> readVec3fArray(const Value* value,
+                                                     std::vector<Vec3f>& storage) {
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  if (const auto* own = value->getIf<std::vector<Vec3f>>()) {
+    return std::span<const Vec3f>(*own);
+  }
+  std::optional<std::vector<glm::dvec4>> vectors = readVectorArray(value, 3);
+  if (!vectors) {
+    return std::nullopt;
+  }
+  storage.clear();
+  storage.reserve(vectors->size());
+  for (const glm::dvec4& item : *vectors) {
+    storage.push_back(Vec3f{
+        {static_cast<float>(item.x), static_cast<float>(item.y), static_cast<float>(item.z)}});
+  }
+  return std::span<const Vec3f>(storage);
+}
+
 std::optional<std::vector<std::string>> readTextArray(const Value* value) {
   if (value == nullptr) {
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ std::optional<glm::dmat4> readMatrix(const Value* value);
 double srgbFromLinear(double component);
 
 std::optional<std::vector<double>> readNumberArray(const Value* value);
+/// An integer array as 32-bit integers: a view of the value's own storage when it holds int[],
+/// else the values copied into `storage` (a value beyond 32 bits becomes −1, which no mesh takes
+/// as a count or an index). Nothing for a missing value or another kind. The view lives as long
+/// as the value and `storage`.
+std::optional<std::span<const std::int32_t>> readInt32Array(const Value* value,
+                                                            std::vector<std::int32_t>& storage);
+/// An array of 3-vectors of any precision as 32-bit floats: a view of the value's own storage
+/// when it holds float 3-vectors, else the vectors converted into `storage`.
+std::optional<std::span<const Vec3f>> readVec3fArray(const Value* value,
+                                                     std::vector<Vec3f>& storage);
 std::optional<std::vector<std::int64_t>> readIntArray(const Value* value);
 std::optional<std::vector<std::string>> readTextArray(const Value* value);
 /// Arrays of 2-, 3- or 4-vectors of a fixed width (`components`), as 4-vectors (unused

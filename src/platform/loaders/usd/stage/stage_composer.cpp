@@ -333,6 +333,68 @@ class Composer {
     return node;
   }
 
+  // ---- Classes implied across references --------------------------------------------------------
+
+  // An inherit or specialize arc authored inside a referenced (or payload) layer stack names a
+  // class in the stage's namespace as well: the class path mapped through the reference (paths
+  // outside the referenced prim map to themselves). The root layer stack's opinions at that path
+  // join the graph as an arc of the root, so a root-layer class or over is stronger than the
+  // referenced layer's own class.
+  void addImpliedClasses(Node& root, const Path& stagePath, std::size_t& nodeCount) {
+    std::vector<Node> implied;
+    std::vector<const Node*> pending{&root};
+    while (!pending.empty()) {
+      const Node* node = pending.back();
+      pending.pop_back();
+      for (const Node& child : node->children) {
+        pending.push_back(&child);
+        const bool isClassArc = child.arc == Arc::inherit || child.arc == Arc::specialize;
+        if (!isClassArc || node->stack == rootStack_ || child.stack != node->stack) {
+          continue;
+        }
+        const Path classRoot = node->mapping.toStage(child.mapping.siteRoot);
+        const Path classPath =
+            child.path.stripVariantSelections().replacePrefix(child.mapping.siteRoot, classRoot);
+        if (classPath.isEmpty() || contains(root, rootStack_, classPath) ||
+            std::any_of(implied.begin(), implied.end(),
+                        [&](const Node& other) { return other.path == classPath; })) {
+          continue;
+        }
+        implied.push_back(makeNode(rootStack_, classPath, root.offset,
+                                   Mapping{classRoot, child.mapping.stageRoot}, child.arc));
+      }
+    }
+    std::vector<const Node*> ancestors{&root};
+    for (Node& node : implied) {
+      if (nodeCount >= kMaximumNodesPerPrim) {
+        break;
+      }
+      ++nodeCount;
+      node.depth = root.depth + 1;
+      addDirectArcs(node, stagePath, ancestors, nodeCount);
+      if (hasSpec(node) || !node.children.empty()) {
+        root.children.push_back(std::move(node));
+      }
+    }
+    std::stable_sort(root.children.begin(), root.children.end(),
+                     [](const Node& a, const Node& b) { return a.arc < b.arc; });
+  }
+
+  static bool contains(const Node& graph, const LayerStack* stack, const Path& path) {
+    std::vector<const Node*> pending{&graph};
+    while (!pending.empty()) {
+      const Node* node = pending.back();
+      pending.pop_back();
+      if (node->stack == stack && node->path == path) {
+        return true;
+      }
+      for (const Node& child : node->children) {
+        pending.push_back(&child);
+      }
+    }
+    return false;
+  }
+
   // The sites of a graph in strength order; specializes come after everything else.
   static std::vector<Site> sites(const Node& root) {
     std::vector<Site> strong;
@@ -384,6 +446,9 @@ class Composer {
         std::vector<const Node*> ancestors;
         std::size_t nodeCount = 0;
         std::optional<Node> graph = carry(current.graph, name, stagePath, ancestors, nodeCount);
+        if (graph) {
+          addImpliedClasses(*graph, stagePath, nodeCount);
+        }
         totalNodes_ += nodeCount;
         if (totalNodes_ > kMaximumNodes) {
           throw Error("its composition is too large (more than " + std::to_string(kMaximumNodes) +
@@ -423,17 +488,19 @@ class Composer {
   }
 
   void resolvePrim(StagePrim& prim, const std::vector<Site>& primSites) const {
-    bool specifierFound = false;
+    bool defFound = false;
     bool activeFound = false;
     std::vector<std::string> propertyNames;
     std::set<std::string, std::less<>> seen;
     for (const Site& site : primSites) {
       const Spec& spec = *site.spec;
       if (spec.type == SpecType::Prim) {
-        if (!specifierFound && spec.hasField(fields::kSpecifier) &&
+        // Any def defines the prim; else any class makes it abstract; else it stays an over
+        // (a class it inherits does not make a prim defined elsewhere abstract).
+        if (!defFound && spec.hasField(fields::kSpecifier) &&
             spec.specifier() != Specifier::Over) {
           prim.specifier = spec.specifier();
-          specifierFound = true;
+          defFound = spec.specifier() == Specifier::Def;
         }
         if (prim.typeName.empty()) {
           prim.typeName = std::string(spec.typeName());

@@ -10,7 +10,9 @@ namespace orvanel::loaders::usd {
 /// Composes the stage of the root layer at `rootIdentifier`: its sublayers (with their time
 /// offsets), references and payloads (external layers through the resolver, and internal ones),
 /// variant sets with their selections, inherits and specializes, in USD's strength order (local
-/// opinions, inherits, variants, references, payloads, specializes). Instanceable prims are
+/// opinions, inherits, variants, references, payloads, specializes); an inherit or specialize
+/// inside a referenced layer also reaches the root layer stack's opinions at the class path
+/// mapped into the stage, ahead of the reference. Instanceable prims are
 /// composed like any other. Arcs that form a cycle, go deeper than a fixed limit, or name
 /// files that cannot be resolved or read are skipped. Throws orvanel::Error with the reason when
 /// the root layer cannot be read or the stage exceeds the size limits.

@@ -80,6 +80,53 @@ TEST(UsdCompositionTest, CyclesEndAndEverythingElseStillLoads) {
   EXPECT_NE(scene->rootNode()->childNode("Loop", false), nullptr);
 }
 
+TEST(UsdCompositionTest, RootLayerClassesReachPrimsInsideReferences) {
+  // The referenced layer's prims inherit its own classes; the root layer speaks for those
+  // classes too (a global class by the same path, a local one mapped through the reference),
+  // and its opinions are stronger than everything the referenced layer says.
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("asset.usda",
+                   "#usda 1.0\n"
+                   "class Xform \"_Part\" {\n" +
+                       translated(2) +
+                       "}\n"
+                       "class Xform \"_Other\" {\n" +
+                       translated(3) +
+                       "}\n"
+                       "def Xform \"Model\" {\n"
+                       " class Xform \"_Local\" {\n" +
+                       translated(4) +
+                       " }\n"
+                       " def Xform \"Part\" (inherits = </_Part>) {}\n"
+                       " def Xform \"Own\" (inherits = </_Part>) {\n" +
+                       translated(1) +
+                       " }\n"
+                       " def Xform \"Local\" (inherits = </Model/_Local>) {}\n"
+                       " def Xform \"Other\" (inherits = </_Other>) {}\n"
+                       "}\n");
+  auto model = folder.writeFile("model.usda",
+                                "#usda 1.0\n"
+                                "class \"_Part\" {\n" +
+                                    translated(7) +
+                                    " def Cube \"Added\" {}\n}\n"
+                                    "def Xform \"World\" {\n"
+                                    " def Xform \"Ref\" (references = @asset.usda@</Model>) {\n"
+                                    "  over \"_Local\" {\n" +
+                                    translated(8) +
+                                    "  }\n"
+                                    " }\n"
+                                    "}\n");
+  auto scene = loadUsdScene(model, {}).scene;
+  const std::map<std::string, double> expected{{"Part", 7}, {"Own", 7}, {"Local", 8}, {"Other", 3}};
+  for (const auto& [name, x] : expected) {
+    EXPECT_DOUBLE_EQ(positionOf(*scene, name), x) << name;
+  }
+  auto part = scene->rootNode()->childNode("Part", true);
+  ASSERT_NE(part, nullptr);
+  EXPECT_NE(part->childNode("Added", false), nullptr);
+  EXPECT_EQ(scene->rootNode()->childNode("_Part", true), nullptr);
+}
+
 TEST(UsdCompositionTest, SublayerOffsetsMapTheStartTimeIntoTheLayer) {
   testing::TemporaryTestDirectory folder;
   folder.writeFile("anim.usda",

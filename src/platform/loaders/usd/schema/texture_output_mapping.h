@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+
+#include <glm/glm.hpp>
+
+#include "platform/image/rgba_image.h"
+
+namespace orvanel::loaders::usd {
+
+/// How a material slot of ours reads its image, so that what a texture hands an input can be laid
+/// out the way the renderer samples it.
+enum class TextureSlotLayout {
+  /// A colour (diffuse, emission): sRGB-encoded rgb, alpha as is.
+  color,
+  /// A number in red (metalness, roughness, occlusion), linear.
+  number,
+  /// A tangent-space normal in rgb, encoded n × 0.5 + 0.5.
+  normal,
+  /// A coverage in alpha (opacity), linear.
+  alpha,
+};
+
+/// How texel bytes are decoded into values before scale and bias apply.
+enum class TexelEncoding {
+  srgb,
+  linear,
+};
+
+/// What a UsdUVTexture hands one input: its texels decoded, each channel multiplied by `scale` and
+/// offset by `bias`, and of the result either the whole rgba (`channel` unset) or one channel
+/// (0 to 3 for the r, g, b and a outputs).
+struct TextureOutputMapping {
+  std::optional<int> channel;
+  glm::dvec4 scale{1.0};
+  glm::dvec4 bias{0.0};
+  /// How the rgb bytes are decoded (alpha is always linear); unset, as the slot samples them.
+  std::optional<TexelEncoding> encoding;
+};
+
+/// The constant the texture gives when its scale is zero on every channel the slot reads, as
+/// linear rgba (alpha 1 where the slot reads none), else nothing. Normal maps are never folded.
+std::optional<glm::dvec4> constantOutput(const TextureOutputMapping& mapping,
+                                         TextureSlotLayout layout);
+
+/// `image` with `mapping` applied and laid out for `layout` (values clamped to what a byte holds;
+/// colours and numbers opaque, since the texture's alpha is an output of its own), or nothing
+/// when the image as decoded already gives exactly that, so it can be shared as it is.
+std::optional<image::RgbaImage> mapTexels(const image::RgbaImage& image,
+                                          const TextureOutputMapping& mapping,
+                                          TextureSlotLayout layout);
+
+}  // namespace orvanel::loaders::usd
