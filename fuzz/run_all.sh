@@ -31,6 +31,15 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build_dir" --target fuzzers -j "${ORVANEL_JOBS:-$(nproc)}"
 
 work=${TMPDIR:-/tmp}/orvanel-fuzz
+# Targets whose readers take a path write every input to a scratch file under their TMPDIR.
+# On a disk file system that discards freed blocks, replacing that file costs more than
+# reading it (one target ran 60 inputs a second on /tmp and 480 on /dev/shm), so the targets
+# get a memory-backed TMPDIR when there is one; ORVANEL_FUZZ_SCRATCH names another.
+scratch=${ORVANEL_FUZZ_SCRATCH:-}
+if [ -z "$scratch" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  scratch=/dev/shm
+fi
+scratch=${scratch:-${TMPDIR:-/tmp}}
 status=0
 while IFS='|' read -r name executable seeds; do
   [ -n "$name" ] || continue
@@ -45,7 +54,7 @@ while IFS='|' read -r name executable seeds; do
     fi
   done
   echo "== $name for ${seconds}s"
-  if ! "$executable" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  if ! TMPDIR="$scratch" "$executable" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$work/$name/" "$corpus"; then
     echo "fuzz/run_all.sh: $name failed; the input is in $work/$name/" >&2
     status=1

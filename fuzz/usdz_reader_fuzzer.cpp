@@ -2,30 +2,14 @@
 // refused with an orvanel::Error, never crash, hang or allocate without bound. The input is
 // read as a package in memory, then loaded as a model file (USDZ, USDA or USDC by content)
 // through composition and conversion. Built and run by fuzz/run_all.sh.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "platform/error/error.h"
 #include "platform/loaders/usd/usd_scene_loader.h"
 #include "platform/loaders/usd/usdz/usdz_package.h"
-
-namespace {
-
-const std::filesystem::path& scratchFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "usdz-fuzz-XXXXXX").string();
-    return std::filesystem::path(::mkdtemp(pattern.data()));
-  }();
-  return folder;
-}
-
-}  // namespace
+#include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
@@ -42,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const orvanel::Error&) {
   }
-  const std::filesystem::path model = scratchFolder() / "model.usdz";
-  std::ofstream(model, std::ios::binary | std::ios::trunc).write(bytes->data(), bytes->size());
+  const std::filesystem::path model =
+      orvanel::fuzz::writeScratchFile("model.usdz", bytes->data(), bytes->size());
   try {
     (void)orvanel::loaders::usd::loadUsdScene(model, {});
   } catch (const orvanel::Error&) {

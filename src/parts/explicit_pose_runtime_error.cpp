@@ -93,4 +93,14 @@ ExplicitPoseRuntimeError ExplicitPoseRuntimeError::modelHasAnimationOrDeformatio
           "morphing, or deformation."};
 }
 
+ExplicitPoseRuntimeError ExplicitPoseRuntimeError::inventoryTooLarge(std::uint64_t maximumBytes) {
+  constexpr std::uint64_t kMiB = 1024 * 1024;
+  const std::string limit = maximumBytes % kMiB == 0 && maximumBytes > 0
+                                ? std::to_string(maximumBytes / kMiB) + " MiB"
+                                : std::to_string(maximumBytes) + " bytes";
+  return {Kind::inventoryTooLarge, "The part inventory of this model would be larger than " +
+                                       limit +
+                                       "; its part hierarchy is too large or too deep to list."};
+}
+
 }  // namespace orvanel

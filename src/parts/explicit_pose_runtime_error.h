@@ -25,6 +25,7 @@ class ExplicitPoseRuntimeError : public Error {
     multipleModels,
     invalidModelSHA256,
     modelHasAnimationOrDeformation,
+    inventoryTooLarge,
   };
 
   static ExplicitPoseRuntimeError unsupportedFormat(ModelFormat format);
@@ -42,6 +43,8 @@ class ExplicitPoseRuntimeError : public Error {
   static ExplicitPoseRuntimeError multipleModels();
   static ExplicitPoseRuntimeError invalidModelSHA256();
   static ExplicitPoseRuntimeError modelHasAnimationOrDeformation();
+  /// The part inventory would pass `maximumBytes` (said in MiB when a whole number of them).
+  static ExplicitPoseRuntimeError inventoryTooLarge(std::uint64_t maximumBytes);
 
   Kind kind() const noexcept { return kind_; }
 

@@ -41,7 +41,8 @@ std::optional<std::string> rotationBlockReason(const PosableModelInstance& insta
 }  // namespace
 
 ListedModelPartsDocument listedModelParts(std::span<const PosableModelInstance> instances,
-                                          const std::string& modelSHA256, ModelFormat format) {
+                                          const std::string& modelSHA256, ModelFormat format,
+                                          std::uint64_t maximumBytes) {
   if (!isPosableFormat(format)) {
     throw ExplicitPoseRuntimeError::unsupportedFormat(format);
   }
@@ -51,6 +52,10 @@ ListedModelPartsDocument listedModelParts(std::span<const PosableModelInstance> 
   const PosableModelInstance& instance = soleModelInstanceForExplicitPoses(instances);
   const std::vector<AddressableLogicalPart> parts = addressableLogicalParts(instance.parts);
   const std::optional<std::string> blockReason = rotationBlockReason(instance, parts);
+  // Refused before any part's path is spelled: a deep chain's inventory would not fit in memory.
+  if (partInventoryTextBytes(parts, blockReason) > maximumBytes) {
+    throw ExplicitPoseRuntimeError::inventoryTooLarge(maximumBytes);
+  }
 
   ListedModelPartsDocument document;
   document.modelSHA256 = modelSHA256;

@@ -11,6 +11,7 @@
 #include "import/model_scene_loading.h"
 #include "parts/explicit_pose_model_checks.h"
 #include "parts/explicit_pose_runtime_builder.h"
+#include "parts/explicit_pose_runtime_error.h"
 #include "parts/part_listing.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
@@ -159,6 +160,29 @@ TEST(DeepPartChainTest, ListingAChainNamesEveryLinkByItsWholePath) {
   }
   const std::string bytes = document.canonicalJSONData();
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "}\n");
+}
+
+TEST(DeepPartChainTest, AnInventoryIsListedUpToItsLimitAndRefusedPastIt) {
+  constexpr std::size_t kDepth = 1000;
+  SceneController controller;
+  loadChain(controller, kDepth);
+  const std::vector<PosableModelInstance> instances = posableModelInstances(controller);
+  const std::uint64_t size =
+      listedModelParts(instances, kHash, ModelFormat::fbx).canonicalJSONData().size();
+
+  // A limit of the document's own size lets it through ...
+  EXPECT_EQ(listedModelParts(instances, kHash, ModelFormat::fbx, size).parts.size(), kDepth);
+  // ... while its paths alone pass nine tenths of it.
+  const std::uint64_t smaller = size * 9 / 10;
+  try {
+    listedModelParts(instances, kHash, ModelFormat::fbx, smaller);
+    ADD_FAILURE() << "listed past the limit";
+  } catch (const ExplicitPoseRuntimeError& error) {
+    EXPECT_EQ(error.kind(), ExplicitPoseRuntimeError::Kind::inventoryTooLarge);
+    EXPECT_EQ(std::string(error.what()),
+              "The part inventory of this model would be larger than " + std::to_string(smaller) +
+                  " bytes; its part hierarchy is too large or too deep to list.");
+  }
 }
 
 }  // namespace

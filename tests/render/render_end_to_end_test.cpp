@@ -304,6 +304,30 @@ TEST_F(RenderEndToEndTest, AModelTwentyThousandUnitsAcrossIsDrawnWhole) {
   }
 }
 
+TEST_F(RenderEndToEndTest, AnInventoryPastItsLimitIsRefusedWithNothingOnStandardOutput) {
+  // A chain of 6,000 nodes, each the only child of the one before: every part spells its whole
+  // path and its parent's, some 430 MB of inventory from a GLB of a few hundred kilobytes.
+  constexpr int kDepth = 6000;
+  testing::GltfDocumentBuilder builder;
+  const int mesh = builder.addTriangleMesh();
+  for (int i = 0; i < kDepth; ++i) {
+    builder.addNode(i + 1 < kDepth ? nlohmann::json{{"children", nlohmann::json::array({i + 1})}}
+                                   : nlohmann::json{{"mesh", mesh}});
+  }
+  builder.setScene({0});
+  const stdfs::path model = root() / "chain.glb";
+  std::ofstream(model, std::ios::binary) << builder.glb();
+
+  const ExecutableRun result = run({model.string(), "--list-parts"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardOutput, "");
+  EXPECT_NE(result.standardError.find("The part inventory of this model would be larger than "
+                                      "256 MiB; its part hierarchy is too large or too deep to "
+                                      "list."),
+            std::string::npos)
+      << result.standardError;
+}
+
 TEST_F(RenderEndToEndTest, APngBeyondTheFileSizeLimitIsRemoved) {
   const stdfs::path parent = root() / "out";
   stdfs::create_directory(parent);
