@@ -207,21 +207,13 @@ float pointDiameter(const sg::GeometryElement& element) {
 void drawElements(const GpuElement& gpu) {
   const GLsizei slice = 3 * kTrianglesPerDrawCall;
   if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
-    if (gpu.consecutive) {
-      glDrawArrays(gpu.mode, 0, gpu.count);
-    } else {
-      glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr);
-    }
+    glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr);
     return;
   }
   for (GLsizei first = 0; first < gpu.count; first += slice) {
-    const GLsizei count = std::min(slice, gpu.count - first);
-    if (gpu.consecutive) {
-      glDrawArrays(GL_TRIANGLES, first, count);
-    } else {
-      const auto offset = static_cast<std::uintptr_t>(first) * sizeof(GLuint);
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
-    }
+    const auto offset = static_cast<std::uintptr_t>(first) * sizeof(GLuint);
+    glDrawElements(GL_TRIANGLES, std::min(slice, gpu.count - first), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(offset));
     glFlush();
   }
 }

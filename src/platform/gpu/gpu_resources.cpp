@@ -30,15 +30,6 @@ void attach(GLuint location, const GlBuffer& buffer, int components) {
   glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
 }
 
-bool isConsecutive(std::span<const std::uint32_t> indices) {
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    if (indices[i] != i) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // Drops the uploads that `frame` did not use.
 template <typename Map>
 void releaseUnused(Map& uploads, std::uint64_t frame) {
@@ -136,12 +127,9 @@ const GpuElement& GpuResources::element(const std::shared_ptr<const sg::Geometry
         break;
     }
     gpu.count = static_cast<GLsizei>(indices.size());
-    gpu.consecutive = gpu.mode == GL_TRIANGLES && isConsecutive(indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
-    if (!gpu.consecutive) {
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
-                   indices.data(), GL_STATIC_DRAW);
-    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
+                 indices.data(), GL_STATIC_DRAW);
   } else {
     // The binding is part of the vertex array, which is new in each frame.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());

@@ -14,16 +14,12 @@
 
 namespace orvanel::gpu::detail {
 
-/// One geometry element in a GPU index buffer, ready for its draw calls. Triangles whose indices
-/// are 0, 1, 2, … in order (meshes whose facets keep their own vertices, as STL's) get no index
-/// buffer: they are drawn from the vertices in order, which saves the buffer's memory and its
-/// upload.
+/// One geometry element in a GPU index buffer, ready for its draw calls.
 struct GpuElement {
   GlBuffer indices;
   GLenum mode = GL_TRIANGLES;
   GLsizei count = 0;
   bool triangles = true;
-  bool consecutive = false;
 };
 
 /// The GPU copies of everything a frame draws, made on first use: each geometry source, element
