@@ -323,6 +323,12 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    // The reader throws the standard library's errors for some malformed files (a GLB buffer
+    // of byteLength 0 reads element 0 of an empty array with at()).
+    throw GLTFSceneLoaderError::loadFailed(model, error.what());
   }
   bytes.clear();
   bytes.shrink_to_fit();

@@ -138,6 +138,15 @@ TEST_F(GltfSceneLoaderTest, FailuresNameOnlyTheFile) {
   EXPECT_EQ(loadFailure("overlong.glb", overlong).underlyingDescription(),
             "The GLB container header or chunk table is invalid.");
 
+  // A GLB buffer of byteLength 0, which the reader meets with an exception of its own.
+  GltfDocumentBuilder emptyBuffer = triangleDocument();
+  emptyBuffer.manifest()["buffers"] = nlohmann::json::array({{{"byteLength", 0}}});
+  const std::string zeroLength =
+      testing::glbContainer({{testing::kGlbJsonChunk, emptyBuffer.manifest().dump()},
+                             {testing::kGlbBinaryChunk, emptyBuffer.binary()}});
+  EXPECT_EQ(loadFailure("zero.glb", zeroLength).description(),
+            "zero.glb could not be loaded as glTF.");
+
   // An index past the vertices fails the load instead of reading past the data.
   GltfDocumentBuilder badIndex;
   const int positions = badIndex.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
