@@ -70,12 +70,6 @@ constexpr std::array kKnownBlankRenders = {
     KnownBlankRender{"Collada/earthCylindrical.DAE", "Collada transparency 0", kUntextured},
     KnownBlankRender{"Collada/regr01.dae", "Collada transparency 0", kUntextured},
     KnownBlankRender{"Collada/teapots.DAE", "Collada transparency 0", kUntextured},
-    // Thousands of units across (node scale 100): the fitted camera stands beyond the far
-    // clipping plane of 10000.
-    KnownBlankRender{"FBX/spider.fbx", "beyond the far plane", {}},
-    // A skinned bar about 7,100 units long: the front view sees it end-on, beyond the far plane;
-    // views from the sides reach part of it.
-    KnownBlankRender{"FBX/animation_with_skeleton.fbx", "beyond the far plane", kSixViews},
     // A flat polygon in the plane x = -1.146, seen edge-on by the front camera (in the Collada
     // file its diffuse colour has alpha 0 as well).
     KnownBlankRender{"Collada/ConcavePolygon.dae", "flat polygon seen edge-on; diffuse alpha 0",
