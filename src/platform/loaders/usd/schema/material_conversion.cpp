@@ -90,7 +90,7 @@ std::string MaterialConverter::texcoordPrimvar(const Path& path) const {
     if (shaderId(*prim) == "UsdPrimvarReader_float2") {
       InputSource name = resolveInput(stage_, *prim, "inputs:varname");
       if (name.attribute != nullptr) {
-        if (auto text = readText(&name.attribute->value); text && !text->empty()) {
+        if (auto text = readText(name.attribute->value); text && !text->empty()) {
           return *text;
         }
       }
@@ -134,10 +134,10 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
         return;
       }
       if (layout == TextureSlotLayout::color) {
-        if (auto color = readVec3(&source.attribute->value)) {
+        if (auto color = readVec3(source.attribute->value)) {
           property.contents = colorOf(*color);
         }
-      } else if (auto number = readNumber(&source.attribute->value)) {
+      } else if (auto number = readNumber(source.attribute->value)) {
         property.contents = *number;
       }
     };
@@ -172,13 +172,13 @@ void MaterialConverter::applyTexture(const StagePrim& texture, const std::string
   if (file.attribute == nullptr) {
     return;
   }
-  std::optional<std::string> asset = readAssetPath(&file.attribute->value);
+  std::optional<std::string> asset = readAssetPath(file.attribute->value);
   if (!asset || asset->empty()) {
     return;
   }
   auto text = [&](const char* input) -> std::optional<std::string> {
     InputSource source = resolveInput(stage_, texture, input);
-    return source.attribute ? readText(&source.attribute->value) : std::nullopt;
+    return source.attribute ? readText(source.attribute->value) : std::nullopt;
   };
   const TextureOutputMapping mapping =
       outputMapping(texture, output, text("inputs:sourceColorSpace"), layout);
@@ -200,12 +200,12 @@ void MaterialConverter::applyTexture(const StagePrim& texture, const std::string
   if (st.isShaderOutput && shaderId(*st.prim) == "UsdTransform2d") {
     auto vec2 = [&](const char* input, glm::dvec2 fallback) {
       InputSource source = resolveInput(stage_, *st.prim, input);
-      auto value = source.attribute ? readVec2(&source.attribute->value) : std::nullopt;
+      auto value = source.attribute ? readVec2(source.attribute->value) : std::nullopt;
       return value.value_or(fallback);
     };
     InputSource rotation = resolveInput(stage_, *st.prim, "inputs:rotation");
     const double degrees =
-        rotation.attribute ? readNumber(&rotation.attribute->value).value_or(0.0) : 0.0;
+        rotation.attribute ? readNumber(rotation.attribute->value).value_or(0.0) : 0.0;
     const glm::dvec2 scaleFactors = vec2("inputs:scale", glm::dvec2(1.0));
     const glm::dvec2 translation = vec2("inputs:translation", glm::dvec2(0.0));
     glm::dmat4 usd = glm::translate(glm::dmat4(1.0), glm::dvec3(translation, 0.0)) *
@@ -228,7 +228,7 @@ TextureOutputMapping MaterialConverter::outputMapping(const StagePrim& texture,
   }
   auto vec4 = [&](const char* input) {
     InputSource source = resolveInput(stage_, texture, input);
-    return source.attribute ? readVec4(&source.attribute->value) : std::nullopt;
+    return source.attribute ? readVec4(source.attribute->value) : std::nullopt;
   };
   const std::optional<glm::dvec4> scale = vec4("inputs:scale");
   const std::optional<glm::dvec4> bias = vec4("inputs:bias");

@@ -90,20 +90,21 @@ std::optional<Primvar> readPrimvar(const StagePrim& prim, const std::string& nam
   Primvar primvar;
   std::optional<std::vector<glm::dvec4>> values;
   if (components == 1) {
-    if (auto numbers = readNumberArray(&attribute->value)) {
+    if (auto numbers = readNumberArray(attribute->value)) {
       values.emplace();
       for (double number : *numbers) {
         values->push_back(glm::dvec4(number, 0.0, 0.0, 0.0));
       }
-    } else if (auto number = readNumber(&attribute->value)) {
+    } else if (auto number = readNumber(attribute->value)) {
       values = std::vector<glm::dvec4>{glm::dvec4(*number, 0.0, 0.0, 0.0)};
     }
-  } else if (const auto* own = attribute->value.getIf<std::vector<Vec3f>>();
+  } else if (const auto* own =
+                 attribute->value ? attribute->value->getIf<std::vector<Vec3f>>() : nullptr;
              own != nullptr && components == 3) {
     primvar.floats = *own;  // the layer's own storage: no copy of large arrays
     values.emplace();
   } else {
-    values = readVectorArray(&attribute->value, components);
+    values = readVectorArray(attribute->value, components);
   }
   auto interpolation = interpolationOf(attribute->interpolation, fallback);
   if (!values || (values->empty() && primvar.floats.empty()) || !interpolation ||
@@ -113,7 +114,7 @@ std::optional<Primvar> readPrimvar(const StagePrim& prim, const std::string& nam
   primvar.values = std::move(*values);
   primvar.interpolation = *interpolation;
   if (const StageAttribute* indices = prim.attribute(name + ":indices")) {
-    primvar.indices = readIntArray(&indices->value);
+    primvar.indices = readIntArray(indices->value);
   }
   return primvar;
 }

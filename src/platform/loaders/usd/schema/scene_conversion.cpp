@@ -1,9 +1,13 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string_view>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/loaders/usd/schema/mesh_conversion.h"
 #include "platform/loaders/usd/schema/shape_conversion.h"
@@ -12,6 +16,11 @@
 
 namespace orvanel::loaders::usd {
 namespace {
+
+// Instancers inside prototypes nest this deep at most.
+constexpr int kMaximumInstancingDepth = 8;
+// Nodes made for instances over the whole stage: bounds what a file of few bytes can ask for.
+constexpr std::size_t kMaximumInstanceNodes = 1'000'000;
 
 bool makesNoNode(const std::string& type) {
   static const std::set<std::string_view> kTypes{
@@ -33,28 +42,116 @@ class SceneBuilder {
     } else if (stage_.upAxis == "X") {
       scene->setUpAxis(glm::dvec3(1.0, 0.0, 0.0));
     }
+    addSubtrees(stage_.pseudoRoot().children, *scene->rootNode());
+    return scene;
+  }
+
+ private:
+  // Adds the nodes of the prims at `roots` and of their descendants under `parent`.
+  void addSubtrees(const std::vector<std::size_t>& roots, sg::Node& parent) {
     std::vector<std::pair<std::size_t, sg::Node*>> pending;
-    const auto& rootChildren = stage_.pseudoRoot().children;
-    for (auto child = rootChildren.rbegin(); child != rootChildren.rend(); ++child) {
-      pending.push_back({*child, scene->rootNode().get()});
+    for (auto child = roots.rbegin(); child != roots.rend(); ++child) {
+      pending.push_back({*child, &parent});
     }
     while (!pending.empty()) {
-      const auto [index, parent] = pending.back();
+      const auto [index, parentNode] = pending.back();
       pending.pop_back();
       const StagePrim& prim = stage_.prims[index];
       if (!prim.active || prim.specifier != Specifier::Def || makesNoNode(prim.typeName)) {
         continue;
       }
-      std::shared_ptr<sg::Node> node = makeNode(prim, *parent);
-      parent->addChild(node);
+      std::shared_ptr<sg::Node> node = makeNode(prim, *parentNode);
+      parentNode->addChild(node);
+      if (prim.typeName == "PointInstancer") {
+        expandInstancer(prim, *node);
+      }
       for (auto child = prim.children.rbegin(); child != prim.children.rend(); ++child) {
-        pending.push_back({*child, node.get()});
+        if (!prototypes_.contains(*child)) {
+          pending.push_back({*child, node.get()});
+        }
       }
     }
-    return scene;
   }
 
- private:
+  // A PointInstancer: one node per instance (named "instance_" and its number), placed by its
+  // position, orientation and scale, holding a copy of its prototype's nodes that shares the
+  // prototype's geometry and materials; hidden when its id is among the invisible ids. The
+  // prototypes inside the instancer are drawn only through their instances.
+  void expandInstancer(const StagePrim& instancer, sg::Node& node) {
+    std::vector<std::shared_ptr<sg::Node>> templates;
+    const std::vector<Path>* targets = instancer.relationship("prototypes");
+    for (std::size_t t = 0; targets != nullptr && t < targets->size(); ++t) {
+      const Path& target = (*targets)[t];
+      const StagePrim* prototype = stage_.find(target);
+      auto holder = sg::Node::make();
+      // A prototype that holds the instancer would instance itself without end.
+      if (prototype != nullptr && !instancer.path.hasPrefix(target) &&
+          instancingDepth_ < kMaximumInstancingDepth) {
+        const auto index = static_cast<std::size_t>(prototype - stage_.prims.data());
+        ++instancingDepth_;
+        addSubtrees({index}, *holder);
+        --instancingDepth_;
+        if (target.hasPrefix(instancer.path)) {
+          prototypes_.insert(index);
+        }
+      }
+      templates.push_back(holder);
+    }
+    std::vector<Vec3f> positionStorage;
+    std::vector<std::int32_t> protoIndexStorage;
+    const auto positions = readVec3fArray(instancer.value("positions"), positionStorage);
+    const auto protoIndices = readInt32Array(instancer.value("protoIndices"), protoIndexStorage);
+    if (!positions || !protoIndices || templates.empty()) {
+      return;
+    }
+    const std::size_t count = std::min(positions->size(), protoIndices->size());
+    // Optional per-instance arrays count only when they cover every instance.
+    auto covering = [count](auto array) {
+      return array && array->size() >= count ? std::move(array) : std::nullopt;
+    };
+    const auto orientations = covering(readQuatArray(instancer.value("orientations")));
+    const auto scales = covering(readVectorArray(instancer.value("scales"), 3));
+    const auto ids = covering(readIntArray(instancer.value("ids")));
+    std::set<std::int64_t> invisible;
+    if (auto invisibleIds = readIntArray(instancer.value("invisibleIds"))) {
+      invisible.insert(invisibleIds->begin(), invisibleIds->end());
+    }
+    std::vector<std::size_t> templateSizes;
+    for (const auto& holder : templates) {
+      templateSizes.push_back(holder->childNodes([](const sg::Node&) { return true; }).size());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t prototype = (*protoIndices)[i];
+      if (prototype < 0 || static_cast<std::size_t>(prototype) >= templates.size()) {
+        continue;
+      }
+      instanceNodes_ += 1 + templateSizes[static_cast<std::size_t>(prototype)];
+      if (instanceNodes_ > kMaximumInstanceNodes) {
+        break;
+      }
+      const Vec3f& p = (*positions)[i];
+      glm::dmat4 matrix = glm::translate(glm::dmat4(1.0), glm::dvec3(p[0], p[1], p[2]));
+      if (orientations) {
+        const glm::dquat q = (*orientations)[i];
+        const double length = glm::length(q);
+        if (length > 0.0 && std::isfinite(length)) {
+          matrix *= glm::mat4_cast(q / length);
+        }
+      }
+      if (scales) {
+        matrix = glm::scale(matrix, glm::dvec3((*scales)[i]));
+      }
+      auto instance = sg::Node::make("instance_" + std::to_string(i));
+      instance->setTransform(matrix);
+      const std::int64_t id = ids ? (*ids)[i] : static_cast<std::int64_t>(i);
+      instance->setHidden(invisible.contains(id));
+      for (const auto& child : templates[static_cast<std::size_t>(prototype)]->children()) {
+        instance->addChild(child->clone());
+      }
+      node.addChild(instance);
+    }
+  }
+
   std::shared_ptr<sg::Node> makeNode(const StagePrim& prim, const sg::Node& parent) {
     auto node = sg::Node::make(prim.name);
     const LocalTransform local = localTransform(prim);
@@ -248,6 +345,10 @@ class SceneBuilder {
   const Stage& stage_;
   MaterialConverter& materials_;
   std::map<const sg::Material*, std::shared_ptr<sg::Material>> doubleSidedCopies_;
+  // Prims drawn only as prototypes of an instancer that holds them.
+  std::set<std::size_t> prototypes_;
+  int instancingDepth_ = 0;
+  std::size_t instanceNodes_ = 0;
 };
 
 }  // namespace

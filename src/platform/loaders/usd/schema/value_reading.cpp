@@ -127,6 +127,24 @@ std::optional<glm::dquat> readQuat(const Value* value) {
   });
 }
 
+std::optional<std::vector<glm::dquat>> readQuatArray(const Value* value) {
+  return visit(value, [](const auto& held) -> std::optional<std::vector<glm::dquat>> {
+    using T = std::decay_t<decltype(held)>;
+    if constexpr (std::is_same_v<T, std::vector<Quath>> || std::is_same_v<T, std::vector<Quatf>> ||
+                  std::is_same_v<T, std::vector<Quatd>>) {
+      std::vector<glm::dquat> result;
+      result.reserve(held.size());
+      for (const auto& item : held) {
+        result.emplace_back(*scalar(item.real), *scalar(item.imaginary[0]),
+                            *scalar(item.imaginary[1]), *scalar(item.imaginary[2]));
+      }
+      return result;
+    } else {
+      return std::nullopt;
+    }
+  });
+}
+
 std::optional<glm::dmat4> readMatrix(const Value* value) {
   if (value == nullptr) {
     return std::nullopt;

@@ -27,6 +27,8 @@ std::optional<glm::dvec3> readVec3(const Value* value);
 std::optional<glm::dvec4> readVec4(const Value* value);
 /// A quaternion (real part in w).
 std::optional<glm::dquat> readQuat(const Value* value);
+/// An array of quaternions of any precision (real part in w).
+std::optional<std::vector<glm::dquat>> readQuatArray(const Value* value);
 /// A 4×4 matrix, converted from USD's row-vector form into a column-vector glm matrix.
 std::optional<glm::dmat4> readMatrix(const Value* value);
 

@@ -9,8 +9,10 @@ const StageAttribute* StagePrim::attribute(std::string_view attributeName) const
 
 const Value* StagePrim::value(std::string_view attributeName) const {
   const StageAttribute* found = attribute(attributeName);
-  return found != nullptr && !found->value.isEmpty() && !found->value.isBlock() ? &found->value
-                                                                                : nullptr;
+  return found != nullptr && found->value != nullptr && !found->value->isEmpty() &&
+                 !found->value->isBlock()
+             ? found->value
+             : nullptr;
 }
 
 const std::vector<Path>* StagePrim::relationship(std::string_view relationshipName) const {

@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/loaders/usd/layer/layer.h"
 #include "platform/loaders/usd/layer/path.h"
 #include "platform/loaders/usd/layer/value.h"
 
@@ -14,10 +16,11 @@ namespace orvanel::loaders::usd {
 
 /// An attribute of a composed prim: its strongest type and metadata, and the value drawn (the
 /// default when one is authored, else the time sample at the stage's start time code, else the
-/// earliest sample; empty when blocked or unauthored).
+/// earliest sample; null when blocked or unauthored). The value is the layer's own, never copied:
+/// the stage keeps its layers.
 struct StageAttribute {
   std::string typeName;
-  Value value;
+  const Value* value = nullptr;
   std::string interpolation;
   int elementSize = 1;
   /// Connection targets in stage namespace.
@@ -54,6 +57,8 @@ struct Stage {
   double metersPerUnit = 0.01;
   std::optional<double> startTimeCode;
   std::string rootLayer;
+  /// Every layer composed into the stage: attribute values point into them.
+  std::vector<std::shared_ptr<const Layer>> layers;
   /// The index in `prims` of each prim path.
   std::unordered_map<std::string, std::size_t> primIndex;
 

@@ -112,6 +112,14 @@ class Composer {
     }
     startTime_ = stage.startTimeCode;
     composePrims(stage);
+    std::set<const Layer*> kept;
+    for (const auto& [identifier, stack] : stacks_) {
+      for (const StackLayer& layer : stack->layers) {
+        if (kept.insert(layer.layer.get()).second) {
+          stage.layers.push_back(layer.layer);
+        }
+      }
+    }
     return stage;
   }
 
@@ -497,8 +505,7 @@ class Composer {
       if (spec.type == SpecType::Prim) {
         // Any def defines the prim; else any class makes it abstract; else it stays an over
         // (a class it inherits does not make a prim defined elsewhere abstract).
-        if (!defFound && spec.hasField(fields::kSpecifier) &&
-            spec.specifier() != Specifier::Over) {
+        if (!defFound && spec.hasField(fields::kSpecifier) && spec.specifier() != Specifier::Over) {
           prim.specifier = spec.specifier();
           defFound = spec.specifier() == Specifier::Def;
         }
@@ -596,7 +603,7 @@ class Composer {
         continue;
       }
       if (!value->isBlock()) {
-        attribute.value = *value;
+        attribute.value = value;
         attribute.anchorLayer = sources[i]->layer->identifier;
         return;
       }
@@ -618,7 +625,7 @@ class Composer {
         }
       }
       if (!chosen->second.isBlock()) {
-        attribute.value = chosen->second;
+        attribute.value = &chosen->second;
         attribute.anchorLayer = sources[i]->layer->identifier;
       }
       return;
