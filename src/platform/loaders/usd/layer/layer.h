@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/loaders/usd/layer/layer_record.h"
 #include "platform/loaders/usd/layer/path.h"
-#include "platform/loaders/usd/layer/spec.h"
 
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/loaders/usd/layer/spec.h"
+#include "platform/loaders/usd/layer/layer_record.h"
 
 #include "platform/loaders/usd/layer/field_names.h"
 
