@@ -206,12 +206,13 @@ float pointDiameter(const sg::GeometryElement& element) {
 
 void drawElements(const GpuElement& gpu) {
   const GLsizei slice = 3 * kTrianglesPerDrawCall;
+  const std::uintptr_t start = gpu.indices.offset;
   if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
-    glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start));
     return;
   }
   for (GLsizei first = 0; first < gpu.count; first += slice) {
-    const auto offset = static_cast<std::uintptr_t>(first) * sizeof(GLuint);
+    const auto offset = start + static_cast<std::uintptr_t>(first) * sizeof(GLuint);
     glDrawElements(GL_TRIANGLES, std::min(slice, gpu.count - first), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(offset));
     glFlush();

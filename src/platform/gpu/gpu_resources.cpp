@@ -1,6 +1,10 @@
 #include "platform/gpu/gpu_resources.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -24,10 +28,11 @@ GLint glWrap(sg::WrapMode mode) {
   return GL_CLAMP_TO_EDGE;
 }
 
-void attach(GLuint location, const GlBuffer& buffer, int components) {
-  glBindBuffer(GL_ARRAY_BUFFER, buffer.id());
+void attach(GLuint location, const GpuBuffer& buffer, int components) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer.buffer.id());
   glEnableVertexAttribArray(location);
-  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0,
+                        reinterpret_cast<const void*>(buffer.offset));
 }
 
 // Drops the uploads that `frame` did not use.
@@ -37,6 +42,34 @@ void releaseUnused(Map& uploads, std::uint64_t frame) {
 }
 
 }  // namespace
+
+GpuResources::GpuResources(int maximumTextureSize) : maximumTextureSize_(maximumTextureSize) {
+  if (epoxy_has_gl_extension("GL_AMD_pinned_memory")) {
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    pinnedPageSize_ = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 0;
+  }
+}
+
+void GpuResources::fill(GpuBuffer& buffer, GLenum target, std::span<const std::byte> bytes,
+                        bool dataOutlives) {
+  if (pinnedPageSize_ == 0 || !dataOutlives || bytes.empty()) {
+    buffer.offset = 0;
+    glBindBuffer(target, buffer.buffer.id());
+    glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    return;
+  }
+  // The whole pages around the data: the driver reads only the data's own bytes.
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = begin / pinnedPageSize_ * pinnedPageSize_;
+  const std::uintptr_t end =
+      (begin + bytes.size() + pinnedPageSize_ - 1) / pinnedPageSize_ * pinnedPageSize_;
+  buffer.offset = begin - first;
+  glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, buffer.buffer.id());
+  glBufferData(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, static_cast<GLsizeiptr>(end - first),
+               reinterpret_cast<const void*>(first), GL_STATIC_DRAW);
+  glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, 0);
+  glBindBuffer(target, buffer.buffer.id());
+}
 
 void GpuResources::beginFrame() {
   ++frame_;
@@ -50,17 +83,14 @@ void GpuResources::endFrame() {
   releaseUnused(textures_, frame_);
 }
 
-const GlBuffer& GpuResources::sourceBuffer(
+const GpuBuffer& GpuResources::sourceBuffer(
     const std::shared_ptr<const sg::GeometrySource>& source) {
   auto [entry, inserted] = sources_.try_emplace(source.get());
-  Upload<sg::GeometrySource, GlBuffer>& upload = entry->second;
+  Upload<sg::GeometrySource, GpuBuffer>& upload = entry->second;
   upload.frame = frame_;
   if (inserted) {
     upload.source = source;
-    const std::span<const float> data = source->data();
-    glBindBuffer(GL_ARRAY_BUFFER, upload.gpu.id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size_bytes()), data.data(),
-                 GL_STATIC_DRAW);
+    fill(upload.gpu, GL_ARRAY_BUFFER, std::as_bytes(source->data()), /*dataOutlives=*/true);
   }
   return upload.gpu;
 }
@@ -127,12 +157,12 @@ const GpuElement& GpuResources::element(const std::shared_ptr<const sg::Geometry
         break;
     }
     gpu.count = static_cast<GLsizei>(indices.size());
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()),
-                 indices.data(), GL_STATIC_DRAW);
+    // The element's own indices outlive the buffer (the upload holds the element); polygons'
+    // triangles are made here and copied.
+    fill(gpu.indices, GL_ELEMENT_ARRAY_BUFFER, std::as_bytes(indices), triangulated.empty());
   } else {
     // The binding is part of the vertex array, which is new in each frame.
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.id());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.buffer.id());
   }
   return gpu;
 }

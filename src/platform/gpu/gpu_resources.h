@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -14,9 +15,15 @@
 
 namespace orvanel::gpu::detail {
 
+/// A buffer holding one array, which starts `offset` bytes into it.
+struct GpuBuffer {
+  GlBuffer buffer;
+  std::size_t offset = 0;
+};
+
 /// One geometry element in a GPU index buffer, ready for its draw calls.
 struct GpuElement {
-  GlBuffer indices;
+  GpuBuffer indices;
   GLenum mode = GL_TRIANGLES;
   GLsizei count = 0;
   bool triangles = true;
@@ -28,9 +35,15 @@ struct GpuElement {
 /// of a contact sheet, the poses of a series) uses them again, and what a frame did not use is
 /// released when it ends. Each upload holds a reference to what it copies, so that an address is
 /// never taken for another object's. Vertex arrays belong to one frame.
+///
+/// Where the driver can read the program's own memory (GL_AMD_pinned_memory, which the software
+/// rasteriser offers), vertex and index buffers are not copied at all: the buffer is made over the
+/// pages that hold the source's data, which the upload keeps alive, so a large model's geometry
+/// is held once instead of twice. Elsewhere the data is copied into the buffer.
 class GpuResources {
  public:
-  explicit GpuResources(int maximumTextureSize) : maximumTextureSize_(maximumTextureSize) {}
+  /// Needs the context current.
+  explicit GpuResources(int maximumTextureSize);
 
   /// Starts a frame.
   void beginFrame();
@@ -61,11 +74,16 @@ class GpuResources {
     std::uint64_t frame = 0;
   };
 
-  const GlBuffer& sourceBuffer(const std::shared_ptr<const sg::GeometrySource>& source);
+  const GpuBuffer& sourceBuffer(const std::shared_ptr<const sg::GeometrySource>& source);
+  // Fills `buffer` (bound to `target` afterwards) with `bytes`, over the caller's pages when the
+  // data outlives the buffer and the driver can read them in place, else as a copy.
+  void fill(GpuBuffer& buffer, GLenum target, std::span<const std::byte> bytes, bool dataOutlives);
 
   int maximumTextureSize_;
+  // The page size when buffers may be made over the program's memory, else 0.
+  std::size_t pinnedPageSize_ = 0;
   std::uint64_t frame_ = 0;
-  std::unordered_map<const sg::GeometrySource*, Upload<sg::GeometrySource, GlBuffer>> sources_;
+  std::unordered_map<const sg::GeometrySource*, Upload<sg::GeometrySource, GpuBuffer>> sources_;
   std::unordered_map<const sg::GeometryElement*, Upload<sg::GeometryElement, GpuElement>> elements_;
   std::map<std::pair<const image::RgbaImage*, bool>, Upload<image::RgbaImage, GlTexture>> textures_;
   std::unordered_map<const sg::Geometry*, GlVertexArray> vertexArrays_;

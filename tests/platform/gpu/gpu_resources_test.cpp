@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/gpu/egl_context.h"
 
 namespace orvanel::gpu::detail {
@@ -18,7 +21,7 @@ std::shared_ptr<sg::Geometry> triangle(float size) {
 // index buffer.
 GLuint useInFrame(GpuResources& resources, const sg::Geometry& geometry) {
   resources.bindGeometry(geometry);
-  return resources.element(geometry.elements().front()).indices.id();
+  return resources.element(geometry.elements().front()).indices.buffer.id();
 }
 
 TEST(GpuResourcesTest, UploadsServeLaterFramesThatShareThemAndGoWithTheFirstFrameThatDoesNot) {
@@ -50,6 +53,59 @@ TEST(GpuResourcesTest, UploadsServeLaterFramesThatShareThemAndGoWithTheFirstFram
   resources.endFrame();
   EXPECT_EQ(resources.uploadCount(), 2u);
   EXPECT_TRUE(firstSource.expired());
+}
+
+// The bytes a buffer holds from `offset` on, as the draws read them.
+template <typename T>
+std::vector<T> bufferContents(GLenum target, GLuint buffer, std::size_t offset, std::size_t count) {
+  std::vector<T> values(count);
+  glBindBuffer(target, buffer);
+  glGetBufferSubData(target, static_cast<GLintptr>(offset),
+                     static_cast<GLsizeiptr>(count * sizeof(T)), values.data());
+  return values;
+}
+
+TEST(GpuResourcesTest, BuffersHoldTheSourcesAndIndicesWhereverTheirDataLies) {
+  const EglContext context;
+  GpuResources resources(1024);
+  // Large enough to span pages at an address that is not the start of one; polygons are
+  // triangulated into indices of their own.
+  std::vector<float> values(30001);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = static_cast<float>(i) * 0.5f;
+  }
+  values.resize(30000);
+  const std::vector<float> expectedValues = values;
+  auto positions = sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(values));
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t i = 0; i + 2 < 10000; i += 3) {
+    indices.insert(indices.end(), {i + 2, i, i + 1});
+  }
+  auto triangles = sg::GeometryElement::make(sg::PrimitiveType::triangles, indices);
+  auto quad = sg::GeometryElement::make(sg::PrimitiveType::polygon, {0, 1, 2, 3}, {4});
+  auto geometry = sg::Geometry::make({positions}, {triangles, quad});
+
+  resources.beginFrame();
+  resources.bindGeometry(*geometry);
+  GLint positionBuffer = 0;
+  glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &positionBuffer);
+  void* positionOffset = nullptr;
+  glGetVertexAttribPointerv(0, GL_VERTEX_ATTRIB_ARRAY_POINTER, &positionOffset);
+  EXPECT_EQ(bufferContents<float>(GL_ARRAY_BUFFER, static_cast<GLuint>(positionBuffer),
+                                  reinterpret_cast<std::uintptr_t>(positionOffset),
+                                  expectedValues.size()),
+            expectedValues);
+  const GpuElement& triangleBuffer = resources.element(triangles);
+  EXPECT_EQ(triangleBuffer.count, static_cast<GLsizei>(indices.size()));
+  EXPECT_EQ(
+      bufferContents<std::uint32_t>(GL_ELEMENT_ARRAY_BUFFER, triangleBuffer.indices.buffer.id(),
+                                    triangleBuffer.indices.offset, indices.size()),
+      indices);
+  const GpuElement& quadBuffer = resources.element(quad);
+  EXPECT_EQ(bufferContents<std::uint32_t>(GL_ELEMENT_ARRAY_BUFFER, quadBuffer.indices.buffer.id(),
+                                          quadBuffer.indices.offset, 6),
+            (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+  resources.endFrame();
 }
 
 }  // namespace
