@@ -206,6 +206,17 @@ float pointDiameter(const sg::GeometryElement& element) {
 
 void drawElements(const GpuElement& gpu) {
   const GLsizei slice = 3 * kTrianglesPerDrawCall;
+  if (gpu.sequential) {
+    if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
+      glDrawArrays(gpu.mode, 0, gpu.count);
+      return;
+    }
+    for (GLsizei first = 0; first < gpu.count; first += slice) {
+      glDrawArrays(GL_TRIANGLES, first, std::min(slice, gpu.count - first));
+      glFlush();
+    }
+    return;
+  }
   const std::uintptr_t start = gpu.indices.offset;
   if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
     glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start));
@@ -252,7 +263,7 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
     const std::shared_ptr<sg::GeometryElement>& elementPointer =
         item.geometry->elements()[item.elementIndex];
     const sg::GeometryElement& element = *elementPointer;
-    if (element.indices().empty()) {
+    if (element.indexCount() == 0) {
       continue;
     }
     const sg::Material& material = item.material ? *item.material : defaultMaterial;

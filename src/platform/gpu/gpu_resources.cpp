@@ -156,11 +156,16 @@ const GpuElement& GpuResources::element(const std::shared_ptr<const sg::Geometry
         indices = triangulated;
         break;
     }
+    if (element->isSequential()) {
+      gpu.sequential = true;
+      gpu.count = static_cast<GLsizei>(element->indexCount());
+      return gpu;
+    }
     gpu.count = static_cast<GLsizei>(indices.size());
     // The element's own indices outlive the buffer (the upload holds the element); polygons'
     // triangles are made here and copied.
     fill(gpu.indices, GL_ELEMENT_ARRAY_BUFFER, std::as_bytes(indices), triangulated.empty());
-  } else {
+  } else if (!gpu.sequential) {
     // The binding is part of the vertex array, which is new in each frame.
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.buffer.id());
   }

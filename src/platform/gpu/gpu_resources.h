@@ -21,9 +21,11 @@ struct GpuBuffer {
   std::size_t offset = 0;
 };
 
-/// One geometry element in a GPU index buffer, ready for its draw calls.
+/// One geometry element in a GPU index buffer, ready for its draw calls. A sequential element
+/// has no index buffer: its vertices are drawn in order.
 struct GpuElement {
   GpuBuffer indices;
+  bool sequential = false;
   GLenum mode = GL_TRIANGLES;
   GLsizei count = 0;
   bool triangles = true;

@@ -21,7 +21,33 @@ GeometryElement::GeometryElement(PrimitiveType type, std::vector<std::uint32_t> 
     : type_(type),
       indices_(std::move(indices)),
       polygonVertexCounts_(std::move(polygonVertexCounts)) {
-  const std::size_t n = indices_.size();
+  checkIndexCount();
+  if (type_ != PrimitiveType::polygon && !polygonVertexCounts_.empty()) {
+    throw SceneGraphError("Only polygon elements take polygon vertex counts.");
+  }
+  if (!indices_.empty()) {
+    maximumIndex_ = *std::max_element(indices_.begin(), indices_.end());
+  }
+}
+
+GeometryElement::GeometryElement(SequentialTag, PrimitiveType type, std::uint32_t count)
+    : type_(type), sequentialCount_(count) {
+  if (type_ == PrimitiveType::polygon) {
+    throw SceneGraphError("A polygon element needs its stored indices and vertex counts.");
+  }
+  checkIndexCount();
+  if (count > 0) {
+    maximumIndex_ = count - 1;
+  }
+}
+
+std::shared_ptr<GeometryElement> GeometryElement::makeSequential(PrimitiveType type,
+                                                                 std::uint32_t count) {
+  return std::shared_ptr<GeometryElement>(new GeometryElement(SequentialTag{}, type, count));
+}
+
+void GeometryElement::checkIndexCount() const {
+  const std::size_t n = indexCount();
   switch (type_) {
     case PrimitiveType::triangles:
       if (n % 3 != 0) {
@@ -59,16 +85,10 @@ GeometryElement::GeometryElement(PrimitiveType type, std::vector<std::uint32_t> 
       break;
     }
   }
-  if (type_ != PrimitiveType::polygon && !polygonVertexCounts_.empty()) {
-    throw SceneGraphError("Only polygon elements take polygon vertex counts.");
-  }
-  if (!indices_.empty()) {
-    maximumIndex_ = *std::max_element(indices_.begin(), indices_.end());
-  }
 }
 
 std::size_t GeometryElement::primitiveCount() const {
-  const std::size_t n = indices_.size();
+  const std::size_t n = indexCount();
   switch (type_) {
     case PrimitiveType::triangles:
       return n / 3;

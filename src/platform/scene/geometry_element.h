@@ -37,11 +37,22 @@ class GeometryElement {
                                              std::move(polygonVertexCounts));
   }
 
+  /// An element whose indices are 0, 1, …, `count` − 1, held as their count rather than stored:
+  /// the geometry's vertices taken in order, as in a triangle soup where every triangle has
+  /// vertices of its own. Throws `SceneGraphError` as the constructor does; polygons need
+  /// stored counts and are refused.
+  static std::shared_ptr<GeometryElement> makeSequential(PrimitiveType type, std::uint32_t count);
+
   GeometryElement(const GeometryElement&) = delete;
   GeometryElement& operator=(const GeometryElement&) = delete;
 
   PrimitiveType primitiveType() const { return type_; }
+  /// The stored indices; empty for a sequential element, whose indices are implied.
   std::span<const std::uint32_t> indices() const { return indices_; }
+  /// Whether the indices are 0, 1, …, indexCount() − 1 without being stored.
+  bool isSequential() const { return sequentialCount_.has_value(); }
+  /// The number of indices, stored or implied.
+  std::size_t indexCount() const { return sequentialCount_ ? *sequentialCount_ : indices_.size(); }
   /// Per polygon, its number of indices (polygon elements only; empty otherwise).
   std::span<const std::uint32_t> polygonVertexCounts() const { return polygonVertexCounts_; }
   /// Triangles, strip triangles, lines, points or polygons in this element.
@@ -58,8 +69,14 @@ class GeometryElement {
   void setMaximumPointScreenSpaceRadius(double r) { maximumPointScreenSpaceRadius_ = r; }
 
  private:
+  struct SequentialTag {};
+  GeometryElement(SequentialTag, PrimitiveType type, std::uint32_t count);
+  // Refuses index counts that make no whole primitives.
+  void checkIndexCount() const;
+
   PrimitiveType type_;
   std::vector<std::uint32_t> indices_;
+  std::optional<std::uint32_t> sequentialCount_;
   std::vector<std::uint32_t> polygonVertexCounts_;
   std::optional<std::uint32_t> maximumIndex_;
   double pointSize_ = 1.0;

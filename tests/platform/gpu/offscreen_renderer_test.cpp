@@ -310,6 +310,46 @@ TEST_F(OffscreenRendererTest, TriangleListsLongerThanOneDrawCallAreDrawnWholeAnd
   expectRectangle(render(), 16, 16, 48, 48, {255, 0, 0, 255}, {0, 0, 255, 255});
 }
 
+TEST_F(OffscreenRendererTest, SequentialElementsDrawAsTheirStoredIndicesWould) {
+  // A fan of thin triangles around the centre, each with vertices of its own, in more slices than
+  // one draw call takes: drawn from implied indices and from stored ones.
+  const int triangles = 2 * detail::kTrianglesPerDrawCall + 100;
+  std::vector<float> positions;
+  std::vector<float> colors;
+  for (int t = 0; t < triangles; ++t) {
+    const double a = 2 * M_PI * t / triangles;
+    const double b = 2 * M_PI * (t + 1) / triangles;
+    positions.insert(positions.end(), {0, 0, 0, float(1.4 * std::cos(a)), float(1.4 * std::sin(a)),
+                                       0, float(1.4 * std::cos(b)), float(1.4 * std::sin(b)), 0});
+    const float shade = float(t % 7) / 6.0f;
+    for (int corner = 0; corner < 3; ++corner) {
+      colors.insert(colors.end(), {shade, 1 - shade, float(corner) / 2, 1});
+    }
+  }
+  std::vector<std::uint32_t> stored(positions.size() / 3);
+  for (std::uint32_t i = 0; i < stored.size(); ++i) {
+    stored[i] = i;
+  }
+  const auto picture = [&](std::shared_ptr<sg::GeometryElement> element) {
+    if (auto previous = scene->rootNode()->childNode("fan", false)) {
+      previous->removeFromParent();
+    }
+    auto geometry =
+        sg::Geometry::make({sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, positions),
+                            sg::GeometrySource::make(sg::GeometrySemantic::color, 4, colors)},
+                           {std::move(element)});
+    geometry->setMaterials({constantMaterial({1, 1, 1, 1})});
+    add(geometry, {0, 0, -1})->setName("fan");
+    return render();
+  };
+  const image::RgbaImage fromStored =
+      picture(sg::GeometryElement::make(sg::PrimitiveType::triangles, stored));
+  const image::RgbaImage fromImplied = picture(sg::GeometryElement::makeSequential(
+      sg::PrimitiveType::triangles, static_cast<std::uint32_t>(stored.size())));
+  EXPECT_EQ(fromImplied.pixels, fromStored.pixels);
+  EXPECT_GT(coveredPixels(fromImplied), kSize * kSize / 2);
+}
+
 TEST_F(OffscreenRendererTest, ViewportsOutsideTheLimitsAreRefused) {
   for (auto [w, h] :
        {std::pair{0, 10}, std::pair{10, -1}, std::pair{kMaximumViewportSide + 1, 1}}) {

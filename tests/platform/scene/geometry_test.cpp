@@ -125,7 +125,28 @@ TEST(GeometryTest, PrimitiveCountsPerType) {
   for (const Case& c : cases) {
     const GeometryElement element(c.type, c.indices, c.polygonCounts);
     EXPECT_EQ(element.primitiveCount(), c.primitives);
+    if (c.type != PrimitiveType::polygon) {
+      // The same count of implied indices makes as many primitives, without storing them.
+      const auto sequential =
+          GeometryElement::makeSequential(c.type, static_cast<std::uint32_t>(c.indices.size()));
+      EXPECT_TRUE(sequential->isSequential());
+      EXPECT_TRUE(sequential->indices().empty());
+      EXPECT_EQ(sequential->indexCount(), c.indices.size());
+      EXPECT_EQ(sequential->primitiveCount(), c.primitives);
+    }
   }
+}
+
+TEST(GeometryTest, SequentialElementsAreCheckedLikeStoredOnes) {
+  EXPECT_THROW(GeometryElement::makeSequential(PrimitiveType::triangles, 4), SceneGraphError);
+  EXPECT_THROW(GeometryElement::makeSequential(PrimitiveType::line, 3), SceneGraphError);
+  EXPECT_THROW(GeometryElement::makeSequential(PrimitiveType::polygon, 3), SceneGraphError);
+  EXPECT_EQ(GeometryElement::makeSequential(PrimitiveType::triangles, 6)->maximumIndex(), 5u);
+  EXPECT_FALSE(GeometryElement::makeSequential(PrimitiveType::triangles, 0)->maximumIndex());
+  // Six implied indices need six vertices.
+  EXPECT_THROW(Geometry::make({positions({0, 0, 0, 1, 0, 0, 0, 1, 0})},
+                              {GeometryElement::makeSequential(PrimitiveType::triangles, 6)}),
+               SceneGraphError);
 }
 
 TEST(GeometryTest, InconsistentDataIsRefusedWithAClearError) {

@@ -8,6 +8,7 @@ namespace orvanel::loaders::detail {
 
 std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<std::string>& name,
                                        std::shared_ptr<sg::Material> material) {
+  const std::size_t vertexCount = arrays.positions.size() / 3;
   std::vector<std::shared_ptr<sg::GeometrySource>> sources;
   sources.push_back(
       sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(arrays.positions)));
@@ -24,7 +25,10 @@ std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<st
         sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::move(arrays.texcoords)));
   }
   auto element =
-      sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(arrays.triangles));
+      arrays.consecutiveTriangles
+          ? sg::GeometryElement::makeSequential(sg::PrimitiveType::triangles,
+                                                static_cast<std::uint32_t>(vertexCount))
+          : sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(arrays.triangles));
   auto geometry = sg::Geometry::make(std::move(sources), {std::move(element)});
   geometry->name = name;
   geometry->setMaterials({std::move(material)});

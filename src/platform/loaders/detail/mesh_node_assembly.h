@@ -24,6 +24,8 @@ struct MeshArrays {
   std::vector<float> texcoords;
   /// Three vertex numbers per triangle.
   std::vector<std::uint32_t> triangles;
+  /// The vertices form triangles in order, three by three, and `triangles` is not used.
+  bool consecutiveTriangles = false;
 };
 
 /// A node (named `name` when given) whose geometry (named the same) shows `arrays` as one

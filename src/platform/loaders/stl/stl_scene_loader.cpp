@@ -44,15 +44,6 @@ void appendFacet(const float* normal, const float* corners, MeshArrays& arrays) 
                         {n[0], n[1], n[2], n[0], n[1], n[2], n[0], n[1], n[2]});
 }
 
-std::vector<std::uint32_t> consecutiveTriangles(std::size_t triangleCount) {
-  std::vector<std::uint32_t> indices;
-  memory::reserveLarge(indices, triangleCount * 3);
-  for (std::uint32_t i = 0; i < triangleCount * 3; ++i) {
-    indices.push_back(i);
-  }
-  return indices;
-}
-
 class StlReader {
  public:
   StlReader(ModelFileStream& stream, std::string fileName)
@@ -134,7 +125,7 @@ class StlReader {
       stream_.consume(batch * kRecordSize);
       left -= static_cast<std::uint32_t>(batch);
     }
-    arrays.triangles = consecutiveTriangles(count);
+    arrays.consecutiveTriangles = true;
     scene.rootNode()->addChild(detail::makeMeshNode(std::move(arrays), {}, material_));
   }
 
@@ -187,7 +178,7 @@ class StlReader {
           if (triangles > kMaximumTriangles) {
             fail("a solid has more triangles than can be indexed");
           }
-          arrays.triangles = consecutiveTriangles(triangles);
+          arrays.consecutiveTriangles = true;
           scene.rootNode()->addChild(detail::makeMeshNode(
               std::move(arrays), name.empty() ? std::nullopt : std::optional(name), material_));
         }

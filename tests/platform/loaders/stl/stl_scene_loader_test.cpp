@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,13 @@ std::vector<Mesh> meshesOf(const sg::Scene& scene) {
     EXPECT_EQ(geometry->elements().size(), 1u);
     const auto positions = geometry->firstSource(sg::GeometrySemantic::vertex)->data();
     const auto normals = geometry->firstSource(sg::GeometrySemantic::normal)->data();
-    const auto indices = geometry->elements().front()->indices();
+    // Facets keep vertices of their own, drawn in order without stored indices.
+    const sg::GeometryElement& element = *geometry->elements().front();
+    EXPECT_TRUE(element.isSequential());
+    std::vector<std::uint32_t> indices(element.indexCount());
+    std::iota(indices.begin(), indices.end(), 0u);
     meshes.push_back({node->name(), Floats(positions.begin(), positions.end()),
-                      Floats(normals.begin(), normals.end()),
-                      std::vector<std::uint32_t>(indices.begin(), indices.end())});
+                      Floats(normals.begin(), normals.end()), std::move(indices)});
   }
   return meshes;
 }
