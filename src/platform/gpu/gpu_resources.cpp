@@ -52,10 +52,13 @@ GpuResources::GpuResources(int maximumTextureSize) : maximumTextureSize_(maximum
 
 void GpuResources::fill(GpuBuffer& buffer, GLenum target, std::span<const std::byte> bytes,
                         bool dataOutlives) {
-  if (pinnedPageSize_ == 0 || !dataOutlives || bytes.empty()) {
+  const auto copy = [&] {
     buffer.offset = 0;
     glBindBuffer(target, buffer.buffer.id());
     glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+  };
+  if (pinnedPageSize_ == 0 || !dataOutlives || bytes.empty()) {
+    copy();
     return;
   }
   // The whole pages around the data: the driver reads only the data's own bytes.
@@ -64,10 +67,20 @@ void GpuResources::fill(GpuBuffer& buffer, GLenum target, std::span<const std::b
   const std::uintptr_t end =
       (begin + bytes.size() + pinnedPageSize_ - 1) / pinnedPageSize_ * pinnedPageSize_;
   buffer.offset = begin - first;
+  // Earlier errors are cleared, so that the check below sees this call's (a bounded number: a
+  // lost context may keep answering with one).
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
   glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, buffer.buffer.id());
   glBufferData(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, static_cast<GLsizeiptr>(end - first),
                reinterpret_cast<const void*>(first), GL_STATIC_DRAW);
+  const bool pinned = glGetError() == GL_NO_ERROR;
   glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, 0);
+  if (!pinned) {
+    // The driver would not read these pages in place (some limit pinned memory): a copy does.
+    copy();
+    return;
+  }
   glBindBuffer(target, buffer.buffer.id());
 }
 
