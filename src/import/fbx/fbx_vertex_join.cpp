@@ -43,8 +43,13 @@ bool FbxVertexJoin::equals(std::size_t index, std::span<const float> vertex) con
   const float* next = vertex.data();
   for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
     const std::size_t width = widths_[attribute];
-    if (std::memcmp(columns_[attribute].data() + index * width, next, width * sizeof(float)) != 0) {
-      return false;
+    // Bit patterns are compared: -0 and 0 stay apart and a NaN equals itself. A vertex is a
+    // few floats, too short for a memcmp call to pay.
+    const float* stored = columns_[attribute].data() + index * width;
+    for (std::size_t i = 0; i < width; ++i) {
+      if (std::bit_cast<std::uint32_t>(stored[i]) != std::bit_cast<std::uint32_t>(next[i])) {
+        return false;
+      }
     }
     next += width;
   }
@@ -66,8 +71,9 @@ std::uint32_t FbxVertexJoin::add(std::span<const float> vertex) {
   }
   const float* next = vertex.data();
   for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
-    columns_[attribute].insert(columns_[attribute].end(), next, next + widths_[attribute]);
-    next += widths_[attribute];
+    for (std::size_t i = 0; i < widths_[attribute]; ++i) {
+      columns_[attribute].push_back(*next++);
+    }
   }
   ++count_;
   table_[slot] = static_cast<std::uint32_t>(index + 1);
