@@ -2,10 +2,11 @@
 
 #include "import/fbx/fbx_load_error.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <type_traits>
 
@@ -53,10 +54,17 @@ void storedElements(const PackedArray& packed, Stored* out) {
     std::memcpy(out, packed.stored, byteCount);
     return;
   }
-  uLongf destinationLength = static_cast<uLongf>(byteCount);
-  const int status = uncompress(reinterpret_cast<Bytef*>(out), &destinationLength, packed.stored,
-                                static_cast<uLong>(packed.storedBytes));
-  if (status != Z_OK || destinationLength != byteCount) {
+  // The output never grows past the declared size: a stream that would expand further fails.
+  const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)>
+      decompressor(libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  if (!decompressor) {
+    throw std::bad_alloc();
+  }
+  std::size_t written = 0;
+  const libdeflate_result status =
+      libdeflate_zlib_decompress(decompressor.get(), packed.stored, packed.storedBytes, out,
+                                 static_cast<std::size_t>(byteCount), &written);
+  if (status != LIBDEFLATE_SUCCESS || written != byteCount) {
     failArray("a compressed array does not expand to its declared size");
   }
 }
@@ -222,6 +230,14 @@ void RecordValue::copyReals(double* out) const {
   std::vector<double> scratch;
   const std::vector<double>& values = realValues(scratch);
   std::copy(values.begin(), values.end(), out);
+}
+
+bool RecordValue::copyInt32(std::int32_t* out) const {
+  if (!packed || packed->type != 'i') {
+    return false;
+  }
+  storedElements(*packed, out);
+  return true;
 }
 
 const std::vector<std::int64_t>& RecordValue::integerValues(

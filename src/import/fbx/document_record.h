@@ -63,6 +63,9 @@ struct RecordValue {
   /// Writes the array's values as reals into `out`, which has room for `arraySize()` of them;
   /// a packed array of doubles is decoded straight into it.
   void copyReals(double* out) const;
+  /// Writes a binary document's array of 32-bit integers straight into `out`, which has room
+  /// for `arraySize()` of them. False, with nothing written, for any other form of value.
+  bool copyInt32(std::int32_t* out) const;
   const std::vector<std::int64_t>& integerValues(std::vector<std::int64_t>& scratch) const;
 };
 

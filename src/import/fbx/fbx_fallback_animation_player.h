@@ -35,6 +35,8 @@ class FbxFallbackAnimationPlayer {
   /// unchanged and answers false.
   bool applyAnimationWithId(const std::string& id, double time, sg::Scene& scene);
 
+  /// The scene the player evaluates; the scene loader leaves its meshes without vertex data when
+  /// no stack animates anything.
   const fbx::Scene& fbxScene() const { return scene_; }
 
  private:

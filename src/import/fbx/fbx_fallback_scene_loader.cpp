@@ -7,6 +7,7 @@
 #include "import/fbx/fbx_loader.h"
 #include "platform/scene/node_metadata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <set>
@@ -120,6 +121,27 @@ std::vector<FbxAnimationDictionary> animationDictionaries(const fbx::Scene& scen
   return animations;
 }
 
+// The player rebuilds geometry only for a stack that animates something. Without one, the
+// meshes' vertex data, already converted into the built scene, is given back before rendering
+// needs its own memory.
+void releaseUnplayableMeshData(fbx::Scene& scene) {
+  if (std::any_of(scene.animStacks.begin(), scene.animStacks.end(),
+                  [](const fbx::AnimStack& stack) { return stack.hasAnimation(); })) {
+    return;
+  }
+  for (fbx::Mesh& mesh : scene.meshes) {
+    mesh.faces = {};
+    mesh.faceMaterial = {};
+    mesh.vertexPosition = {};
+    mesh.vertexNormal = {};
+    mesh.vertexTangent = {};
+    mesh.vertexColor = {};
+    mesh.uvSets = {};
+    mesh.skinnedPosition = {};
+    mesh.skinnedNormal = {};
+  }
+}
+
 std::int64_t boneCount(const fbx::Scene& scene) {
   std::set<std::uint32_t> ids;
   for (const fbx::Bone& bone : scene.bones) {
@@ -160,6 +182,7 @@ FbxFallbackLoadResult buildScene(const std::filesystem::path& modelPath,
   std::vector<FbxAnimationDictionary> animations = animationDictionaries(fbxScene);
   std::vector<std::string> diagnostics = std::move(state.diagnostics);
   const bool usedFallback = state.usedFallback;
+  releaseUnplayableMeshData(fbxScene);
   auto player = std::make_shared<FbxFallbackAnimationPlayer>(std::move(fbxScene), modelPath,
                                                              assetDirectories, maximumTextureSide);
   return FbxFallbackLoadResult(std::move(scene), skeletons, bones, std::move(animations),

@@ -1,5 +1,6 @@
 #include "import/fbx/fbx_geometry_builder.h"
 
+#include "import/fbx/fbx_corner_cache.h"
 #include "import/fbx/fbx_fallback_names.h"
 #include "import/fbx/fbx_material_builder.h"
 #include "import/fbx/fbx_vertex_join.h"
@@ -99,7 +100,36 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
   const std::size_t stride = uvAt + 2 * uvPasses;
   std::vector<float> vertex(stride);
   // Equal corners share one vertex; a mesh's corners mostly meet at its control points.
-  FbxVertexJoin join(stride, mesh.vertices.size());
+  std::vector<std::size_t> widths{3, 3};
+  if (mesh.vertexTangent.exists) {
+    widths.push_back(3);
+  }
+  if (mesh.vertexColor.exists) {
+    widths.push_back(4);
+  }
+  widths.insert(widths.end(), uvPasses, 2);
+  FbxVertexJoin join(widths, mesh.vertexPosition.values.size());
+  // Corners with the same value indices as an earlier corner take its vertex directly.
+  const fbx::VertexAttribute<glm::dvec3>& positions =
+      useSkinned ? mesh.skinnedPosition : mesh.vertexPosition;
+  std::vector<std::span<const std::uint32_t>> otherIndices;
+  if (skinnedNormals) {
+    otherIndices.emplace_back(mesh.skinnedNormal.indices);
+  } else if (mesh.vertexNormal.exists) {
+    otherIndices.emplace_back(mesh.vertexNormal.indices);
+  }
+  if (mesh.vertexTangent.exists) {
+    otherIndices.emplace_back(mesh.vertexTangent.indices);
+  }
+  if (mesh.vertexColor.exists) {
+    otherIndices.emplace_back(mesh.vertexColor.indices);
+  }
+  for (std::size_t set = 0; set < uvPasses; ++set) {
+    if (set < mesh.uvSets.size() && mesh.uvSets[set].uv.exists) {
+      otherIndices.emplace_back(mesh.uvSets[set].uv.indices);
+    }
+  }
+  FbxCornerCache cache(positions.indices, positions.values.size(), std::move(otherIndices));
   std::vector<std::vector<std::uint32_t>> slotIndices(slotCount);
   if (slotCount == 1) {
     slotIndices[0].reserve(mesh.numTriangles * 3);
@@ -117,6 +147,11 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
     }
     for (std::size_t k = 0; k < 3 * triangles; ++k) {
       const std::uint32_t i = corners[k];
+      if (const std::optional<std::uint32_t> known = cache.find(i)) {
+        slotIndices[slot].push_back(*known);
+        ++cornersWritten;
+        continue;
+      }
       glm::dvec3 position;
       if (authored) {
         position = glm::dvec3(node.geometryToNode * glm::dvec4(mesh.vertexPosition[i], 1.0));
@@ -165,7 +200,9 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
         vertex[uvAt + 2 * set] = static_cast<float>(uv.x);
         vertex[uvAt + 2 * set + 1] = static_cast<float>(uv.y);
       }
-      slotIndices[slot].push_back(join.add(vertex));
+      const std::uint32_t index = join.add(vertex);
+      cache.remember(i, index);
+      slotIndices[slot].push_back(index);
       ++cornersWritten;
     }
   }
@@ -175,20 +212,22 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
   std::vector<std::uint32_t>().swap(corners);
 
   std::vector<std::shared_ptr<sg::GeometrySource>> sources;
-  sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, join.column(0, 3)));
+  std::size_t column = 0;
   sources.push_back(
-      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, join.column(normalAt, 3)));
+      sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, join.takeColumn(column++)));
+  sources.push_back(
+      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, join.takeColumn(column++)));
   if (mesh.vertexTangent.exists) {
     sources.push_back(
-        sg::GeometrySource::make(sg::GeometrySemantic::tangent, 3, join.column(tangentAt, 3)));
+        sg::GeometrySource::make(sg::GeometrySemantic::tangent, 3, join.takeColumn(column++)));
   }
   if (mesh.vertexColor.exists) {
     sources.push_back(
-        sg::GeometrySource::make(sg::GeometrySemantic::color, 4, join.column(colorAt, 4)));
+        sg::GeometrySource::make(sg::GeometrySemantic::color, 4, join.takeColumn(column++)));
   }
   for (std::size_t set = 0; set < uvPasses; ++set) {
-    sources.push_back(sg::GeometrySource::make(
-        sg::GeometrySemantic::texcoord, 2, join.column(uvAt + 2 * set, 2), static_cast<int>(set)));
+    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2,
+                                               join.takeColumn(column++), static_cast<int>(set)));
   }
   std::vector<std::shared_ptr<sg::GeometryElement>> elements;
   std::vector<std::shared_ptr<sg::Material>> elementMaterials;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
 
 namespace orvanel {
@@ -16,38 +17,67 @@ std::size_t tableSizeFor(std::size_t vertices) {
 
 }  // namespace
 
-FbxVertexJoin::FbxVertexJoin(std::size_t stride, std::size_t expectedVertices)
-    : stride_(stride), table_(tableSizeFor(expectedVertices), 0), mask_(table_.size() - 1) {
-  data_.reserve(expectedVertices * stride_);
+FbxVertexJoin::FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expectedVertices)
+    : widths_(std::move(widths)),
+      stride_(std::accumulate(widths_.begin(), widths_.end(), std::size_t{0})),
+      columns_(widths_.size()),
+      table_(tableSizeFor(expectedVertices), 0),
+      mask_(table_.size() - 1) {
+  for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
+    columns_[attribute].reserve(expectedVertices * widths_[attribute]);
+  }
 }
 
-std::uint64_t FbxVertexJoin::hash(const float* vertex) const {
+std::uint64_t FbxVertexJoin::hash(std::span<const float> vertex) {
   std::uint64_t h = 0x9e3779b97f4a7c15ull;
-  for (std::size_t i = 0; i < stride_; ++i) {
+  for (const float value : vertex) {
     std::uint32_t bits;
-    std::memcpy(&bits, vertex + i, sizeof(bits));
+    std::memcpy(&bits, &value, sizeof(bits));
     h = (h ^ bits) * 0xff51afd7ed558ccdull;
     h ^= h >> 32;
   }
   return h;
 }
 
+bool FbxVertexJoin::equals(std::size_t index, std::span<const float> vertex) const {
+  const float* next = vertex.data();
+  for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
+    const std::size_t width = widths_[attribute];
+    // Bit patterns are compared: -0 and 0 stay apart and a NaN equals itself. A vertex is a
+    // few floats, too short for a memcmp call to pay.
+    const float* stored = columns_[attribute].data() + index * width;
+    for (std::size_t i = 0; i < width; ++i) {
+      if (std::bit_cast<std::uint32_t>(stored[i]) != std::bit_cast<std::uint32_t>(next[i])) {
+        return false;
+      }
+    }
+    next += width;
+  }
+  return true;
+}
+
 std::uint32_t FbxVertexJoin::add(std::span<const float> vertex) {
-  std::size_t slot = hash(vertex.data()) & mask_;
+  std::size_t slot = hash(vertex) & mask_;
   while (table_[slot] != 0) {
     const std::size_t index = table_[slot] - 1;
-    if (std::memcmp(data_.data() + index * stride_, vertex.data(), stride_ * sizeof(float)) == 0) {
+    if (equals(index, vertex)) {
       return static_cast<std::uint32_t>(index);
     }
     slot = (slot + 1) & mask_;
   }
-  const std::size_t index = vertexCount();
+  const std::size_t index = count_;
   if (index >= 0xffffffffu) {
     throw std::length_error("too many vertices for 32-bit indices");
   }
-  data_.insert(data_.end(), vertex.begin(), vertex.end());
+  const float* next = vertex.data();
+  for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
+    for (std::size_t i = 0; i < widths_[attribute]; ++i) {
+      columns_[attribute].push_back(*next++);
+    }
+  }
+  ++count_;
   table_[slot] = static_cast<std::uint32_t>(index + 1);
-  if ((index + 1) * 2 > table_.size()) {
+  if (count_ * 2 > table_.size()) {
     grow();
   }
   return static_cast<std::uint32_t>(index);
@@ -56,8 +86,15 @@ std::uint32_t FbxVertexJoin::add(std::span<const float> vertex) {
 void FbxVertexJoin::grow() {
   table_.assign(table_.size() * 2, 0);
   mask_ = table_.size() - 1;
-  for (std::size_t index = 0; index < vertexCount(); ++index) {
-    std::size_t slot = hash(data_.data() + index * stride_) & mask_;
+  std::vector<float> vertex(stride_);
+  for (std::size_t index = 0; index < count_; ++index) {
+    float* next = vertex.data();
+    for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
+      const std::size_t width = widths_[attribute];
+      std::copy_n(columns_[attribute].data() + index * width, width, next);
+      next += width;
+    }
+    std::size_t slot = hash(vertex) & mask_;
     while (table_[slot] != 0) {
       slot = (slot + 1) & mask_;
     }
@@ -65,14 +102,8 @@ void FbxVertexJoin::grow() {
   }
 }
 
-std::vector<float> FbxVertexJoin::column(std::size_t offset, std::size_t width) const {
-  std::vector<float> values;
-  values.reserve(vertexCount() * width);
-  for (std::size_t index = 0; index < vertexCount(); ++index) {
-    const float* vertex = data_.data() + index * stride_ + offset;
-    values.insert(values.end(), vertex, vertex + width);
-  }
-  return values;
+std::vector<float> FbxVertexJoin::takeColumn(std::size_t attribute) {
+  return std::move(columns_.at(attribute));
 }
 
 }  // namespace orvanel

@@ -8,24 +8,32 @@ namespace orvanel {
 
 /// Collects the vertices of one geometry, each a fixed number of floats (all its attributes
 /// side by side), and gives corners whose floats are bit for bit the same one shared vertex.
+/// The vertices are kept attribute by attribute, so each attribute's floats can be handed on
+/// without copying.
 class FbxVertexJoin {
  public:
-  /// `stride`: floats per vertex; `expectedVertices` sizes the first table.
-  FbxVertexJoin(std::size_t stride, std::size_t expectedVertices);
+  /// `widths`: floats of each attribute, in the order they sit in a vertex;
+  /// `expectedVertices` sizes the first table.
+  FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expectedVertices);
 
-  /// The index of the vertex with exactly these floats (`stride` of them), added when new.
+  /// The index of the vertex with exactly these floats (the sum of `widths` of them), added
+  /// when new.
   std::uint32_t add(std::span<const float> vertex);
 
-  std::size_t vertexCount() const { return data_.size() / stride_; }
-  /// The floats `offset` to `offset + width` of every vertex, in vertex order.
-  std::vector<float> column(std::size_t offset, std::size_t width) const;
+  std::size_t vertexCount() const { return count_; }
+  /// The floats of attribute `attribute` of every vertex, in vertex order; the join gives them
+  /// up and takes no more vertices afterwards.
+  std::vector<float> takeColumn(std::size_t attribute);
 
  private:
-  std::uint64_t hash(const float* vertex) const;
+  static std::uint64_t hash(std::span<const float> vertex);
+  bool equals(std::size_t index, std::span<const float> vertex) const;
   void grow();
 
-  std::size_t stride_;
-  std::vector<float> data_;
+  std::vector<std::size_t> widths_;
+  std::size_t stride_ = 0;
+  std::size_t count_ = 0;
+  std::vector<std::vector<float>> columns_;
   std::vector<std::uint32_t> table_;  // vertex index + 1; 0 marks an empty slot
   std::size_t mask_ = 0;
 };

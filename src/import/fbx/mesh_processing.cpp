@@ -31,7 +31,7 @@ std::span<const glm::dvec3> cornerPositions(const Mesh& mesh, const Face& face,
 
 std::size_t triangulateFace(const Mesh& mesh, const Face& face, std::span<std::uint32_t> out) {
   if (face.indexCount < 3 || out.size() < 3 * (std::size_t{face.indexCount} - 2) ||
-      std::size_t{face.indexBegin} + face.indexCount > mesh.vertexIndices.size()) {
+      std::size_t{face.indexBegin} + face.indexCount > mesh.vertexIndices().size()) {
     return 0;
   }
   std::size_t count = 0;
@@ -70,9 +70,6 @@ void convertMeshAxes(Mesh& mesh, const glm::dmat4& conversion) {
   if (linear == glm::dmat3(1.0)) {
     return;
   }
-  for (glm::dvec3& vertex : mesh.vertices) {
-    vertex = linear * vertex;
-  }
   for (glm::dvec3& position : mesh.vertexPosition.values) {
     position = linear * position;
   }
@@ -83,10 +80,6 @@ void convertMeshAxes(Mesh& mesh, const glm::dmat4& conversion) {
     tangent = linear * tangent;
   }
   if (glm::determinant(linear) < 0.0) {
-    for (const Face& face : mesh.faces) {
-      std::reverse(mesh.vertexIndices.begin() + face.indexBegin,
-                   mesh.vertexIndices.begin() + face.indexBegin + face.indexCount);
-    }
     reverseFaces(mesh.vertexPosition, mesh.faces);
     reverseFaces(mesh.vertexNormal, mesh.faces);
     reverseFaces(mesh.vertexTangent, mesh.faces);
@@ -114,7 +107,7 @@ void generateMissingNormals(Mesh& mesh) {
   if (!mesh.vertexNormal.exists) {
     VertexAttribute<glm::dvec3>& normals = mesh.vertexNormal;
     normals.values.reserve(mesh.faces.size());
-    normals.indices.assign(mesh.vertexIndices.size(), 0);
+    normals.indices.assign(mesh.vertexIndices().size(), 0);
     for (const Face& face : mesh.faces) {
       const auto value = static_cast<std::uint32_t>(normals.values.size());
       normals.values.push_back(faceNormal(face));

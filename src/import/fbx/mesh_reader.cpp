@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace orvanel::fbx::detail {
 
@@ -86,7 +87,7 @@ bool resolveIndices(const Record& layer, const char* indexName, std::size_t valu
     }
     return clampIndex(table[std::min(element, table.size() - 1)], valueCount);
   };
-  const std::size_t cornerCount = mesh.vertexIndices.size();
+  const std::size_t cornerCount = mesh.vertexIndices().size();
   out.resize(cornerCount);
   switch (mapping) {
     case Mapping::polygonVertex:
@@ -96,7 +97,7 @@ bool resolveIndices(const Record& layer, const char* indexName, std::size_t valu
       break;
     case Mapping::vertex:
       for (std::size_t corner = 0; corner < cornerCount; ++corner) {
-        out[corner] = lookup(mesh.vertexIndices[corner]);
+        out[corner] = lookup(mesh.vertexIndices()[corner]);
       }
       break;
     case Mapping::polygon:
@@ -121,7 +122,7 @@ VertexAttribute<glm::vec<N, double>> readLayer(const Record& layer, const char* 
                                                std::vector<std::string>& warnings) {
   VertexAttribute<glm::vec<N, double>> attribute;
   const RecordValue* values = arrayOf(layer, valuesName);
-  if (!values || mesh.vertexIndices.empty()) {
+  if (!values || mesh.vertexIndices().empty()) {
     return attribute;
   }
   if (values->arraySize() % N != 0) {
@@ -145,56 +146,74 @@ std::string layerName(const Record& layer) {
                                                                    : std::string();
 }
 
+// Splits the polygon vertex indices `stored` into faces and writes each corner's control point
+// into `out` (as many entries as `stored`; it may be the same memory). The last corner of a
+// polygon is stored as ~index.
+template <typename Stored>
+void readPolygons(std::span<const Stored> stored, std::uint32_t* out, Mesh& mesh) {
+  const std::size_t controlPoints = mesh.vertices().size();
+  mesh.faces.reserve(static_cast<std::size_t>(
+      std::count_if(stored.begin(), stored.end(), [](Stored i) { return i < 0; }) + 1));
+  std::uint32_t faceBegin = 0;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    std::int64_t index = stored[i];
+    const bool last = index < 0 || i + 1 == stored.size();
+    if (index < 0) {
+      index = -index - 1;
+    }
+    out[i] = controlPoints == 0 ? 0 : clampIndex(index, controlPoints);
+    if (last) {
+      const std::uint32_t count = static_cast<std::uint32_t>(i + 1) - faceBegin;
+      mesh.faces.push_back({faceBegin, count});
+      if (count >= 3) {
+        mesh.numTriangles += count - 2;
+        mesh.maxFaceTriangles = std::max<std::size_t>(mesh.maxFaceTriangles, count - 2);
+      }
+      faceBegin = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+}
+
 }  // namespace
 
 Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
   Mesh mesh;
+  // The control points and each corner's control point are the position attribute's values and
+  // indices, decoded in place.
+  std::vector<glm::dvec3>& controlPoints = mesh.vertexPosition.values;
+  std::vector<std::uint32_t>& cornerPoints = mesh.vertexPosition.indices;
   if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
     if (vertices->arraySize() % 3 == 0) {
-      mesh.vertices.resize(vertices->arraySize() / 3);
-      vertices->copyReals(reinterpret_cast<double*>(mesh.vertices.data()));
+      controlPoints.resize(vertices->arraySize() / 3);
+      vertices->copyReals(reinterpret_cast<double*>(controlPoints.data()));
     } else {
       // A trailing partial vertex is dropped.
       std::vector<double> scratch;
       const std::vector<double>& numbers = vertices->realValues(scratch);
-      mesh.vertices.resize(numbers.size() / 3);
-      std::copy_n(numbers.begin(), mesh.vertices.size() * 3,
-                  reinterpret_cast<double*>(mesh.vertices.data()));
+      controlPoints.resize(numbers.size() / 3);
+      std::copy_n(numbers.begin(), controlPoints.size() * 3,
+                  reinterpret_cast<double*>(controlPoints.data()));
     }
   }
   if (const RecordValue* polygons = arrayOf(geometry, "PolygonVertexIndex")) {
-    std::vector<std::int64_t> scratch;
-    const std::vector<std::int64_t>& indices = polygons->integerValues(scratch);
-    if (indices.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    if (polygons->arraySize() >= std::numeric_limits<std::uint32_t>::max()) {
       throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
     }
-    mesh.vertexIndices.resize(indices.size());
-    mesh.faces.reserve(static_cast<std::size_t>(
-        std::count_if(indices.begin(), indices.end(), [](std::int64_t i) { return i < 0; }) + 1));
-    std::uint32_t faceBegin = 0;
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-      std::int64_t index = indices[i];
-      const bool last = index < 0 || i + 1 == indices.size();
-      if (index < 0) {
-        index = -index - 1;  // the last corner of a polygon is stored as ~index
-      }
-      mesh.vertexIndices[i] = mesh.vertices.empty() ? 0 : clampIndex(index, mesh.vertices.size());
-      if (last) {
-        const std::uint32_t count = static_cast<std::uint32_t>(i + 1) - faceBegin;
-        mesh.faces.push_back({faceBegin, count});
-        if (count >= 3) {
-          mesh.numTriangles += count - 2;
-          mesh.maxFaceTriangles = std::max<std::size_t>(mesh.maxFaceTriangles, count - 2);
-        }
-        faceBegin = static_cast<std::uint32_t>(i + 1);
-      }
+    cornerPoints.resize(polygons->arraySize());
+    static_assert(sizeof(std::int32_t) == sizeof(std::uint32_t));
+    auto* stored = reinterpret_cast<std::int32_t*>(cornerPoints.data());
+    if (polygons->copyInt32(stored)) {
+      // Each entry is read before it is overwritten with its control point.
+      readPolygons(std::span<const std::int32_t>(stored, cornerPoints.size()), cornerPoints.data(),
+                   mesh);
+    } else {
+      std::vector<std::int64_t> scratch;
+      const std::vector<std::int64_t>& indices = polygons->integerValues(scratch);
+      cornerPoints.resize(indices.size());
+      readPolygons(std::span<const std::int64_t>(indices), cornerPoints.data(), mesh);
     }
   }
-  if (!mesh.vertices.empty() && !mesh.vertexIndices.empty()) {
-    mesh.vertexPosition.exists = true;
-    mesh.vertexPosition.values = mesh.vertices;
-    mesh.vertexPosition.indices = mesh.vertexIndices;
-  }
+  mesh.vertexPosition.exists = !controlPoints.empty() && !cornerPoints.empty();
 
   for (const Record& layer : geometry.children) {
     if (layer.name == "LayerElementNormal" && !mesh.vertexNormal.exists) {

@@ -23,19 +23,19 @@ struct UvSet {
 };
 
 /// Polygonal geometry. Positions and every other attribute are per corner (see
-/// `VertexAttribute`); `vertexIndices` maps each corner to its control point. Geometry is already
-/// converted to the scene's right-handed Y-up axes.
+/// `VertexAttribute`); the position values are the control points and the position indices map
+/// each corner to its control point (both kept even when `vertexPosition.exists` is false because
+/// the mesh lacks one of them). Geometry is already converted to the scene's right-handed Y-up
+/// axes.
 struct Mesh {
   std::uint32_t elementId = 0;
   std::string name;
-  std::vector<glm::dvec3> vertices;          // control points
-  std::vector<std::uint32_t> vertexIndices;  // per corner
   std::vector<Face> faces;
   std::vector<std::uint32_t> faceMaterial;  // per face, may be shorter than `faces`
   std::size_t maxFaceTriangles = 0;
   std::size_t numTriangles = 0;
 
-  VertexAttribute<glm::dvec3> vertexPosition;
+  VertexAttribute<glm::dvec3> vertexPosition;  // values: the control points
   VertexAttribute<glm::dvec3> vertexNormal;
   VertexAttribute<glm::dvec3> vertexTangent;
   VertexAttribute<glm::dvec4> vertexColor;
@@ -54,6 +54,11 @@ struct Mesh {
   std::vector<std::size_t> blendDeformers;
   std::vector<std::size_t> cacheDeformers;
   std::vector<std::size_t> instances;  // nodes that use the mesh
+
+  /// The control points.
+  const std::vector<glm::dvec3>& vertices() const { return vertexPosition.values; }
+  /// Each corner's control point.
+  const std::vector<std::uint32_t>& vertexIndices() const { return vertexPosition.indices; }
 };
 
 }  // namespace orvanel::fbx

@@ -11,8 +11,8 @@ void applySkinning(Scene& scene) {
     const Node* meshNode = mesh.instances.empty() ? nullptr : &scene.nodes[mesh.instances.front()];
     const glm::dmat4 fallback = meshNode ? meshNode->geometryToWorld : glm::dmat4(1.0);
     const glm::dmat4 geometryToNode = meshNode ? meshNode->geometryToNode : glm::dmat4(1.0);
-    std::vector<glm::dmat4> matrices(mesh.vertices.size(), glm::dmat4(0.0));
-    std::vector<double> totals(mesh.vertices.size(), 0.0);
+    std::vector<glm::dmat4> matrices(mesh.vertices().size(), glm::dmat4(0.0));
+    std::vector<double> totals(mesh.vertices().size(), 0.0);
     for (std::size_t clusterIndex : skin.clusters) {
       const SkinCluster& cluster = scene.skinClusters[clusterIndex];
       if (!cluster.boneNode) {
@@ -34,20 +34,21 @@ void applySkinning(Scene& scene) {
       matrices[v] = totals[v] > 0.0 ? matrices[v] / totals[v] : fallback;
     }
     mesh.skinnedPosition.exists = true;
-    mesh.skinnedPosition.values.resize(mesh.vertices.size());
-    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-      mesh.skinnedPosition.values[v] = glm::dvec3(matrices[v] * glm::dvec4(mesh.vertices[v], 1.0));
+    mesh.skinnedPosition.values.resize(mesh.vertices().size());
+    for (std::size_t v = 0; v < mesh.vertices().size(); ++v) {
+      mesh.skinnedPosition.values[v] =
+          glm::dvec3(matrices[v] * glm::dvec4(mesh.vertices()[v], 1.0));
     }
-    mesh.skinnedPosition.indices = mesh.vertexIndices;
+    mesh.skinnedPosition.indices = mesh.vertexIndices();
     mesh.skinnedNormal = {};
     if (mesh.vertexNormal.exists) {
-      const std::size_t corners = mesh.vertexIndices.size();
+      const std::size_t corners = mesh.vertexIndices().size();
       mesh.skinnedNormal.exists = true;
       mesh.skinnedNormal.values.resize(corners);
       mesh.skinnedNormal.indices.resize(corners);
       for (std::size_t corner = 0; corner < corners; ++corner) {
         const glm::dmat3 normalMatrix =
-            glm::transpose(glm::inverse(glm::dmat3(matrices[mesh.vertexIndices[corner]])));
+            glm::transpose(glm::inverse(glm::dmat3(matrices[mesh.vertexIndices()[corner]])));
         mesh.skinnedNormal.values[corner] = normalMatrix * mesh.vertexNormal[corner];
         mesh.skinnedNormal.indices[corner] = static_cast<std::uint32_t>(corner);
       }

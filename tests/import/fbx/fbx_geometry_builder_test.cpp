@@ -293,6 +293,33 @@ TEST_F(FbxGeometryBuilderTest, SharesOnlyCornersWhoseAttributesAreAllEqual) {
   }
 }
 
+TEST_F(FbxGeometryBuilderTest, CornersJoinByTheirValuesWhicheverIndicesTheyUse) {
+  // Control point 0 is met with normal A, then B, then through a third index whose value equals
+  // A: the last corner still joins the first vertex, and only equal (point, normal) pairs share.
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel("Fan", "Mesh");
+  fixture.connect(
+      fixture.addMesh(
+          "Fan", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {0, 1, ~2, 0, 2, ~3, 0, 3, ~1},
+          {layer(
+              "LayerElementNormal",
+              {text("MappingInformationType", "ByPolygonVertex"),
+               text("ReferenceInformationType", "IndexToDirect"),
+               FbxRecord{"Normals", {std::vector<double>{0, 0, 1, 0, 1, 0, 0, 0, 1}}, {}},
+               FbxRecord{
+                   "NormalsIndex", {std::vector<std::int32_t>{0, 0, 0, 1, 1, 1, 2, 2, 0}}, {}}})}),
+      model);
+  const auto geometry = firstGeometry(load(fixture));
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->vertexCount(), 7u);
+  const std::span<const std::uint32_t> indices = geometry->elements().at(0)->indices();
+  EXPECT_EQ(std::vector<std::uint32_t>(indices.begin(), indices.end()),
+            (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 0, 6, 1}));
+  const auto normals = geometry->sources(sg::GeometrySemantic::normal).at(0);
+  EXPECT_EQ(normals->vector(0)[2], 1.0f);
+  EXPECT_EQ(normals->vector(3)[1], 1.0f);
+}
+
 TEST_F(FbxGeometryBuilderTest, FlipsTextureCoordinatesAndPicksTheNamedUvSet) {
   auto uvLayer = [](const std::string& name, double value) {
     return layer("LayerElementUV", {text("Name", name), text("MappingInformationType", "AllSame"),

@@ -65,7 +65,7 @@ Summary summarise(const Scene& scene) {
     if (node.mesh) {
       const Mesh& mesh = scene.meshes[*node.mesh];
       summary.triangles += mesh.numTriangles;
-      for (const glm::dvec3& vertex : mesh.vertices) {
+      for (const glm::dvec3& vertex : mesh.vertices()) {
         summary.bounds.add(glm::dvec3(node.geometryToWorld * glm::dvec4(vertex, 1.0)));
       }
     }

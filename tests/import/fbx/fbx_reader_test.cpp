@@ -67,6 +67,8 @@ TEST(FbxReader, BinaryAndAsciiEncodingsReadTheSame) {
                     {double(i), 0.0, 0.0, double(i), 1.0, 0.0, double(i), 1.0, 1.0});
     polygons.insert(polygons.end(), {3 * i, 3 * i + 1, ~(3 * i + 2)});
   }
+  // An index past the last control point takes the last one; the array's end closes a polygon.
+  polygons.insert(polygons.end(), {0, 5000, ~7, 1, 2, 3});
   fixture.connect(fixture.addMesh("Strip", vertices, polygons), model);
   const std::string ascii = fixture.ascii();
   const std::vector<std::vector<std::uint8_t>> encodings = {
@@ -77,10 +79,14 @@ TEST(FbxReader, BinaryAndAsciiEncodingsReadTheSame) {
     const Node& node = nodeNamed(scene, "Quad");
     expectNear(glm::dvec3(node.nodeToWorld[3]), {1, 2, 3});
     const Mesh& mesh = scene.meshes[*node.mesh];
-    ASSERT_EQ(mesh.vertices.size(), 300u);
-    EXPECT_EQ(mesh.faces.size(), 100u);
-    EXPECT_EQ(mesh.numTriangles, 100u);
-    expectNear(mesh.vertices[299], {99, 1, 1});
+    ASSERT_EQ(mesh.vertices().size(), 300u);
+    EXPECT_EQ(mesh.faces.size(), 102u);
+    EXPECT_EQ(mesh.numTriangles, 102u);
+    expectNear(mesh.vertices()[299], {99, 1, 1});
+    ASSERT_EQ(mesh.vertexIndices().size(), 306u);
+    EXPECT_EQ(
+        std::vector<std::uint32_t>(mesh.vertexIndices().begin() + 297, mesh.vertexIndices().end()),
+        (std::vector<std::uint32_t>{297, 298, 299, 0, 299, 7, 1, 2, 3}));
     EXPECT_TRUE(mesh.vertexNormal.exists);  // generated
   }
 }
@@ -338,7 +344,7 @@ TEST(FbxReader, ConvertsZUpFilesToYUpByModifyingGeometry) {
   const Scene scene = loadAscii(fixture);
   const Node& node = nodeNamed(scene, "Up");
   const Mesh& mesh = scene.meshes[0];
-  expectNear(mesh.vertices[2], {0, 1, 0});  // file +Z is up
+  expectNear(mesh.vertices()[2], {0, 1, 0});  // file +Z is up
   expectNear(glm::dvec3(node.nodeToWorld[3]), {0, 10, 0});
   expectNear(glm::dvec3(scene.nodes[scene.rootNode].nodeToWorld[3]), {0, 0, 0});
   // The generated normal of the triangle (file normal -Y, the front) points along +Z.
