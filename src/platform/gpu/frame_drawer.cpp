@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gpu/color_space.h"
 #include "platform/gpu/gpu_resources.h"
@@ -64,6 +65,33 @@ int shaderLightingModel(sg::LightingModel model) {
   return kShaderBlinn;
 }
 
+// Whether a material samples any image, and so reads texture coordinates.
+bool readsTexcoords(const sg::Material& material) {
+  for (const sg::MaterialProperty* property :
+       {&material.diffuse, &material.emission, &material.normal, &material.metalness,
+        &material.roughness, &material.ambientOcclusion, &material.transparent,
+        &material.specular}) {
+    if (property->image() != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+ShaderVariant variantOf(const sg::Geometry& geometry, const sg::Material& material) {
+  ShaderVariant variant;
+  variant.normals = geometry.firstSource(sg::GeometrySemantic::normal) != nullptr;
+  variant.colors = geometry.firstSource(sg::GeometrySemantic::color) != nullptr;
+  variant.texcoords = false;
+  if (readsTexcoords(material)) {
+    for (int channel = 0; channel < kTexcoordChannels && !variant.texcoords; ++channel) {
+      variant.texcoords = geometry.texcoordSource(channel) != nullptr;
+    }
+  }
+  return variant;
+}
+
+// Sets a material's uniforms on the program in use (and binds its textures).
 class DrawContext {
  public:
   DrawContext(ShaderProgram& program, GpuResources& resources)
@@ -252,12 +280,10 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
   glClearDepth(plan.reversedDepth ? 0.0 : 1.0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  program_.use();
-  program_.set("uProjection", plan.projection);
-  program_.set("uOrthographic", plan.orthographic ? 1 : 0);
-  setLights(program_, plan);
-  DrawContext context(program_, resources);
-
+  // Each program in use holds its own uniforms: the frame's are set on its first draw, and the
+  // material's again whenever the program changes.
+  std::vector<const ShaderProgram*> framePrograms;
+  ShaderProgram* currentProgram = nullptr;
   const sg::Material* currentMaterial = nullptr;
   for (const DrawItem& item : plan.draws) {
     const std::shared_ptr<sg::GeometryElement>& elementPointer =
@@ -267,8 +293,20 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
       continue;
     }
     const sg::Material& material = item.material ? *item.material : defaultMaterial;
+    ShaderProgram& program = programs_.program(variantOf(*item.geometry, material));
+    if (&program != currentProgram) {
+      program.use();
+      if (std::find(framePrograms.begin(), framePrograms.end(), &program) == framePrograms.end()) {
+        program.set("uProjection", plan.projection);
+        program.set("uOrthographic", plan.orthographic ? 1 : 0);
+        setLights(program, plan);
+        framePrograms.push_back(&program);
+      }
+      currentProgram = &program;
+      currentMaterial = nullptr;
+    }
     if (&material != currentMaterial) {
-      context.setMaterial(material);
+      DrawContext(program, resources).setMaterial(material);
       currentMaterial = &material;
     }
     resources.bindGeometry(*item.geometry);
@@ -277,10 +315,10 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
       continue;
     }
     const bool hasNormals = item.geometry->firstSource(sg::GeometrySemantic::normal) != nullptr;
-    program_.set("uNormalSource", hasNormals ? 0 : gpu.triangles ? 1 : 2);
-    program_.set("uModelView", item.modelView);
-    program_.set("uNormalMatrix", item.normalMatrix);
-    program_.set("uPointSize", pointDiameter(element));
+    program.set("uNormalSource", hasNormals ? 0 : gpu.triangles ? 1 : 2);
+    program.set("uModelView", item.modelView);
+    program.set("uNormalMatrix", item.normalMatrix);
+    program.set("uPointSize", pointDiameter(element));
     applyState(item.state, plan.reversedDepth);
     glPolygonMode(GL_FRONT_AND_BACK, item.state.wireframe && gpu.triangles ? GL_LINE : GL_FILL);
     drawElements(gpu);

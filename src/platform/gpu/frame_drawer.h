@@ -3,7 +3,7 @@
 #include "platform/gpu/frame_plan.h"
 #include "platform/gpu/gpu_resources.h"
 #include "platform/gpu/render_target.h"
-#include "platform/gpu/shader_program.h"
+#include "platform/gpu/shader_programs.h"
 #include "platform/image/rgba_image.h"
 
 namespace orvanel::gpu::detail {
@@ -19,16 +19,16 @@ inline constexpr int kTrianglesPerDrawCall = 16384;
 /// draw calls of each element with its state and reads the image back.
 class FrameDrawer {
  public:
-  /// Draws with `program`, uploading through `resources` (which keep what the next frame may
-  /// use again).
-  FrameDrawer(ShaderProgram& program, GpuResources& resources)
-      : program_(program), resources_(resources) {}
+  /// Draws with the programs of `programs`, each draw with the variant its geometry and
+  /// material need, uploading through `resources` (which keep what the next frame may use again).
+  FrameDrawer(ShaderPrograms& programs, GpuResources& resources)
+      : programs_(programs), resources_(resources) {}
 
   /// Draws into `target`, which must have the plan's size, and reads the image back.
   image::RgbaImage draw(const FramePlan& plan, const RenderTarget& target);
 
  private:
-  ShaderProgram& program_;
+  ShaderPrograms& programs_;
   GpuResources& resources_;
 };
 

@@ -8,17 +8,16 @@
 #include "platform/gpu/gpu_error.h"
 #include "platform/gpu/gpu_resources.h"
 #include "platform/gpu/render_target.h"
-#include "platform/gpu/shader_program.h"
-#include "platform/gpu/shader_sources.h"
+#include "platform/gpu/shader_programs.h"
 
 namespace orvanel::gpu {
 namespace detail {
 
-/// The opened device: the context, the shader program, what the driver can do and the uploads
+/// The opened device: the context, the shader programs, what the driver can do and the uploads
 /// kept between frames.
 struct RenderDevice {
   EglContext context;
-  ShaderProgram program{kVertexShaderSource, kFragmentShaderSource};
+  ShaderPrograms programs;
   int maximumTextureSize = 0;
   int maximumRenderbufferSize = 0;
   bool clipControl = false;
@@ -93,7 +92,7 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   settings.reversedDepth = device_->clipControl;
   const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
 
-  detail::FrameDrawer drawer(device_->program, *device_->resources);
+  detail::FrameDrawer drawer(device_->programs, *device_->resources);
   image::RgbaImage image = drawer.draw(plan, device_->targetOfSize(width, height));
   if (const GLenum error = glGetError(); error == GL_OUT_OF_MEMORY) {
     throw GpuError::renderFailed("the device ran out of memory");

@@ -1,8 +1,15 @@
 #include "platform/gpu/shader_sources.h"
 
-namespace orvanel::gpu::detail {
+#include <string>
 
-const char* const kVertexShaderSource = R"glsl(#version 330 core
+namespace orvanel::gpu::detail {
+namespace {
+
+// The sources below follow a prologue that defines HAS_NORMALS, HAS_COLORS and HAS_TEXCOORDS to
+// 0 or 1. An input left out gives the fragments the same values as the attribute without a
+// source does when interpolated; what the rasteriser need not interpolate it does not set up per
+// triangle.
+const char* const kVertexShaderBody = R"glsl(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -17,29 +24,67 @@ uniform mat3 uNormalMatrix;
 uniform float uPointSize;
 
 out vec3 vViewPosition;
+#if HAS_NORMALS
 out vec3 vNormal;
+#endif
+#if HAS_COLORS
 out vec4 vColor;
+#else
+out float vWhite;
+#endif
+#if HAS_TEXCOORDS
 out vec2 vTexcoord[4];
+#endif
 
 void main() {
   vec4 viewPosition = uModelView * vec4(aPosition, 1.0);
   vViewPosition = viewPosition.xyz;
+#if HAS_NORMALS
   vNormal = uNormalMatrix * aNormal;
+#endif
+#if HAS_COLORS
   vColor = aColor;
+#else
+  vWhite = aColor.a;
+#endif
+#if HAS_TEXCOORDS
   vTexcoord[0] = aTexcoord0;
   vTexcoord[1] = aTexcoord1;
   vTexcoord[2] = aTexcoord2;
   vTexcoord[3] = aTexcoord3;
+#endif
   gl_Position = uProjection * viewPosition;
   gl_PointSize = uPointSize;
 }
 )glsl";
 
-const char* const kFragmentShaderSource = R"glsl(#version 330 core
+const char* const kFragmentShaderBody = R"glsl(
 in vec3 vViewPosition;
+#if HAS_NORMALS
 in vec3 vNormal;
+#else
+// Never read: without normals the normal comes from derivatives or faces the eye.
+const vec3 vNormal = vec3(0.0, 0.0, 1.0);
+#endif
+#if HAS_COLORS
 in vec4 vColor;
+vec4 vertexColor() {
+  return vColor;
+}
+#else
+// Without colours the attribute reads white. An interpolated 1 is not always exactly 1, so one
+// component of it is still interpolated and stands for all four, which is bit for bit what
+// interpolating the whole colour gives (a constant here would change some fragments by a step).
+in float vWhite;
+vec4 vertexColor() {
+  return vec4(vWhite);
+}
+#endif
+#if HAS_TEXCOORDS
 in vec2 vTexcoord[4];
+#else
+const vec2 vTexcoord[4] = vec2[4](vec2(0.0), vec2(0.0), vec2(0.0), vec2(0.0));
+#endif
 
 out vec4 fragColor;
 
@@ -165,7 +210,7 @@ float spotFactor(int i, vec3 towardLight) {
 }
 
 void main() {
-  vec4 diffuse = sampleMap(uDiffuse, uDiffuseTexture) * vColor;
+  vec4 diffuse = sampleMap(uDiffuse, uDiffuseTexture) * vertexColor();
   float coverage = 1.0;
   if (uHasTransparentMap) {
     vec4 t = sampleMap(uTransparent, uTransparentTexture);
@@ -238,5 +283,23 @@ void main() {
   fragColor = vec4(clamp(color, 0.0, 1.0) * alpha, alpha);
 }
 )glsl";
+
+std::string withPrologue(const ShaderVariant& variant, const char* body) {
+  const auto flag = [](const char* name, bool on) {
+    return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+  };
+  return "#version 330 core\n" + flag("HAS_NORMALS", variant.normals) +
+         flag("HAS_COLORS", variant.colors) + flag("HAS_TEXCOORDS", variant.texcoords) + body;
+}
+
+}  // namespace
+
+std::string vertexShaderSource(const ShaderVariant& variant) {
+  return withPrologue(variant, kVertexShaderBody);
+}
+
+std::string fragmentShaderSource(const ShaderVariant& variant) {
+  return withPrologue(variant, kFragmentShaderBody);
+}
 
 }  // namespace orvanel::gpu::detail

@@ -1,10 +1,25 @@
 #pragma once
 
+#include <compare>
+#include <string>
+
 namespace orvanel::gpu::detail {
 
-/// GLSL 3.30 core sources of the one shader program every draw uses.
-extern const char* const kVertexShaderSource;
-extern const char* const kFragmentShaderSource;
+/// The vertex inputs, besides positions, that a draw's shaders pass on to its fragments. Each
+/// component costs a software rasteriser work for every vertex and every triangle, so a draw
+/// whose geometry lacks one (or whose material cannot read it) uses a program without it, which
+/// gives the fragments the same values the attribute without a source would.
+struct ShaderVariant {
+  bool normals = true;
+  bool colors = true;
+  bool texcoords = true;
+
+  auto operator<=>(const ShaderVariant&) const = default;
+};
+
+/// GLSL 3.30 core sources of the shader program of a variant.
+std::string vertexShaderSource(const ShaderVariant& variant);
+std::string fragmentShaderSource(const ShaderVariant& variant);
 
 /// Vertex attribute locations shared by the shaders and the vertex arrays.
 enum AttributeLocation : unsigned {

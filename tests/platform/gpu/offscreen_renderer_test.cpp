@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/gpu/frame_drawer.h"
 #include "platform/gpu/gpu_error.h"
@@ -286,6 +288,82 @@ TEST_F(OffscreenRendererTest, VertexColoursMultiplyTheDiffuseColour) {
   geometry->setMaterials({constantMaterial({1, 1, 0, 1})});
   add(geometry, {0, 0, -1});
   EXPECT_EQ(pixelAt(render(), 32, 32), (Rgba{0, 255, 0, 255}));
+}
+
+// The quad's geometry with its texture coordinates replaced by `extra` sources (none: positions
+// and normals only).
+std::shared_ptr<sg::Geometry> withSources(const std::shared_ptr<sg::Geometry>& quad,
+                                          std::vector<std::shared_ptr<sg::GeometrySource>> extra) {
+  std::vector<std::shared_ptr<sg::GeometrySource>> sources = {
+      quad->firstSource(sg::GeometrySemantic::vertex),
+      quad->firstSource(sg::GeometrySemantic::normal)};
+  sources.insert(sources.end(), extra.begin(), extra.end());
+  auto geometry = sg::Geometry::make(std::move(sources), quad->elements());
+  geometry->setMaterials(quad->materials());
+  return geometry;
+}
+
+std::shared_ptr<sg::GeometrySource> whiteColors() {
+  return sg::GeometrySource::make(sg::GeometrySemantic::color, 4, std::vector<float>(16, 1.0f));
+}
+
+std::shared_ptr<sg::GeometrySource> zeroTexcoords() {
+  return sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::vector<float>(8, 0.0f));
+}
+
+// A lit, textured material whose every term varies across a tilted surface.
+std::shared_ptr<sg::Material> shinyTexturedMaterial(sg::Color specular) {
+  auto texture = std::make_shared<image::RgbaImage>(2, 2);
+  texture->pixels = {200, 90, 30, 255, 10, 250, 60, 255, 40, 70, 220, 255, 250, 250, 250, 255};
+  auto material = sg::Material::make();
+  material->lightingModel = sg::LightingModel::blinn;
+  material->diffuse.contents = sg::MaterialImage{texture, std::nullopt};
+  material->specular.contents = specular;
+  material->shininess = 20;
+  return material;
+}
+
+TEST_F(OffscreenRendererTest, InputsAGeometryLacksShadeAsTheirDefaultValues) {
+  // A geometry without colours or texture coordinates (or whose material samples no image) is
+  // drawn by a program that does not pass them on; it must give the very bytes that sources of
+  // the default values (white, (0, 0)) give. Four tilted quads, the first two with a textured
+  // material, the third with an untextured one, the last with the first again, each with or without
+  // each input, so that programs change within a frame with and without a change of material, and
+  // come back to a program used before.
+  auto omni = sg::Light::make(sg::LightType::omni);
+  auto lightNode = sg::Node::make("light");
+  lightNode->setLight(omni);
+  lightNode->setPosition({0.3, 0.4, 0.5});
+  scene->rootNode()->addChild(lightNode);
+  const auto first = quad(0.4, shinyTexturedMaterial({1, 1, 1, 1}));
+  auto untextured = shinyTexturedMaterial({0.2, 0.6, 1, 1});
+  untextured->diffuse.contents = sg::Color{0.7, 0.45, 0.2, 1};
+  const auto second = quad(0.4, untextured);
+  const std::array quads = {first, first, second, first};
+  std::vector<std::shared_ptr<sg::Node>> nodes;
+  for (std::size_t i = 0; i < quads.size(); ++i) {
+    nodes.push_back(add(quads[i], {0.55 * double(i) - 0.8, 0.3 - 0.2 * double(i), -1.2}));
+    nodes[i]->setEulerAngles({0.3 * double(i) - 0.3, 0.7 - 0.4 * double(i), 0.2});
+  }
+  using Sources = std::vector<std::shared_ptr<sg::GeometrySource>>;
+  using Case = std::array<Sources, 4>;
+  const auto renderWith = [&](const Case& extras) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      nodes[i]->setGeometry(withSources(quads[i], extras[i]));
+    }
+    return render(160, 120);
+  };
+  const Sources both = {whiteColors(), zeroTexcoords()};
+  const image::RgbaImage reference = renderWith({both, both, both, both});
+  ASSERT_GT(coveredPixels(reference), 3000);
+  const Case cases[] = {
+      {Sources{}, Sources{}, Sources{}, Sources{}},
+      {Sources{whiteColors()}, Sources{zeroTexcoords()}, Sources{}, Sources{whiteColors()}},
+      {Sources{}, both, Sources{zeroTexcoords()}, Sources{}},
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    EXPECT_EQ(renderWith(cases[c]).pixels, reference.pixels) << "case " << c;
+  }
 }
 
 TEST_F(OffscreenRendererTest, TriangleListsLongerThanOneDrawCallAreDrawnWholeAndInOrder) {
