@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/memory/huge_page_advice.h"
+
 namespace orvanel::loaders::detail {
 namespace {
 
@@ -73,10 +75,16 @@ std::uint32_t ObjMeshBuilder::addCorner(const float* position, const float* norm
     if (entry == kEmpty) {
       const auto vertex = static_cast<std::uint32_t>(vertexCount());
       slots_[slot] = vertex;
-      positions_.insert(positions_.end(), position, position + 3);
-      normals_.insert(normals_.end(), normal, normal + 3);
+      memory::reserveGrowing(positions_, 3);
+      memory::reserveGrowing(normals_, 3);
+      for (int i = 0; i < 3; ++i) {
+        positions_.push_back(position[i]);
+        normals_.push_back(normal[i]);
+      }
       if (withTexcoords_) {
-        texcoords_.insert(texcoords_.end(), texcoord, texcoord + 2);
+        memory::reserveGrowing(texcoords_, 2);
+        texcoords_.push_back(texcoord[0]);
+        texcoords_.push_back(texcoord[1]);
         texcoordDepths_.push_back(texcoord[2]);
       }
       return vertex;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/huge_page_advice.h"
+
 namespace orvanel::loaders::detail {
 
 /// The vertices and triangles of one mesh of an OBJ file as they are read: every face corner
@@ -28,7 +30,10 @@ class ObjMeshBuilder {
 
   /// Appends the triangle a, b, c (vertex numbers from `addCorner`).
   void addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    triangles_.insert(triangles_.end(), {a, b, c});
+    memory::reserveGrowing(triangles_, 3);
+    triangles_.push_back(a);
+    triangles_.push_back(b);
+    triangles_.push_back(c);
   }
 
   std::size_t vertexCount() const { return positions_.size() / 3; }

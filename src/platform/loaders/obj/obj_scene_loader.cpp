@@ -13,6 +13,7 @@
 #include "platform/loaders/detail/model_file_stream.h"
 #include "platform/loaders/obj/obj_importer_rules.h"
 #include "platform/loaders/obj/obj_mesh_builder.h"
+#include "platform/memory/huge_page_advice.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/node.h"
 
@@ -260,7 +261,10 @@ class ObjReader {
       }
       read[i] = *number;
     }
-    values.insert(values.end(), read, read + 3);
+    memory::reserveGrowing(values, 3);
+    values.push_back(read[0]);
+    values.push_back(read[1]);
+    values.push_back(read[2]);
     return values.data() + values.size() - 3;
   }
 
