@@ -91,7 +91,7 @@ class LineWords {
 // A one-based (or, when negative, counted from the end) index as the general importer reads
 // it, resolved against the `count` elements read so far; written without sign or leading zero
 // otherwise the importer's reading differs.
-std::uint32_t resolvedIndex(std::string_view text, std::size_t count) {
+std::size_t resolvedIndex(std::string_view text, std::size_t count) {
   const bool negative = !text.empty() && text.front() == '-';
   const std::string_view digits = negative ? text.substr(1) : text;
   if (digits.empty() || digits.size() > 9 || digits.front() < '1' || digits.front() > '9') {
@@ -107,14 +107,14 @@ std::uint32_t resolvedIndex(std::string_view text, std::size_t count) {
   if (value > count) {
     needsGeneralImporter();
   }
-  return static_cast<std::uint32_t>(negative ? count - value : value - 1);
+  return negative ? count - value : value - 1;
 }
 
 // Vertex, texture-coordinate and normal numbers of one face corner.
 struct Corner {
-  std::uint32_t position = 0;
-  std::uint32_t texcoord = 0;
-  std::uint32_t normal = 0;
+  std::size_t position = 0;
+  std::size_t texcoord = 0;
+  std::size_t normal = 0;
   bool hasTexcoord = false;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -132,6 +133,84 @@ TEST(ObjReaderTest, LeavesWhatItDoesNotReproduceToTheAssimpRoad) {
   }
   EXPECT_FALSE(tryLoadObjScene(folder.path() / "missing.obj").has_value());
   EXPECT_FALSE(tryLoadObjScene(folder.writeFile("tiny.obj", "f 1//1\n")).has_value());
+}
+
+// Random files of the statements the reader takes, in random order and spacing: whatever it
+// reads must be what the Assimp road gives.
+std::string randomObjText(std::mt19937& random) {
+  const auto pick = [&](int count) { return static_cast<int>(random() % count); };
+  const char* const numbers[] = {"0", "1", "-1", "0.5", "-0", "1e-2", "2.25", "1,5", "3E1", "+4"};
+  const char* const names[] = {"a", "b", "c", "DefaultMaterial", "defaultobject"};
+  const char* const blanks[] = {" ", "  ", "\t"};
+  std::string text;
+  int positions = 0, normals = 0, texcoords = 0;
+  const auto index = [&](int count) {
+    const int value = pick(count) + 1;
+    return pick(3) == 0 ? std::to_string(value - count - 1) : std::to_string(value);
+  };
+  for (int line = 0, lines = 5 + pick(40); line < lines; ++line) {
+    const std::string blank = blanks[pick(3)];
+    const std::string end = pick(4) == 0 ? "\r\n" : "\n";
+    switch (pick(10)) {
+      case 0:
+      case 1:
+        text += "v" + blank + numbers[pick(10)] + blank + numbers[pick(10)] + " " +
+                numbers[pick(10)] + end;
+        ++positions;
+        break;
+      case 2:
+        text += "vn " + std::string(numbers[pick(9) + 1]) + " " + numbers[pick(10)] + " 1" + end;
+        ++normals;
+        break;
+      case 3:
+        text += "vt " + std::string(numbers[pick(10)]) + " " + numbers[pick(10)] +
+                (pick(2) ? " 0.5" : "") + end;
+        ++texcoords;
+        break;
+      case 4:
+        text += std::string(pick(2) ? "o" : "g") + blank + names[pick(5)] + end;
+        break;
+      case 5:
+        text += "usemtl" + blank + names[pick(5)] + end;
+        break;
+      case 6:
+        text += pick(2) ? "# note" + end : "s " + std::to_string(pick(3)) + end;
+        break;
+      default: {
+        if (positions == 0 || normals == 0) {
+          break;
+        }
+        const bool withTexcoords = texcoords > 0 && pick(2) == 0;
+        text += "f";
+        for (int corner = 0, corners = 3 + pick(2); corner < corners; ++corner) {
+          text += blank + index(positions) + "/" + (withTexcoords ? index(texcoords) : "") + "/" +
+                  index(normals);
+        }
+        text += end;
+      }
+    }
+  }
+  return text;
+}
+
+TEST(ObjReaderTest, RandomFilesItReadsGiveTheSceneOfTheAssimpRoad) {
+  testing::TemporaryTestDirectory folder;
+  std::mt19937 random(20261215);
+  int read = 0;
+  for (int round = 0; round < 200; ++round) {
+    const std::string text = randomObjText(random);
+    SCOPED_TRACE(text);
+    const fs::path file = folder.writeFile("model.obj", text);
+    std::optional<SceneFileLoad> own = tryLoadObjScene(file);
+    if (!own) {
+      continue;
+    }
+    ++read;
+    std::shared_ptr<sg::Scene> expected;
+    ASSERT_NO_THROW(expected = throughAssimp(file));
+    ASSERT_EQ(testing::sceneTreeDifference(*expected, *own->scene), "");
+  }
+  EXPECT_GE(read, 40);
 }
 
 // Every OBJ file of Debian's assimp-testmodels the reader takes gives the Assimp road's scene.
