@@ -29,6 +29,18 @@ std::shared_ptr<sg::Scene> throughAssimp(const fs::path& file) {
   return loadAssimpScene(file, options).scene;
 }
 
+// Whether our reader takes `file`; when it does, it must give the Assimp road's scene.
+bool readsAsTheAssimpRoad(const fs::path& file) {
+  std::optional<SceneFileLoad> own = tryLoadObjScene(file);
+  if (!own) {
+    return false;
+  }
+  std::shared_ptr<sg::Scene> expected;
+  EXPECT_NO_THROW(expected = throughAssimp(file));
+  EXPECT_EQ(expected ? testing::sceneTreeDifference(*expected, *own->scene) : "", "");
+  return true;
+}
+
 struct Case {
   std::string_view name;
   std::string_view text;
@@ -201,14 +213,7 @@ TEST(ObjReaderTest, RandomFilesItReadsGiveTheSceneOfTheAssimpRoad) {
     const std::string text = randomObjText(random);
     SCOPED_TRACE(text);
     const fs::path file = folder.writeFile("model.obj", text);
-    std::optional<SceneFileLoad> own = tryLoadObjScene(file);
-    if (!own) {
-      continue;
-    }
-    ++read;
-    std::shared_ptr<sg::Scene> expected;
-    ASSERT_NO_THROW(expected = throughAssimp(file));
-    ASSERT_EQ(testing::sceneTreeDifference(*expected, *own->scene), "");
+    read += readsAsTheAssimpRoad(file) ? 1 : 0;
   }
   EXPECT_GE(read, 40);
 }
@@ -233,14 +238,7 @@ TEST(ObjReaderTest, TestModelsItReadsGiveTheSceneOfTheAssimpRoad) {
   int read = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
-    std::optional<SceneFileLoad> own = tryLoadObjScene(file);
-    if (!own) {
-      continue;
-    }
-    ++read;
-    std::shared_ptr<sg::Scene> expected;
-    ASSERT_NO_THROW(expected = throughAssimp(file));
-    EXPECT_EQ(testing::sceneTreeDifference(*expected, *own->scene), "");
+    read += readsAsTheAssimpRoad(file) ? 1 : 0;
   }
   std::cout << "Our OBJ reader takes " << read << " of " << files.size()
             << " OBJ files of assimp-testmodels.\n";
