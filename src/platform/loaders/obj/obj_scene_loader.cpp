@@ -174,7 +174,7 @@ class ObjReader {
         break;
       case 'm':
         if (words[0] == "mtllib") {
-          checkMaterialLibrary(words);
+          checkMaterialLibrary(line);
         }
         break;
       case 'g':
@@ -397,16 +397,9 @@ class ObjReader {
 
   // The importer opens a material library only when it is the model file itself (every other
   // file is closed to it, as our own reader applies the libraries); that case is left to it.
-  void checkMaterialLibrary(const LineWords& words) const {
-    if (words.size() < 2) {
-      needsGeneralImporter();
-    }
-    for (std::size_t i = 1; i < std::min(words.size(), LineWords::kKept); ++i) {
-      if (words[i].find(modelFileName_) != std::string_view::npos) {
-        needsGeneralImporter();
-      }
-    }
-    if (words.size() > LineWords::kKept) {
+  void checkMaterialLibrary(std::string_view line) const {
+    const std::string_view library = argument(line);
+    if (library.empty() || library.find(modelFileName_) != std::string_view::npos) {
       needsGeneralImporter();
     }
   }
@@ -428,12 +421,12 @@ class ObjReader {
     }
     const std::string_view name = words[1];
     checkName(name);
-    for (std::size_t i = 0; i < objects_.size(); ++i) {
-      if (objects_[i].name == name) {
-        // The importer picks the object again but keeps adding faces to the current mesh.
-        currentObject_ = i;
-        return;
-      }
+    const auto found = objectIndices_.find(std::string(name));
+    if (found != objectIndices_.end()) {
+      // The importer picks the first object of that name again but keeps adding faces to the
+      // current mesh.
+      currentObject_ = found->second;
+      return;
     }
     createObject(std::string(name));
   }
@@ -441,6 +434,7 @@ class ObjReader {
   void createObject(std::string name) {
     objects_.push_back({name, {}});
     currentObject_ = objects_.size() - 1;
+    objectIndices_.emplace(name, *currentObject_);
     createMesh(std::move(name));
     if (currentMaterial_) {
       meshes_[*currentMesh_].material = *currentMaterial_;
@@ -519,6 +513,8 @@ class ObjReader {
   std::vector<float> normals_;
   std::vector<float> texcoords_;
   std::vector<Object> objects_;
+  // The first object of each name.
+  std::unordered_map<std::string, std::size_t> objectIndices_;
   std::vector<Mesh> meshes_;
   std::optional<std::size_t> currentObject_;
   std::optional<std::size_t> currentMesh_;
