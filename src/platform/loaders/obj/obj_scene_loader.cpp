@@ -1,7 +1,5 @@
 #include "platform/loaders/obj/obj_scene_loader.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +11,7 @@
 #include "platform/loaders/detail/model_file_stream.h"
 #include "platform/loaders/obj/obj_importer_rules.h"
 #include "platform/loaders/obj/obj_mesh_builder.h"
+#include "platform/loaders/obj/obj_statement_words.h"
 #include "platform/memory/huge_page_advice.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/node.h"
@@ -20,8 +19,13 @@
 namespace orvanel::loaders {
 namespace {
 
+using detail::isBlank;
+using detail::LineWords;
 using detail::ModelFileStream;
+using detail::needsGeneralImporter;
+using detail::NeedsGeneralImporter;
 using detail::ObjMeshBuilder;
+using detail::resolvedIndex;
 
 // The general importer refuses smaller files.
 constexpr std::uint64_t kSmallestFile = 16;
@@ -36,79 +40,6 @@ constexpr std::size_t kMostMeshCorners = 0x7fffffff;
 constexpr std::uint32_t kNoMaterial = std::numeric_limits<std::uint32_t>::max();
 constexpr char kDefaultObjectName[] = "defaultobject";
 constexpr char kDefaultMaterialName[] = "DefaultMaterial";
-
-// Thrown while reading when the file uses something this reader does not reproduce exactly.
-struct NeedsGeneralImporter {};
-
-[[noreturn]] void needsGeneralImporter() {
-  throw NeedsGeneralImporter{};
-}
-
-constexpr bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// The blank-separated words of a line. Control characters other than tabs and backslashes
-// (which the general importer reads as line breaks and line continuations) are refused.
-class LineWords {
- public:
-  static constexpr std::size_t kKept = 6;
-
-  explicit LineWords(std::string_view line) {
-    const char* const end = line.data() + line.size();
-    const char* at = line.data();
-    while (at != end) {
-      while (at != end && isBlank(*at)) {
-        ++at;
-      }
-      const char* start = at;
-      while (at != end && !isBlank(*at)) {
-        const auto c = static_cast<unsigned char>(*at);
-        if (c < 0x20 || c == '\\' || c == 0x7f) {
-          needsGeneralImporter();
-        }
-        ++at;
-      }
-      if (at != start) {
-        if (count_ < kKept) {
-          words_[count_] = std::string_view(start, static_cast<std::size_t>(at - start));
-        }
-        ++count_;
-      }
-    }
-  }
-
-  std::size_t size() const { return count_; }
-  std::string_view operator[](std::size_t index) const {
-    return index < kKept ? words_[index] : std::string_view();
-  }
-
- private:
-  std::array<std::string_view, kKept> words_{};
-  std::size_t count_ = 0;
-};
-
-// A one-based (or, when negative, counted from the end) index as the general importer reads
-// it, resolved against the `count` elements read so far; written without sign or leading zero
-// otherwise the importer's reading differs.
-std::size_t resolvedIndex(std::string_view text, std::size_t count) {
-  const bool negative = !text.empty() && text.front() == '-';
-  const std::string_view digits = negative ? text.substr(1) : text;
-  if (digits.empty() || digits.size() > 9 || digits.front() < '1' || digits.front() > '9') {
-    needsGeneralImporter();
-  }
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) {
-    needsGeneralImporter();
-  }
-  // An index beyond the elements read so far may still be valid for the importer (which
-  // checks at the end of the file), so it is left to it.
-  if (value > count) {
-    needsGeneralImporter();
-  }
-  return negative ? count - value : value - 1;
-}
 
 // Vertex, texture-coordinate and normal numbers of one face corner.
 struct Corner {
