@@ -10,6 +10,7 @@
 #include "import/usd_up_axis_normalization.h"
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/assimp_scene_loader.h"
+#include "platform/loaders/obj/obj_scene_loader.h"
 #include "platform/loaders/ply/ply_load_error.h"
 #include "platform/loaders/ply/ply_scene_loader.h"
 #include "platform/loaders/scn/scn_scene_loader.h"
@@ -115,7 +116,11 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
                                 const loaders::SceneFileLoadOptions& options) {
   SceneKitOBJMaterialNormalization::Prepared prepared =
       SceneKitOBJMaterialNormalization::prepare(modelFile, options.assetDirectories);
-  loaders::SceneFileLoad load = assimpScene(modelFile, options, /*objFile=*/true);
+  // Files of the common kind go through our own reader, which gives the same scene as Assimp in
+  // a fraction of the time and memory; the rest through Assimp.
+  std::optional<loaders::SceneFileLoad> own = loaders::tryLoadObjScene(modelFile);
+  loaders::SceneFileLoad load =
+      own ? std::move(*own) : assimpScene(modelFile, options, /*objFile=*/true);
   SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene);
   SceneKitOBJMaterialNormalization::apply(prepared, *load.scene);
   return load;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -17,6 +18,21 @@ template <typename T>
 void reserveLarge(std::vector<T>& vector, std::size_t count) {
   vector.reserve(count);
   adviseHugePages(vector.data(), vector.capacity() * sizeof(T));
+}
+
+/// Makes room for `extra` more elements in a vector that grows while a file is read: when the
+/// room runs out, the capacity at least doubles, into storage advised to use huge pages before
+/// the elements are copied over.
+template <typename T>
+void reserveGrowing(std::vector<T>& vector, std::size_t extra) {
+  const std::size_t needed = vector.size() + extra;
+  if (needed <= vector.capacity()) {
+    return;
+  }
+  std::vector<T> larger;
+  reserveLarge(larger, std::max({needed, vector.capacity() * 2, std::size_t{256}}));
+  larger.insert(larger.end(), vector.begin(), vector.end());
+  vector.swap(larger);
 }
 
 }  // namespace orvanel::memory

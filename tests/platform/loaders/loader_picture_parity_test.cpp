@@ -1,7 +1,8 @@
-// Two loader roads changed for speed: STL and PLY files are read by readers of our own instead of
-// Assimp, and OBJ files are joined bit for bit instead of by Assimp's JoinIdenticalVertices
-// step. Every such file of Debian's assimp-testmodels package must look exactly as it did before,
-// byte for byte, from two points of view under the same lights.
+// Loader roads changed for speed: STL and PLY files are read by readers of our own instead of
+// Assimp, OBJ files are joined bit for bit instead of by Assimp's JoinIdenticalVertices step, and
+// OBJ files of the common kind are read by a reader of our own. Every such file of Debian's
+// assimp-testmodels package must look exactly as it did before, byte for byte, from two points of
+// view under the same lights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/error/error.h"
 #include "platform/gpu/offscreen_renderer.h"
 #include "platform/loaders/assimp_scene_loader.h"
+#include "platform/loaders/obj/obj_scene_loader.h"
 #include "platform/loaders/ply/ply_scene_loader.h"
 #include "platform/loaders/stl/stl_scene_loader.h"
 #include "platform/scene/camera.h"
@@ -178,6 +180,21 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameWithTheBitExactJoin) {
   const auto assimpJoin = [](const fs::path& file) { return loadThroughAssimp(file, false); };
   const auto exactJoin = [](const fs::path& file) { return loadThroughAssimp(file, true); };
   expectSamePictures(filesWithExtensions({".obj"}), assimpJoin, exactJoin, {}, {});
+}
+
+TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
+  // The OBJ road reads no material library through Assimp: our own reader applies them later.
+  const auto assimpRoad = [](const fs::path& file) {
+    AssimpLoadOptions options;
+    options.joinBitIdenticalVerticesOnly = true;
+    options.readModelFileOnly = true;
+    return loadAssimpScene(file, options).scene;
+  };
+  const auto ownRoad = [&](const fs::path& file) {
+    std::optional<SceneFileLoad> own = tryLoadObjScene(file);
+    return own ? own->scene : assimpRoad(file);
+  };
+  expectSamePictures(filesWithExtensions({".obj"}), assimpRoad, ownRoad, {}, {});
 }
 
 }  // namespace

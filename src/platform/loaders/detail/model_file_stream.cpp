@@ -118,7 +118,8 @@ std::optional<std::string_view> ModelFileStream::nextLine() {
     }
   }
   std::string_view line(reinterpret_cast<const char*>(data()), length);
-  consume(begin_ + length < end_ ? length + 1 : length);
+  lastLineEnded_ = begin_ + length < end_;
+  consume(lastLineEnded_ ? length + 1 : length);
   if (!line.empty() && line.back() == '\r') {
     line.remove_suffix(1);
   }

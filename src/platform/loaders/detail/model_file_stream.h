@@ -49,6 +49,9 @@ class ModelFileStream {
   /// The rest of the current line without its line break (a carriage return before it is
   /// dropped too); nothing at the end of the file. A line longer than the buffer comes back cut.
   std::optional<std::string_view> nextLine();
+  /// Whether the line `nextLine` gave last ended with a line break (the file's last line may
+  /// not).
+  bool lastLineEnded() const { return lastLineEnded_; }
 
  private:
   ModelFileStream(fs::UniqueFd fd, std::uint64_t size);
@@ -62,6 +65,7 @@ class ModelFileStream {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  bool lastLineEnded_ = false;
 };
 
 /// True for the characters that separate the words of a text model file.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/loaders/scene_file_load.h"
+
+namespace orvanel::loaders {
+
+/// Reads an OBJ file of the common kind straight into a scene, in one pass through the file,
+/// giving exactly the scene the general importer road gives for it (Assimp with triangulation,
+/// flipped texture coordinates and the bit-exact vertex join, no material libraries read): a
+/// node per object or group in the importer's order and naming, a mesh per material switch,
+/// quadrilaterals fanned from the corner Assimp picks, and the importer's default materials by
+/// name (the OBJ material-library road applies the libraries afterwards).
+///
+/// The kind read here: vertices of three numbers, normals, texture coordinates of two or three
+/// numbers, triangles and quadrilaterals whose every corner has a usable normal and either all
+/// or none of them a texture coordinate, objects, groups of one name, material switches,
+/// comments and smoothing groups. Nothing comes back (and nothing is thrown) when the file
+/// cannot be opened or uses anything else — faces without normals, polygons of more corners,
+/// lines, points, curves, vertex colours, an index that addresses nothing yet, line
+/// continuations — so that the caller reads it with the general importer as before.
+std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
+
+}  // namespace orvanel::loaders

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace orvanel::loaders::detail {
+
+/// Thrown while an OBJ file is read when it uses something our reader does not reproduce
+/// exactly; the file then goes to the general importer.
+struct NeedsGeneralImporter {};
+
+[[noreturn]] inline void needsGeneralImporter() {
+  throw NeedsGeneralImporter{};
+}
+
+/// The characters that separate the words of an OBJ statement.
+constexpr bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+/// The blank-separated words of a line of an OBJ file (the first `kKept` of them, and how many
+/// there are). Throws `NeedsGeneralImporter` on control characters other than tabs and on
+/// backslashes, which the general importer reads as line breaks and line continuations.
+class LineWords {
+ public:
+  static constexpr std::size_t kKept = 6;
+
+  explicit LineWords(std::string_view line);
+
+  std::size_t size() const { return count_; }
+  /// The word at `index`, or an empty view past the kept words.
+  std::string_view operator[](std::size_t index) const {
+    return index < kKept ? words_[index] : std::string_view();
+  }
+
+ private:
+  std::array<std::string_view, kKept> words_{};
+  std::size_t count_ = 0;
+};
+
+/// The zero-based element a face index names: one-based, or counted back from the end when
+/// negative, resolved against the `count` elements read so far. Throws `NeedsGeneralImporter`
+/// for an index written with a plus sign or leading zeros (the importer reads those
+/// differently), for zero, and for one beyond the elements read so far (which the importer,
+/// checking only at the end of the file, may still accept).
+std::size_t resolvedIndex(std::string_view text, std::size_t count);
+
+}  // namespace orvanel::loaders::detail
