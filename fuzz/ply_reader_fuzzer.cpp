@@ -1,0 +1,18 @@
+// libFuzzer target over our own PLY reader: any input must load or fail with an orvanel::Error,
+// never crash, hang or allocate without bound. Built and run by fuzz/run_all.sh.
+#include <cstdint>
+
+#include "platform/error/error.h"
+#include "platform/loaders/ply/ply_scene_loader.h"
+#include "platform/scene/node.h"
+#include "scratch_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto file = orvanel::fuzz::writeScratchFile("fuzz.ply", data, size);
+  try {
+    // Touch what a render reads first: bounds of every geometry in the tree.
+    orvanel::loaders::loadPlyScene(file, {}).scene->rootNode()->subtreeBoundingBox(true);
+  } catch (const orvanel::Error&) {
+  }
+  return 0;
+}
