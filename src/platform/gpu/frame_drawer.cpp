@@ -233,27 +233,22 @@ float pointDiameter(const sg::GeometryElement& element) {
 }
 
 void drawElements(const GpuElement& gpu) {
-  const GLsizei slice = 3 * kTrianglesPerDrawCall;
-  if (gpu.sequential) {
-    if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
-      glDrawArrays(gpu.mode, 0, gpu.count);
+  // Indices first … first + count − 1: implied for a sequential element, else from its buffer.
+  const auto draw = [&gpu](GLenum mode, GLsizei first, GLsizei count) {
+    if (gpu.sequential) {
+      glDrawArrays(mode, first, count);
       return;
     }
-    for (GLsizei first = 0; first < gpu.count; first += slice) {
-      glDrawArrays(GL_TRIANGLES, first, std::min(slice, gpu.count - first));
-      glFlush();
-    }
-    return;
-  }
-  const std::uintptr_t start = gpu.indices.offset;
+    const auto offset = gpu.indices.offset + static_cast<std::uintptr_t>(first) * sizeof(GLuint);
+    glDrawElements(mode, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+  };
+  const GLsizei slice = 3 * kTrianglesPerDrawCall;
   if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
-    glDrawElements(gpu.mode, gpu.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(start));
+    draw(gpu.mode, 0, gpu.count);
     return;
   }
   for (GLsizei first = 0; first < gpu.count; first += slice) {
-    const auto offset = start + static_cast<std::uintptr_t>(first) * sizeof(GLuint);
-    glDrawElements(GL_TRIANGLES, std::min(slice, gpu.count - first), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(offset));
+    draw(GL_TRIANGLES, first, std::min(slice, gpu.count - first));
     glFlush();
   }
 }
