@@ -79,7 +79,7 @@ ImportedModel ModelImportService::importModel(
 
   // 2. The import root (security-scoped access, step 3, has no counterpart here).
   createFolderWithParents(importRoot);
-  const ResourceStager stager(importRoot);
+  ResourceStager stager(importRoot);
 
   // 4. The selection itself, folders and JSON files excepted.
   for (const std::filesystem::path& url : selection) {
@@ -89,9 +89,13 @@ ImportedModel ModelImportService::importModel(
     stager.copyItemIfNeeded(url, stagedName(url));
   }
 
-  // 5. Nearby assets.
+  // 5. Nearby assets. A resource staged at the model's own name (a file of that name at the top
+  // of an asset directory) must not stand in for the model: the model is staged again.
   std::vector<ModelLoadDiagnostic> diagnostics;
   copyNearbyAssets(stager, modelURL, format, additionalAssetDirectories, diagnostics);
+  if (stager.record().sourceOf(stagedName(modelURL)) != fs::StagingRecord::sourceForm(modelURL)) {
+    stager.copyItemIfNeeded(modelURL, stagedName(modelURL));
+  }
 
   // 6. The articulation report, only with discovery on and for FBX and GLB models.
   std::vector<std::filesystem::path> searchFolders{modelURL.parent_path()};
@@ -112,6 +116,7 @@ ImportedModel ModelImportService::importModel(
   stager.collectAssetDirectories(imported.assetDirectories);
   imported.format = format;
   imported.importRoot = importRoot;
+  imported.staging = std::make_shared<const fs::StagingRecord>(stager.record());
   imported.blocksRigidArticulationInference = report.blocksInference;
 
   // 9. With a staged report: the model's hash and the report's descriptor.
@@ -128,7 +133,7 @@ ImportedModel ModelImportService::importModel(
 }
 
 void ModelImportService::copyNearbyAssets(
-    const ResourceStager& stager, const std::filesystem::path& modelURL, ModelFormat format,
+    ResourceStager& stager, const std::filesystem::path& modelURL, ModelFormat format,
     const std::vector<std::filesystem::path>& additionalAssetDirectories,
     std::vector<ModelLoadDiagnostic>& diagnostics) const {
   const std::filesystem::path modelFolder = modelURL.parent_path();

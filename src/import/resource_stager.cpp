@@ -75,7 +75,8 @@ bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions)
 ResourceStager::ResourceStager(std::filesystem::path importRoot)
     : importRoot_(std::move(importRoot)),
       rootFd_(detail::openDirectory(importRoot_)),
-      rootIdentity_(detail::identityOf(rootFd_.get(), importRoot_)) {}
+      rootIdentity_(detail::identityOf(rootFd_.get(), importRoot_)),
+      record_(importRoot_) {}
 
 bool ResourceStager::isImportRoot(const DirectoryEntry& entry) const {
   return entry.kind == PathKind::directory &&
@@ -102,8 +103,13 @@ fs::UniqueFd ResourceStager::openDestinationFolder(const std::filesystem::path& 
   return folder;
 }
 
+void ResourceStager::removeStaged(const std::filesystem::path& destination) {
+  fs::removeTree(importRoot_ / destination);
+  record_.forget(destination);
+}
+
 void ResourceStager::copyItemIfNeeded(const std::filesystem::path& source,
-                                      const std::filesystem::path& destination) const {
+                                      const std::filesystem::path& destination) {
   const std::optional<PathKind> kind = inspect(source);
   if (kind == PathKind::symbolicLink) {
     throw ModelImportError::symbolicLinkNotAllowed(source.string());
@@ -111,18 +117,19 @@ void ResourceStager::copyItemIfNeeded(const std::filesystem::path& source,
   const std::filesystem::path parent = destination.parent_path();
   const std::string name = destination.filename().string();
   fs::UniqueFd destinationFolder = openDestinationFolder(parent);
-  fs::removeTree(importRoot_ / destination);
+  removeStaged(destination);
 
   if (kind == PathKind::directory) {
     copyFolder(detail::openDirectory(source), source, destination, nullptr, true);
     return;
   }
   detail::copyRegularFileAt(AT_FDCWD, source.string(), source, destinationFolder.get(), name);
+  record_.noteCopy(destination, source);
 }
 
 void ResourceStager::copyFolder(fs::UniqueFd source, const std::filesystem::path& sourcePath,
                                 const std::filesystem::path& destination,
-                                const ExtensionSet* extensions, bool refuseLinks) const {
+                                const ExtensionSet* extensions, bool refuseLinks) {
   detail::FolderWalk walk(std::move(source), sourcePath);
   while (auto folder = walk.next()) {
     const std::filesystem::path destinationRelative = destination / folder->relative;
@@ -151,6 +158,7 @@ void ResourceStager::copyFolder(fs::UniqueFd source, const std::filesystem::path
       }
       detail::copyRegularFileAt(folder->fd->get(), entry.name, entrySource, destinationFolder.get(),
                                 entry.name);
+      record_.noteCopy(destinationRelative / entry.name, entrySource);
     }
     walk.descend(*folder, subfolders);
   }
@@ -168,9 +176,9 @@ bool ResourceStager::pathContainsSymbolicLink(const std::filesystem::path& folde
   return false;
 }
 
-void ResourceStager::copyTopLevelAssets(
-    const std::filesystem::path& folder, const ExtensionSet& extensions,
-    const std::optional<std::vector<std::string>>& contents) const {
+void ResourceStager::copyTopLevelAssets(const std::filesystem::path& folder,
+                                        const ExtensionSet& extensions,
+                                        const std::optional<std::vector<std::string>>& contents) {
   std::vector<std::string> names;
   if (contents) {
     names = *contents;
@@ -198,7 +206,7 @@ void ResourceStager::copyTopLevelAssets(
 
 void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
                                        const std::vector<std::filesystem::path>& searchFolders,
-                                       std::vector<ModelLoadDiagnostic>& diagnostics) const {
+                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
   const std::string text = fs::readRegularFile(model, kMaximumManifestByteCount);
   const nlohmann::json manifest = json::parseJson(text, kMaximumManifestByteCount);
   if (!manifest.is_object()) {
@@ -250,7 +258,7 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
 
 void ResourceStager::copyResourceTree(const std::filesystem::path& source,
                                       const ExtensionSet& extensions, ModelFormat format,
-                                      std::vector<ModelLoadDiagnostic>& diagnostics) const {
+                                      std::vector<ModelLoadDiagnostic>& diagnostics) {
   std::optional<detail::FolderWalk> walk;
   try {
     walk.emplace(detail::openDirectory(source), source);
@@ -289,9 +297,10 @@ void ResourceStager::copyResourceTree(const std::filesystem::path& source,
       }
       try {
         fs::UniqueFd destination = openDestinationFolder(folder->relative);
-        fs::removeTree(importRoot_ / folder->relative / entry.name);
+        removeStaged(folder->relative / entry.name);
         detail::copyRegularFileAt(folder->fd->get(), entry.name, entryPath, destination.get(),
                                   entry.name);
+        record_.noteCopy(folder->relative / entry.name, entryPath);
       } catch (const Error&) {
         diagnostics.push_back(warning("resource.copy-failed", format,
                                       "A resource file could not be imported.",
@@ -304,7 +313,7 @@ void ResourceStager::copyResourceTree(const std::filesystem::path& source,
 
 bool ResourceStager::copyAssetDirectoryIfPresent(const std::filesystem::path& source,
                                                  const std::filesystem::path& destination,
-                                                 const ExtensionSet& extensions) const {
+                                                 const ExtensionSet& extensions) {
   if (inspect(source) == PathKind::symbolicLink) {
     throw ModelImportError::symbolicLinkNotAllowed(source.string());
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/detail/directory_walk.h"
+#include "platform/fs/staging_record.h"
 #include "platform/fs/unique_fd.h"
 #include "types/model_format.h"
 #include "types/model_load_diagnostic.h"
@@ -26,7 +27,8 @@ bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions)
 /// read without following symbolic links (a link is refused or passed over, never read through),
 /// only regular files are copied, from the descriptor that was checked, into new files of mode
 /// 0600 inside folders of mode 0700. Walks of source folders skip the import root itself, so a
-/// search folder that contains the import root is never copied into itself.
+/// search folder that contains the import root is never copied into itself. Every file copied is
+/// noted in the stager's record with the file it was copied from.
 class ResourceStager {
  public:
   /// Opens the import root, which must be an existing folder and not a link. Throws
@@ -35,12 +37,15 @@ class ResourceStager {
 
   const std::filesystem::path& importRoot() const { return importRoot_; }
 
+  /// Where each file staged so far was copied from.
+  const fs::StagingRecord& record() const { return record_; }
+
   /// Copies the item at `source` to `destination` (relative to the import root), replacing what
   /// is there; a folder is copied with its content. Throws ModelImportError
   /// (symbolicLinkNotAllowed with the source's path) for a link, fs::FileError for anything else
   /// that cannot be copied (a link or special file inside a folder included).
   void copyItemIfNeeded(const std::filesystem::path& source,
-                        const std::filesystem::path& destination) const;
+                        const std::filesystem::path& destination);
 
   /// True when any step of `relativePath` below `folder` is a symbolic link; steps that cannot be
   /// inspected are passed over, and `folder` itself is not tested.
@@ -51,7 +56,7 @@ class ResourceStager {
   /// own names. `contents` is a listing of the folder (names); without one the folder is listed
   /// here. Failures, refused links included, are dropped silently.
   void copyTopLevelAssets(const std::filesystem::path& folder, const ExtensionSet& extensions,
-                          const std::optional<std::vector<std::string>>& contents) const;
+                          const std::optional<std::vector<std::string>>& contents);
 
   /// Stages the buffers and images that the glTF manifest `model` names by URI, each found in
   /// the first of `searchFolders` that holds it without a link on the way, at its standardised
@@ -60,14 +65,14 @@ class ResourceStager {
   /// fs::FileError; resources copied before a failure stay.
   void copyGLTFResources(const std::filesystem::path& model,
                          const std::vector<std::filesystem::path>& searchFolders,
-                         std::vector<ModelLoadDiagnostic>& diagnostics) const;
+                         std::vector<ModelLoadDiagnostic>& diagnostics);
 
   /// Stages every regular file of the tree below `source` whose extension matches, at its path
   /// relative to `source`. Links are not followed ("resource.symlink-skipped"), hidden entries
   /// are left out, copy failures become "resource.copy-failed"; never throws for the tree's
   /// content.
   void copyResourceTree(const std::filesystem::path& source, const ExtensionSet& extensions,
-                        ModelFormat format, std::vector<ModelLoadDiagnostic>& diagnostics) const;
+                        ModelFormat format, std::vector<ModelLoadDiagnostic>& diagnostics);
 
   /// Copies the folder `source` to `destination` (relative to the import root): links inside are
   /// passed over, hidden entries left out, subfolders copied likewise, other entries copied when
@@ -77,7 +82,7 @@ class ResourceStager {
   /// copied before a failure stays.
   bool copyAssetDirectoryIfPresent(const std::filesystem::path& source,
                                    const std::filesystem::path& destination,
-                                   const ExtensionSet& extensions) const;
+                                   const ExtensionSet& extensions);
 
   /// Appends every folder below the import root (links and files passed over, hidden entries
   /// left out) in pre-order, siblings in natural order (letter case ignored, digit runs by
@@ -90,12 +95,15 @@ class ResourceStager {
   // `extensions` every entry, hidden ones included, is copied.
   void copyFolder(fs::UniqueFd source, const std::filesystem::path& sourcePath,
                   const std::filesystem::path& destination, const ExtensionSet* extensions,
-                  bool refuseLinks) const;
+                  bool refuseLinks);
+  // Replaces whatever is staged at `destination` (relative to the import root) by nothing.
+  void removeStaged(const std::filesystem::path& destination);
   bool isImportRoot(const detail::DirectoryEntry& entry) const;
 
   std::filesystem::path importRoot_;
   fs::UniqueFd rootFd_;
   detail::FileIdentity rootIdentity_;
+  fs::StagingRecord record_;
 };
 
 }  // namespace orvanel
