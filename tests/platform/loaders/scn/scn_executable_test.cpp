@@ -56,7 +56,7 @@ class ScnExecutableTest : public ::testing::Test {
 };
 
 TEST_F(ScnExecutableTest, CollectedArchivesRenderWithVisibleGeometry) {
-  const stdfs::path folder = stdfs::path(ORVANEL_SOURCE_DIR) / ".." / "shared" / "fixtures" / "scn";
+  const stdfs::path folder = stdfs::path(ORVANEL_FIXTURES_DIR) / "scn";
   std::vector<stdfs::path> models;
   if (stdfs::is_directory(folder)) {
     for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
@@ -65,9 +65,7 @@ TEST_F(ScnExecutableTest, CollectedArchivesRenderWithVisibleGeometry) {
       }
     }
   }
-  if (models.empty()) {
-    GTEST_SKIP() << "no collected SCN fixtures in " << folder;
-  }
+  ASSERT_FALSE(models.empty()) << "no collected SCN fixtures in " << folder;
   for (const stdfs::path& model : models) {
     // A thin model still covers well over a hundred pixels of 256 × 256.
     EXPECT_GT(coveredPixels(model), 100) << model;

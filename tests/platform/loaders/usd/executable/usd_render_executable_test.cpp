@@ -18,7 +18,7 @@ namespace stdfs = std::filesystem;
 using testing::ExecutableRun;
 
 constexpr std::array<int, 4> kClear = {0, 0, 0, 0};
-const stdfs::path kFixtures = stdfs::path(ORVANEL_SOURCE_DIR) / "../shared/fixtures/usd";
+const stdfs::path kFixtures = stdfs::path(ORVANEL_FIXTURES_DIR) / "usd";
 
 // A 0.4 × 0.4 × 4 box standing along `axis`, in a stage whose upAxis is `upAxis`.
 std::string tallBox(const std::string& upAxis, const std::string& scale) {
@@ -67,9 +67,6 @@ class UsdRenderExecutableTest : public ::testing::Test {
 };
 
 TEST_F(UsdRenderExecutableTest, EveryValidFixtureRendersVisibleGeometry) {
-  if (!stdfs::is_directory(kFixtures)) {
-    GTEST_SKIP() << "the shared USD fixtures are not present";
-  }
   // Entries with something drawn, one per kind of content the collection holds.
   const char* entries[] = {
       "usdwg-primitives/all_primitives.usda",
