@@ -144,6 +144,10 @@ void ModelImportService::copyNearbyAssets(
   if (format == ModelFormat::obj) {
     assetExtensions.insert("mtl");
   }
+  // The scene archives that reference nodes bring in, as material libraries for OBJ.
+  if (format == ModelFormat::scn) {
+    assetExtensions.insert("scn");
+  }
 
   if (format == ModelFormat::gltf) {
     stager.copyGLTFResources(modelURL, searchFolders, diagnostics);

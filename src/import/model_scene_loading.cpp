@@ -74,10 +74,22 @@ FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result) {
 }
 
 loaders::SceneFileLoadOptions readerOptions(
-    const std::vector<std::filesystem::path>& assetDirectories) {
+    const std::vector<std::filesystem::path>& assetDirectories,
+    std::shared_ptr<const fs::StagingRecord> staging = nullptr) {
   loaders::SceneFileLoadOptions options;
   options.assetDirectories = assetDirectories;
+  options.staging = std::move(staging);
   return options;
+}
+
+std::string unavailableLayerMessage(const loaders::UnavailableFileNotice& notice) {
+  const std::string layer = "The layer " + notice.path + " that " + notice.namingFile + " names ";
+  if (!notice.reason.empty()) {
+    return layer + "could not be read (" + notice.reason + "); it was left out.";
+  }
+  return layer +
+         "was not found in the model's folder or the asset directories and was left out; the "
+         "folder that holds it can be given with --asset-dir.";
 }
 
 loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
@@ -109,7 +121,10 @@ loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
   if (!hasGeometry) {
     throw SceneLoadError::emptyModelIOScene(modelFile);
   }
-  return {std::move(loaded.scene), std::move(loaded.textureNotices), {}};
+  loaders::SceneFileLoad load;
+  load.scene = std::move(loaded.scene);
+  load.textureNotices = std::move(loaded.textureNotices);
+  return load;
 }
 
 loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
@@ -163,6 +178,11 @@ ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelForma
     result.diagnostics.push_back(ModelLoadDiagnostic(
         ModelDiagnosticSeverity::warning, "scene.reference-skipped", format, notice, std::nullopt));
   }
+  for (const auto& notice : load.unavailableLayers) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning,
+                                                     "usd.layer-unavailable", format,
+                                                     unavailableLayerMessage(notice), notice.path));
+  }
   return result;
 }
 
@@ -192,8 +212,9 @@ ModelSceneLoadResult fbxSceneLoadResult(const FbxFallbackLoadResult& result) {
 }
 
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
-                                    const std::vector<std::filesystem::path>& assetDirectories) {
-  const loaders::SceneFileLoadOptions options = readerOptions(assetDirectories);
+                                    const std::vector<std::filesystem::path>& assetDirectories,
+                                    std::shared_ptr<const fs::StagingRecord> staging) {
+  const loaders::SceneFileLoadOptions options = readerOptions(assetDirectories, std::move(staging));
   switch (format) {
     case ModelFormat::gltf:
     case ModelFormat::glb:

@@ -112,9 +112,9 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
   writeDiagnostics(imported.diagnostics);
 
   SceneController controller;
-  controller.installScene(loadModelScene(imported.modelURL, imported.format, assetDirectories),
-                          imported.modelURL, assetDirectories, imported.format,
-                          imported.articulationReportURL);
+  controller.installScene(
+      loadModelScene(imported.modelURL, imported.format, assetDirectories, imported.staging),
+      imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL);
   writeDiagnostics(controller.diagnostics());
   const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL);
 

@@ -67,7 +67,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // Texture notices become warnings in order; the scene is passed on untouched.
   const ModelSceneLoadResult plain =
-      sceneFileLoadResult({zUpScene(), {notice, notice}, {}}, ModelFormat::stl);
+      sceneFileLoadResult({zUpScene(), {notice, notice}, {}, {}}, ModelFormat::stl);
   ASSERT_EQ(plain.diagnostics.size(), 2u);
   EXPECT_EQ(plain.diagnostics[0].code, "scene.texture-unavailable");
   EXPECT_EQ(plain.diagnostics[0].severity, ModelDiagnosticSeverity::warning);
@@ -80,11 +80,34 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // The USD road turns a +Z-up stage upright after its reader.
   const ModelSceneLoadResult usd =
-      usdSceneLoadResult({zUpScene(), {notice}, {}}, ModelFormat::usda);
+      usdSceneLoadResult({zUpScene(), {notice}, {}, {}}, ModelFormat::usda);
   ASSERT_EQ(usd.diagnostics.size(), 1u);
   EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
   ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);
   EXPECT_EQ(usd.scene->rootNode()->children()[0]->name(), "__OrvanelAxisNormalization");
+
+  // Layers left out become warnings that name the layer asking for them and the path as
+  // written; one that was not found says where its folder can be given.
+  const ModelSceneLoadResult layers = usdSceneLoadResult(
+      {zUpScene(),
+       {},
+       {},
+       {{"sub/scene.usda", "../kit/parts.usda", ""},
+        {"scene.usda", "broken.usda", "it is neither USDA text, a USDC file nor a USDZ package"}}},
+      ModelFormat::usda);
+  ASSERT_EQ(layers.diagnostics.size(), 2u);
+  for (const ModelLoadDiagnostic& diagnostic : layers.diagnostics) {
+    EXPECT_EQ(diagnostic.code, "usd.layer-unavailable");
+    EXPECT_EQ(diagnostic.severity, ModelDiagnosticSeverity::warning);
+  }
+  EXPECT_EQ(layers.diagnostics[0].message,
+            "The layer ../kit/parts.usda that sub/scene.usda names was not found in the model's "
+            "folder or the asset directories and was left out; the folder that holds it can be "
+            "given with --asset-dir.");
+  EXPECT_EQ(layers.diagnostics[0].resourcePath, "../kit/parts.usda");
+  EXPECT_EQ(layers.diagnostics[1].message,
+            "The layer broken.usda that scene.usda names could not be read (it is neither USDA "
+            "text, a USDC file nor a USDZ package); it was left out.");
 }
 
 }  // namespace

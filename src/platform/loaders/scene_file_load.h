@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/staging_record.h"
 #include "platform/image/image_decoder.h"
 #include "platform/loaders/texture_notice.h"
+#include "platform/loaders/unavailable_file_notice.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel::loaders {
@@ -15,6 +17,9 @@ namespace orvanel::loaders {
 struct SceneFileLoadOptions {
   /// Folders searched, in order, after the model's own folder for texture files.
   std::vector<std::filesystem::path> assetDirectories;
+  /// Where the files in the model's folder were copied from, when the model was staged: files
+  /// the model names by a path that climbs out of a file's folder are found from its source.
+  std::shared_ptr<const fs::StagingRecord> staging;
   /// The largest width or height of a decoded texture (the GPU's maximum texture size).
   int maximumTextureSide = image::kMaximumTextureSide;
 };
@@ -27,6 +32,8 @@ struct SceneFileLoad {
   /// Other content the reader left out without failing the load (a reference to a file outside
   /// the import directory, a cycle of references), one English sentence each.
   std::vector<std::string> notices;
+  /// Layers the model names that could not be used; the scene is drawn without them.
+  std::vector<UnavailableFileNotice> unavailableLayers;
 };
 
 }  // namespace orvanel::loaders

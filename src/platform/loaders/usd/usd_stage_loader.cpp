@@ -19,7 +19,9 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   if (folder.empty()) {
     folder = ".";
   }
-  AssetResolver resolver(folder, std::move(readLayer));
+  AssetResolver resolver(
+      loaders::detail::StagedFileLocator(folder, options.staging, options.assetDirectories),
+      std::move(readLayer));
   Stage stage;
   try {
     stage = composeStage(resolver, fileName);
@@ -34,6 +36,7 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
                        options.assetDirectories.end());
   detail::TextureLookup lookup(std::move(searchFolders), options.maximumTextureSide);
   SceneFileLoad result;
+  result.unavailableLayers = stage.unavailableLayers;
   std::map<std::string, sg::MaterialImage> images;
   auto loadImage = [&](const std::string& anchor, const std::string& path) {
     const std::optional<std::string> resolved = resolver.resolve(anchor, path);
@@ -51,7 +54,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
                                          bytes.bytes.size()),
                                options.maximumTextureSide));
       } else {
-        // A path that leaves the model's folder is looked up by its file name alone.
+        // A path the resolver did not find is looked up as the texture lookup does: as written
+        // when it stays below the model's folder, else by its file name alone.
         image.image = lookup.load(resolved.value_or(path));
       }
     } catch (const Error& error) {

@@ -122,8 +122,52 @@ TEST_F(ScnExecutableTest, ReferencesOutsideTheImportDirectoryBecomeWarnings) {
   EXPECT_THAT(
       result.standardError,
       ::testing::HasSubstr("orvanel-render: warning [scene.reference-skipped]: The reference "
-                           "node \"outside\" was left empty: its file ../../elsewhere.scn lies "
-                           "outside the import directory."));
+                           "node \"outside\" was left empty: its file ../../elsewhere.scn was "
+                           "not found in the import directory (the folder that holds it can be "
+                           "given with --asset-dir)."));
+}
+
+TEST_F(ScnExecutableTest, ArchivesThatReferenceNodesNameAreStagedWithTheModel) {
+  // The lane decoration and the ball dispenser bring in the pins and balls beside them; only
+  // the ball's texture, left on its author's desktop, is missing.
+  const stdfs::path folder = stdfs::path(ORVANEL_FIXTURES_DIR) / "scn" / "bowling";
+  for (const char* name : {"laneDecor.scn", "ballDispenser.scn"}) {
+    SCOPED_TRACE(name);
+    const auto result = run({(folder / name).string(), "--output", (root() / "out.png").string()});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError,
+              "orvanel-render: warning [scene.texture-unavailable]: The texture "
+              "../../../../../Desktop/bowlingBall.jpeg could not be used: The texture "
+              "../../../../../Desktop/bowlingBall.jpeg was not found in the model's folders.\n");
+  }
+}
+
+TEST_F(ScnExecutableTest, AReferenceThatClimbsOutOfTheModelsFolderIsFoundInAnAssetDirectory) {
+  testing::KeyedArchiveWriter archive(testing::KeyedArchiveWriter::Form::keyedArchiver);
+  const auto url = archive.object("NSURL", {{"NS.relative", archive.value("../props/cube.scn")}});
+  const auto reference =
+      testing::archiveNode(archive, "prop", {{"referenceURL", url}}, {}, "SCNReferenceNode");
+  stdfs::create_directories(root() / "kit" / "scenes");
+  stdfs::create_directories(root() / "kit" / "props");
+  const stdfs::path model = root() / "kit" / "scenes" / "main.scn";
+  testing::writeBytes(model, testing::archiveScene(archive, {reference}));
+  testing::writeBytes(root() / "kit" / "props" / "cube.scn",
+                      testing::scnCubeArchive(testing::KeyedArchiveWriter::Form::keyedArchiver));
+
+  const auto alone = run({model.string(), "--output", (root() / "alone.png").string()});
+  EXPECT_EQ(alone.exitStatus, 0);
+  EXPECT_THAT(alone.standardError,
+              ::testing::HasSubstr("its file ../props/cube.scn was not found in the import "
+                                   "directory (the folder that holds it can be given with "
+                                   "--asset-dir)"));
+  const stdfs::path output = root() / "kit.png";
+  const auto withKit = run({model.string(), "--output", output.string(), "--asset-dir",
+                            (root() / "kit").string(), "--background", "#FFFFFF"});
+  EXPECT_EQ(withKit.exitStatus, 0);
+  EXPECT_EQ(withKit.standardError, "");
+  EXPECT_GT(testing::countPixels(testing::readPng(output),
+                                 [](const std::array<int, 4>& p) { return p != kWhite; }),
+            1000);
 }
 
 TEST_F(ScnExecutableTest, DamagedArchiveEndsTheRunWithAClearError) {

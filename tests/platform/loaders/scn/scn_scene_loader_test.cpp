@@ -703,15 +703,21 @@ TEST(ScnArchiveReferences, FilesInsideAreLoadedOthersAreSkippedWithANotice) {
                       referringArchive({"a.scn"}, Form::sceneKeyedArchiver));
   testing::writeBytes(folder.path() / "model" / "main.scn",
                       referringArchive({"cube.scn", "../outside.scn", "/etc/outside.scn",
-                                        "file:///tmp/outside.scn", "a.scn", "absent.scn"},
+                                        "file:///tmp/outside.scn", "a.scn", "absent.scn",
+                                        "art.scnassets/cube.scn", "file:///elsewhere/cube.scn"},
                                        Form::keyedArchiver));
   const SceneFileLoad load = loaders::loadScnScene(folder.path() / "model" / "main.scn", {});
   const auto child = [&](const std::string& name) {
     return load.scene->rootNode()->childNode(name, false);
   };
-  ASSERT_TRUE(child("ref cube.scn"));
-  ASSERT_EQ(child("ref cube.scn")->children().size(), 1u);
-  EXPECT_EQ(child("ref cube.scn")->children()[0]->name(), "cube");
+  // Found at its path, or by its file name inside the model's folder when the path leads
+  // nowhere there.
+  for (const char* found :
+       {"ref cube.scn", "ref art.scnassets/cube.scn", "ref file:///elsewhere/cube.scn"}) {
+    ASSERT_TRUE(child(found)) << found;
+    ASSERT_EQ(child(found)->children().size(), 1u) << found;
+    EXPECT_EQ(child(found)->children()[0]->name(), "cube") << found;
+  }
   EXPECT_TRUE(child("ref ../outside.scn")->children().empty());
   EXPECT_TRUE(child("ref /etc/outside.scn")->children().empty());
   EXPECT_TRUE(child("ref file:///tmp/outside.scn")->children().empty());
@@ -724,7 +730,9 @@ TEST(ScnArchiveReferences, FilesInsideAreLoadedOthersAreSkippedWithANotice) {
   const std::string notices = ::testing::PrintToString(load.notices);
   EXPECT_EQ(load.notices.size(), 5u) << notices;
   EXPECT_THAT(notices, ::testing::HasSubstr("\\\"ref ../outside.scn\\\" was left empty: its file "
-                                            "../outside.scn lies outside the import directory"));
+                                            "../outside.scn was not found in the import directory "
+                                            "(the folder that holds it can be given with "
+                                            "--asset-dir)"));
   EXPECT_THAT(notices, ::testing::HasSubstr("a cycle of references"));
   EXPECT_THAT(notices, ::testing::HasSubstr("absent.scn was not found"));
 }

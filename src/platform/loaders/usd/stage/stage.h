@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/loaders/unavailable_file_notice.h"
 #include "platform/loaders/usd/layer/layer.h"
 #include "platform/loaders/usd/layer/path.h"
 #include "platform/loaders/usd/layer/value.h"
@@ -61,6 +62,9 @@ struct Stage {
   std::vector<std::shared_ptr<const Layer>> layers;
   /// The index in `prims` of each prim path.
   std::unordered_map<std::string, std::size_t> primIndex;
+  /// Sublayers, references and payloads left out because their layer could not be found or
+  /// read, once for each naming layer and path.
+  std::vector<UnavailableFileNotice> unavailableLayers;
 
   const StagePrim& pseudoRoot() const { return prims.front(); }
   /// The prim at a path, or null.

@@ -112,6 +112,7 @@ class Composer {
     }
     startTime_ = stage.startTimeCode;
     composePrims(stage);
+    stage.unavailableLayers = std::move(unavailable_);
     std::set<const Layer*> kept;
     for (const auto& [identifier, stack] : stacks_) {
       for (const StackLayer& layer : stack->layers) {
@@ -162,16 +163,25 @@ class Composer {
     chainOfLayers.pop_back();
   }
 
+  // The layer `assetPath` names in the layer `anchor`; nothing, noted once for the pair, when it
+  // cannot be found or read.
   std::optional<OpenedLayer> open(const std::string& anchor, const std::string& assetPath) {
-    std::optional<std::string> identifier = resolver_.resolve(anchor, assetPath);
-    if (!identifier) {
+    if (unavailablePairs_.contains({anchor, assetPath})) {
       return std::nullopt;
     }
-    try {
-      return resolver_.openLayer(*identifier);
-    } catch (const Error&) {
-      return std::nullopt;
+    std::string reason;
+    if (std::optional<std::string> identifier = resolver_.resolve(anchor, assetPath)) {
+      try {
+        return resolver_.openLayer(*identifier);
+      } catch (const Error& error) {
+        reason = error.description();
+      }
+    } else if (resolver_.namesReplacedFile(anchor, assetPath)) {
+      reason = "a file of the same path from another folder took its place in the import directory";
     }
+    unavailablePairs_.emplace(anchor, assetPath);
+    unavailable_.push_back({anchor, assetPath, std::move(reason)});
+    return std::nullopt;
   }
 
   // ---- Composition graphs ---------------------------------------------------------------------
@@ -637,6 +647,8 @@ class Composer {
   const LayerStack* rootStack_ = nullptr;
   std::optional<double> startTime_;
   std::size_t totalNodes_ = 0;
+  std::set<std::pair<std::string, std::string>> unavailablePairs_;
+  std::vector<UnavailableFileNotice> unavailable_;
 };
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace orvanel::loaders::usd {
 /// inside a referenced layer also reaches the root layer stack's opinions at the class path
 /// mapped into the stage, ahead of the reference. Instanceable prims are
 /// composed like any other. Arcs that form a cycle, go deeper than a fixed limit, or name
-/// files that cannot be resolved or read are skipped. Throws orvanel::Error with the reason when
+/// files that cannot be resolved or read are skipped; the last are listed in the stage's
+/// `unavailableLayers`. Throws orvanel::Error with the reason when
 /// the root layer cannot be read or the stage exceeds the size limits.
 Stage composeStage(AssetResolver& resolver, const std::string& rootIdentifier);
 

@@ -107,6 +107,72 @@ TEST_F(UsdRenderExecutableTest, AZUpStageRendersUpright) {
   }
 }
 
+TEST_F(UsdRenderExecutableTest, LayersBeyondTheModelsFolderComeFromTheAssetDirectories) {
+  // The composition test assets name layers in their parent folder; given the kit's root as
+  // asset directory, the whole scene is drawn, else the missing layer is named in a warning.
+  const stdfs::path kit =
+      stdfs::path(ORVANEL_FIXTURES_DIR) / "usd-real/test_assets/foundation/stage_composition";
+  const std::string missingParent =
+      "orvanel-render: warning [usd.layer-unavailable]: The layer ../_parent_stage.usda that ";
+  const std::string hint =
+      " names was not found in the model's folder or the asset directories and was left out; "
+      "the folder that holds it can be given with --asset-dir.\n";
+  struct Case {
+    const char* model;
+    bool withKit;
+    std::string standardError;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"subLayer/sublayer_parent_folder.usda", true, "", true},
+      {"references/reference_parent_folder.usda", true, "", true},
+      {"payload/payload_parent_folder.usda", true, "", true},
+      {"subLayer/sublayer_child_folder.usda", false, "", true},
+      {"subLayer/sublayer_parent_folder.usda", false,
+       missingParent + "sublayer_parent_folder.usda" + hint, false},
+      {"payload/payload_parent_folder.usda", false,
+       missingParent + "payload_parent_folder.usda" + hint, false},
+      {"references/reference_invalid.usda", true,
+       "orvanel-render: warning [usd.layer-unavailable]: The layer file_does_not_exist.usda that "
+       "reference_invalid.usda" +
+           hint,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + (c.withKit ? " with the kit" : ""));
+    const stdfs::path output = root() / "layers.png";
+    stdfs::remove(output);
+    std::vector<std::string> arguments{
+        (kit / c.model).string(), "--output", output.string(), "--width", "128", "--height", "128"};
+    if (c.withKit) {
+      arguments.insert(arguments.end(), {"--asset-dir", kit.string()});
+    }
+    const ExecutableRun result = run(arguments);
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, c.standardError);
+    EXPECT_EQ(testing::boundsOfPixelsUnlike(testing::readPng(output), kClear).has_value(), c.drawn);
+  }
+}
+
+TEST_F(UsdRenderExecutableTest, ALayerWhoseStagedCopyWasReplacedIsNotOpened) {
+  // The model's part.usda and the asset directory's part.usda land on the same staged path; the
+  // model's reference means its own file, which is gone, never the other one.
+  stdfs::create_directories(root() / "model");
+  stdfs::create_directories(root() / "kit");
+  const stdfs::path model =
+      write("model/scene.usda", "#usda 1.0\ndef Xform \"World\" (references = @part.usda@) {}\n");
+  write("model/part.usda", "#usda 1.0\n(\n defaultPrim = \"P\"\n)\ndef Cube \"P\" {}\n");
+  write("kit/part.usda", "#usda 1.0\n(\n defaultPrim = \"P\"\n)\ndef Sphere \"P\" {}\n");
+  const stdfs::path output = root() / "replaced.png";
+  const ExecutableRun result =
+      run({model.string(), "--output", output.string(), "--asset-dir", (root() / "kit").string()});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(result.standardError,
+            "orvanel-render: warning [usd.layer-unavailable]: The layer part.usda that "
+            "scene.usda names could not be read (a file of the same path from another folder "
+            "took its place in the import directory); it was left out.\n");
+}
+
 TEST_F(UsdRenderExecutableTest, ListPartsRefusesUsdModelsAsOtherFormatsWithoutParts) {
   const stdfs::path model = write("post.usda", tallBox("Y", "(1, 1, 1)"));
   const ExecutableRun result = run({model.string(), "--list-parts"});
