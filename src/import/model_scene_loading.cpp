@@ -109,7 +109,7 @@ loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
   if (!hasGeometry) {
     throw SceneLoadError::emptyModelIOScene(modelFile);
   }
-  return {std::move(loaded.scene), std::move(loaded.textureNotices), {}};
+  return {std::move(loaded.scene), std::move(loaded.textureNotices), {}, {}};
 }
 
 loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
@@ -162,6 +162,10 @@ ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelForma
   for (const auto& notice : load.notices) {
     result.diagnostics.push_back(ModelLoadDiagnostic(
         ModelDiagnosticSeverity::warning, "scene.reference-skipped", format, notice, std::nullopt));
+  }
+  for (const auto& warning : load.warnings) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, warning.code,
+                                                     format, warning.message, std::nullopt));
   }
   return result;
 }

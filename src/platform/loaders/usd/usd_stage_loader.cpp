@@ -62,6 +62,9 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   };
   MaterialConverter materials(stage, loadImage);
   result.scene = convertStage(stage, materials);
+  for (const std::string& warning : materials.warnings()) {
+    result.warnings.push_back({"usd.material-unsupported", warning});
+  }
   return result;
 }
 

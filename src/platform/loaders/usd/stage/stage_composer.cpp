@@ -583,6 +583,11 @@ class Composer {
           attribute.interpolation = token->text;
         }
       }
+      if (attribute.colorSpace.empty()) {
+        if (const auto* token = spec->fieldAs<Token>(fields::kColorSpace)) {
+          attribute.colorSpace = token->text;
+        }
+      }
       if (!elementSizeFound) {
         if (const auto* size = spec->fieldAs<std::int32_t>(fields::kElementSize)) {
           attribute.elementSize = *size;
