@@ -67,7 +67,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // Texture notices become warnings in order; the scene is passed on untouched.
   const ModelSceneLoadResult plain =
-      sceneFileLoadResult({zUpScene(), {notice, notice}, {}}, ModelFormat::stl);
+      sceneFileLoadResult({zUpScene(), {notice, notice}, {}, {}}, ModelFormat::stl);
   ASSERT_EQ(plain.diagnostics.size(), 2u);
   EXPECT_EQ(plain.diagnostics[0].code, "scene.texture-unavailable");
   EXPECT_EQ(plain.diagnostics[0].severity, ModelDiagnosticSeverity::warning);
@@ -80,7 +80,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // The USD road turns a +Z-up stage upright after its reader.
   const ModelSceneLoadResult usd =
-      usdSceneLoadResult({zUpScene(), {notice}, {}}, ModelFormat::usda);
+      usdSceneLoadResult({zUpScene(), {notice}, {}, {}}, ModelFormat::usda);
   ASSERT_EQ(usd.diagnostics.size(), 1u);
   EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
   ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);
