@@ -63,27 +63,16 @@ std::optional<glm::dvec4> vec4Of(const Value* value) {
   return readVec4(value);
 }
 
-sg::WrapMode previewWrapOf(const std::optional<std::string>& mode) {
+// The wrap mode a texture names; `border` is its word for a border outside the image
+// (UsdUVTexture's "black", MaterialX's "constant"). Anything else repeats.
+sg::WrapMode wrapOf(const std::optional<std::string>& mode, std::string_view border) {
   if (mode == "clamp") {
     return sg::WrapMode::clamp;
   }
   if (mode == "mirror") {
     return sg::WrapMode::mirror;
   }
-  if (mode == "black") {
-    return sg::WrapMode::clampToBorder;
-  }
-  return sg::WrapMode::repeat;
-}
-
-sg::WrapMode materialxWrapOf(const std::optional<std::string>& mode) {
-  if (mode == "clamp") {
-    return sg::WrapMode::clamp;
-  }
-  if (mode == "mirror") {
-    return sg::WrapMode::mirror;
-  }
-  if (mode == "constant") {
+  if (mode == border) {
     return sg::WrapMode::clampToBorder;
   }
   return sg::WrapMode::repeat;
@@ -316,8 +305,8 @@ std::optional<InputValue> ShaderInputReader::readPreviewTexture(const StagePrim&
   } else if (colorSpace == "sRGB") {
     texture.encoding = TexelEncoding::srgb;
   }
-  texture.wrapS = previewWrapOf(text("inputs:wrapS"));
-  texture.wrapT = previewWrapOf(text("inputs:wrapT"));
+  texture.wrapS = wrapOf(text("inputs:wrapS"), "black");
+  texture.wrapT = wrapOf(text("inputs:wrapT"), "black");
   const std::optional<glm::dvec4> scale = vec4("inputs:scale");
   const std::optional<glm::dvec4> bias = vec4("inputs:bias");
   texture.unscaledPreviewTexture = !scale && !bias;
@@ -350,8 +339,8 @@ std::optional<InputValue> ShaderInputReader::readImage(const StagePrim& node,
     texture.channel = 0;
   }
   texture.encoding = encodingOf(file.attribute->colorSpace);
-  texture.wrapS = materialxWrapOf(text("inputs:uaddressmode"));
-  texture.wrapT = materialxWrapOf(text("inputs:vaddressmode"));
+  texture.wrapS = wrapOf(text("inputs:uaddressmode"), "constant");
+  texture.wrapT = wrapOf(text("inputs:vaddressmode"), "constant");
   std::optional<glm::dmat4> transform = textureTransform(node, "inputs:texcoord");
   if (tiled) {
     // st' = st × uvtiling − uvoffset

@@ -18,8 +18,8 @@ namespace {
 
 using Texel = std::array<std::uint8_t, 4>;
 
-// A triangle bound to /Looks/Mat, whose surface is the shader "S" given as text.
-std::string triangleWithMaterial(const std::string& materialBody) {
+// A triangle bound to /Looks/Mat, beside `looks` (USDA text that defines it).
+std::string triangleBeside(const std::string& looks) {
   return R"(#usda 1.0
 def Mesh "M" (
     prepend apiSchemas = ["MaterialBindingAPI"]
@@ -30,15 +30,13 @@ def Mesh "M" (
     int[] faceVertexIndices = [0, 1, 2]
     rel material:binding = </Looks/Mat>
 }
-def Scope "Looks"
-{
-    def Material "Mat"
-    {
-)" + materialBody +
-         R"(
-    }
+)" + looks;
 }
-)";
+
+// A triangle bound to /Looks/Mat, whose body is given as text.
+std::string triangleWithMaterial(const std::string& materialBody) {
+  return triangleBeside("def Scope \"Looks\"\n{\n    def Material \"Mat\"\n    {\n" + materialBody +
+                        "\n    }\n}\n");
 }
 
 struct Loaded {
@@ -234,22 +232,12 @@ TEST(UsdMaterialNetworkTest, MaterialXDocumentsAreReadAsLayersWithTheirImages) {
   </surfacematerial>
 </materialx>
 )");
-  const std::string model = R"(#usda 1.0
-def Mesh "M" (
-    prepend apiSchemas = ["MaterialBindingAPI"]
-)
-{
-    point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]
-    int[] faceVertexCounts = [3]
-    int[] faceVertexIndices = [0, 1, 2]
-    rel material:binding = </Looks/Mat>
-}
-def Scope "Looks" (
+  const std::string model = triangleBeside(R"(def Scope "Looks" (
     prepend references = @./look.mtlx@</MaterialX/Materials>
 )
 {
 }
-)";
+)");
   const Loaded loaded = loadTriangle(folder, model);
   ASSERT_NE(loaded.material, nullptr);
   EXPECT_TRUE(loaded.load.warnings.empty());
