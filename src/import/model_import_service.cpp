@@ -91,8 +91,12 @@ ImportedModel ModelImportService::importModel(
     stager.copyItemIfNeeded(url, stagedName(url), diagnostics);
   }
 
-  // 5. Nearby assets.
+  // 5. Nearby assets. A resource staged at the model's own name (a file of that name at the top
+  // of an asset directory) must not stand in for the model: the model is staged again.
   copyNearbyAssets(stager, modelURL, format, additionalAssetDirectories, diagnostics);
+  if (stager.record().sourceOf(stagedName(modelURL)) != fs::StagingRecord::sourceForm(modelURL)) {
+    stager.copyItemIfNeeded(modelURL, stagedName(modelURL), diagnostics);
+  }
 
   // 6. The articulation report, only with discovery on and for FBX and GLB models.
   std::vector<std::filesystem::path> searchFolders{modelURL.parent_path()};
@@ -113,6 +117,7 @@ ImportedModel ModelImportService::importModel(
   stager.collectAssetDirectories(imported.assetDirectories);
   imported.format = format;
   imported.importRoot = importRoot;
+  imported.staging = std::make_shared<const fs::StagingRecord>(stager.record());
   imported.blocksRigidArticulationInference = report.blocksInference;
 
   // 9. With a staged report: the model's hash and the report's descriptor.

@@ -110,7 +110,8 @@ ResourceStager::ResourceStager(std::filesystem::path importRoot, ModelFormat for
     : importRoot_(std::move(importRoot)),
       format_(format),
       rootFd_(detail::openDirectory(importRoot_)),
-      rootIdentity_(detail::identityOf(rootFd_.get(), importRoot_)) {}
+      rootIdentity_(detail::identityOf(rootFd_.get(), importRoot_)),
+      record_(importRoot_) {}
 
 bool ResourceStager::isImportRoot(const DirectoryEntry& entry) const {
   return entry.kind == PathKind::directory &&
@@ -142,6 +143,11 @@ fs::UniqueFd ResourceStager::openDestinationFolder(const std::filesystem::path& 
   return folder;
 }
 
+void ResourceStager::removeStaged(const std::filesystem::path& destination) {
+  fs::removeTree(importRoot_ / destination);
+  record_.forget(destination);
+}
+
 bool ResourceStager::takeEntry(std::vector<ModelLoadDiagnostic>& diagnostics) {
   if (entriesStaged_ < kMaximumStagedEntries) {
     ++entriesStaged_;
@@ -166,21 +172,23 @@ void ResourceStager::copyItemIfNeeded(const std::filesystem::path& source,
     throw ModelImportError::symbolicLinkNotAllowed(source.string());
   }
   fs::UniqueFd destinationFolder = openDestinationFolder(destination.parent_path());
-  fs::removeTree(importRoot_ / destination);
+  removeStaged(destination);
 
   if (kind == PathKind::directory) {
     const TreeCopyRules rules{nullptr, LinkRule::refuse, true, true, false};
-    copyTree(detail::openDirectory(source), source, std::move(destinationFolder),
-             destination.filename().string(), rules, diagnostics);
+    copyTree(detail::openDirectory(source), source, std::move(destinationFolder), destination,
+             rules, diagnostics);
     return;
   }
   detail::copyRegularFileAt(AT_FDCWD, source.string(), source, destinationFolder.get(),
                             destination.filename().string());
+  record_.noteCopy(destination, source);
 }
 
 bool ResourceStager::copyResourceFile(int sourceFolder, const std::string& name,
                                       const std::filesystem::path& sourcePath,
-                                      int destinationFolder, const TreeCopyRules& rules,
+                                      int destinationFolder, const std::filesystem::path& staged,
+                                      const TreeCopyRules& rules,
                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
   if (!takeEntry(diagnostics)) {
     return false;
@@ -188,10 +196,13 @@ bool ResourceStager::copyResourceFile(int sourceFolder, const std::string& name,
   try {
     const detail::ResourceCopy copy = detail::copyRegularFileAt(
         sourceFolder, name, sourcePath, destinationFolder, name, rules.asResources);
-    if (copy != detail::ResourceCopy::copied) {
+    if (copy == detail::ResourceCopy::copied) {
+      record_.noteCopy(staged, sourcePath);
+    } else {
       diagnostics.push_back(skippedResource(copy, format_, sourcePath));
     }
   } catch (const FileError&) {
+    record_.forget(staged);  // whatever was staged there is gone with the failed copy
     if (rules.failuresEnd) {
       throw;
     }
@@ -201,11 +212,11 @@ bool ResourceStager::copyResourceFile(int sourceFolder, const std::string& name,
 }
 
 void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& sourcePath,
-                              fs::UniqueFd destinationParent, const std::string& destinationName,
+                              fs::UniqueFd destinationParent,
+                              const std::filesystem::path& destinationPath,
                               const TreeCopyRules& rules,
                               std::vector<ModelLoadDiagnostic>& diagnostics) {
-  // The walk's root copies into `destinationName` of `destinationParent`, or into the parent
-  // itself when no name is given.
+  const std::string destinationName = destinationPath.filename().string();
   fs::UniqueFd destination;
   if (destinationName.empty()) {
     destination = std::move(destinationParent);
@@ -267,7 +278,7 @@ void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& 
       }
       try {
         if (!copyResourceFile(walk.fd(), entry.name, walk.path() / entry.name, walk.destination(),
-                              rules, diagnostics)) {
+                              destinationPath / walk.relative() / entry.name, rules, diagnostics)) {
           return;
         }
       } catch (const FileError&) {
@@ -338,13 +349,13 @@ void ResourceStager::copyTopLevelAssets(const std::filesystem::path& folder,
       continue;  // a link is left behind without a remark, as in every asset folder
     }
     try {
-      fs::removeTree(importRoot_ / name);
+      removeStaged(name);
       if (kind == PathKind::directory) {
         if (takeEntry(diagnostics)) {
           copyTree(detail::openDirectoryAt(source.get(), name, sourcePath), sourcePath,
                    duplicateRoot(), name, wholeFolder, diagnostics);
         }
-      } else if (!copyResourceFile(source.get(), name, sourcePath, rootFd_.get(), file,
+      } else if (!copyResourceFile(source.get(), name, sourcePath, rootFd_.get(), name, file,
                                    diagnostics)) {
         return;
       }
@@ -462,7 +473,7 @@ bool ResourceStager::copyAssetDirectoryIfPresent(const std::filesystem::path& so
   }
   const TreeCopyRules rules{&extensions, LinkRule::passOver, true, failuresEndTheCopy, true};
   copyTree(std::move(sourceFolder), source, openDestinationFolder(destination.parent_path()),
-           destination.filename().string(), rules, diagnostics);
+           destination, rules, diagnostics);
   return true;
 }
 

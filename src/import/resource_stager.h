@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/detail/directory_walk.h"
+#include "platform/fs/staging_record.h"
 #include "platform/fs/unique_fd.h"
 #include "types/model_format.h"
 #include "types/model_load_diagnostic.h"
@@ -31,7 +32,8 @@ bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions)
 /// they might be used (everything but the model and what a glTF manifest names) are left out
 /// with a warning when they are sparse, larger than any reader takes, or larger than the free
 /// space left; one import stages at most 100,000 files and folders. Copies stop at the first
-/// cancellation point once the run is cancelled (RenderCancelledError).
+/// cancellation point once the run is cancelled (RenderCancelledError). Every file copied is
+/// noted in the stager's record with the file it was copied from.
 class ResourceStager {
  public:
   /// Opens the import root, which must be an existing folder and not a link. Warnings name
@@ -39,6 +41,9 @@ class ResourceStager {
   ResourceStager(std::filesystem::path importRoot, ModelFormat format);
 
   const std::filesystem::path& importRoot() const { return importRoot_; }
+
+  /// Where each file staged so far was copied from.
+  const fs::StagingRecord& record() const { return record_; }
 
   /// Copies the item at `source` to `destination` (relative to the import root), replacing what
   /// is there; a folder is copied with its content (hidden entries included, to the depth limit,
@@ -115,15 +120,20 @@ class ResourceStager {
   // Counts one more staged file or folder; false (with a warning, once) past the limit.
   bool takeEntry(std::vector<ModelLoadDiagnostic>& diagnostics);
   // Copies the file `name` of the open folder `sourceFolder` into `destinationFolder` under the
-  // same name by `rules`; false when the entry limit stops the staging.
+  // same name by `rules`; `staged` is where that is below the import root. False when the entry
+  // limit stops the staging.
   bool copyResourceFile(int sourceFolder, const std::string& name,
                         const std::filesystem::path& sourcePath, int destinationFolder,
-                        const TreeCopyRules& rules, std::vector<ModelLoadDiagnostic>& diagnostics);
-  // Copies the open folder `source` into the folder `destinationName` of `destinationParent`
-  // (into `destinationParent` itself when the name is empty) by `rules`.
+                        const std::filesystem::path& staged, const TreeCopyRules& rules,
+                        std::vector<ModelLoadDiagnostic>& diagnostics);
+  // Copies the open folder `source` to `destination` (relative to the import root), made in the
+  // open folder `destinationParent` (which is the copy itself when `destination` has no name),
+  // by `rules`.
   void copyTree(fs::UniqueFd source, const std::filesystem::path& sourcePath,
-                fs::UniqueFd destinationParent, const std::string& destinationName,
+                fs::UniqueFd destinationParent, const std::filesystem::path& destination,
                 const TreeCopyRules& rules, std::vector<ModelLoadDiagnostic>& diagnostics);
+  // Replaces whatever is staged at `destination` (relative to the import root) by nothing.
+  void removeStaged(const std::filesystem::path& destination);
   bool isImportRoot(const detail::DirectoryEntry& entry) const;
 
   std::filesystem::path importRoot_;
@@ -132,6 +142,7 @@ class ResourceStager {
   detail::FileIdentity rootIdentity_;
   std::size_t entriesStaged_ = 0;
   bool entryLimitReported_ = false;
+  fs::StagingRecord record_;
 };
 
 }  // namespace orvanel

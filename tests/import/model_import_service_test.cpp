@@ -150,6 +150,37 @@ TEST_F(ModelImportServiceTest, UsdRoadCopiesResourceTreesAndReportsLinksOnce) {
   EXPECT_EQ(imported.diagnostics[0].resourcePath, (dir.path() / "src/linked").string());
 }
 
+TEST_F(ModelImportServiceTest, StagingRecordsWhereEachStagedFileCameFrom) {
+  // A kit root given as asset directory lands on the model's own tree: its copies win at the
+  // paths both hold, except for the model itself, which is staged again.
+  const auto model = dir.writeFile("kit/assets/scene.usda", "the model");
+  dir.writeFile("kit/assets/look.usda");
+  dir.writeFile("kit/assets/parts/wheel.usda");
+  dir.writeFile("kit/scene.usda", "a kit file of the model's name");
+  dir.writeFile("kit/parts/wheel.usda");
+  const stdfs::path kit = dir.path() / "kit";
+
+  const ImportedModel imported = import(model, {kit / "."});
+
+  ASSERT_NE(imported.staging, nullptr);
+  const fs::StagingRecord& record = *imported.staging;
+  EXPECT_EQ(record.importRoot(), root());
+  std::ifstream staged(root() / "scene.usda");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(staged)), {}), "the model");
+  const std::pair<const char*, stdfs::path> sources[] = {
+      {"scene.usda", model},
+      {"look.usda", kit / "assets/look.usda"},
+      {"parts/wheel.usda", kit / "parts/wheel.usda"},
+      {"assets/parts/wheel.usda", kit / "assets/parts/wheel.usda"},
+  };
+  for (const auto& [stagedPath, source] : sources) {
+    EXPECT_EQ(record.sourceOf(stagedPath), source) << stagedPath;
+  }
+  EXPECT_EQ(record.stagedCopyOf(kit / "assets/parts/wheel.usda"),
+            stdfs::path("assets/parts/wheel.usda"));
+  EXPECT_EQ(record.stagedCopyOf(kit / "scene.usda"), std::nullopt);
+}
+
 TEST_F(ModelImportServiceTest, SearchFolderThatContainsTheImportRootIsNotCopiedIntoItself) {
   // The import root lies below the model's folder and below the extra asset directory.
   const auto model = dir.writeFile("scene.usda");
