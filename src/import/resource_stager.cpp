@@ -234,11 +234,14 @@ void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& 
       if (!walk.next()) {
         return;
       }
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
       if (rules.failuresEnd) {
         throw;
       }
-      continue;  // a subfolder that went away or became a link; the walk goes on
+      // A subfolder that cannot be opened (or became a link since it was listed) is left out;
+      // the walk goes on with the next one.
+      diagnostics.push_back(copyFailed(format_, error.path()));
+      continue;
     }
     std::vector<DirectoryEntry> entries;
     try {
@@ -290,7 +293,15 @@ void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& 
       }
     }
     if (rules.makesEveryFolder) {
-      walk.destination();
+      try {
+        walk.destination();  // made even when nothing in it is copied
+      } catch (const FileError&) {
+        if (rules.failuresEnd) {
+          throw;
+        }
+        diagnostics.push_back(copyFailed(format_, walk.path()));
+        continue;
+      }
     }
     if (!walk.descend(std::move(subfolders)) && !depthReported) {
       depthReported = true;
