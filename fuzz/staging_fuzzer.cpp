@@ -68,7 +68,15 @@ void buildTree(Builder& input, const stdfs::path& source) {
     const std::uint8_t op = input.byte();
     const stdfs::path entry = here / kNames[input.byte() % kNames.size()];
     std::error_code ignored;
-    switch (op % 7) {
+    // The builder itself writes only to new or regular files: opening a FIFO would block it, and
+    // writing through a link would change what the link names.
+    const stdfs::file_status existing = stdfs::symlink_status(entry, ignored);
+    const bool writable = !stdfs::exists(existing) || stdfs::is_regular_file(existing);
+    const int kind = op % 7;
+    if ((kind == 2 || kind == 4 || kind == 6) && !writable) {
+      continue;
+    }
+    switch (kind) {
       case 0:  // a folder, entered
         if (depth < 40 && (stdfs::create_directory(entry, ignored) || stdfs::is_directory(entry))) {
           here = entry;
