@@ -9,6 +9,7 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 #include "platform/loaders/usd/stage/stage_composer.h"
 #include "platform/loaders/usd/usd_load_error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 
@@ -24,6 +25,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   try {
     stage = composeStage(resolver, fileName);
   } catch (const UsdLoadError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw UsdLoadError(fileName, error.description());

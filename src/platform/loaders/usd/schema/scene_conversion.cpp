@@ -14,6 +14,7 @@
 #include "platform/loaders/usd/schema/shape_conversion.h"
 #include "platform/loaders/usd/schema/value_reading.h"
 #include "platform/loaders/usd/schema/xform_ops.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 namespace {
@@ -55,6 +56,7 @@ class SceneBuilder {
       pending.push_back({*child, &parent});
     }
     while (!pending.empty()) {
+      checkProcessCancellation();
       const auto [index, parentNode] = pending.back();
       pending.pop_back();
       const StagePrim& prim = stage_.prims[index];
