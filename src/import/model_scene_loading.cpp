@@ -183,6 +183,10 @@ ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelForma
                                                      "usd.layer-unavailable", format,
                                                      unavailableLayerMessage(notice), notice.path));
   }
+  for (const auto& warning : load.warnings) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, warning.code,
+                                                     format, warning.message, std::nullopt));
+  }
   return result;
 }
 

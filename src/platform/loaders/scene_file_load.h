@@ -24,6 +24,13 @@ struct SceneFileLoadOptions {
   int maximumTextureSide = image::kMaximumTextureSide;
 };
 
+/// Content a reader drew otherwise than the file says, under a warning code of its own
+/// ("usd.material-unsupported") with one English sentence.
+struct LoadWarning {
+  std::string code;
+  std::string message;
+};
+
 /// A scene read from a file, with the textures that could not be used (a missing or
 /// undecodable texture never fails the load).
 struct SceneFileLoad {
@@ -32,6 +39,7 @@ struct SceneFileLoad {
   /// Other content the reader left out without failing the load (a reference to a file outside
   /// the import directory, a cycle of references), one English sentence each.
   std::vector<std::string> notices;
+  std::vector<LoadWarning> warnings;
   /// Layers the model names that could not be used; the scene is drawn without them.
   std::vector<UnavailableFileNotice> unavailableLayers;
 };

@@ -9,6 +9,7 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 #include "platform/loaders/usd/stage/stage_composer.h"
 #include "platform/loaders/usd/usd_load_error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 
@@ -26,6 +27,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   try {
     stage = composeStage(resolver, fileName);
   } catch (const UsdLoadError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw UsdLoadError(fileName, error.description());
@@ -66,6 +69,9 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   };
   MaterialConverter materials(stage, loadImage);
   result.scene = convertStage(stage, materials);
+  for (const std::string& warning : materials.warnings()) {
+    result.warnings.push_back({"usd.material-unsupported", warning});
+  }
   return result;
 }
 
