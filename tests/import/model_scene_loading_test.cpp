@@ -64,10 +64,18 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
     return scene;
   };
   const loaders::TextureNotice notice{"tex/red.png", "the file does not exist"};
+  const auto loadOf = [&](std::vector<loaders::TextureNotice> textureNotices,
+                          std::vector<loaders::UnavailableFileNotice> unavailableLayers = {}) {
+    loaders::SceneFileLoad load;
+    load.scene = zUpScene();
+    load.textureNotices = std::move(textureNotices);
+    load.unavailableLayers = std::move(unavailableLayers);
+    return load;
+  };
 
   // Texture notices become warnings in order; the scene is passed on untouched.
   const ModelSceneLoadResult plain =
-      sceneFileLoadResult({zUpScene(), {notice, notice}, {}, {}}, ModelFormat::stl);
+      sceneFileLoadResult(loadOf({notice, notice}), ModelFormat::stl);
   ASSERT_EQ(plain.diagnostics.size(), 2u);
   EXPECT_EQ(plain.diagnostics[0].code, "scene.texture-unavailable");
   EXPECT_EQ(plain.diagnostics[0].severity, ModelDiagnosticSeverity::warning);
@@ -79,8 +87,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   EXPECT_EQ(plain.scene->rootNode()->children()[0]->name(), std::nullopt);
 
   // The USD road turns a +Z-up stage upright after its reader.
-  const ModelSceneLoadResult usd =
-      usdSceneLoadResult({zUpScene(), {notice}, {}, {}}, ModelFormat::usda);
+  const ModelSceneLoadResult usd = usdSceneLoadResult(loadOf({notice}), ModelFormat::usda);
   ASSERT_EQ(usd.diagnostics.size(), 1u);
   EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
   ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);
@@ -88,13 +95,11 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // Layers left out become warnings that name the layer asking for them and the path as
   // written; one that was not found says where its folder can be given.
-  const ModelSceneLoadResult layers = usdSceneLoadResult(
-      {zUpScene(),
-       {},
-       {},
-       {{"sub/scene.usda", "../kit/parts.usda", ""},
-        {"scene.usda", "broken.usda", "it is neither USDA text, a USDC file nor a USDZ package"}}},
-      ModelFormat::usda);
+  const ModelSceneLoadResult layers =
+      usdSceneLoadResult(loadOf({}, {{"sub/scene.usda", "../kit/parts.usda", ""},
+                                     {"scene.usda", "broken.usda",
+                                      "it is neither USDA text, a USDC file nor a USDZ package"}}),
+                         ModelFormat::usda);
   ASSERT_EQ(layers.diagnostics.size(), 2u);
   for (const ModelLoadDiagnostic& diagnostic : layers.diagnostics) {
     EXPECT_EQ(diagnostic.code, "usd.layer-unavailable");
