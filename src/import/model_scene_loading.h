@@ -21,13 +21,15 @@ class FbxFallbackLoadResult;
 ///               with SceneLoadError::emptyModelIOScene; other failures keep Assimp's reason)
 ///   STL, PLY    our own readers without asset directories; a file that yields no content fails
 ///               with SceneLoadError::emptyModelIOScene;
-///   SCN, USD*   no reader on this system: SceneLoadError::unsupportedSceneFormat.
+///   SCN, USD*   our own readers; a scene that draws nothing gets a "scn.nothing-drawn" or
+///               "usd.nothing-drawn" warning.
 /// Throws the reader's error.
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
                                     const std::vector<std::filesystem::path>& assetDirectories);
 
 /// A scene from one of the scene-file readers in the common shape: each texture that could not
-/// be used becomes a "scene.texture-unavailable" warning naming the texture path.
+/// be used becomes a "scene.texture-unavailable" warning naming the texture path, each notice a
+/// "scene.reference-skipped" warning, and each content warning a warning of its own code.
 ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format);
 
 /// The USD road after its reader: as sceneFileLoadResult, then a +Z-up stage is turned upright.

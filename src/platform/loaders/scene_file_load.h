@@ -19,6 +19,16 @@ struct SceneFileLoadOptions {
   int maximumTextureSide = image::kMaximumTextureSide;
 };
 
+/// Content a reader leaves out of the picture, or draws otherwise than the file asks, without
+/// failing the load: a dotted lower-case code naming its kind ("usd.prim-unsupported") and one
+/// English sentence saying what and where.
+struct ContentWarning {
+  std::string code;
+  std::string message;
+
+  friend bool operator==(const ContentWarning&, const ContentWarning&) = default;
+};
+
 /// A scene read from a file, with the textures that could not be used (a missing or
 /// undecodable texture never fails the load).
 struct SceneFileLoad {
@@ -27,6 +37,9 @@ struct SceneFileLoad {
   /// Other content the reader left out without failing the load (a reference to a file outside
   /// the import directory, a cycle of references), one English sentence each.
   std::vector<std::string> notices;
+  /// Kinds of content not drawn (a prim type, a material network, a geometry class), one
+  /// warning per kind.
+  std::vector<ContentWarning> warnings;
 };
 
 }  // namespace orvanel::loaders

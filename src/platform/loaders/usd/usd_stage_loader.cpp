@@ -61,7 +61,9 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
     return image;
   };
   MaterialConverter materials(stage, loadImage);
-  result.scene = convertStage(stage, materials);
+  ContentWarningTally leftOut;
+  result.scene = convertStage(stage, materials, leftOut);
+  result.warnings = leftOut.warnings();
   return result;
 }
 

@@ -154,6 +154,13 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
     } else if (opacity.image() != nullptr) {
       material->transparent = opacity;
     }
+    // A positive opacity threshold makes a cut-out.
+    const InputSource threshold = resolveInput(stage_, shader, "inputs:opacityThreshold");
+    if (const auto value =
+            threshold.attribute ? readNumber(threshold.attribute->value) : std::nullopt;
+        value && std::isfinite(*value) && *value > 0.0) {
+      material->alphaCutoff = *value;
+    }
     // A normal or occlusion input given as a plain number means no map.
     if (material->normal.number() != nullptr) {
       material->normal = {};
