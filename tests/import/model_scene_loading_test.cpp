@@ -105,7 +105,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // Texture notices and then content warnings become warnings in order; the scene is passed on
   // untouched.
-  const loaders::ContentWarning unread{"usd.prim-unsupported", "TetMesh prims are not drawn."};
+  const loaders::LoadWarning unread{"usd.prim-unsupported", "TetMesh prims are not drawn."};
   const ModelSceneLoadResult plain =
       sceneFileLoadResult({zUpScene(), {notice, notice}, {}, {unread}}, ModelFormat::stl);
   ASSERT_EQ(plain.diagnostics.size(), 3u);

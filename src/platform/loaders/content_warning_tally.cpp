@@ -11,8 +11,8 @@ void ContentWarningTally::add(const std::string& code, const std::string& kind,
   entries_[found->second].places.insert(place);
 }
 
-std::vector<ContentWarning> ContentWarningTally::warnings() const {
-  std::vector<ContentWarning> warnings;
+std::vector<LoadWarning> ContentWarningTally::warnings() const {
+  std::vector<LoadWarning> warnings;
   for (const Entry& entry : entries_) {
     const std::size_t count = entry.places.size();
     warnings.push_back({entry.code, entry.what + " (" + std::to_string(count) +

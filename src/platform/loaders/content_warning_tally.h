@@ -22,7 +22,7 @@ class ContentWarningTally {
   void add(const std::string& code, const std::string& kind, const std::string& what,
            const std::string& place);
 
-  std::vector<ContentWarning> warnings() const;
+  std::vector<LoadWarning> warnings() const;
 
  private:
   struct Entry {

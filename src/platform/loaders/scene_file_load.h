@@ -22,11 +22,11 @@ struct SceneFileLoadOptions {
 /// Content a reader leaves out of the picture, or draws otherwise than the file asks, without
 /// failing the load: a dotted lower-case code naming its kind ("usd.prim-unsupported") and one
 /// English sentence saying what and where.
-struct ContentWarning {
+struct LoadWarning {
   std::string code;
   std::string message;
 
-  friend bool operator==(const ContentWarning&, const ContentWarning&) = default;
+  friend bool operator==(const LoadWarning&, const LoadWarning&) = default;
 };
 
 /// A scene read from a file, with the textures that could not be used (a missing or
@@ -39,7 +39,7 @@ struct SceneFileLoad {
   std::vector<std::string> notices;
   /// Kinds of content not drawn (a prim type, a material network, a geometry class), one
   /// warning per kind.
-  std::vector<ContentWarning> warnings;
+  std::vector<LoadWarning> warnings;
 };
 
 }  // namespace orvanel::loaders

@@ -449,7 +449,7 @@ TEST(ScnArchiveGeometry, ClassesWithoutAMeshOfTheirOwnGiveOneWarningPerClass) {
                 testing::archiveNode(archive, "d", {{"geometry", floor}}),
                 testing::archiveNode(archive, "e", {{"geometry", mesh}})});
   const SceneFileLoad load = loadBytes(bytes);
-  const std::vector<loaders::ContentWarning> expected{
+  const std::vector<loaders::LoadWarning> expected{
       {"scn.geometry-unsupported", "SCNText geometries are not drawn (2, the first at \"Title\")."},
       {"scn.geometry-unsupported", "SCNFloor geometries are not drawn (1, at geometry 3)."},
   };

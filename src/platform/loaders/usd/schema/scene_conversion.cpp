@@ -93,16 +93,27 @@ class SceneBuilder {
 
   // Notes what of the prim is not drawn as the file asks: a type not read, a draw mode.
   void noteUnreadContent(const StagePrim& prim) {
-    const std::string place = prim.path.text();
     if (!isReadPrimType(prim.typeName)) {
       leftOut_.add("usd.prim-unsupported", prim.typeName, prim.typeName + " prims are not drawn",
-                   place);
+                   prim.path.text());
     }
     if (const std::optional<std::string> mode = appliedDrawMode(stage_, prim)) {
       leftOut_.add("usd.draw-mode-unsupported", *mode,
                    "Prims to be drawn as " + *mode +
                        " (model:drawMode) are drawn with the geometry beneath them instead",
-                   place);
+                   prim.path.text());
+    }
+  }
+
+  // A prim with points that could not be made into geometry: its faces or curves do not fit
+  // them. (A prim without points has nothing to draw.)
+  void noteUndrawnPoints(const StagePrim& prim) {
+    std::vector<Vec3f> storage;
+    if (const auto points = readVec3fArray(prim.value("points"), storage);
+        points && !points->empty()) {
+      leftOut_.add("usd.geometry-invalid", prim.typeName,
+                   prim.typeName + " prims whose topology does not fit their points are not drawn",
+                   prim.path.text());
     }
   }
 
@@ -307,6 +318,7 @@ class SceneBuilder {
         materialPath ? materials_.texcoordPrimvar(*materialPath) : std::string("st");
     std::optional<ConvertedMesh> mesh = convertMesh(prim, faceSets, st, material == nullptr);
     if (!mesh) {
+      noteUndrawnPoints(prim);
       return;
     }
     if (!material) {
@@ -331,6 +343,7 @@ class SceneBuilder {
         prim.typeName == "Points" ? convertPoints(prim, material == nullptr)
                                   : convertBasisCurves(prim, material == nullptr);
     if (!converted) {
+      noteUndrawnPoints(prim);
       return;
     }
     converted->geometry->setMaterials(

@@ -16,7 +16,8 @@ namespace orvanel::loaders::usd {
 /// of MDL shaders alone), point instancers, cameras and lights. Materials, shaders and skeleton
 /// prims make no nodes. The stage's authored upAxis becomes the scene's up axis. Into `leftOut`
 /// go the prim types not drawn ("usd.prim-unsupported"), the draw modes drawn as full geometry
-/// ("usd.draw-mode-unsupported") and the MDL materials ("usd.material-unsupported").
+/// ("usd.draw-mode-unsupported"), the MDL materials ("usd.material-unsupported") and the meshes
+/// and curves whose topology does not fit their points ("usd.geometry-invalid").
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
                                         ContentWarningTally& leftOut);
 

@@ -10,8 +10,9 @@
 namespace orvanel::loaders::usd {
 namespace {
 
-// Prim types this reader does not draw, prims asking for stand-ins, and materials of MDL
-// shaders alone, beside content that is drawn and must not be named.
+// Prim types this reader does not draw, prims asking for stand-ins, materials of MDL shaders
+// alone and a mesh whose faces do not fit its points, beside content that is drawn or has nothing
+// to draw and must not be named.
 constexpr const char* kStage = R"(#usda 1.0
 def Xform "World"
 {
@@ -62,6 +63,13 @@ def Xform "World"
         int[] curveVertexCounts = [2]
         point3f[] points = [(0, 0, 0), (0, 1, 0)]
     }
+    def Mesh "Broken"
+    {
+        point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+        int[] faceVertexCounts = [4]
+        int[] faceVertexIndices = [0, 1, 2]
+    }
+    def Mesh "Empty" {}
     def Scope "Hidden" (
         active = false
     )
@@ -109,7 +117,7 @@ def Scope "Looks"
 TEST(UsdUnreadContentTest, EachKindLeftOutGivesOneWarningWithItsCountAndFirstPlace) {
   testing::TemporaryTestDirectory folder;
   const SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", kStage), {});
-  const std::vector<ContentWarning> expected{
+  const std::vector<LoadWarning> expected{
       {"usd.prim-unsupported", "NurbsPatch prims are not drawn (2, the first at /World/PatchA)."},
       {"usd.prim-unsupported", "TetMesh prims are not drawn (1, at /World/Tets)."},
       {"usd.prim-unsupported", "Volume prims are not drawn (1, at /World/Smoke)."},
@@ -119,6 +127,8 @@ TEST(UsdUnreadContentTest, EachKindLeftOutGivesOneWarningWithItsCountAndFirstPla
       {"usd.material-unsupported",
        "Materials of MDL shaders are not read; what they are bound to is drawn with its display "
        "colour (1, at /Looks/Chrome)."},
+      {"usd.geometry-invalid",
+       "Mesh prims whose topology does not fit their points are not drawn (1, at /World/Broken)."},
   };
   EXPECT_EQ(load.warnings, expected);
 
