@@ -17,6 +17,7 @@
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_error.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/node.h"
 
 namespace orvanel {
@@ -276,6 +277,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
                   GLTFManifestPreflight::stringSet("extensionsRequired", manifest)};
   } catch (const GLTFSceneLoaderError&) {
     throw;
+  } catch (const RenderCancelledError&) {
+    throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
   }
@@ -316,10 +319,13 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
                                           static_cast<unsigned int>(modelByteCount), base)
             : loader.LoadASCIIFromString(&document, &error, &warning, bytes.data(),
                                          static_cast<unsigned int>(bytes.size()), base);
+    checkProcessCancellation();
     if (!loaded) {
       throw GLTFSceneLoaderError::loadFailed(model, error.empty() ? warning : error);
     }
   } catch (const GLTFSceneLoaderError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
@@ -341,6 +347,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
                                      std::move(decoding.images));
   } catch (const detail::GltfGeometryBudgetError& error) {
     throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
+  } catch (const RenderCancelledError&) {
+    throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
   }

@@ -5,6 +5,7 @@
 
 #include "import/model_import_error.h"
 #include "import/model_import_service.h"
+#include "platform/fs/file_error.h"
 #include "platform/json/json_error.h"
 #include "support/temporary_test_directory.h"
 
@@ -93,6 +94,35 @@ TEST_F(GltfResourceStagingTest, UnsafeUriEndsTheImportNamingTheFirstInSortedOrde
       const std::string first = std::min<std::string>(uri, "zzz/../z.bin");
       EXPECT_EQ(error.text(), first);
     }
+  }
+}
+
+// A refused URI stops the import before the first copy, so nothing of the manifest is staged,
+// not even the resources that sort before it. A URI naming a folder is refused: it would stage
+// the folder whole.
+TEST_F(GltfResourceStagingTest, EveryUriIsCheckedBeforeAnythingIsCopied) {
+  dir.writeFile("src/a.bin");
+  dir.writeFile("src/tex/inside.png");
+  dir.writeFile("src/tex/deeper/more.bin");
+  struct Case {
+    std::vector<std::string> imageUris;
+    bool unsafe;
+  };
+  for (const Case& refused :
+       {Case{{"tex"}, false}, Case{{"tex/"}, false}, Case{{"zzz/../z.png"}, true}}) {
+    SCOPED_TRACE(refused.imageUris.front());
+    stdfs::remove_all(root());
+    try {
+      import(manifestWithUris({"a.bin"}, refused.imageUris));
+      ADD_FAILURE() << "the import succeeded";
+    } catch (const ModelImportError& error) {
+      EXPECT_TRUE(refused.unsafe) << error.description();
+    } catch (const fs::FileError& error) {
+      EXPECT_FALSE(refused.unsafe);
+      EXPECT_EQ(error.kind(), fs::FileError::Kind::notRegularFile);
+      EXPECT_EQ(error.path(), dir.path() / "src/tex");
+    }
+    EXPECT_EQ(filesBelow(root()), (std::set<std::string>{"model.gltf"}));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "import/detail/gltf_conversion_error.h"
 #include "import/detail/gltf_material_converter.h"
 #include "import/detail/tiny_gltf_config.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/node.h"
 #include "platform/scene/node_metadata.h"
@@ -169,6 +170,7 @@ class SceneBuilder {
   void buildHierarchy(int root, sg::Node& parent) {
     std::vector<std::pair<int, sg::Node*>> pending{{root, &parent}};
     while (!pending.empty()) {
+      checkProcessCancellation();
       const auto [index, into] = pending.back();
       pending.pop_back();
       if (index < 0 || static_cast<std::size_t>(index) >= model_.nodes.size() ||
@@ -394,6 +396,7 @@ class SceneBuilder {
     const std::vector<double>& weights = source.weights.empty() ? mesh.weights : source.weights;
     std::vector<std::pair<std::shared_ptr<sg::Geometry>, std::shared_ptr<sg::Morpher>>> parts;
     for (const tinygltf::Primitive& primitive : mesh.primitives) {
+      checkProcessCancellation();
       std::shared_ptr<sg::Morpher> morpher;
       if (auto geometry = this->geometry(primitive, morpher, weights)) {
         if (!mesh.name.empty()) {

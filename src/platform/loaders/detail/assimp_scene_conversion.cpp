@@ -10,6 +10,7 @@
 
 #include <assimp/scene.h>
 
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/node.h"
 
 namespace orvanel::loaders::detail {
@@ -75,6 +76,7 @@ class GeometryAssembler {
     std::vector<std::shared_ptr<sg::Material>> elementMaterials;
     std::uint32_t offset = 0;
     for (const aiMesh* mesh : meshes) {
+      checkProcessCancellation();
       for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
         const aiVector3D& p = mesh->mVertices[v];
         positions.insert(positions.end(), {p.x, p.y, p.z});

@@ -9,6 +9,7 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 #include "platform/loaders/usd/stage/stage_composer.h"
 #include "platform/loaders/usd/usd_load_error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 
@@ -24,6 +25,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   try {
     stage = composeStage(resolver, fileName);
   } catch (const UsdLoadError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw UsdLoadError(fileName, error.description());
@@ -63,7 +66,12 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   MaterialConverter materials(stage, loadImage);
   ContentWarningTally leftOut;
   result.scene = convertStage(stage, materials, leftOut);
-  result.warnings = leftOut.warnings();
+  // The material networks not read come first, then what the scene build leaves out.
+  for (const std::string& warning : materials.warnings()) {
+    result.warnings.push_back({"usd.material-unsupported", warning});
+  }
+  const std::vector<LoadWarning> leftOutWarnings = leftOut.warnings();
+  result.warnings.insert(result.warnings.end(), leftOutWarnings.begin(), leftOutWarnings.end());
   return result;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/loaders/scn/detail/archive_problem.h"
 #include "platform/loaders/scn/detail/geometry_data_decoding.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/euler_angles.h"
 
 namespace orvanel::loaders::scn::detail {
@@ -252,6 +253,7 @@ class Decoder {
     };
     enter(rootNode);
     while (!stack.empty()) {
+      checkProcessCancellation();
       Frame& frame = stack.back();
       if (frame.next == frame.children.size()) {
         onPath.erase(frame.object);

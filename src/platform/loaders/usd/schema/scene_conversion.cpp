@@ -1,6 +1,7 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include "platform/loaders/usd/schema/unread_content.h"
 #include "platform/loaders/usd/schema/value_reading.h"
 #include "platform/loaders/usd/schema/xform_ops.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 namespace {
@@ -68,6 +70,7 @@ class SceneBuilder {
       pending.push_back({*child, &parent});
     }
     while (!pending.empty()) {
+      checkProcessCancellation();
       const auto [index, parentNode] = pending.back();
       pending.pop_back();
       const StagePrim& prim = stage_.prims[index];
@@ -215,9 +218,13 @@ class SceneBuilder {
     } else if (prim.typeName == "Points" || prim.typeName == "BasisCurves") {
       attachPointsOrCurves(prim, *node);
     } else if (auto shape = convertShape(prim)) {
-      std::shared_ptr<sg::Material> material = boundMaterial(prim);
+      const std::optional<Path> materialPath = boundMaterialPath(prim);
+      std::shared_ptr<sg::Material> material =
+          materialPath ? materials_.material(*materialPath) : nullptr;
       if (!material) {
         material = displayMaterial(prim);
+      } else if (const VertexColorInputs* colors = materials_.vertexColors(*materialPath)) {
+        shape = withMaterialColors(shape, prim, *colors);
       }
       shape->setMaterials({withSides(material, prim)});
       node->setGeometry(shape);
@@ -229,9 +236,15 @@ class SceneBuilder {
     return node;
   }
 
-  // The material bound to the prim or, failing that, to its nearest ancestor. A material of MDL
-  // shaders alone counts as none: the prim is drawn with its display colour.
+  // The material bound to the prim or, failing that, to its nearest ancestor.
   std::shared_ptr<sg::Material> boundMaterial(const StagePrim& prim) {
+    const std::optional<Path> path = boundMaterialPath(prim);
+    return path ? materials_.material(*path) : nullptr;
+  }
+
+  // The path of that material. A material of MDL shaders alone counts as none: the prim is drawn
+  // with its display colour.
+  std::optional<Path> boundMaterialPath(const StagePrim& prim) {
     for (Path path = prim.path; !path.isEmpty() && !path.isAbsoluteRoot(); path = path.parent()) {
       const StagePrim* holder = stage_.find(path);
       if (holder == nullptr) {
@@ -240,35 +253,65 @@ class SceneBuilder {
       for (const char* name :
            {"material:binding", "material:binding:preview", "material:binding:full"}) {
         const std::vector<Path>* targets = holder->relationship(name);
-        if (targets != nullptr && !targets->empty()) {
-          const StagePrim* target = stage_.find(targets->front());
-          if (target != nullptr && target->typeName == "Material" &&
-              hasOnlyMdlSurface(stage_, *target)) {
-            leftOut_.add("usd.material-unsupported", "MDL",
-                         "Materials of MDL shaders are not read; what they are bound to is drawn "
-                         "with its display colour",
-                         target->path.text());
-            return nullptr;
-          }
-          if (auto material = materials_.material(targets->front())) {
-            return material;
-          }
+        if (targets == nullptr || targets->empty()) {
+          continue;
+        }
+        const StagePrim* target = stage_.find(targets->front());
+        if (target != nullptr && target->typeName == "Material" &&
+            hasOnlyMdlSurface(stage_, *target)) {
+          leftOut_.add("usd.material-unsupported", "MDL",
+                       "Materials of MDL shaders are not read; what they are bound to is drawn "
+                       "with its display colour",
+                       target->path.text());
+          return std::nullopt;
+        }
+        if (materials_.material(targets->front())) {
+          return targets->front();
         }
       }
     }
-    return nullptr;
+    return std::nullopt;
   }
 
-  std::optional<Path> boundMaterialPath(const StagePrim& prim) {
-    for (Path path = prim.path; !path.isEmpty() && !path.isAbsoluteRoot(); path = path.parent()) {
-      const StagePrim* holder = stage_.find(path);
-      const std::vector<Path>* targets =
-          holder != nullptr ? holder->relationship("material:binding") : nullptr;
-      if (targets != nullptr && !targets->empty()) {
-        return targets->front();
+  // A shape's geometry with the colours its material reads per vertex: one colour for all, the
+  // primvar's first element or the fallback.
+  std::shared_ptr<sg::Geometry> withMaterialColors(std::shared_ptr<sg::Geometry> shape,
+                                                   const StagePrim& prim,
+                                                   const VertexColorInputs& inputs) {
+    auto first = [&](const std::optional<PrimvarInput>& input) -> std::optional<glm::dvec4> {
+      if (!input) {
+        return std::nullopt;
       }
+      const Value* value = prim.value("primvars:" + input->source.name);
+      std::optional<glm::dvec4> element;
+      if (auto values = readVectorArray(value, input->source.components);
+          values && !values->empty()) {
+        element = values->front();
+      } else if (auto numbers = readNumberArray(value); numbers && !numbers->empty()) {
+        element = glm::dvec4(numbers->front());
+      } else if (auto number = readNumber(value)) {
+        element = glm::dvec4(*number);
+      }
+      return element ? input->valueOf(*element) : input->fallbackValue();
+    };
+    const std::optional<glm::dvec4> color = first(inputs.color);
+    const std::optional<glm::dvec4> opacity = first(inputs.opacity);
+    // Linear, as the renderer takes vertex colours.
+    const std::array<float, 4> rgba{
+        static_cast<float>(color ? std::clamp(color->r, 0.0, 1.0) : 1.0),
+        static_cast<float>(color ? std::clamp(color->g, 0.0, 1.0) : 1.0),
+        static_cast<float>(color ? std::clamp(color->b, 0.0, 1.0) : 1.0),
+        static_cast<float>(opacity ? std::clamp(opacity->x, 0.0, 1.0) : 1.0)};
+    std::vector<float> data;
+    data.reserve(4 * shape->vertexCount());
+    for (std::size_t v = 0; v < shape->vertexCount(); ++v) {
+      data.insert(data.end(), rgba.begin(), rgba.end());
     }
-    return std::nullopt;
+    std::vector<std::shared_ptr<sg::GeometrySource>> sources = shape->sources();
+    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4, std::move(data)));
+    auto colored = sg::Geometry::make(std::move(sources), shape->elements());
+    colored->name = shape->name;
+    return colored;
   }
 
   std::shared_ptr<sg::Material> displayMaterial(const StagePrim& prim) {
@@ -312,11 +355,15 @@ class SceneBuilder {
       faceSets.push_back(faces.value_or(std::vector<std::int64_t>{}));
       setMaterials.push_back(boundMaterial(subset));
     }
-    std::shared_ptr<sg::Material> material = boundMaterial(prim);
     const std::optional<Path> materialPath = boundMaterialPath(prim);
+    std::shared_ptr<sg::Material> material =
+        materialPath ? materials_.material(*materialPath) : nullptr;
     const std::string st =
         materialPath ? materials_.texcoordPrimvar(*materialPath) : std::string("st");
-    std::optional<ConvertedMesh> mesh = convertMesh(prim, faceSets, st, material == nullptr);
+    const VertexColorInputs* colors =
+        materialPath ? materials_.vertexColors(*materialPath) : nullptr;
+    std::optional<ConvertedMesh> mesh =
+        convertMesh(prim, faceSets, st, material == nullptr, colors);
     if (!mesh) {
       noteUndrawnPoints(prim);
       return;

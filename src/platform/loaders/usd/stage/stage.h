@@ -24,6 +24,8 @@ struct StageAttribute {
   const Value* value = nullptr;
   std::string interpolation;
   int elementSize = 1;
+  /// The colour space its values or texels are in ("srgb_texture", "raw"...), "" when unsaid.
+  std::string colorSpace;
   /// Connection targets in stage namespace.
   std::vector<Path> connections;
   /// The identifier of the layer whose opinion gave the value: asset paths are resolved from it.

@@ -8,6 +8,7 @@
 #include "platform/error/error.h"
 #include "platform/loaders/usd/layer/field_names.h"
 #include "platform/loaders/usd/stage/list_op_composition.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 namespace {
@@ -169,6 +170,8 @@ class Composer {
     }
     try {
       return resolver_.openLayer(*identifier);
+    } catch (const RenderCancelledError&) {
+      throw;
     } catch (const Error&) {
       return std::nullopt;
     }
@@ -442,6 +445,7 @@ class Composer {
     std::vector<Pending> pending;
     pending.push_back({0, makeNode(rootStack_, Path::absoluteRoot())});
     while (!pending.empty()) {
+      checkProcessCancellation();
       Pending current = std::move(pending.back());
       pending.pop_back();
       const std::vector<Site> primSites = sites(current.graph);
@@ -596,6 +600,11 @@ class Composer {
       if (attribute.interpolation.empty()) {
         if (const auto* token = spec->fieldAs<Token>(fields::kInterpolation)) {
           attribute.interpolation = token->text;
+        }
+      }
+      if (attribute.colorSpace.empty()) {
+        if (const auto* token = spec->fieldAs<Token>(fields::kColorSpace)) {
+          attribute.colorSpace = token->text;
         }
       }
       if (!elementSizeFound) {

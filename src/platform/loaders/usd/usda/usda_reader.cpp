@@ -4,6 +4,7 @@
 #include "platform/loaders/usd/usda/usda_parse_error.h"
 #include "platform/loaders/usd/usda/usda_scanner.h"
 #include "platform/loaders/usd/usda/usda_value_reader.h"
+#include "platform/process/process_cancellation.h"
 
 #include <array>
 #include <string>
@@ -453,6 +454,7 @@ class UsdaParser {
 
   /// def|over|class [Type] "name" [(metadata)] { contents }
   void readPrim(const Path& parent) {
+    checkProcessCancellation();
     const UsdaScanner::DepthGuard depth(s_);
     s_.countItem();
     Specifier specifier = Specifier::Def;
@@ -494,6 +496,7 @@ class UsdaParser {
   /// Children, properties and variant sets up to the closing "}".
   void readPrimContents(const Path& path) {
     while (!s_.tryConsume('}')) {
+      checkProcessCancellation();
       if (s_.atEnd()) {
         s_.fail("the prim " + quote(path.text()) + " is not closed with \"}\"");
       }

@@ -19,6 +19,8 @@ using testing::ExecutableRun;
 
 constexpr std::array<int, 4> kClear = {0, 0, 0, 0};
 const stdfs::path kFixtures = stdfs::path(ORVANEL_SOURCE_DIR) / "../shared/fixtures/usd";
+// Public files copied into the tests (see their README for the licences).
+const stdfs::path kCopiedFixtures = stdfs::path(ORVANEL_SOURCE_DIR) / "tests/fixtures/usd-real";
 
 // A 0.4 × 0.4 × 4 box standing along `axis`, in a stage whose upAxis is `upAxis`.
 std::string tallBox(const std::string& upAxis, const std::string& scale) {
@@ -47,6 +49,17 @@ class UsdRenderExecutableTest : public ::testing::Test {
     ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
     EXPECT_FALSE(result.timedOut);
     return result;
+  }
+
+  // A 128-pixel render of `model`.
+  image::RgbaImage render(const stdfs::path& model) {
+    const stdfs::path output = root() / "render.png";
+    stdfs::remove(output);
+    const ExecutableRun result =
+        run({model.string(), "--output", output.string(), "--width", "128", "--height", "128"});
+    EXPECT_EQ(result.exitStatus, 0) << model << ": " << result.standardError;
+    EXPECT_EQ(result.standardError, "") << model;
+    return result.exitStatus == 0 ? testing::readPng(output) : image::RgbaImage(1, 1);
   }
 
   // The bounds of the drawn pixels of a 128-pixel render of `model`; nothing when none.
@@ -96,6 +109,34 @@ TEST_F(UsdRenderExecutableTest, EveryValidFixtureRendersVisibleGeometry) {
     SCOPED_TRACE(entry);
     EXPECT_TRUE(drawnPixels(kFixtures / entry).has_value());
   }
+}
+
+TEST_F(UsdRenderExecutableTest, MaterialsDrawAsTheirNetworksSay) {
+  // A MaterialX document referenced from USD draws as its flattened twin does: a blue sphere.
+  const image::RgbaImage referenced = render(kCopiedFixtures / "basic.usda");
+  const image::RgbaImage flattened = render(kCopiedFixtures / "basic_flatten.usda");
+  EXPECT_EQ(referenced.pixels, flattened.pixels);
+  const auto centre = testing::pixelAt(referenced, 64, 64);
+  EXPECT_GT(centre[2], centre[0] + 60) << "not blue";
+
+  // Two spheres, one lime through its display colour, one through a primvar reader.
+  const image::RgbaImage lime = render(kCopiedFixtures / "primvar-reader.usda");
+  const auto plain = testing::pixelAt(lime, 35, 64);
+  const auto read = testing::pixelAt(lime, 93, 64);
+  // The spheres sit in different places, so their shading differs a little; their hue does not.
+  EXPECT_NEAR(double(plain[0]) / plain[1], double(read[0]) / read[1], 0.03);
+  EXPECT_GT(plain[1], plain[2] + 100) << "not green";
+  EXPECT_GT(read[1], read[2] + 100) << "not green";
+
+  // A surface without inputs is the default grey (0.18 linear), not white, beside a red one.
+  const image::RgbaImage defaults = render(kCopiedFixtures / "previewsurface-defaults.usda");
+  const auto grey = testing::pixelAt(defaults, 35, 64);
+  EXPECT_NEAR(grey[0], grey[1], 2);
+  EXPECT_NEAR(grey[1], grey[2], 2);
+  EXPECT_LT(grey[0], 160);
+  EXPECT_GT(grey[0], 40);
+  const auto red = testing::pixelAt(defaults, 93, 64);
+  EXPECT_GT(red[0], red[1] + 80);
 }
 
 TEST_F(UsdRenderExecutableTest, AZUpStageRendersUpright) {
