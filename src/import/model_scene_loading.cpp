@@ -73,6 +73,38 @@ FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result) {
   return metadata;
 }
 
+// Whether anything under `root` is drawn: a node outside hidden subtrees whose geometry has an
+// element with indices.
+bool drawsGeometry(const sg::Node& root) {
+  std::vector<const sg::Node*> pending{&root};
+  while (!pending.empty()) {
+    const sg::Node* node = pending.back();
+    pending.pop_back();
+    if (node->isHidden()) {
+      continue;
+    }
+    if (const auto& geometry = node->geometry()) {
+      for (const auto& element : geometry->elements()) {
+        if (element->indexCount() > 0) {
+          return true;
+        }
+      }
+    }
+    for (const auto& child : node->children()) {
+      pending.push_back(child.get());
+    }
+  }
+  return false;
+}
+
+// A stage or scene archive that draws nothing is not left silent: it says so with `code`.
+void noteNothingDrawn(loaders::SceneFileLoad& load, const char* code, const char* what) {
+  if (load.scene && !drawsGeometry(*load.scene->rootNode())) {
+    load.warnings.push_back({code, std::string("The ") + what +
+                                       " holds no geometry that is drawn: the picture is empty."});
+  }
+}
+
 loaders::SceneFileLoadOptions readerOptions(
     const std::vector<std::filesystem::path>& assetDirectories,
     std::shared_ptr<const fs::StagingRecord> staging = nullptr) {
@@ -235,10 +267,16 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
     case ModelFormat::usd:
     case ModelFormat::usda:
     case ModelFormat::usdc:
-    case ModelFormat::usdz:
-      return usdSceneLoadResult(loaders::usd::loadUsdScene(modelFile, options), format);
-    case ModelFormat::scn:
-      return sceneFileLoadResult(loaders::loadScnScene(modelFile, options), format);
+    case ModelFormat::usdz: {
+      loaders::SceneFileLoad load = loaders::usd::loadUsdScene(modelFile, options);
+      noteNothingDrawn(load, "usd.nothing-drawn", "stage");
+      return usdSceneLoadResult(std::move(load), format);
+    }
+    case ModelFormat::scn: {
+      loaders::SceneFileLoad load = loaders::loadScnScene(modelFile, options);
+      noteNothingDrawn(load, "scn.nothing-drawn", "scene");
+      return sceneFileLoadResult(std::move(load), format);
+    }
   }
   throw SceneLoadError::unsupportedSceneFormat(format);
 }

@@ -23,7 +23,8 @@ class FbxFallbackLoadResult;
 ///               with SceneLoadError::emptyModelIOScene; other failures keep Assimp's reason)
 ///   STL, PLY    our own readers without asset directories; a file that yields no content fails
 ///               with SceneLoadError::emptyModelIOScene;
-///   SCN, USD*   no reader on this system: SceneLoadError::unsupportedSceneFormat.
+///   SCN, USD*   our own readers; a scene that draws nothing gets a "scn.nothing-drawn" or
+///               "usd.nothing-drawn" warning.
 /// `staging`, when the model was staged, tells the USD and SCN readers where each staged file
 /// came from, so that the files a model names by paths that climb out of its folder are found.
 /// Throws the reader's error.
@@ -32,8 +33,10 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
                                     std::shared_ptr<const fs::StagingRecord> staging = nullptr);
 
 /// A scene from one of the scene-file readers in the common shape: each texture that could not
-/// be used becomes a "scene.texture-unavailable" warning naming the texture path, each layer that
-/// could not be used a "usd.layer-unavailable" warning naming the layer that asked for it.
+/// be used becomes a "scene.texture-unavailable" warning naming the texture path, each notice a
+/// "scene.reference-skipped" warning, each content warning a warning of its own code, and each
+/// layer that could not be used a "usd.layer-unavailable" warning naming the layer that asked
+/// for it.
 ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format);
 
 /// The USD road after its reader: as sceneFileLoadResult, then a +Z-up stage is turned upright.

@@ -10,6 +10,7 @@
 #include "platform/scene/parametric_shapes.h"
 #include "scene/scene_controller.h"
 #include "support/obj_box_writer.h"
+#include "support/scn_archive_writer.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -56,6 +57,43 @@ TEST(ModelSceneLoadingTest, SceneArchivesAndUsdFilesReachTheirOwnReaders) {
   }
 }
 
+TEST(ModelSceneLoadingTest, StagesAndArchivesThatDrawNothingSaySo) {
+  testing::TemporaryTestDirectory directory;
+  testing::KeyedArchiveWriter archive(testing::KeyedArchiveWriter::Form::keyedArchiver);
+  testing::writeBytes(directory.path() / "empty.scn", testing::archiveScene(archive, {}));
+  struct Case {
+    std::string file;
+    ModelFormat format;
+    const char* warning;  // null: none
+  };
+  const Case cases[] = {
+      {directory.writeFile("scope.usda", "#usda 1.0\ndef Scope \"World\" {}\n").string(),
+       ModelFormat::usda, "The stage holds no geometry that is drawn: the picture is empty."},
+      {directory
+           .writeFile("hidden.usda",
+                      "#usda 1.0\ndef Cube \"Box\"\n{\n"
+                      "    token visibility = \"invisible\"\n}\n")
+           .string(),
+       ModelFormat::usda, "The stage holds no geometry that is drawn: the picture is empty."},
+      {directory.writeFile("cube.usda", "#usda 1.0\ndef Cube \"Box\" {}\n").string(),
+       ModelFormat::usda, nullptr},
+      {(directory.path() / "empty.scn").string(), ModelFormat::scn,
+       "The scene holds no geometry that is drawn: the picture is empty."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ModelSceneLoadResult result = loadModelScene(c.file, c.format, {});
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(result.diagnostics.empty());
+      continue;
+    }
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    EXPECT_EQ(result.diagnostics[0].code,
+              c.format == ModelFormat::scn ? "scn.nothing-drawn" : "usd.nothing-drawn");
+    EXPECT_EQ(result.diagnostics[0].message, c.warning);
+  }
+}
+
 TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   const auto zUpScene = [] {
     auto scene = sg::Scene::make();
@@ -65,24 +103,31 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   };
   const loaders::TextureNotice notice{"tex/red.png", "the file does not exist"};
   const auto loadOf = [&](std::vector<loaders::TextureNotice> textureNotices,
-                          std::vector<loaders::UnavailableFileNotice> unavailableLayers = {}) {
+                          std::vector<loaders::UnavailableFileNotice> unavailableLayers = {},
+                          std::vector<loaders::LoadWarning> warnings = {}) {
     loaders::SceneFileLoad load;
     load.scene = zUpScene();
     load.textureNotices = std::move(textureNotices);
+    load.warnings = std::move(warnings);
     load.unavailableLayers = std::move(unavailableLayers);
     return load;
   };
 
-  // Texture notices become warnings in order; the scene is passed on untouched.
+  // Texture notices and then content warnings become warnings in order; the scene is passed on
+  // untouched.
+  const loaders::LoadWarning unread{"usd.prim-unsupported", "TetMesh prims are not drawn."};
   const ModelSceneLoadResult plain =
-      sceneFileLoadResult(loadOf({notice, notice}), ModelFormat::stl);
-  ASSERT_EQ(plain.diagnostics.size(), 2u);
+      sceneFileLoadResult(loadOf({notice, notice}, {}, {unread}), ModelFormat::stl);
+  ASSERT_EQ(plain.diagnostics.size(), 3u);
   EXPECT_EQ(plain.diagnostics[0].code, "scene.texture-unavailable");
   EXPECT_EQ(plain.diagnostics[0].severity, ModelDiagnosticSeverity::warning);
   EXPECT_EQ(plain.diagnostics[0].format, ModelFormat::stl);
   EXPECT_EQ(plain.diagnostics[0].message,
             "The texture tex/red.png could not be used: the file does not exist");
   EXPECT_EQ(plain.diagnostics[0].resourcePath, "tex/red.png");
+  EXPECT_EQ(plain.diagnostics[2],
+            ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, unread.code, ModelFormat::stl,
+                                unread.message, std::nullopt));
   EXPECT_FALSE(plain.fbxMetadata);
   EXPECT_EQ(plain.scene->rootNode()->children()[0]->name(), std::nullopt);
 

@@ -24,11 +24,14 @@ struct SceneFileLoadOptions {
   int maximumTextureSide = image::kMaximumTextureSide;
 };
 
-/// Content a reader drew otherwise than the file says, under a warning code of its own
-/// ("usd.material-unsupported") with one English sentence.
+/// Content a reader leaves out of the picture, or draws otherwise than the file asks, without
+/// failing the load: a dotted lower-case code naming its kind ("usd.prim-unsupported") and one
+/// English sentence saying what and where.
 struct LoadWarning {
   std::string code;
   std::string message;
+
+  friend bool operator==(const LoadWarning&, const LoadWarning&) = default;
 };
 
 /// A scene read from a file, with the textures that could not be used (a missing or
@@ -39,6 +42,8 @@ struct SceneFileLoad {
   /// Other content the reader left out without failing the load (a reference to a file outside
   /// the import directory, a cycle of references), one English sentence each.
   std::vector<std::string> notices;
+  /// Kinds of content not drawn (a prim type, a material network, a geometry class), one
+  /// warning per kind.
   std::vector<LoadWarning> warnings;
   /// Layers the model names that could not be used; the scene is drawn without them.
   std::vector<UnavailableFileNotice> unavailableLayers;

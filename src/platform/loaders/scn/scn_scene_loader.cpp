@@ -8,6 +8,7 @@
 
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
+#include "platform/loaders/content_warning_tally.h"
 #include "platform/loaders/detail/staged_file_locator.h"
 #include "platform/loaders/detail/texture_lookup.h"
 #include "platform/loaders/scn/detail/archive_problem.h"
@@ -64,6 +65,10 @@ class ScnLoad {
     const scn::detail::BinaryPropertyList list(bytes);
     const scn::detail::KeyedArchive archive(list);
     const scn::detail::SceneRecords records = scn::detail::decodeSceneArchive(archive, budget_);
+    for (const auto& unread : records.unreadGeometries) {
+      leftOut_.add("scn.geometry-unsupported", unread.className,
+                   unread.className + " geometries are not drawn", unread.place);
+    }
 
     std::vector<std::filesystem::path> folders;
     if (path) {
@@ -90,7 +95,10 @@ class ScnLoad {
                              const std::optional<std::string>& nodeName) {
       return referencedNodes(reference, nodeName, path, chain);
     };
-    return scn::detail::convertScene(records, services);
+    std::shared_ptr<sg::Scene> scene = scn::detail::convertScene(records, services);
+    // Referenced archives are read within: the outermost archive's words are the last.
+    result_.warnings = leftOut_.warnings();
+    return scene;
   }
 
   SceneFileLoad& result() { return result_; }
@@ -192,6 +200,7 @@ class ScnLoad {
   detail::StagedFileLocator locator_;
   scn::detail::ExpansionBudget budget_;
   SceneFileLoad result_;
+  ContentWarningTally leftOut_;
   std::map<std::filesystem::path, std::shared_ptr<sg::Scene>> scenes_;
 };
 

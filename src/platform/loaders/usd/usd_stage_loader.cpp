@@ -68,10 +68,14 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
     return image;
   };
   MaterialConverter materials(stage, loadImage);
-  result.scene = convertStage(stage, materials);
+  ContentWarningTally leftOut;
+  result.scene = convertStage(stage, materials, leftOut);
+  // The material networks not read come first, then what the scene build leaves out.
   for (const std::string& warning : materials.warnings()) {
     result.warnings.push_back({"usd.material-unsupported", warning});
   }
+  const std::vector<LoadWarning> leftOutWarnings = leftOut.warnings();
+  result.warnings.insert(result.warnings.end(), leftOutWarnings.begin(), leftOutWarnings.end());
   return result;
 }
 

@@ -435,6 +435,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Materials ----------------------------------------------------------------------------------
 
+TEST(ScnArchiveGeometry, ClassesWithoutAMeshOfTheirOwnGiveOneWarningPerClass) {
+  KeyedArchiveWriter archive(Form::keyedArchiver);
+  const PlistUid title = archive.object("SCNText", {{"name", archive.value("Title")}});
+  const PlistUid caption = archive.object("SCNText", {});
+  const PlistUid floor = archive.object("SCNFloor", {});
+  const PlistUid mesh =
+      testing::archiveTriangleMesh(archive, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+  const auto bytes = testing::archiveScene(
+      archive, {testing::archiveNode(archive, "a", {{"geometry", title}}),
+                testing::archiveNode(archive, "b", {{"geometry", caption}}),
+                testing::archiveNode(archive, "c", {{"geometry", title}}),  // the same text again
+                testing::archiveNode(archive, "d", {{"geometry", floor}}),
+                testing::archiveNode(archive, "e", {{"geometry", mesh}})});
+  const SceneFileLoad load = loadBytes(bytes);
+  const std::vector<loaders::LoadWarning> expected{
+      {"scn.geometry-unsupported", "SCNText geometries are not drawn (2, the first at \"Title\")."},
+      {"scn.geometry-unsupported", "SCNFloor geometries are not drawn (1, at geometry 3)."},
+  };
+  EXPECT_EQ(load.warnings, expected);
+}
+
 TEST(ScnArchiveMaterials, ColoursNumbersAndSettingsReachTheMaterial) {
   KeyedArchiveWriter archive(Form::keyedArchiver);
   const auto property = [&](PlistDictionary fields) {

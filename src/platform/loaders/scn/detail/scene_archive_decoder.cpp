@@ -519,6 +519,13 @@ class Decoder {
     }
     if (!geometry.shape) {
       decodeMesh(object, geometry);
+      // A subclass whose archive holds no mesh of its own (text, shape, floor) is not drawn.
+      if (geometry.elements.empty() && !className.empty() && className != "SCNGeometry") {
+        records_.unreadGeometries.push_back(
+            {className, geometry.name
+                            ? "\"" + *geometry.name + "\""
+                            : "geometry " + std::to_string(records_.geometries.size() + 1)});
+      }
     }
     for (std::size_t material : archive_.items(list_.lookup(object, "materials"))) {
       if (list_.type(material) == PlistType::dictionary) {

@@ -48,6 +48,8 @@ struct MaterialConverter::SurfaceInputs {
   InputValue metallic;
   InputValue roughness;
   InputValue opacity;
+  /// A cut-out below this opacity (UsdPreviewSurface's opacityThreshold), when positive.
+  std::optional<InputValue> opacityThreshold;
   std::optional<InputValue> normal;
   std::optional<InputValue> occlusion;
 };
@@ -124,6 +126,7 @@ std::optional<MaterialConverter::SurfaceInputs> MaterialConverter::surfaceInputs
     surface.metallic = read("inputs:metallic", InputValue::constant(glm::dvec4(0.0)));
     surface.roughness = read("inputs:roughness", InputValue::constant(glm::dvec4(0.5)));
     surface.opacity = read("inputs:opacity", InputValue::constant(glm::dvec4(1.0)));
+    surface.opacityThreshold = inputs_.read(*shader, "inputs:opacityThreshold");
     surface.normal = inputs_.read(*shader, "inputs:normal");
     surface.occlusion = inputs_.read(*shader, "inputs:occlusion");
     return surface;
@@ -184,6 +187,11 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
       } else if (opacity.image() != nullptr) {
         material->transparent = opacity;
       }
+    }
+    if (const auto& threshold = surface->opacityThreshold; threshold && threshold->isConstant() &&
+                                                           std::isfinite(threshold->bias.x) &&
+                                                           threshold->bias.x > 0.0) {
+      material->alphaCutoff = threshold->bias.x;
     }
     apply(surface->emission, material->emission, TextureSlotLayout::color);
     apply(surface->metallic, material->metalness, TextureSlotLayout::number);

@@ -10,8 +10,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/loaders/usd/schema/basis_curves_conversion.h"
 #include "platform/loaders/usd/schema/mesh_conversion.h"
+#include "platform/loaders/usd/schema/points_conversion.h"
 #include "platform/loaders/usd/schema/shape_conversion.h"
+#include "platform/loaders/usd/schema/unread_content.h"
 #include "platform/loaders/usd/schema/value_reading.h"
 #include "platform/loaders/usd/schema/xform_ops.h"
 #include "platform/process/process_cancellation.h"
@@ -30,10 +33,21 @@ bool makesNoNode(const std::string& type) {
   return kTypes.contains(type);
 }
 
+// Draws a material with its display colour (sRGB, display opacity as alpha) when one is given.
+std::shared_ptr<sg::Material> displayColorMaterial(const std::optional<sg::Color>& color) {
+  auto material = sg::Material::make();
+  material->lightingModel = sg::LightingModel::physicallyBased;
+  if (color) {
+    material->diffuse.contents = color->withAlpha(1.0);
+    material->transparency = color->alpha;
+  }
+  return material;
+}
+
 class SceneBuilder {
  public:
-  SceneBuilder(const Stage& stage, MaterialConverter& materials)
-      : stage_(stage), materials_(materials) {}
+  SceneBuilder(const Stage& stage, MaterialConverter& materials, ContentWarningTally& leftOut)
+      : stage_(stage), materials_(materials), leftOut_(leftOut) {}
 
   std::shared_ptr<sg::Scene> build() {
     auto scene = sg::Scene::make();
@@ -60,7 +74,11 @@ class SceneBuilder {
       const auto [index, parentNode] = pending.back();
       pending.pop_back();
       const StagePrim& prim = stage_.prims[index];
-      if (!prim.active || prim.specifier != Specifier::Def || makesNoNode(prim.typeName)) {
+      if (!prim.active || prim.specifier != Specifier::Def) {
+        continue;
+      }
+      noteUnreadContent(prim);
+      if (makesNoNode(prim.typeName)) {
         continue;
       }
       std::shared_ptr<sg::Node> node = makeNode(prim, *parentNode);
@@ -76,10 +94,37 @@ class SceneBuilder {
     }
   }
 
+  // Notes what of the prim is not drawn as the file asks: a type not read, a draw mode.
+  void noteUnreadContent(const StagePrim& prim) {
+    if (!isReadPrimType(prim.typeName)) {
+      leftOut_.add("usd.prim-unsupported", prim.typeName, prim.typeName + " prims are not drawn",
+                   prim.path.text());
+    }
+    if (const std::optional<std::string> mode = appliedDrawMode(stage_, prim)) {
+      leftOut_.add("usd.draw-mode-unsupported", *mode,
+                   "Prims to be drawn as " + *mode +
+                       " (model:drawMode) are drawn with the geometry beneath them instead",
+                   prim.path.text());
+    }
+  }
+
+  // A prim with points that could not be made into geometry: its faces or curves do not fit
+  // them. (A prim without points has nothing to draw.)
+  void noteUndrawnPoints(const StagePrim& prim) {
+    std::vector<Vec3f> storage;
+    if (const auto points = readVec3fArray(prim.value("points"), storage);
+        points && !points->empty()) {
+      leftOut_.add("usd.geometry-invalid", prim.typeName,
+                   prim.typeName + " prims whose topology does not fit their points are not drawn",
+                   prim.path.text());
+    }
+  }
+
   // A PointInstancer: one node per instance (named "instance_" and its number), placed by its
   // position, orientation and scale, holding a copy of its prototype's nodes that shares the
-  // prototype's geometry and materials; hidden when its id is among the invisible ids. The
-  // prototypes inside the instancer are drawn only through their instances.
+  // prototype's geometry and materials; hidden when its id is among the invisible ids, left out
+  // when it is among the inactive ids. The prototypes inside the instancer are drawn only through
+  // their instances.
   void expandInstancer(const StagePrim& instancer, sg::Node& node) {
     std::vector<std::shared_ptr<sg::Node>> templates;
     const std::vector<Path>* targets = instancer.relationship("prototypes");
@@ -119,13 +164,17 @@ class SceneBuilder {
     if (auto invisibleIds = readIntArray(instancer.value("invisibleIds"))) {
       invisible.insert(invisibleIds->begin(), invisibleIds->end());
     }
+    const std::set<std::int64_t> inactive(instancer.inactiveIds.begin(),
+                                          instancer.inactiveIds.end());
     std::vector<std::size_t> templateSizes;
     for (const auto& holder : templates) {
       templateSizes.push_back(holder->childNodes([](const sg::Node&) { return true; }).size());
     }
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t prototype = (*protoIndices)[i];
-      if (prototype < 0 || static_cast<std::size_t>(prototype) >= templates.size()) {
+      const std::int64_t id = ids ? (*ids)[i] : static_cast<std::int64_t>(i);
+      if (prototype < 0 || static_cast<std::size_t>(prototype) >= templates.size() ||
+          inactive.contains(id)) {
         continue;
       }
       instanceNodes_ += 1 + templateSizes[static_cast<std::size_t>(prototype)];
@@ -146,7 +195,6 @@ class SceneBuilder {
       }
       auto instance = sg::Node::make("instance_" + std::to_string(i));
       instance->setTransform(matrix);
-      const std::int64_t id = ids ? (*ids)[i] : static_cast<std::int64_t>(i);
       instance->setHidden(invisible.contains(id));
       for (const auto& child : templates[static_cast<std::size_t>(prototype)]->children()) {
         instance->addChild(child->clone());
@@ -167,6 +215,8 @@ class SceneBuilder {
     }
     if (prim.typeName == "Mesh") {
       attachMesh(prim, *node);
+    } else if (prim.typeName == "Points" || prim.typeName == "BasisCurves") {
+      attachPointsOrCurves(prim, *node);
     } else if (auto shape = convertShape(prim)) {
       const std::optional<Path> materialPath = boundMaterialPath(prim);
       std::shared_ptr<sg::Material> material =
@@ -192,6 +242,8 @@ class SceneBuilder {
     return path ? materials_.material(*path) : nullptr;
   }
 
+  // The path of that material. A material of MDL shaders alone counts as none: the prim is drawn
+  // with its display colour.
   std::optional<Path> boundMaterialPath(const StagePrim& prim) {
     for (Path path = prim.path; !path.isEmpty() && !path.isAbsoluteRoot(); path = path.parent()) {
       const StagePrim* holder = stage_.find(path);
@@ -201,7 +253,19 @@ class SceneBuilder {
       for (const char* name :
            {"material:binding", "material:binding:preview", "material:binding:full"}) {
         const std::vector<Path>* targets = holder->relationship(name);
-        if (targets != nullptr && !targets->empty() && materials_.material(targets->front())) {
+        if (targets == nullptr || targets->empty()) {
+          continue;
+        }
+        const StagePrim* target = stage_.find(targets->front());
+        if (target != nullptr && target->typeName == "Material" &&
+            hasOnlyMdlSurface(stage_, *target)) {
+          leftOut_.add("usd.material-unsupported", "MDL",
+                       "Materials of MDL shaders are not read; what they are bound to is drawn "
+                       "with its display colour",
+                       target->path.text());
+          return std::nullopt;
+        }
+        if (materials_.material(targets->front())) {
           return targets->front();
         }
       }
@@ -301,15 +365,11 @@ class SceneBuilder {
     std::optional<ConvertedMesh> mesh =
         convertMesh(prim, faceSets, st, material == nullptr, colors);
     if (!mesh) {
+      noteUndrawnPoints(prim);
       return;
     }
     if (!material) {
-      material = sg::Material::make();
-      material->lightingModel = sg::LightingModel::physicallyBased;
-      if (mesh->displayColor) {
-        material->diffuse.contents = mesh->displayColor->withAlpha(1.0);
-        material->transparency = mesh->displayColor->alpha;
-      }
+      material = displayColorMaterial(mesh->displayColor);
     }
     std::vector<std::shared_ptr<sg::Material>> elementMaterials;
     for (const auto& set : mesh->elementFaceSets) {
@@ -321,6 +381,21 @@ class SceneBuilder {
     }
     mesh->geometry->setMaterials(std::move(elementMaterials));
     node.setGeometry(mesh->geometry);
+  }
+
+  // Points and curves: their bound material, else their display colour.
+  void attachPointsOrCurves(const StagePrim& prim, sg::Node& node) {
+    std::shared_ptr<sg::Material> material = boundMaterial(prim);
+    std::optional<ConvertedPrimitives> converted =
+        prim.typeName == "Points" ? convertPoints(prim, material == nullptr)
+                                  : convertBasisCurves(prim, material == nullptr);
+    if (!converted) {
+      noteUndrawnPoints(prim);
+      return;
+    }
+    converted->geometry->setMaterials(
+        {material ? material : displayColorMaterial(converted->displayColor)});
+    node.setGeometry(converted->geometry);
   }
 
   static std::shared_ptr<sg::Camera> makeCamera(const StagePrim& prim) {
@@ -387,6 +462,7 @@ class SceneBuilder {
 
   const Stage& stage_;
   MaterialConverter& materials_;
+  ContentWarningTally& leftOut_;
   std::map<const sg::Material*, std::shared_ptr<sg::Material>> doubleSidedCopies_;
   // Prims drawn only as prototypes of an instancer that holds them.
   std::set<std::size_t> prototypes_;
@@ -396,8 +472,9 @@ class SceneBuilder {
 
 }  // namespace
 
-std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials) {
-  return SceneBuilder(stage, materials).build();
+std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
+                                        ContentWarningTally& leftOut) {
+  return SceneBuilder(stage, materials, leftOut).build();
 }
 
 }  // namespace orvanel::loaders::usd

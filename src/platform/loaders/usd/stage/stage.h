@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,10 @@ struct StagePrim {
   std::string typeName;
   Specifier specifier = Specifier::Over;
   bool active = true;
+  /// The strongest "kind" opinion ("component", "group", ...), or "".
+  std::string kind;
+  /// A point instancer's deactivated instance ids (the composed "inactiveIds" list).
+  std::vector<std::int64_t> inactiveIds;
   std::map<std::string, StageAttribute, std::less<>> attributes;
   /// Relationship targets in stage namespace, by relationship name.
   std::map<std::string, std::vector<Path>, std::less<>> relationships;

@@ -590,6 +590,7 @@ class Composer {
   void resolvePrim(StagePrim& prim, const std::vector<Site>& primSites) const {
     bool defFound = false;
     bool activeFound = false;
+    bool kindFound = false;
     std::vector<std::string> propertyNames;
     std::set<std::string, std::less<>> seen;
     for (const Site& site : primSites) {
@@ -609,6 +610,10 @@ class Composer {
         prim.active = *active;
         activeFound = true;
       }
+      if (const auto* kind = spec.fieldAs<Token>(fields::kKind); kind && !kindFound) {
+        prim.kind = kind->text;
+        kindFound = true;
+      }
       for (std::string& name : spec.tokenList(fields::kProperties)) {
         if (seen.insert(name).second) {
           propertyNames.push_back(std::move(name));
@@ -617,6 +622,16 @@ class Composer {
     }
     for (const std::string& name : propertyNames) {
       resolveProperty(prim, name, primSites);
+    }
+    // List edits apply from the weakest opinion to the strongest.
+    std::vector<SourcedItem<std::int64_t>> inactive;
+    for (auto site = primSites.rbegin(); site != primSites.rend(); ++site) {
+      if (const auto* op = site->spec->fieldAs<Int64ListOp>(fields::kInactiveIds)) {
+        applyListOp(inactive, *op, 0);
+      }
+    }
+    for (const auto& id : inactive) {
+      prim.inactiveIds.push_back(id.item);
     }
   }
 

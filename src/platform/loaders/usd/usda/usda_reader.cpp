@@ -392,6 +392,9 @@ class UsdaParser {
     } else if (key == "apiSchemas") {
       applyListOp(spec, fields::kApiSchemas, op,
                   readListItems<Token>([&] { return Token{s_.readString("an API schema name")}; }));
+    } else if (key == "inactiveIds") {
+      applyListOp(spec, fields::kInactiveIds, op,
+                  readListItems<std::int64_t>([&] { return s_.readInt64("an instance id"); }));
     } else if (op != ListOpKind::Explicit) {
       s_.failAt(keyOffset, "the metadata " + quote(key) + " is not a list that can be edited");
     } else if (key == "subLayers") {

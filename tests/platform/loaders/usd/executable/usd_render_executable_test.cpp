@@ -214,6 +214,35 @@ TEST_F(UsdRenderExecutableTest, ALayerWhoseStagedCopyWasReplacedIsNotOpened) {
             "took its place in the import directory); it was left out.\n");
 }
 
+TEST_F(UsdRenderExecutableTest, PointsAndCurvesAloneAreDrawnAndPrimsNotDrawnAreNamed) {
+  const stdfs::path model = write("sketch.usda", R"(#usda 1.0
+def Points "Dots"
+{
+    point3f[] points = [(0, 0, 0), (1, 1, 0)]
+    float[] widths = [0.2, 0.2]
+}
+def BasisCurves "Stroke"
+{
+    uniform token type = "linear"
+    int[] curveVertexCounts = [2]
+    point3f[] points = [(0, 1, 0), (1, 0, 0)]
+}
+def NurbsPatch "Patch" {}
+)");
+  const stdfs::path output = root() / "sketch.png";
+  const ExecutableRun result = run({model.string(), "--output", output.string()});
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_NE(result.standardError.find("orvanel-render: warning [usd.prim-unsupported]: NurbsPatch "
+                                      "prims are not drawn (1, at /Patch).\n"),
+            std::string::npos)
+      << result.standardError;
+  const auto drawn = testing::boundsOfPixelsUnlike(testing::readPng(output), kClear);
+  ASSERT_TRUE(drawn.has_value());
+  // Both dots and the stroke between them: the drawing spans the picture's middle.
+  EXPECT_GT(drawn->right - drawn->left, 100);
+  EXPECT_GT(drawn->bottom - drawn->top, 100);
+}
+
 TEST_F(UsdRenderExecutableTest, ListPartsRefusesUsdModelsAsOtherFormatsWithoutParts) {
   const stdfs::path model = write("post.usda", tallBox("Y", "(1, 1, 1)"));
   const ExecutableRun result = run({model.string(), "--list-parts"});
