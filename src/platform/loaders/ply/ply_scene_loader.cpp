@@ -172,12 +172,20 @@ class PlyReader {
       } else if (element.name == "face" && !facesRead_) {
         readFaces(element);
         facesRead_ = true;
+        hasFaceRecords_ = element.count > 0;
       } else {
         skipElement(element);
       }
     }
     auto scene = sg::Scene::make();
     if (arrays_.triangles.empty()) {
+      // Vertices without faces are a point cloud. A file without vertices, or whose faces all
+      // lack an area, has nothing to draw.
+      if (!hasFaceRecords_ && !arrays_.positions.empty()) {
+        arrays_.points = true;
+        scene->rootNode()->addChild(
+            detail::makeMeshNode(std::move(arrays_), {}, defaultMaterial()));
+      }
       return scene;
     }
     if (!hasNormals_) {
@@ -460,6 +468,7 @@ class PlyReader {
   bool hasNormals_ = false;
   bool verticesRead_ = false;
   bool facesRead_ = false;
+  bool hasFaceRecords_ = false;
 };
 
 }  // namespace
