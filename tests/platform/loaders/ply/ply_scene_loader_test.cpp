@@ -230,6 +230,9 @@ TEST(PlySceneLoaderTest, NormalsFacesAndOutcomes) {
        "property float z\nelement face 0\nproperty list uchar int vertex_indices\nend_header\n"
        "0 0 0\n1 1 1\n",
        Mesh{{0, 0, 0, 1, 1, 1}, {}, {}, {}, {}}},
+      {"nor does one whose vertices have no coordinates",
+       "ply\nformat ascii 1.0\nelement vertex 2\nproperty float nx\nend_header\n0\n1\n",
+       std::nullopt},
       {"a file without vertices has nothing to show",
        "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nproperty float y\n"
        "property float z\nend_header\n",
