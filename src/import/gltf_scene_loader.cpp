@@ -334,7 +334,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   } catch (const std::exception& error) {
     // The reader throws the standard library's errors for some malformed files (a GLB buffer
     // of byteLength 0 reads element 0 of an empty array with at()).
-    throw GLTFSceneLoaderError::loadFailed(model, error.what());
+    throw GLTFSceneLoaderError::loadFailed(
+        model, std::string("The glTF reader stopped on malformed data (") + error.what() + ").");
   }
   bytes.clear();
   bytes.shrink_to_fit();

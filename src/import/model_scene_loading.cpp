@@ -168,8 +168,13 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
   std::optional<loaders::SceneFileLoad> own = loaders::tryLoadObjScene(modelFile);
   loaders::SceneFileLoad load =
       own ? std::move(*own) : assimpScene(modelFile, options, /*objFile=*/true);
-  SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene);
-  SceneKitOBJMaterialNormalization::apply(prepared, *load.scene);
+  // Textures of drawn materials that were not found or could not be used: warnings, so that a
+  // picture drawn without them says why (and a user learns to pass --asset-dir).
+  const auto report = [&](std::vector<loaders::TextureNotice> notices) {
+    load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
+  };
+  report(SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene));
+  report(SceneKitOBJMaterialNormalization::apply(prepared, *load.scene));
   return load;
 }
 

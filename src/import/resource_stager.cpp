@@ -11,11 +11,13 @@
 #include "import/detail/folder_walk.h"
 #include "import/detail/natural_name_order.h"
 #include "import/gltf_resource_uri.h"
+#include "import/gltf_scene_loader_error.h"
 #include "import/model_import_error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
 #include "platform/fs/path_components.h"
+#include "platform/json/json_error.h"
 #include "platform/json/json_parser.h"
 #include "platform/process/process_cancellation.h"
 
@@ -380,7 +382,13 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
                                        const std::vector<std::filesystem::path>& searchFolders,
                                        std::vector<ModelLoadDiagnostic>& diagnostics) {
   const std::string text = fs::readRegularFile(model, kMaximumManifestByteCount);
-  const nlohmann::json manifest = json::parseJson(text, kMaximumManifestByteCount);
+  nlohmann::json manifest;
+  try {
+    manifest = json::parseJson(text, kMaximumManifestByteCount);
+  } catch (const json::JsonError& error) {
+    // The parser's sentence alone names neither the file nor its format.
+    throw GLTFSceneLoaderError::loadFailed(model, error.description());
+  }
   if (!manifest.is_object()) {
     throw ModelImportError::invalidGLTFManifest(model);
   }

@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
+#include "import/gltf_scene_loader_error.h"
 #include "import/model_import_error.h"
 #include "import/model_import_service.h"
 #include "platform/fs/file_error.h"
-#include "platform/json/json_error.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -128,7 +128,16 @@ TEST_F(GltfResourceStagingTest, EveryUriIsCheckedBeforeAnythingIsCopied) {
 
 TEST_F(GltfResourceStagingTest, ManifestShapes) {
   EXPECT_THROW(import("[1, 2]"), ModelImportError);
-  EXPECT_THROW(import("{\"buffers\": "), json::JsonError);
+  try {
+    import("{\"buffers\": ");
+    ADD_FAILURE() << "a manifest that is not JSON was staged";
+  } catch (const GLTFSceneLoaderError& error) {
+    // The parser's sentence names neither the file nor its format; the failure does.
+    EXPECT_EQ(error.description().find("model.gltf could not be loaded as glTF: Parse error at "
+                                       "line 1, column 13: "),
+              0u)
+        << error.description();
+  }
   // Members that are not arrays of objects contribute nothing.
   const ImportedModel imported =
       import(R"({"images": {"uri": "a.png"}, "buffers": [{"uri": "b.bin"}, "c.bin"]})");

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_load_error.h"
 #include "platform/scene/node.h"
@@ -158,6 +162,49 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   EXPECT_EQ(layers.diagnostics[1].message,
             "The layer broken.usda that scene.usda names could not be read (it is neither USDA "
             "text, a USDC file nor a USDZ package); it was left out.");
+}
+
+TEST(ModelSceneLoadingTest, ObjTexturesThatCannotBeUsedAreNamedInWarnings) {
+  // Two drawn materials: one names textures that are nowhere (one written with Windows
+  // separators), the other one that is no image. A material no face uses names a missing
+  // texture too, and a found texture replaces a missing one of the same map: neither warns.
+  testing::TemporaryTestDirectory directory;
+  directory.writeFile("model/broken.png", "not an image");
+  directory.writeFile("model/found.png", "not looked at: the material is not drawn");
+  directory.writeFile("model/box.mtl",
+                      "newmtl Missing\n"
+                      "map_Kd .\\textures\\missing.png\n"
+                      "map_Ks gone.png\n"
+                      "map_Ka ambient.png\n"  // a map the scene never draws
+                      "newmtl Broken\n"
+                      "map_Kd nowhere.png\n"
+                      "map_Kd broken.png\n"
+                      "newmtl Unused\n"
+                      "map_Kd unused.png\n");
+  const auto file = directory.writeFile("model/box.obj",
+                                        testing::objBoxes({{"A", {0, 0, 0}, {1, 1, 1}, "Missing"},
+                                                           {"B", {2, 0, 0}, {3, 1, 1}, "Broken"}},
+                                                          "box.mtl"));
+  const ModelSceneLoadResult result = loadModelScene(file, ModelFormat::obj, {});
+  std::vector<std::string> named;
+  for (const ModelLoadDiagnostic& diagnostic : result.diagnostics) {
+    EXPECT_EQ(diagnostic.code, "scene.texture-unavailable");
+    EXPECT_EQ(diagnostic.severity, ModelDiagnosticSeverity::warning);
+    ASSERT_TRUE(diagnostic.resourcePath);
+    EXPECT_EQ(
+        diagnostic.message.find("The texture " + *diagnostic.resourcePath + " could not be used: "),
+        0u);
+    named.push_back(*diagnostic.resourcePath);
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named,
+            (std::vector<std::string>{".\\textures\\missing.png", "broken.png", "gone.png"}));
+  for (const ModelLoadDiagnostic& diagnostic : result.diagnostics) {
+    if (diagnostic.resourcePath == "gone.png") {
+      // Says where to put it.
+      EXPECT_NE(diagnostic.message.find("--asset-dir"), std::string::npos) << diagnostic.message;
+    }
+  }
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "import/detail/gltf_accessor_reader.h"
 #include "import/detail/gltf_conversion_error.h"
 #include "import/detail/gltf_material_converter.h"
+#include "import/detail/gltf_skin_influences.h"
 #include "import/detail/tiny_gltf_config.h"
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/geometry.h"
+#include "platform/scene/linear_blend_skinning.h"
 #include "platform/scene/node.h"
 #include "platform/scene/node_metadata.h"
 
@@ -305,17 +307,18 @@ class SceneBuilder {
   }
 
   // The sources of one primitive's attributes (or of one morph target), all with `vertexCount`
-  // vectors.
+  // vectors. `what` names the attribute in messages.
   std::shared_ptr<sg::GeometrySource> source(int accessor, GeometrySemantic semantic,
-                                             std::size_t vertexCount, int setIndex = 0) const {
-    const int components = accessors_.components(accessor);
-    if (components > 4 || accessors_.count(accessor) != vertexCount) {
-      throw GltfConversionError("A glTF vertex attribute does not match its primitive.");
-    }
-    return sg::GeometrySource::make(semantic, components, accessors_.floats(accessor), setIndex);
+                                             std::size_t vertexCount, const std::string& what,
+                                             int setIndex = 0) const {
+    accessors_.checkVertexAttribute(accessor, vertexCount, what, 1, 4);
+    return sg::GeometrySource::make(semantic, accessors_.components(accessor),
+                                    accessors_.floats(accessor), setIndex);
   }
 
+  // `where` names the primitive in messages ("glTF mesh 2 primitive 0").
   std::shared_ptr<sg::Geometry> geometry(const tinygltf::Primitive& primitive,
+                                         const std::string& where,
                                          std::shared_ptr<sg::Morpher>& morpher,
                                          const std::vector<double>& weights) {
     const auto position = primitive.attributes.find("POSITION");
@@ -324,25 +327,30 @@ class SceneBuilder {
     }
     const std::size_t vertexCount = accessors_.count(position->second);
     if (vertexCount > std::numeric_limits<std::uint32_t>::max()) {
-      throw GltfConversionError("A glTF primitive has too many vertices.");
+      throw GltfConversionError(where + " has " + std::to_string(vertexCount) +
+                                " vertices, more than can be indexed.");
     }
+    const auto attribute = [&](const std::string& name) { return where + " attribute " + name; };
     std::vector<std::shared_ptr<sg::GeometrySource>> sources{
-        source(position->second, GeometrySemantic::vertex, vertexCount)};
+        source(position->second, GeometrySemantic::vertex, vertexCount, attribute("POSITION"))};
     for (const auto& [name, accessor] : primitive.attributes) {
       if (name == "NORMAL") {
-        sources.push_back(source(accessor, GeometrySemantic::normal, vertexCount));
+        sources.push_back(source(accessor, GeometrySemantic::normal, vertexCount, attribute(name)));
       } else if (name == "TANGENT") {
-        sources.push_back(source(accessor, GeometrySemantic::tangent, vertexCount));
+        sources.push_back(
+            source(accessor, GeometrySemantic::tangent, vertexCount, attribute(name)));
       } else if (name.starts_with("TEXCOORD_")) {
-        sources.push_back(
-            source(accessor, GeometrySemantic::texcoord, vertexCount, std::atoi(name.c_str() + 9)));
+        sources.push_back(source(accessor, GeometrySemantic::texcoord, vertexCount, attribute(name),
+                                 std::atoi(name.c_str() + 9)));
       } else if (name.starts_with("COLOR_")) {
-        sources.push_back(
-            source(accessor, GeometrySemantic::color, vertexCount, std::atoi(name.c_str() + 6)));
+        sources.push_back(source(accessor, GeometrySemantic::color, vertexCount, attribute(name),
+                                 std::atoi(name.c_str() + 6)));
       } else if (name == "JOINTS_0") {
-        sources.push_back(source(accessor, GeometrySemantic::boneIndices, vertexCount));
+        sources.push_back(
+            source(accessor, GeometrySemantic::boneIndices, vertexCount, attribute(name)));
       } else if (name == "WEIGHTS_0") {
-        sources.push_back(source(accessor, GeometrySemantic::boneWeights, vertexCount));
+        sources.push_back(
+            source(accessor, GeometrySemantic::boneWeights, vertexCount, attribute(name)));
       }
     }
 
@@ -351,7 +359,10 @@ class SceneBuilder {
       indices = accessors_.indices(primitive.indices);
       for (std::uint32_t index : indices) {
         if (index >= vertexCount) {
-          throw GltfConversionError("A glTF primitive index is past its vertices.");
+          throw GltfConversionError(where + " names vertex " + std::to_string(index) +
+                                    " in its indices (accessor " +
+                                    std::to_string(primitive.indices) + "), but it has " +
+                                    std::to_string(vertexCount) + " vertices.");
         }
       }
     } else {
@@ -362,7 +373,8 @@ class SceneBuilder {
     }
     std::optional<Element> element = elementFor(primitive.mode, std::move(indices));
     if (!element) {
-      throw GltfConversionError("A glTF primitive has an unknown mode.");
+      throw GltfConversionError(where + " has the unknown mode " + std::to_string(primitive.mode) +
+                                ".");
     }
     auto geometry = sg::Geometry::make(
         sources, {sg::GeometryElement::make(element->type, std::move(element->indices))});
@@ -370,15 +382,17 @@ class SceneBuilder {
 
     if (!primitive.targets.empty()) {
       morpher = sg::Morpher::make();
-      for (const auto& target : primitive.targets) {
+      for (std::size_t t = 0; t < primitive.targets.size(); ++t) {
         std::vector<std::shared_ptr<sg::GeometrySource>> deltas;
-        for (const auto& [name, accessor] : target) {
+        for (const auto& [name, accessor] : primitive.targets[t]) {
+          const std::string what = where + " morph target " + std::to_string(t) + " " + name;
           if (name == "POSITION") {
-            deltas.insert(deltas.begin(), source(accessor, GeometrySemantic::vertex, vertexCount));
+            deltas.insert(deltas.begin(),
+                          source(accessor, GeometrySemantic::vertex, vertexCount, what));
           } else if (name == "NORMAL") {
-            deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount));
+            deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount, what));
           } else if (name == "TANGENT") {
-            deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount));
+            deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount, what));
           }
         }
         morpher->targets.push_back(sg::Geometry::make(std::move(deltas), {}));
@@ -394,29 +408,38 @@ class SceneBuilder {
   void attachMesh(sg::Node& node, const tinygltf::Node& source) {
     const tinygltf::Mesh& mesh = model_.meshes[static_cast<std::size_t>(source.mesh)];
     const std::vector<double>& weights = source.weights.empty() ? mesh.weights : source.weights;
-    std::vector<std::pair<std::shared_ptr<sg::Geometry>, std::shared_ptr<sg::Morpher>>> parts;
-    for (const tinygltf::Primitive& primitive : mesh.primitives) {
-      checkProcessCancellation();
+    struct Part {
+      std::shared_ptr<sg::Geometry> geometry;
       std::shared_ptr<sg::Morpher> morpher;
-      if (auto geometry = this->geometry(primitive, morpher, weights)) {
+      const tinygltf::Primitive* primitive;
+      std::string where;
+    };
+    std::vector<Part> parts;
+    for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
+      checkProcessCancellation();
+      const tinygltf::Primitive& primitive = mesh.primitives[p];
+      const std::string where =
+          "glTF mesh " + std::to_string(source.mesh) + " primitive " + std::to_string(p);
+      std::shared_ptr<sg::Morpher> morpher;
+      if (auto geometry = this->geometry(primitive, where, morpher, weights)) {
         if (!mesh.name.empty()) {
           geometry->name = mesh.name;
         }
-        parts.emplace_back(std::move(geometry), std::move(morpher));
+        parts.push_back({std::move(geometry), std::move(morpher), &primitive, where});
       }
     }
-    std::vector<sg::Node*>& geometryNodes = geometryNodes_[&node];
+    std::vector<GeometryNode>& geometryNodes = geometryNodes_[&node];
     if (parts.size() == 1) {
-      node.setGeometry(parts.front().first);
-      node.setMorpher(parts.front().second);
-      geometryNodes.push_back(&node);
+      node.setGeometry(parts.front().geometry);
+      node.setMorpher(parts.front().morpher);
+      geometryNodes.push_back({&node, parts.front().primitive, parts.front().where});
       return;
     }
-    for (auto& [geometry, morpher] : parts) {
-      auto child = sg::Node::make(geometry);
-      child->setMorpher(morpher);
+    for (Part& part : parts) {
+      auto child = sg::Node::make(part.geometry);
+      child->setMorpher(part.morpher);
       node.addChild(child);
-      geometryNodes.push_back(child.get());
+      geometryNodes.push_back({child.get(), part.primitive, part.where});
     }
   }
 
@@ -469,8 +492,28 @@ class SceneBuilder {
         }
       }
     }
-    for (sg::Node* geometryNode : geometryNodes_[nodes_[static_cast<std::size_t>(index)].get()]) {
-      geometryNode->setSkinner(skinner);
+
+    // The rest pose: each joint's world transform times its inverse bind matrix (the identity
+    // where the skin gives none). The skinned mesh node's own transform does not place the
+    // mesh; the skin does.
+    std::vector<glm::dmat4> jointMatrices;
+    for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+      const std::shared_ptr<sg::Node> joint = nodeAt(skin.joints[j]);
+      const glm::dmat4 world = joint ? joint->worldTransform() : glm::dmat4(1.0);
+      jointMatrices.push_back(j < skinner->boneInverseBindTransforms.size()
+                                  ? world * skinner->boneInverseBindTransforms[j]
+                                  : world);
+    }
+    for (const GeometryNode& geometryNode :
+         geometryNodes_[nodes_[static_cast<std::size_t>(index)].get()]) {
+      sg::Node& drawn = *geometryNode.node;
+      drawn.setSkinner(skinner);
+      const sg::SkinInfluences influences = gltfSkinInfluences(
+          accessors_, *geometryNode.primitive, geometryNode.where, drawn.geometry()->vertexCount(),
+          skin.joints.size(),
+          "skin " + std::to_string(source.skin) + " of glTF node " + std::to_string(index));
+      drawn.setGeometry(
+          sg::skinnedGeometry(drawn.geometry(), influences, jointMatrices, drawn.worldTransform()));
     }
   }
 
@@ -506,7 +549,13 @@ class SceneBuilder {
   GltfAccessorReader accessors_;
   GltfMaterialConverter materials_;
   std::vector<std::shared_ptr<sg::Node>> nodes_;
-  std::map<sg::Node*, std::vector<sg::Node*>> geometryNodes_;
+  // The nodes that draw a glTF node's mesh, each with the primitive it draws.
+  struct GeometryNode {
+    sg::Node* node;
+    const tinygltf::Primitive* primitive;
+    std::string where;  // the primitive, as messages name it
+  };
+  std::map<sg::Node*, std::vector<GeometryNode>> geometryNodes_;
 };
 
 }  // namespace
