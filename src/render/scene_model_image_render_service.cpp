@@ -1,15 +1,10 @@
 #include "render/scene_model_image_render_service.h"
 
-#include <unistd.h>
-#include <csignal>
-
 #include <string>
 
 #include "import/model_scene_loading.h"
 #include "parts/part_listing.h"
 #include "platform/fs/atomic_file_writer.h"
-#include "platform/fs/file_error.h"
-#include "platform/fs/write_all.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "render/contact_sheet_render_service.h"
@@ -59,14 +54,11 @@ void writeOutputFile(const std::filesystem::path& output, const std::vector<std:
 
 }  // namespace
 
-void SceneModelImageRenderService::writeDiagnostics(
-    const std::vector<ModelLoadDiagnostic>& diagnostics) {
+void SceneModelImageRenderService::appendDiagnostics(
+    const std::vector<ModelLoadDiagnostic>& diagnostics, std::string& text) {
   for (const ModelLoadDiagnostic& diagnostic : diagnostics) {
-    try {
-      fs::writeAll(STDERR_FILENO, diagnostic.printedLine() + "\n", "standard error");
-    } catch (const fs::FileError&) {
-      // A closed standard error never ends the request.
-    }
+    text += diagnostic.printedLine();
+    text += '\n';
   }
 }
 
@@ -102,7 +94,8 @@ void SceneModelImageRenderService::applyCameraOverride(SceneController& controll
       codable(position), codable(glm::vec3(scratch->eulerAngles())), codable(target), fieldOfView});
 }
 
-void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
+void SceneModelImageRenderService::render(const ModelRenderRequest& request,
+                                          RenderConsoleText& console) {
   // Removed when this function returns or throws, after the output has been written.
   const ImportDirectory importDirectory = ImportDirectory::create();
   const ImportedModel imported = importService_.importModel(
@@ -110,7 +103,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());
-  writeDiagnostics(imported.diagnostics);
+  appendDiagnostics(imported.diagnostics, console.loadDiagnostics);
   // Staging and the readers stop at their own cancellation points; these cover the steps
   // between them, so a signal at any stage ends the run before anything is written.
   const RenderCancellation cancellation;
@@ -120,17 +113,15 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
   controller.installScene(
       loadModelScene(imported.modelURL, imported.format, assetDirectories, imported.staging),
       imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL);
-  writeDiagnostics(controller.diagnostics());
+  appendDiagnostics(controller.diagnostics(), console.loadDiagnostics);
   const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL, &cancellation);
 
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
-    const std::string bytes =
+    std::string bytes =
         listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
             .canonicalJSONData();
-    // A reader that goes away must give an error, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
     cancellation.check();
-    fs::writeAll(STDOUT_FILENO, bytes, "standard output");
+    console.standardOutput = std::move(bytes);
     return;
   }
 
