@@ -11,6 +11,7 @@
 #include "render/explicit_pose_renderer.h"
 #include "render/import_directory.h"
 #include "render/model_render_error.h"
+#include "render/render_size_limit.h"
 #include "render/single_view_snapshot.h"
 #include "scene/camera_orientation_solver.h"
 #include "scene/posable_model_instances.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr double kSingleViewPadding = 1.22;
 constexpr float kOrientationEpsilon = 1e-6f;
-constexpr std::int64_t kMaximumSide = 8192;
-constexpr std::int64_t kMaximumPixels = 16'777'216;
 
 CodableVector3 codable(const glm::vec3& v) {
   return {v.x, v.y, v.z};
@@ -153,8 +152,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
     configuration.fieldOfView = request.fieldOfView;
     png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false);
   } else {
-    if (request.width < 1 || request.height < 1 || request.width > kMaximumSide ||
-        request.height > kMaximumSide || request.width * request.height > kMaximumPixels) {
+    if (!fitsRenderSizeLimit(request.width, request.height)) {
       throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
     }
     chooseSingleViewCamera(controller, request);
