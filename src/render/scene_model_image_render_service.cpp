@@ -108,10 +108,13 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
   const RenderCancellation cancellation;
   cancellation.check();
 
+  // The request's display options and the capture mode (no selection frame) are given up front,
+  // so the scene's surface mode and overlays are built once.
   SceneController controller;
   controller.installScene(
       loadModelScene(imported.modelURL, imported.format, assetDirectories, imported.staging),
-      imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL);
+      imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL,
+      SceneDisplaySettings{request.options, false});
   appendDiagnostics(controller.diagnostics(), console.loadDiagnostics);
   const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL, &cancellation);
 
@@ -124,10 +127,6 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
     return;
   }
 
-  controller.setCurrentOptions(request.options);
-  controller.setIncludesSelectionOverlayForCurrentOptions(false);
-  controller.applySurfaceMode(request.options.surfaceMode);
-  controller.rebuildViewportOverlays();
   applyBackground(request.background, *controller.scene());
 
   gpu::OffscreenRenderer renderer(rendererOptions_);
