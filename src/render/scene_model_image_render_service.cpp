@@ -121,9 +121,11 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
       loadModelScene(imported.modelURL, imported.format, assetDirectories, imported.staging),
       imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL);
   writeDiagnostics(controller.diagnostics());
-  const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL, &cancellation);
 
+  // Only the parts list and pose documents read the model's hash; single views and contact
+  // sheets never hash the model.
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
+    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelURL, &cancellation);
     const std::string bytes =
         listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
             .canonicalJSONData();
@@ -142,6 +144,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
 
   gpu::OffscreenRenderer renderer(rendererOptions_);
   if (request.explicitPoseDocument) {
+    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelURL, &cancellation);
     request.explicitPoseDocument->validate(modelSHA256);
     renderExplicitPoses(*request.explicitPoseDocument, modelSHA256, imported.format, controller,
                         request, renderer);
