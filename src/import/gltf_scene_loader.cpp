@@ -18,6 +18,7 @@
 #include "platform/fs/large_file_bytes.h"
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_error.h"
+#include "platform/memory/page_release.h"
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/node.h"
 
@@ -230,6 +231,29 @@ void vetManifest(const nlohmann::json& manifest) {
   }
 }
 
+// Gives back the pages of a GLB file's bytes that no geometry source of `scene` reads in place
+// (the manifest, the indices and images, which were copied or decoded, and whatever else).
+void releaseUnreadFileBytes(std::span<const std::uint8_t> file, sg::Scene& scene) {
+  std::vector<std::span<const std::uint8_t>> read;
+  const auto addSources = [&](const sg::Geometry& geometry) {
+    for (const auto& source : geometry.sources()) {
+      const std::span<const float> data = source->data();
+      read.emplace_back(reinterpret_cast<const std::uint8_t*>(data.data()), data.size_bytes());
+    }
+  };
+  scene.rootNode()->enumerateHierarchy([&](sg::Node& node, bool&) {
+    if (node.geometry()) {
+      addSources(*node.geometry());
+    }
+    if (node.morpher()) {
+      for (const auto& target : node.morpher()->targets) {
+        addSources(*target);
+      }
+    }
+  });
+  memory::releasePagesOutside(file, std::move(read));
+}
+
 }  // namespace
 
 const std::set<std::string>& GLTFSceneLoader::unsupportedPluginExtensions() {
@@ -349,8 +373,11 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   }
   // Only geometry read in place keeps the file's bytes from here on.
   detail::GltfBufferBytes bufferBytes;
+  std::weak_ptr<const std::uint8_t[]> inPlaceBytes;
+  const std::span<const std::uint8_t> fileBytes = data();
   if (glbInput) {
     bufferBytes = {bytes.data, std::move(glbInput->buffers)};
+    inPlaceBytes = bytes.data;
     glbInput.reset();
   }
   bytes = {};
@@ -367,6 +394,9 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
+  }
+  if (const auto stillRead = inPlaceBytes.lock()) {
+    releaseUnreadFileBytes(fileBytes, *scene);
   }
   const auto& children = scene->rootNode()->children();
   if (std::none_of(children.begin(), children.end(),
