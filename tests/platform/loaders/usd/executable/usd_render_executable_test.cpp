@@ -190,7 +190,12 @@ TEST_F(UsdRenderExecutableTest, LayersBeyondTheModelsFolderComeFromTheAssetDirec
     }
     const ExecutableRun result = run(arguments);
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, c.standardError);
+    // A stage left with nothing to draw says so after naming the missing layer.
+    EXPECT_EQ(result.standardError,
+              c.standardError + (c.drawn ? ""
+                                         : "orvanel-render: warning [usd.nothing-drawn]: The "
+                                           "stage holds no geometry that is drawn: the "
+                                           "picture is empty.\n"));
     EXPECT_EQ(testing::boundsOfPixelsUnlike(testing::readPng(output), kClear).has_value(), c.drawn);
   }
 }
@@ -211,7 +216,9 @@ TEST_F(UsdRenderExecutableTest, ALayerWhoseStagedCopyWasReplacedIsNotOpened) {
   EXPECT_EQ(result.standardError,
             "orvanel-render: warning [usd.layer-unavailable]: The layer part.usda that "
             "scene.usda names could not be read (a file of the same path from another folder "
-            "took its place in the import directory); it was left out.\n");
+            "took its place in the import directory); it was left out.\n"
+            "orvanel-render: warning [usd.nothing-drawn]: The stage holds no geometry that is "
+            "drawn: the picture is empty.\n");
 }
 
 TEST_F(UsdRenderExecutableTest, PointsAndCurvesAloneAreDrawnAndPrimsNotDrawnAreNamed) {
