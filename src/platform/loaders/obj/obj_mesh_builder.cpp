@@ -25,14 +25,6 @@ bool sameBits(const float* a, const float* b, std::size_t count) {
   return std::memcmp(a, b, count * sizeof(float)) == 0;
 }
 
-std::size_t numbersHash(std::uint32_t position, std::uint32_t texcoord, std::uint32_t normal) {
-  std::uint64_t value = (std::uint64_t{position} * 0x9e3779b97f4a7c15ull) ^
-                        (std::uint64_t{texcoord} * 0xc2b2ae3d27d4eb4full) ^
-                        (std::uint64_t{normal} * 0x165667b19e3779f9ull);
-  value ^= value >> 32;
-  return static_cast<std::size_t>(value * 0xd6e8feb86659fd93ull >> 16);
-}
-
 }  // namespace
 
 std::size_t ObjMeshBuilder::hash(const float* position, const float* normal,
@@ -72,49 +64,25 @@ void ObjMeshBuilder::grow() {
   }
 }
 
-void ObjMeshBuilder::growNumbered() {
-  memory::assignLarge(numberedSlots_, std::max<std::size_t>(numberedSlots_.size() * 2, 1024),
-                      kEmpty);
-  const std::size_t mask = numberedSlots_.size() - 1;
-  for (std::size_t index = 0; index < numbered_.size(); ++index) {
-    const NumberedCorner& corner = numbered_[index];
-    std::size_t slot = numbersHash(corner.position, corner.texcoord, corner.normal) & mask;
-    while (numberedSlots_[slot] != kEmpty) {
-      slot = (slot + 1) & mask;
-    }
-    numberedSlots_[slot] = static_cast<std::uint32_t>(index);
-  }
-}
-
 std::uint32_t ObjMeshBuilder::addCorner(const ObjCornerNumbers& numbers, const float* position,
                                         const float* normal, const float* texcoord) {
   // Numbers beyond 32 bits (never in a file of sensible size) are only compared by value.
   if (std::max({numbers.position, numbers.texcoord, numbers.normal}) >= kEmpty) {
     return addCornerByValue(position, normal, texcoord);
   }
-  const auto positionNumber = static_cast<std::uint32_t>(numbers.position);
   const auto texcoordNumber = static_cast<std::uint32_t>(withTexcoords_ ? numbers.texcoord : 0);
   const auto normalNumber = static_cast<std::uint32_t>(numbers.normal);
-  if ((numbered_.size() + 1) * 2 > numberedSlots_.size()) {
-    growNumbered();
+  if (numbers.position >= latestCorners_.size()) {
+    memory::reserveGrowing(latestCorners_, numbers.position + 1 - latestCorners_.size());
+    latestCorners_.resize(numbers.position + 1, NumberedCorner{0, 0, kEmpty});
   }
-  const std::size_t mask = numberedSlots_.size() - 1;
-  for (std::size_t slot = numbersHash(positionNumber, texcoordNumber, normalNumber) & mask;;
-       slot = (slot + 1) & mask) {
-    const std::uint32_t entry = numberedSlots_[slot];
-    if (entry == kEmpty) {
-      const std::uint32_t vertex = addCornerByValue(position, normal, texcoord);
-      numberedSlots_[slot] = static_cast<std::uint32_t>(numbered_.size());
-      memory::reserveGrowing(numbered_, 1);
-      numbered_.push_back({positionNumber, texcoordNumber, normalNumber, vertex});
-      return vertex;
-    }
-    const NumberedCorner& seen = numbered_[entry];
-    if (seen.position == positionNumber && seen.texcoord == texcoordNumber &&
-        seen.normal == normalNumber) {
-      return seen.vertex;
-    }
+  NumberedCorner& latest = latestCorners_[numbers.position];
+  if (latest.vertex != kEmpty && latest.texcoord == texcoordNumber &&
+      latest.normal == normalNumber) {
+    return latest.vertex;
   }
+  latest = {texcoordNumber, normalNumber, addCornerByValue(position, normal, texcoord)};
+  return latest.vertex;
 }
 
 std::uint32_t ObjMeshBuilder::addCornerByValue(const float* position, const float* normal,

@@ -20,9 +20,9 @@ struct ObjCornerNumbers {
 /// becomes a vertex unless an earlier corner of the mesh has the same position, normal and
 /// texture coordinate bit for bit, in which case the corner reuses that vertex. Vertices keep
 /// the order of their first corner, as when every corner is made a vertex and equal vertices
-/// are joined afterwards. A corner whose numbers an earlier corner of the mesh had is given that
-/// corner's vertex at once (equal numbers name equal values); only a corner with new numbers is
-/// compared by value.
+/// are joined afterwards. A corner whose numbers are those of the latest earlier corner at the same
+/// position number is given that corner's vertex at once (equal numbers name equal values), with
+/// no hashing and in the file's own order of positions; only other corners are compared by value.
 class ObjMeshBuilder {
  public:
   /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none.
@@ -60,9 +60,8 @@ class ObjMeshBuilder {
   std::vector<std::uint32_t>& triangles() { return triangles_; }
 
  private:
-  // A corner's numbers and the vertex they were given.
+  // The latest corner at a position number: its other numbers and the vertex they were given.
   struct NumberedCorner {
-    std::uint32_t position;
     std::uint32_t texcoord;
     std::uint32_t normal;
     std::uint32_t vertex;
@@ -73,7 +72,6 @@ class ObjMeshBuilder {
   bool equal(std::uint32_t vertex, const float* position, const float* normal,
              const float* texcoord) const;
   void grow();
-  void growNumbered();
 
   bool withTexcoords_;
   std::vector<float> positions_;
@@ -84,10 +82,8 @@ class ObjMeshBuilder {
   std::vector<std::uint32_t> triangles_;
   // Open addressing, probed linearly, kept at most half full: vertex numbers or kEmpty.
   std::vector<std::uint32_t> slots_;
-  // Every distinct corner numbering seen, and an open-addressing table of indices into it
-  // (probed linearly, kept at most half full).
-  std::vector<NumberedCorner> numbered_;
-  std::vector<std::uint32_t> numberedSlots_;
+  // By position number (grown as corners name higher ones); vertex kEmpty where none yet.
+  std::vector<NumberedCorner> latestCorners_;
 };
 
 }  // namespace orvanel::loaders::detail
