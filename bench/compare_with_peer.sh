@@ -3,9 +3,10 @@
 # same software rasteriser under Xvfb) on closed UV spheres of 1,000,000 and 4,000,000 triangles
 # in GLB, binary FBX, binary STL, binary PLY and OBJ: wall time, processor time (user + system,
 # all threads) and peak memory (maximum resident set size, GNU time) of one 1024 x 1024 view, and
-# of our contact-6 sheet. Each case runs REPEAT times (default 3); medians are printed, with
-# our/peer ratios, contact-6/single ratios and 4M/1M growth. On a loaded machine wall times
-# scatter; processor times and the ratios of one run are steadier.
+# of our contact-6 sheet. Each case first runs every program once as a warm-up, then REPEAT
+# rounds (default 3) in which the programs take turns; medians are printed, with our/peer
+# ratios, contact-6/single ratios and 4M/1M growth. Taking turns keeps the ratios steady on a
+# machine whose load changes; the wall times themselves still follow the load.
 #
 #   bench/compare_with_peer.sh [path/to/orvanel-render]     (default: build-rel/src/orvanel-render)
 #
@@ -69,44 +70,66 @@ done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# run_case NAME COMMAND...: prints "NAME median-seconds median-KiB median-cpu-seconds", or
-# "NAME failed".
-run_case() {
-  local name="$1"; shift
-  local times=() memories=() cpus=()
-  for _ in $(seq "$repeat"); do
-    rm -rf "$work/out" && mkdir -p "$work/out"
-    if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
-       [ -z "$(ls "$work/out")" ]; then
-      echo "$name failed: $(tail -n 3 "$work/stderr.txt" | tr '\n' ' ')" >&2
-      echo "$name failed"
-      return 0
-    fi
-    read -r seconds kib user system < "$work/time.txt"
-    times+=("$seconds")
-    memories+=("$kib")
-    cpus+=("$(awk "BEGIN { print $user + $system }")")
-  done
-  echo "$name $(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${memories[@]}" | median)" \
-    "$(printf '%s\n' "${cpus[@]}" | median)"
+# command_of KIND FORMAT SIZE: sets `command` to one program's run on one case (KIND:
+# ours-single, ours-contact6, before-single, before-contact6, peer-single).
+command_of() {
+  local model="$models/sphere-$3.$2" single=(--output "$work/out/a.png" --width 1024 --height 1024)
+  case "$1" in
+    ours-single) command=("$executable" "$model" "${single[@]}") ;;
+    ours-contact6) command=("$executable" "$model" "${single[@]}" --layout contact-6) ;;
+    before-single) command=("$BEFORE" "$model" "${single[@]}") ;;
+    before-contact6) command=("$BEFORE" "$model" "${single[@]}" --layout contact-6) ;;
+    peer-single) command=(env DISPLAY="$display" f3d "$model" --output "$work/out/a.png"
+      --resolution 1024,1024) ;;
+  esac
 }
 
+# measure KIND FORMAT SIZE: one timed run; appends "seconds KiB cpu-seconds" to the case's
+# samples, or marks the case failed.
+measure() {
+  local samples="$work/samples/$1 $2 $3" command
+  command_of "$@"
+  rm -rf "$work/out" && mkdir -p "$work/out"
+  if ! /usr/bin/time -f "%e %M %U %S" -o "$work/time.txt" "${command[@]}" >/dev/null \
+       2>"$work/stderr.txt" || [ -z "$(ls "$work/out")" ]; then
+    echo "$1 $2 $3 failed: $(tail -n 3 "$work/stderr.txt" | tr '\n' ' ')" >&2
+    touch "$samples.failed"
+    return 0
+  fi
+  read -r seconds kib user system < "$work/time.txt"
+  echo "$seconds $kib $(awk "BEGIN { print $user + $system }")" >> "$samples"
+}
+
+kinds=(ours-single ours-contact6)
+[ -n "${BEFORE:-}" ] && kinds+=(before-single before-contact6)
+kinds+=(peer-single)
+
+# Per case: one warm-up run of every program (not counted, it fills the page cache and the
+# shader caches), then REPEAT rounds in which the programs take turns, so that a change in the
+# machine's load falls on all of them alike; medians of the rounds.
+mkdir -p "$work/samples"
 results="$work/results.txt"
 for size in $sizes; do
   for format in $formats; do
-    model="$models/sphere-$size.$format"
-    run_case "ours-single $format $size" "$executable" "$model" --output "$work/out/a.png" \
-      --width 1024 --height 1024 | tee -a "$results"
-    run_case "ours-contact6 $format $size" "$executable" "$model" --output "$work/out/a.png" \
-      --width 1024 --height 1024 --layout contact-6 | tee -a "$results"
-    if [ -n "${BEFORE:-}" ]; then
-      run_case "before-single $format $size" "$BEFORE" "$model" --output "$work/out/a.png" \
-        --width 1024 --height 1024 | tee -a "$results"
-      run_case "before-contact6 $format $size" "$BEFORE" "$model" --output "$work/out/a.png" \
-        --width 1024 --height 1024 --layout contact-6 | tee -a "$results"
-    fi
-    DISPLAY="$display" run_case "peer-single $format $size" f3d "$model" \
-      --output "$work/out/a.png" --resolution 1024,1024 | tee -a "$results"
+    for kind in "${kinds[@]}"; do
+      command_of "$kind" "$format" "$size"
+      "${command[@]}" >/dev/null 2>&1 || true
+    done
+    for _ in $(seq "$repeat"); do
+      for kind in "${kinds[@]}"; do
+        measure "$kind" "$format" "$size"
+      done
+    done
+    for kind in "${kinds[@]}"; do
+      samples="$work/samples/$kind $format $size"
+      if [ -e "$samples.failed" ] || [ ! -s "$samples" ]; then
+        echo "$kind $format $size failed" | tee -a "$results"
+        continue
+      fi
+      echo "$kind $format $size $(cut -d' ' -f1 "$samples" | median)" \
+        "$(cut -d' ' -f2 "$samples" | median) $(cut -d' ' -f3 "$samples" | median)" |
+        tee -a "$results"
+    done
   done
 done
 

@@ -71,7 +71,8 @@ std::vector<ModelLoadDiagnostic> setUpRigidArticulation(
   }
   std::string modelSHA256;
   try {
-    modelSHA256 = sha256OfFile(request.modelURL);
+    modelSHA256 = request.fileHashes != nullptr ? request.fileHashes->sha256(request.modelURL)
+                                                : sha256OfFile(request.modelURL);
   } catch (const Error&) {
     keepPersisted(request, state);
     return one(Severity::warning, "articulation.model-hash", format,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "articulation/rigid_articulation_state.h"
+#include "import/model_file_sha256.h"
 #include "parts/scene_part_runtime.h"
 #include "types/model_format.h"
 #include "types/model_info.h"
@@ -31,6 +32,8 @@ struct RigidArticulationSetupRequest {
   /// Where the import staged a producer's report for this model, if it did. Only there is a
   /// report looked for; without one the hinge comes from inference alone.
   std::optional<std::filesystem::path> articulationReportURL;
+  /// The run's model hashes, so the file is hashed once whoever asks; null hashes afresh.
+  FileSHA256Cache* fileHashes = nullptr;
 };
 
 /// Settles at most one rigid hinge of a freshly loaded FBX or GLB model instance and returns

@@ -5,6 +5,7 @@
 #include <new>
 #include <span>
 
+#include "import/detail/glb_container_split.h"
 #include "import/detail/gltf_confined_file_access.h"
 #include "import/detail/gltf_conversion_error.h"
 #include "import/detail/gltf_scene_converter.h"
@@ -14,9 +15,10 @@
 #include "import/gltf_scene_loader_error.h"
 #include "import/model_import_error.h"
 #include "import/texture_file_loader.h"
-#include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/large_file_bytes.h"
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_error.h"
+#include "platform/memory/page_release.h"
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/node.h"
 
@@ -229,6 +231,29 @@ void vetManifest(const nlohmann::json& manifest) {
   }
 }
 
+// Gives back the pages of a GLB file's bytes that no geometry source of `scene` reads in place
+// (the manifest, the indices and images, which were copied or decoded, and whatever else).
+void releaseUnreadFileBytes(std::span<const std::uint8_t> file, sg::Scene& scene) {
+  std::vector<std::span<const std::uint8_t>> read;
+  const auto addSources = [&](const sg::Geometry& geometry) {
+    for (const auto& source : geometry.sources()) {
+      const std::span<const float> data = source->data();
+      read.emplace_back(reinterpret_cast<const std::uint8_t*>(data.data()), data.size_bytes());
+    }
+  };
+  scene.rootNode()->enumerateHierarchy([&](sg::Node& node, bool&) {
+    if (node.geometry()) {
+      addSources(*node.geometry());
+    }
+    if (node.morpher()) {
+      for (const auto& target : node.morpher()->targets) {
+        addSources(*target);
+      }
+    }
+  });
+  memory::releasePagesOutside(file, std::move(read));
+}
+
 }  // namespace
 
 const std::set<std::string>& GLTFSceneLoader::unsupportedPluginExtensions() {
@@ -258,14 +283,12 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
   // 1. Preflight: the GLB container's chunk table, the manifest, glTF 1.0.
-  std::string bytes;
+  fs::LargeFileBytes bytes;
   nlohmann::json manifest;
   GLTFManifestPreflight::Inspection inspection;
-  const auto data = [&] {
-    return std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  };
+  const auto data = [&] { return bytes.bytes(); };
   try {
-    bytes = fs::readRegularFile(model, GLTFManifestPreflight::kMaximumModelByteCount);
+    bytes = fs::readLargeRegularFile(model, GLTFManifestPreflight::kMaximumModelByteCount);
     if (format == ModelFormat::glb && isGlbVersion1(data())) {
       throw GLTFSceneLoaderError::unsupportedVersion(model);
     }
@@ -285,7 +308,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   // The preflight checked every chunk against the container's length; bytes past it are not
   // part of the model and are never handed on.
   const std::size_t modelByteCount =
-      format == ModelFormat::glb ? *GLTFManifestPreflight::uint32(data(), 8) : bytes.size();
+      format == ModelFormat::glb ? *GLTFManifestPreflight::uint32(data(), 8) : bytes.size;
 
   // 2. Required extensions: those nothing renders, and (beyond them) those the conversion does
   // not honour.
@@ -304,8 +327,14 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
       assetDirectories.empty() ? model.parent_path() : assetDirectories.front();
   tinygltf::Model document;
   ImageDecoding decoding;
+  // A GLB's geometry is read where it lies in the file's bytes; the reader gets a container
+  // without it.
+  std::optional<detail::GlbReaderInput> glbInput;
   try {
     vetManifest(manifest);
+    if (format == ModelFormat::glb) {
+      glbInput = detail::glbReaderInput(data().first(modelByteCount), manifest);
+    }
     const detail::GltfConfinedFileAccess files(resourceFolder);
     tinygltf::TinyGLTF loader;
     files.install(loader);
@@ -313,12 +342,17 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     std::string error;
     std::string warning;
     const std::string base = std::filesystem::absolute(resourceFolder).lexically_normal().string();
+    const auto* text = reinterpret_cast<const char*>(data().data());
     const bool loaded =
-        format == ModelFormat::glb
+        glbInput ? loader.LoadBinaryFromMemory(
+                       &document, &error, &warning,
+                       reinterpret_cast<const unsigned char*>(glbInput->container.data()),
+                       static_cast<unsigned int>(glbInput->container.size()), base)
+        : format == ModelFormat::glb
             ? loader.LoadBinaryFromMemory(&document, &error, &warning, data().data(),
                                           static_cast<unsigned int>(modelByteCount), base)
-            : loader.LoadASCIIFromString(&document, &error, &warning, bytes.data(),
-                                         static_cast<unsigned int>(bytes.size()), base);
+            : loader.LoadASCIIFromString(&document, &error, &warning, text,
+                                         static_cast<unsigned int>(bytes.size), base);
     checkProcessCancellation();
     if (!loaded) {
       throw GLTFSceneLoaderError::loadFailed(model, error.empty() ? warning : error);
@@ -337,21 +371,32 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     throw GLTFSceneLoaderError::loadFailed(
         model, std::string("The glTF reader stopped on malformed data (") + error.what() + ").");
   }
-  bytes.clear();
-  bytes.shrink_to_fit();
+  // Only geometry read in place keeps the file's bytes from here on.
+  detail::GltfBufferBytes bufferBytes;
+  std::weak_ptr<const std::uint8_t[]> inPlaceBytes;
+  const std::span<const std::uint8_t> fileBytes = data();
+  if (glbInput) {
+    bufferBytes = {bytes.data, std::move(glbInput->buffers)};
+    inPlaceBytes = bytes.data;
+    glbInput.reset();
+  }
+  bytes = {};
 
   // 4. Convert within the geometry budget, and insist on geometry.
   std::shared_ptr<sg::Scene> scene;
   try {
     scene = detail::convertGltfScene(document, manifest, resourceFolder,
                                      geometryBudget(modelByteCount, document),
-                                     std::move(decoding.images));
+                                     std::move(decoding.images), std::move(bufferBytes));
   } catch (const detail::GltfGeometryBudgetError& error) {
     throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
   } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
+  }
+  if (const auto stillRead = inPlaceBytes.lock()) {
+    releaseUnreadFileBytes(fileBytes, *scene);
   }
   const auto& children = scene->rootNode()->children();
   if (std::none_of(children.begin(), children.end(),

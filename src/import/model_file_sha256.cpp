@@ -73,4 +73,13 @@ std::string sha256OfFile(const std::filesystem::path& path,
   return lowercaseHexString(digest);
 }
 
+const std::string& FileSHA256Cache::sha256(const std::filesystem::path& path,
+                                           const RenderCancellation* cancellation) {
+  if (const auto found = digests_.find(path); found != digests_.end()) {
+    return found->second;
+  }
+  std::string digest = sha256OfFile(path, cancellation);
+  return digests_.emplace(path, std::move(digest)).first->second;
+}
+
 }  // namespace orvanel

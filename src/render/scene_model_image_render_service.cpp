@@ -116,9 +116,11 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
       imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL,
       SceneDisplaySettings{request.options, false});
   appendDiagnostics(controller.diagnostics(), console.loadDiagnostics);
-  const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL, &cancellation);
 
+  // Only the parts list and pose documents read the model's hash; single views and contact
+  // sheets never hash the model.
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
+    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelURL, &cancellation);
     std::string bytes =
         listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
             .canonicalJSONData();
@@ -131,6 +133,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
 
   gpu::OffscreenRenderer renderer(rendererOptions_);
   if (request.explicitPoseDocument) {
+    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelURL, &cancellation);
     request.explicitPoseDocument->validate(modelSHA256);
     renderExplicitPoses(*request.explicitPoseDocument, modelSHA256, imported.format, controller,
                         request, renderer);

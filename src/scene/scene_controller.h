@@ -14,6 +14,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "import/model_file_sha256.h"
 #include "import/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/analysis_overlays.h"
@@ -186,6 +187,11 @@ class SceneController {
                     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
                     const std::optional<std::filesystem::path>& articulationReportURL,
                     const SceneDisplaySettings& display);
+
+  /// The SHA-256 of a loaded model file, computed at most once per controller: the articulation
+  /// set-up and the callers share it. Throws fs::FileError or RenderCancelledError.
+  const std::string& modelFileSHA256(const std::filesystem::path& modelURL,
+                                     const RenderCancellation* cancellation = nullptr);
 
   /// Adds one model instance: loads its file by format, builds its root, statistics, part
   /// runtime and articulation, registers its entry and refreshes the aggregate state. Throws
@@ -432,6 +438,7 @@ class SceneController {
   bool includesSelectionOverlayForCurrentOptions_ = true;
   bool isSelectionOverlaySuppressedForCapture_ = false;
   bool isInteractionOverlaySuppressedForCapture_ = false;
+  FileSHA256Cache modelFileHashes_;
 };
 
 }  // namespace orvanel

@@ -45,8 +45,14 @@ std::vector<ModelLoadDiagnostic> SceneController::configureRigidArticulation(
                                         persistedDescriptor,
                                         blocksInference,
                                         rootNode,
-                                        articulationReportURL};
+                                        articulationReportURL,
+                                        &modelFileHashes_};
   return setUpRigidArticulation(request, runtime, articulation);
+}
+
+const std::string& SceneController::modelFileSHA256(const std::filesystem::path& modelURL,
+                                                    const RenderCancellation* cancellation) {
+  return modelFileHashes_.sha256(modelURL, cancellation);
 }
 
 }  // namespace orvanel

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "import/gltf_scene_loader_error.h"
+#include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "support/gltf_document_builder.h"
 #include "support/temporary_test_directory.h"
@@ -226,6 +229,60 @@ TEST_F(GltfSceneLoaderTest, UndecodableImageWarnsAndLeavesAnImageReference) {
   ASSERT_TRUE(material->diffuse.image());
   EXPECT_EQ(material->diffuse.image()->image, nullptr);
   EXPECT_EQ(material->diffuse.image()->sourcePath, (dir.path() / "broken.png").string());
+}
+
+// A GLB's large float accessors are read where they lie in the file and the reader is given the
+// container without them; the scene must be the one the same document gives as glTF, whose
+// buffer is decoded and copied: every float bit for bit, the indices, and an image stored in the
+// buffer between the geometry's arrays.
+TEST_F(GltfSceneLoaderTest, GlbGeometryReadInPlaceEqualsTheCopiedDocument) {
+  constexpr std::size_t kVertices = 9000;  // positions of over 64 KiB
+  std::vector<float> positions;
+  std::vector<float> texcoords;
+  std::vector<std::uint16_t> indices;
+  for (std::size_t i = 0; i < kVertices; ++i) {
+    const float f = static_cast<float>(i);
+    positions.insert(positions.end(), {f * 0.001f, i % 7 == 0 ? -0.0f : 1.0f / (f + 1.0f), -f});
+    texcoords.insert(texcoords.end(), {f / kVertices, 1.0f - f / kVertices});
+  }
+  for (std::size_t i = 0; i < kVertices; ++i) {
+    indices.push_back(static_cast<std::uint16_t>(i));
+  }
+  image::RgbaImage pixels(3, 1);
+  pixels.pixel(2, 0)[0] = 200;
+  pixels.pixel(2, 0)[3] = 255;
+
+  GltfDocumentBuilder builder;
+  const int position = builder.addFloats(positions, "VEC3");
+  const int index = builder.addIndices(indices);
+  builder.addEmbeddedImage(image::encodePng(pixels), "image/png");
+  const int texcoord = builder.addFloats(texcoords, "VEC2");  // after the image
+  builder.manifest()["materials"] =
+      nlohmann::json::array({{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}});
+  const int mesh = builder.addMesh(position, index, 4, 0, {{"TEXCOORD_0", texcoord}});
+  builder.setScene({builder.addNode({{"mesh", mesh}})});
+
+  const ModelSceneLoadResult inPlace = load("big.glb", builder.glb());
+  const ModelSceneLoadResult copied = load("big.gltf", builder.gltfWithDataUri());
+  const sg::Geometry& a = *inPlace.scene->rootNode()->children()[0]->geometry();
+  const sg::Geometry& b = *copied.scene->rootNode()->children()[0]->geometry();
+  ASSERT_EQ(a.sources().size(), 2u);
+  ASSERT_EQ(a.sources().size(), b.sources().size());
+  for (std::size_t s = 0; s < a.sources().size(); ++s) {
+    const std::span<const float> x = a.sources()[s]->data();
+    const std::span<const float> y = b.sources()[s]->data();
+    ASSERT_EQ(x.size(), y.size());
+    EXPECT_EQ(std::memcmp(x.data(), y.data(), x.size_bytes()), 0) << "source " << s;
+  }
+  EXPECT_EQ(a.sources()[0]->data()[7 * 3 + 1], -0.0f);
+  EXPECT_TRUE(std::signbit(a.sources()[0]->data()[7 * 3 + 1]));
+  const std::span<const std::uint32_t> elementIndices = a.elements()[0]->indices();
+  EXPECT_TRUE(std::equal(elementIndices.begin(), elementIndices.end(),
+                         b.elements()[0]->indices().begin(), b.elements()[0]->indices().end()));
+  const auto& texture = a.materials()[0]->diffuse.image();
+  ASSERT_TRUE(texture && texture->image);
+  EXPECT_EQ(texture->image->pixel(2, 0)[0], 200);
+  EXPECT_TRUE(inPlace.diagnostics.empty());
 }
 
 TEST_F(GltfSceneLoaderTest, GltfOneIsRefusedByName) {

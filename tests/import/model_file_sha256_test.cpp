@@ -76,5 +76,21 @@ TEST(ModelFileSha256Test, RefusesMissingFilesLinksAndFifos) {
   EXPECT_THROW(sha256OfFile(dir.path() / "pipe.glb"), fs::FileError);
 }
 
+// The cache hashes a file once: a later request gives the kept digest even though the bytes
+// changed, while a failed request keeps nothing and the next one hashes the file it then finds.
+TEST(ModelFileSha256Test, CacheHashesOnceAndKeepsNoFailure) {
+  TemporaryTestDirectory dir;
+  const auto path = dir.path() / "m.glb";
+  FileSHA256Cache cache;
+  EXPECT_THROW(cache.sha256(path), fs::FileError);
+
+  dir.writeFile("m.glb", "abc");
+  const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  EXPECT_EQ(cache.sha256(path), abc);
+  dir.writeFile("m.glb", "changed");
+  EXPECT_EQ(cache.sha256(path), abc);
+  EXPECT_NE(sha256OfFile(path), abc);
+}
+
 }  // namespace
 }  // namespace orvanel

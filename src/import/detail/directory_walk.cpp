@@ -20,6 +20,8 @@ namespace {
 using fs::FileError;
 
 constexpr std::size_t kCopyBufferSize = 256 * 1024;
+// The most one copy_file_range call is asked to copy, so cancellation is checked between calls.
+constexpr std::size_t kKernelCopyBytes = std::size_t{16} << 20;
 
 fs::PathKind kindOf(mode_t mode) {
   if (S_ISLNK(mode)) {
@@ -45,6 +47,27 @@ void writeAll(int fd, const char* data, std::size_t size, const std::filesystem:
     }
     data += written;
     size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Copies from the offset of `source` to its end into `destination` inside the kernel
+// (copy_file_range), without passing the bytes through this process; the file system may even
+// share the blocks. Stops early, with both offsets where the copy reached, when the kernel cannot
+// copy between these files or copies nothing more (some file systems answer 0 before the end):
+// the caller's read and write loop then copies whatever is left.
+void copyInKernel(int source, int destination) {
+  for (;;) {
+    checkProcessCancellation();
+    const ssize_t count =
+        ::copy_file_range(source, nullptr, destination, nullptr, kKernelCopyBytes, 0);
+    if (count > 0) {
+      continue;
+    }
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    // A real read or write failure shows again in the read and write loop, which reports it.
+    return;
   }
 }
 
@@ -191,6 +214,7 @@ ResourceCopy copyRegularFileAt(int sourceDirectory, const std::string& name,
   }
   // A copy that fails part-way is removed: a partial file is never left to be read as staged.
   try {
+    copyInKernel(source.get(), destination.get());
     std::vector<char> buffer(kCopyBufferSize);
     for (;;) {
       checkProcessCancellation();

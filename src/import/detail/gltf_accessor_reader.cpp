@@ -1,15 +1,23 @@
 #include "import/detail/gltf_accessor_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "import/detail/gltf_conversion_error.h"
 #include "import/detail/tiny_gltf_config.h"
+#include "platform/memory/huge_page_advice.h"
 
 namespace orvanel::detail {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "glTF floats are read in place");
+
+// Accessors smaller than this are copied: reading them in place would keep a model file's
+// bytes alive for little gain.
+constexpr std::size_t kSmallestInPlaceBytes = std::size_t{64} << 10;
 
 [[noreturn]] void fail(const std::string& what) {
   throw GltfConversionError(what);
@@ -100,8 +108,10 @@ struct Span {
   std::size_t stride = 0;
 };
 
-Span viewSpan(const tinygltf::Model& model, int viewIndex, std::size_t offset, std::size_t count,
-              std::size_t elementSize, std::size_t declaredStride, const std::string& what) {
+template <typename BufferData>
+Span viewSpan(const tinygltf::Model& model, const BufferData& bufferData, int viewIndex,
+              std::size_t offset, std::size_t count, std::size_t elementSize,
+              std::size_t declaredStride, const std::string& what) {
   if (viewIndex < 0 || static_cast<std::size_t>(viewIndex) >= model.bufferViews.size()) {
     fail(what + " refers to a missing buffer view.");
   }
@@ -109,8 +119,7 @@ Span viewSpan(const tinygltf::Model& model, int viewIndex, std::size_t offset, s
   if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size()) {
     fail(what + " refers to a missing buffer.");
   }
-  const std::vector<unsigned char>& data =
-      model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::span<const std::uint8_t> data = bufferData(static_cast<std::size_t>(view.buffer));
   if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
     fail(what + " uses a buffer view that lies outside its buffer.");
   }
@@ -176,6 +185,14 @@ std::size_t elementBytes(int type, int size) {
 
 }  // namespace
 
+std::span<const std::uint8_t> GltfAccessorReader::bufferData(std::size_t index) const {
+  if (index < bufferBytes_.buffers.size() && bufferBytes_.buffers[index]) {
+    return *bufferBytes_.buffers[index];
+  }
+  const std::vector<unsigned char>& data = model_.buffers[index].data;
+  return {data.data(), data.size()};
+}
+
 void GltfAccessorReader::charge(std::uint64_t count, std::uint64_t bytesPerElement) const {
   const unsigned __int128 bytes = static_cast<unsigned __int128>(count) * bytesPerElement;
   if (bytes > budgetBytes_ - spentBytes_) {
@@ -197,6 +214,7 @@ int GltfAccessorReader::components(int accessor) const {
 }
 
 std::vector<float> GltfAccessorReader::floats(int index) const {
+  const auto bytes = [this](std::size_t buffer) { return bufferData(buffer); };
   const tinygltf::Accessor& accessor = accessorAt(model_, index);
   const int n = components(index);
   const int size = componentSize(accessor.componentType);
@@ -213,15 +231,16 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
         static_cast<std::size_t>(accessor.bufferView) < model_.bufferViews.size()
             ? model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride
             : 0;
-    const Span span = viewSpan(model_, accessor.bufferView, accessor.byteOffset, accessor.count,
-                               elementSize, declaredStride, what);
+    const Span span = viewSpan(model_, bytes, accessor.bufferView, accessor.byteOffset,
+                               accessor.count, elementSize, declaredStride, what);
     charge(accessor.count, elementFloatBytes);
-    values.resize(accessor.count * static_cast<std::size_t>(n));
+    // Filled in order into fresh storage: never zero-filled first.
+    memory::reserveLarge(values, accessor.count * static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < accessor.count; ++i) {
       const std::uint8_t* element = span.first + i * span.stride;
       for (int c = 0; c < n; ++c) {
-        values[i * n + c] = componentValue(element + componentOffset(accessor.type, size, c),
-                                           accessor.componentType, accessor.normalized);
+        values.push_back(componentValue(element + componentOffset(accessor.type, size, c),
+                                        accessor.componentType, accessor.normalized));
       }
     }
   } else {
@@ -241,10 +260,11 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
         sparse.indices.byteOffset < 0 || sparse.values.byteOffset < 0) {
       fail(what + " has invalid sparse indices.");
     }
-    const Span indexSpan = viewSpan(
-        model_, sparse.indices.bufferView, static_cast<std::size_t>(sparse.indices.byteOffset),
-        sparseCount, static_cast<std::size_t>(indexSize), 0, what + " (sparse indices)");
-    const Span valueSpan = viewSpan(model_, sparse.values.bufferView,
+    const Span indexSpan =
+        viewSpan(model_, bytes, sparse.indices.bufferView,
+                 static_cast<std::size_t>(sparse.indices.byteOffset), sparseCount,
+                 static_cast<std::size_t>(indexSize), 0, what + " (sparse indices)");
+    const Span valueSpan = viewSpan(model_, bytes, sparse.values.bufferView,
                                     static_cast<std::size_t>(sparse.values.byteOffset), sparseCount,
                                     elementSize, 0, what + " (sparse values)");
     for (std::size_t i = 0; i < sparseCount; ++i) {
@@ -282,6 +302,7 @@ void GltfAccessorReader::checkVertexAttribute(int accessor, std::size_t vertexCo
 }
 
 std::vector<std::uint32_t> GltfAccessorReader::indices(int index) const {
+  const auto bytes = [this](std::size_t buffer) { return bufferData(buffer); };
   const tinygltf::Accessor& accessor = accessorAt(model_, index);
   const std::string what = "glTF index accessor " + std::to_string(index);
   if (accessor.type != TINYGLTF_TYPE_SCALAR ||
@@ -303,15 +324,50 @@ std::vector<std::uint32_t> GltfAccessorReader::indices(int index) const {
       static_cast<std::size_t>(accessor.bufferView) < model_.bufferViews.size()
           ? model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride
           : 0;
-  const Span span = viewSpan(model_, accessor.bufferView, accessor.byteOffset, accessor.count,
-                             static_cast<std::size_t>(size), declaredStride, what);
+  const Span span = viewSpan(model_, bytes, accessor.bufferView, accessor.byteOffset,
+                             accessor.count, static_cast<std::size_t>(size), declaredStride, what);
   charge(accessor.count, sizeof(std::uint32_t));
-  std::vector<std::uint32_t> result(accessor.count);
+  std::vector<std::uint32_t> result;
+  memory::reserveLarge(result, accessor.count);
   for (std::size_t i = 0; i < accessor.count; ++i) {
-    result[i] = static_cast<std::uint32_t>(
-        integerValue(span.first + i * span.stride, accessor.componentType));
+    result.push_back(static_cast<std::uint32_t>(
+        integerValue(span.first + i * span.stride, accessor.componentType)));
   }
   return result;
+}
+
+std::shared_ptr<sg::GeometrySource> GltfAccessorReader::source(int index,
+                                                               sg::GeometrySemantic semantic,
+                                                               int setIndex) const {
+  const auto bytes = [this](std::size_t buffer) { return bufferData(buffer); };
+  const tinygltf::Accessor& accessor = accessorAt(model_, index);
+  const int n = components(index);
+  const auto floatCount = accessor.count * static_cast<std::size_t>(n);
+  const bool listed =
+      accessor.bufferView >= 0 &&
+      static_cast<std::size_t>(accessor.bufferView) < model_.bufferViews.size() && [&] {
+        const int buffer = model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].buffer;
+        return buffer >= 0 && static_cast<std::size_t>(buffer) < bufferBytes_.buffers.size() &&
+               bufferBytes_.buffers[static_cast<std::size_t>(buffer)].has_value();
+      }();
+  if (bufferBytes_.owner && listed && accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
+      !accessor.sparse.isSparse && accessor.type != TINYGLTF_TYPE_MAT2 && n >= 1 && n <= 4 &&
+      floatCount * sizeof(float) >= kSmallestInPlaceBytes) {
+    const std::size_t elementSize = static_cast<std::size_t>(n) * sizeof(float);
+    const std::size_t declaredStride =
+        model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride;
+    const Span span =
+        viewSpan(model_, bytes, accessor.bufferView, accessor.byteOffset, accessor.count,
+                 elementSize, declaredStride, "glTF accessor " + std::to_string(index));
+    if (span.stride == elementSize &&
+        reinterpret_cast<std::uintptr_t>(span.first) % alignof(float) == 0) {
+      charge(accessor.count, elementSize);
+      return std::make_shared<sg::GeometrySource>(
+          semantic, n, bufferBytes_.owner,
+          std::span(reinterpret_cast<const float*>(span.first), floatCount), setIndex);
+    }
+  }
+  return sg::GeometrySource::make(semantic, n, floats(index), setIndex);
 }
 
 }  // namespace orvanel::detail

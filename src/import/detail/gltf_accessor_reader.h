@@ -2,14 +2,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/scene/geometry_source.h"
 
 namespace tinygltf {
 class Model;
 }
 
 namespace orvanel::detail {
+
+/// Buffers of a document whose bytes the reader takes from memory the loader holds (a GLB's
+/// binary chunk) rather than from the document: entry i, when present, stands for buffer i's
+/// data. `owner` keeps that memory alive; geometry sources read in place share it.
+struct GltfBufferBytes {
+  std::shared_ptr<const void> owner;
+  std::vector<std::optional<std::span<const std::uint8_t>>> buffers;
+};
 
 /// Reads glTF accessors into plain arrays, checking every byte against its buffer: strides,
 /// offsets, counts and sparse substitutions. Throws GltfConversionError for anything that does
@@ -19,8 +32,9 @@ namespace orvanel::detail {
 /// before it allocates.
 class GltfAccessorReader {
  public:
-  explicit GltfAccessorReader(const tinygltf::Model& model, std::uint64_t byteBudget = UINT64_MAX)
-      : model_(model), budgetBytes_(byteBudget) {}
+  explicit GltfAccessorReader(const tinygltf::Model& model, std::uint64_t byteBudget = UINT64_MAX,
+                              GltfBufferBytes bufferBytes = {})
+      : model_(model), budgetBytes_(byteBudget), bufferBytes_(std::move(bufferBytes)) {}
 
   /// The number of elements of the accessor.
   std::size_t count(int accessor) const;
@@ -32,6 +46,12 @@ class GltfAccessorReader {
   /// normalised. Sparse values replace the base values; an accessor without a buffer view reads
   /// as zeros before that.
   std::vector<float> floats(int accessor) const;
+
+  /// The accessor as a geometry source of `semantic` and `setIndex`, holding what `floats`
+  /// reads. Tightly packed 32-bit floats of a large accessor in a buffer of `GltfBufferBytes`
+  /// are read where they lie, without a copy; the budget is charged the same either way.
+  std::shared_ptr<sg::GeometrySource> source(int accessor, sg::GeometrySemantic semantic,
+                                             int setIndex) const;
 
   /// The elements of a scalar accessor of unsigned integers (indices).
   std::vector<std::uint32_t> indices(int accessor) const;
@@ -47,8 +67,12 @@ class GltfAccessorReader {
   // Counts `count` elements of `bytesPerElement` against the budget.
   void charge(std::uint64_t count, std::uint64_t bytesPerElement) const;
 
+  // The bytes of buffer `index`: from `bufferBytes_` when listed there, else the document's.
+  std::span<const std::uint8_t> bufferData(std::size_t index) const;
+
   const tinygltf::Model& model_;
   std::uint64_t budgetBytes_;
+  GltfBufferBytes bufferBytes_;
   mutable std::uint64_t spentBytes_ = 0;
 };
 

@@ -106,10 +106,11 @@ class SceneBuilder {
  public:
   SceneBuilder(const tinygltf::Model& model, const nlohmann::json& manifest,
                const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-               std::vector<std::shared_ptr<const image::RgbaImage>> images)
+               std::vector<std::shared_ptr<const image::RgbaImage>> images,
+               GltfBufferBytes bufferBytes)
       : model_(model),
         manifest_(manifest),
-        accessors_(model, geometryBudgetBytes),
+        accessors_(model, geometryBudgetBytes, std::move(bufferBytes)),
         materials_(model, manifest, resourceFolder, std::move(images)),
         nodes_(model.nodes.size()) {}
 
@@ -312,8 +313,7 @@ class SceneBuilder {
                                              std::size_t vertexCount, const std::string& what,
                                              int setIndex = 0) const {
     accessors_.checkVertexAttribute(accessor, vertexCount, what, 1, 4);
-    return sg::GeometrySource::make(semantic, accessors_.components(accessor),
-                                    accessors_.floats(accessor), setIndex);
+    return accessors_.source(accessor, semantic, setIndex);
   }
 
   // `where` names the primitive in messages ("glTF mesh 2 primitive 0").
@@ -563,8 +563,9 @@ class SceneBuilder {
 std::shared_ptr<sg::Scene> convertGltfScene(
     const tinygltf::Model& model, const nlohmann::json& manifest,
     const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images) {
-  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images))
+    std::vector<std::shared_ptr<const image::RgbaImage>> images, GltfBufferBytes bufferBytes) {
+  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images),
+                      std::move(bufferBytes))
       .build();
 }
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "import/detail/gltf_accessor_reader.h"
 #include "platform/image/rgba_image.h"
 #include "platform/scene/scene.h"
 
@@ -29,13 +30,14 @@ namespace orvanel::detail {
 ///   matrices, and the mesh drawn where the skin puts it at the joints' transforms, its own node's
 ///   transform ignored), morph targets (morpher with target geometries and weights) and each
 ///   animation registered once, on the node its first channel targets, with its duration.
-/// `images` are the document's decoded images by image index (null where none was decoded).
+/// `images` are the document's decoded images by image index (null where none was decoded);
+/// `bufferBytes` names buffers whose bytes lie outside the document (see GltfBufferBytes).
 /// Throws GltfConversionError for data that does not fit its buffers or references (naming the
 /// mesh, primitive, attribute or accessor at fault; a weighted joint a skin lacks among them), and
 /// GltfGeometryBudgetError when the accessors read would take more than `geometryBudgetBytes`.
 std::shared_ptr<sg::Scene> convertGltfScene(
     const tinygltf::Model& model, const nlohmann::json& manifest,
     const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images);
+    std::vector<std::shared_ptr<const image::RgbaImage>> images, GltfBufferBytes bufferBytes = {});
 
 }  // namespace orvanel::detail

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/memory/huge_page_advice.h"
+
 namespace orvanel::fbx {
 
 namespace {
@@ -72,15 +74,18 @@ void storedElements(const PackedArray& packed, Stored* out) {
 template <typename Out, typename Stored>
 std::vector<Out> unpackAs(const PackedArray& packed) {
   if constexpr (std::is_same_v<Out, Stored>) {
-    std::vector<Stored> elements(packed.count);
+    std::vector<Stored> elements;
+    memory::reserveLarge(elements, packed.count);
+    elements.resize(packed.count);
     storedElements(packed, elements.data());
     return elements;
   } else {
     // A scratch buffer left uninitialised: the stored elements overwrite it whole.
     const std::unique_ptr<Stored[]> elements(new Stored[packed.count]);
+    memory::adviseHugePages(elements.get(), std::size_t{packed.count} * sizeof(Stored));
     storedElements(packed, elements.get());
     std::vector<Out> result;
-    result.reserve(packed.count);
+    memory::reserveLarge(result, packed.count);
     for (const Stored value : std::span<const Stored>(elements.get(), packed.count)) {
       if constexpr (std::is_same_v<Out, std::int64_t> && std::is_floating_point_v<Stored>) {
         result.push_back(saturatingInteger(value));

@@ -5,6 +5,7 @@
 #include "import/fbx/fbx_material_builder.h"
 #include "import/fbx/fbx_vertex_join.h"
 #include "import/fbx/mesh_processing.h"
+#include "platform/memory/huge_page_advice.h"
 
 #include <algorithm>
 
@@ -129,10 +130,26 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
       otherIndices.emplace_back(mesh.uvSets[set].uv.indices);
     }
   }
-  FbxCornerCache cache(positions.indices, positions.values.size(), std::move(otherIndices));
+  // When every attribute is given by control point (each index list is the positions' own), a
+  // corner's floats follow from its control point alone: each control point used becomes one
+  // vertex, in the order of its first corner, without joining by value.
+  const bool byControlPoint =
+      positions.values.size() < 0xffffffffu &&
+      std::all_of(otherIndices.begin(), otherIndices.end(), [&](const auto& indices) {
+        return std::equal(indices.begin(), indices.end(), positions.indices.begin(),
+                          positions.indices.end());
+      });
+  constexpr std::uint32_t kNoVertex = 0xffffffffu;
+  std::vector<std::uint32_t> pointVertices;
+  if (byControlPoint) {
+    memory::assignLarge(pointVertices, positions.values.size(), kNoVertex);
+    otherIndices.clear();
+  }
+  FbxCornerCache cache(byControlPoint ? std::span<const std::uint32_t>() : positions.indices,
+                       byControlPoint ? 0 : positions.values.size(), std::move(otherIndices));
   std::vector<std::vector<std::uint32_t>> slotIndices(slotCount);
   if (slotCount == 1) {
-    slotIndices[0].reserve(mesh.numTriangles * 3);
+    memory::reserveLarge(slotIndices[0], mesh.numTriangles * 3);
   }
   std::size_t cornersWritten = 0;
 
@@ -147,6 +164,12 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
     }
     for (std::size_t k = 0; k < 3 * triangles; ++k) {
       const std::uint32_t i = corners[k];
+      std::uint32_t* pointVertex = byControlPoint ? &pointVertices[positions.indices[i]] : nullptr;
+      if (pointVertex != nullptr && *pointVertex != kNoVertex) {
+        slotIndices[slot].push_back(*pointVertex);
+        ++cornersWritten;
+        continue;
+      }
       if (const std::optional<std::uint32_t> known = cache.find(i)) {
         slotIndices[slot].push_back(*known);
         ++cornersWritten;
@@ -199,6 +222,12 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
         }
         vertex[uvAt + 2 * set] = static_cast<float>(uv.x);
         vertex[uvAt + 2 * set + 1] = static_cast<float>(uv.y);
+      }
+      if (pointVertex != nullptr) {
+        *pointVertex = join.append(vertex);
+        slotIndices[slot].push_back(*pointVertex);
+        ++cornersWritten;
+        continue;
       }
       const std::uint32_t index = join.add(vertex);
       cache.remember(i, index);

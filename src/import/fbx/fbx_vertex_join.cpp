@@ -6,6 +6,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "platform/memory/huge_page_advice.h"
+
 namespace orvanel {
 
 namespace {
@@ -21,10 +23,9 @@ FbxVertexJoin::FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expect
     : widths_(std::move(widths)),
       stride_(std::accumulate(widths_.begin(), widths_.end(), std::size_t{0})),
       columns_(widths_.size()),
-      table_(tableSizeFor(expectedVertices), 0),
-      mask_(table_.size() - 1) {
+      expectedVertices_(expectedVertices) {
   for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
-    columns_[attribute].reserve(expectedVertices * widths_[attribute]);
+    memory::reserveLarge(columns_[attribute], expectedVertices * widths_[attribute]);
   }
 }
 
@@ -57,6 +58,10 @@ bool FbxVertexJoin::equals(std::size_t index, std::span<const float> vertex) con
 }
 
 std::uint32_t FbxVertexJoin::add(std::span<const float> vertex) {
+  if (table_.empty()) {
+    memory::assignLarge(table_, tableSizeFor(expectedVertices_), std::uint32_t{0});
+    mask_ = table_.size() - 1;
+  }
   std::size_t slot = hash(vertex) & mask_;
   while (table_[slot] != 0) {
     const std::size_t index = table_[slot] - 1;
@@ -65,26 +70,36 @@ std::uint32_t FbxVertexJoin::add(std::span<const float> vertex) {
     }
     slot = (slot + 1) & mask_;
   }
+  const std::uint32_t index = store(vertex);
+  table_[slot] = index + 1;
+  if (count_ * 2 > table_.size()) {
+    grow();
+  }
+  return index;
+}
+
+std::uint32_t FbxVertexJoin::append(std::span<const float> vertex) {
+  return store(vertex);
+}
+
+std::uint32_t FbxVertexJoin::store(std::span<const float> vertex) {
   const std::size_t index = count_;
   if (index >= 0xffffffffu) {
     throw std::length_error("too many vertices for 32-bit indices");
   }
   const float* next = vertex.data();
   for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
+    memory::reserveGrowing(columns_[attribute], widths_[attribute]);
     for (std::size_t i = 0; i < widths_[attribute]; ++i) {
       columns_[attribute].push_back(*next++);
     }
   }
   ++count_;
-  table_[slot] = static_cast<std::uint32_t>(index + 1);
-  if (count_ * 2 > table_.size()) {
-    grow();
-  }
   return static_cast<std::uint32_t>(index);
 }
 
 void FbxVertexJoin::grow() {
-  table_.assign(table_.size() * 2, 0);
+  memory::assignLarge(table_, table_.size() * 2, std::uint32_t{0});
   mask_ = table_.size() - 1;
   std::vector<float> vertex(stride_);
   for (std::size_t index = 0; index < count_; ++index) {

@@ -19,6 +19,9 @@ class FbxVertexJoin {
   /// The index of the vertex with exactly these floats (the sum of `widths` of them), added
   /// when new.
   std::uint32_t add(std::span<const float> vertex);
+  /// Adds the vertex without looking for an equal one and answers its index: for a caller that
+  /// knows its vertices apart already. A join takes its vertices either way, never both.
+  std::uint32_t append(std::span<const float> vertex);
 
   std::size_t vertexCount() const { return count_; }
   /// The floats of attribute `attribute` of every vertex, in vertex order; the join gives them
@@ -29,12 +32,15 @@ class FbxVertexJoin {
   static std::uint64_t hash(std::span<const float> vertex);
   bool equals(std::size_t index, std::span<const float> vertex) const;
   void grow();
+  std::uint32_t store(std::span<const float> vertex);
 
   std::vector<std::size_t> widths_;
   std::size_t stride_ = 0;
   std::size_t count_ = 0;
   std::vector<std::vector<float>> columns_;
-  std::vector<std::uint32_t> table_;  // vertex index + 1; 0 marks an empty slot
+  std::size_t expectedVertices_ = 0;
+  std::vector<std::uint32_t>
+      table_;  // vertex index + 1; 0 marks an empty slot; made at the first add
   std::size_t mask_ = 0;
 };
 

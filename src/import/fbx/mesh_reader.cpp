@@ -1,6 +1,7 @@
 #include "import/fbx/mesh_reader.h"
 
 #include "import/fbx/fbx_load_error.h"
+#include "platform/memory/huge_page_advice.h"
 
 #include <algorithm>
 #include <limits>
@@ -88,19 +89,22 @@ bool resolveIndices(const Record& layer, const char* indexName, std::size_t valu
     return clampIndex(table[std::min(element, table.size() - 1)], valueCount);
   };
   const std::size_t cornerCount = mesh.vertexIndices().size();
-  out.resize(cornerCount);
+  // Written corner by corner into fresh storage, not zero-filled first.
+  out.clear();
+  memory::reserveLarge(out, cornerCount);
   switch (mapping) {
     case Mapping::polygonVertex:
       for (std::size_t corner = 0; corner < cornerCount; ++corner) {
-        out[corner] = lookup(corner);
+        out.push_back(lookup(corner));
       }
       break;
     case Mapping::vertex:
       for (std::size_t corner = 0; corner < cornerCount; ++corner) {
-        out[corner] = lookup(mesh.vertexIndices()[corner]);
+        out.push_back(lookup(mesh.vertexIndices()[corner]));
       }
       break;
     case Mapping::polygon:
+      out.resize(cornerCount);
       for (std::size_t face = 0; face < mesh.faces.size(); ++face) {
         const std::uint32_t value = lookup(face);
         const Face& f = mesh.faces[face];
@@ -108,7 +112,7 @@ bool resolveIndices(const Record& layer, const char* indexName, std::size_t valu
       }
       break;
     case Mapping::allSame:
-      std::fill(out.begin(), out.end(), lookup(0));
+      out.assign(cornerCount, lookup(0));
       break;
     case Mapping::unsupported:
       return false;
@@ -131,6 +135,7 @@ VertexAttribute<glm::vec<N, double>> readLayer(const Record& layer, const char* 
                        "; the layer is ignored.");
     return attribute;
   }
+  memory::reserveLarge(attribute.values, values->arraySize() / N);
   attribute.values.resize(values->arraySize() / N);
   values->copyReals(reinterpret_cast<double*>(attribute.values.data()));
   if (!resolveIndices(layer, indexName, attribute.values.size(), mesh, attribute.indices)) {
@@ -184,6 +189,7 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
   std::vector<std::uint32_t>& cornerPoints = mesh.vertexPosition.indices;
   if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
     if (vertices->arraySize() % 3 == 0) {
+      memory::reserveLarge(controlPoints, vertices->arraySize() / 3);
       controlPoints.resize(vertices->arraySize() / 3);
       vertices->copyReals(reinterpret_cast<double*>(controlPoints.data()));
     } else {
@@ -199,6 +205,7 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
     if (polygons->arraySize() >= std::numeric_limits<std::uint32_t>::max()) {
       throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
     }
+    memory::reserveLarge(cornerPoints, polygons->arraySize());
     cornerPoints.resize(polygons->arraySize());
     static_assert(sizeof(std::int32_t) == sizeof(std::uint32_t));
     auto* stored = reinterpret_cast<std::int32_t*>(cornerPoints.data());

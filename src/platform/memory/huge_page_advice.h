@@ -20,6 +20,16 @@ void reserveLarge(std::vector<T>& vector, std::size_t count) {
   adviseHugePages(vector.data(), vector.capacity() * sizeof(T));
 }
 
+/// Replaces the vector's elements by `count` copies of `value`, in fresh storage advised to use
+/// huge pages before it is filled (a table that is rebuilt larger, for instance).
+template <typename T>
+void assignLarge(std::vector<T>& vector, std::size_t count, const T& value) {
+  std::vector<T> fresh;
+  reserveLarge(fresh, count);
+  fresh.assign(count, value);
+  vector.swap(fresh);
+}
+
 /// Makes room for `extra` more elements in a vector that grows while a file is read: when the
 /// room runs out, the capacity at least doubles, into storage advised to use huge pages before
 /// the elements are copied over.

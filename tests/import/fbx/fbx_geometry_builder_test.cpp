@@ -320,6 +320,32 @@ TEST_F(FbxGeometryBuilderTest, CornersJoinByTheirValuesWhicheverIndicesTheyUse) 
   EXPECT_EQ(normals->vector(3)[1], 1.0f);
 }
 
+TEST_F(FbxGeometryBuilderTest, LayersByControlPointMakeOneVertexPerPointInFirstCornerOrder) {
+  // Every layer by control point: each point used is one vertex, numbered in the order of its
+  // first corner, without a join by value (points 1 and 3 are equal and stay two vertices).
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel("Pair", "Mesh");
+  fixture.connect(
+      fixture.addMesh(
+          "Pair", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0}, {2, 0, ~1, 2, 3, ~0},
+          {layer("LayerElementNormal",
+                 {text("MappingInformationType", "ByControlPoint"),
+                  text("ReferenceInformationType", "Direct"),
+                  FbxRecord{
+                      "Normals", {std::vector<double>{0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0}}, {}}})}),
+      model);
+  const auto geometry = firstGeometry(load(fixture));
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->vertexCount(), 4u);
+  const std::span<const std::uint32_t> indices = geometry->elements().at(0)->indices();
+  EXPECT_EQ(std::vector<std::uint32_t>(indices.begin(), indices.end()),
+            (std::vector<std::uint32_t>{0, 1, 2, 0, 3, 1}));
+  const auto normals = geometry->sources(sg::GeometrySemantic::normal).at(0);
+  EXPECT_EQ(normals->vector(0)[0], 1.0f);  // point 2's normal
+  EXPECT_EQ(normals->vector(2)[1], 1.0f);  // point 1's
+  EXPECT_EQ(normals->vector(3)[1], 1.0f);  // point 3's
+}
+
 TEST_F(FbxGeometryBuilderTest, FlipsTextureCoordinatesAndPicksTheNamedUvSet) {
   auto uvLayer = [](const std::string& name, double value) {
     return layer("LayerElementUV", {text("Name", name), text("MappingInformationType", "AllSame"),

@@ -46,7 +46,7 @@ bool ObjMeshBuilder::equal(std::uint32_t vertex, const float* position, const fl
 }
 
 void ObjMeshBuilder::grow() {
-  slots_.assign(std::max<std::size_t>(slots_.size() * 2, 1024), kEmpty);
+  memory::assignLarge(slots_, std::max<std::size_t>(slots_.size() * 2, 1024), kEmpty);
   const std::size_t mask = slots_.size() - 1;
   const std::size_t count = vertexCount();
   float texcoord[3] = {0, 0, 0};
@@ -64,8 +64,29 @@ void ObjMeshBuilder::grow() {
   }
 }
 
-std::uint32_t ObjMeshBuilder::addCorner(const float* position, const float* normal,
-                                        const float* texcoord) {
+std::uint32_t ObjMeshBuilder::addCorner(const ObjCornerNumbers& numbers, const float* position,
+                                        const float* normal, const float* texcoord) {
+  // Numbers beyond 32 bits (never in a file of sensible size) are only compared by value.
+  if (std::max({numbers.position, numbers.texcoord, numbers.normal}) >= kEmpty) {
+    return addCornerByValue(position, normal, texcoord);
+  }
+  const auto texcoordNumber = static_cast<std::uint32_t>(withTexcoords_ ? numbers.texcoord : 0);
+  const auto normalNumber = static_cast<std::uint32_t>(numbers.normal);
+  if (numbers.position >= latestCorners_.size()) {
+    memory::reserveGrowing(latestCorners_, numbers.position + 1 - latestCorners_.size());
+    latestCorners_.resize(numbers.position + 1, NumberedCorner{0, 0, kEmpty});
+  }
+  NumberedCorner& latest = latestCorners_[numbers.position];
+  if (latest.vertex != kEmpty && latest.texcoord == texcoordNumber &&
+      latest.normal == normalNumber) {
+    return latest.vertex;
+  }
+  latest = {texcoordNumber, normalNumber, addCornerByValue(position, normal, texcoord)};
+  return latest.vertex;
+}
+
+std::uint32_t ObjMeshBuilder::addCornerByValue(const float* position, const float* normal,
+                                               const float* texcoord) {
   if ((vertexCount() + 1) * 2 > slots_.size()) {
     grow();
   }
@@ -85,6 +106,7 @@ std::uint32_t ObjMeshBuilder::addCorner(const float* position, const float* norm
         memory::reserveGrowing(texcoords_, 2);
         texcoords_.push_back(texcoord[0]);
         texcoords_.push_back(texcoord[1]);
+        memory::reserveGrowing(texcoordDepths_, 1);
         texcoordDepths_.push_back(texcoord[2]);
       }
       return vertex;

@@ -87,6 +87,10 @@ const Case kReadCases[] = {
     {"vertices equal bit for bit joined, others kept apart",
      "o j\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 0\nv -0 0 0\nv 1.0 0.0 0e5\nvn 0 0 1\nvn 0 0 1.0\n"
      "f 1//1 2//1 3//1\nf 4//2 2//1 3//1\nf 5//1 6//2 3//1\n"},
+    {"repeated corner numbers, and new numbers naming values seen before",
+     "o r\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 0 0\nvn 0 0 1\nvn 0 0 1\nvt 0 0\nvt 0 0\n"
+     "usemtl n\nf 1//1 2//1 3//1\nf 3//2 4//1 1//1\nf 4//1 3//2 1//2\nf 2//1 3//1 1//2\n"
+     "usemtl t\nf 1/1/1 2/2/1 3/1/2\nf 3/2/1 2/1/1 1/2/2\nf 1/1/1 3/1/2 2/2/1\n"},
     {"numbers in the importer's notations",
      "o n\nv 1e-3 +2 -0\nv 1,5 0.1234567890123456789 3E2\nv 123456789.987654321 -7 1e+1\n"
      "vn 0.3 0.4 0.5\nf 1//1 2//1 3//1\n"},
