@@ -233,6 +233,8 @@ const Case kLeftCases[] = {
     {"a line cut short", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//\n"},
     {"a normal of zero length", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nf 1//1 2//1 3//1\n"},
     {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nvn 0 0 1\nf 1//1 2//1 3//1\n"},
+    {"vertex colours after the faces",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\nv 1 1 0 1 0 0\n"},
     {"a line continuation", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 \\\n3//1\n"},
     {"a number the importer cannot read",
      "v 0 0 0\nv 1 0 0\nv 0 1 - \nvn 0 0 1\nf 1//1 2//1 3//1\n"},
