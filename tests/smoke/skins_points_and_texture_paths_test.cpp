@@ -117,8 +117,8 @@ TEST_F(SkinsPointsAndTexturePathsTest, SpiderObjFindsItsWindowsWrittenTextures) 
 }
 
 TEST_F(SkinsPointsAndTexturePathsTest, PointCloudsShowVisiblePointsInTheirColours) {
-  // A 10 x 10 grid of red points, far enough apart not to touch, as a PLY file without faces
-  // and as an OBJ file of point statements.
+  // A 10 x 10 grid of red points, far enough apart not to touch, as a PLY file without faces,
+  // as an OBJ file of point statements and as one of vertices only.
   std::string ply =
       "ply\nformat ascii 1.0\nelement vertex 100\nproperty float x\nproperty float y\n"
       "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
@@ -131,8 +131,10 @@ TEST_F(SkinsPointsAndTexturePathsTest, PointCloudsShowVisiblePointsInTheirColour
     obj += "v " + position + " 1 0 0\n";
     points += " " + std::to_string(i + 1);
   }
+  const std::string vertices = obj;
   obj += points + "\n";
-  for (const auto& [name, text] : {std::pair("cloud.ply", ply), std::pair("cloud.obj", obj)}) {
+  for (const auto& [name, text] : {std::pair("cloud.ply", ply), std::pair("cloud.obj", obj),
+                                   std::pair("vertices.obj", vertices)}) {
     SCOPED_TRACE(name);
     const image::RgbaImage picture = render(dir_.writeFile(name, text), 256);
     const int red = testing::countPixels(
@@ -141,6 +143,21 @@ TEST_F(SkinsPointsAndTexturePathsTest, PointCloudsShowVisiblePointsInTheirColour
     EXPECT_GE(red, 100 * 9);
     EXPECT_LE(red, 100 * 25);
   }
+}
+
+TEST_F(SkinsPointsAndTexturePathsTest, AnObjOfVerticesWithNormalsShowsEveryPoint) {
+  // As scanners and Meshlab write them: a normal before each vertex, no faces. A 4 x 4 grid of
+  // points facing the camera, each drawn as a lit dot of its own.
+  const image::RgbaImage picture =
+      render(stdfs::path(ORVANEL_FIXTURES_DIR) / "obj/meshlab_points.obj", 128);
+  const auto lit = [](const std::array<int, 4>& p) { return p[0] > 100 && p[1] > 100; };
+  EXPECT_GE(testing::countPixels(picture, lit), 16 * 9);
+  EXPECT_LE(testing::countPixels(picture, lit), 16 * 25);
+  const auto bounds = testing::boundsOfPixelsUnlike(picture, kBackground);
+  ASSERT_TRUE(bounds);
+  // The grid spans most of the picture: the points are apart, not one blot.
+  EXPECT_GT(bounds->right - bounds->left, 64);
+  EXPECT_GT(bounds->bottom - bounds->top, 64);
 }
 
 }  // namespace

@@ -128,8 +128,9 @@ TEST_F(AssimpExecutableTest, FailuresKeepAssimpsReasonUnlessNothingIsDrawable) {
       // A group without vertices or faces: Assimp finds no mesh.
       {"none.obj", "g nothing\n# no vertices and no faces here\n",
        "none.obj wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie."},
-      // Vertices without faces make a mesh Assimp refuses.
-      {"points.obj", "v 0 0 0\nv 1 0 0\n",
+      // Vertices without faces are drawn as a point cloud, but colours outside 0 ... 1 are left
+      // to Assimp, which refuses a mesh without faces.
+      {"points.obj", "v 0 0 0 255 0 0\nv 1 0 0 255 0 0\n",
        "The model file points.obj could not be read: Validation failed: Mesh  contains no "
        "faces."},
   };

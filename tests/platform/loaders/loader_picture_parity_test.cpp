@@ -185,7 +185,9 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameWithTheBitExactJoin) {
 }
 
 TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
-  // The OBJ road reads no material library through Assimp: our own reader applies them later.
+  // The OBJ road reads no material library through Assimp: our own reader applies them later. A
+  // file of vertices without faces is a point cloud (Assimp refused it as a mesh without faces).
+  constexpr std::string_view kNowReadable[] = {"OBJ/point_cloud.obj"};
   const auto assimpRoad = [](const fs::path& file) {
     AssimpLoadOptions options;
     options.joinBitIdenticalVerticesOnly = true;
@@ -196,7 +198,7 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
     std::optional<SceneFileLoad> own = tryLoadObjScene(file);
     return own ? own->scene : assimpRoad(file);
   };
-  expectSamePictures(filesWithExtensions({".obj"}), assimpRoad, ownRoad, {}, {});
+  expectSamePictures(filesWithExtensions({".obj"}), assimpRoad, ownRoad, {}, kNowReadable);
 }
 
 }  // namespace

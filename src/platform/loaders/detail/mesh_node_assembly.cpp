@@ -46,6 +46,15 @@ std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<st
   return node;
 }
 
+std::shared_ptr<sg::Material> whiteLambertMaterial() {
+  auto material = sg::Material::make();
+  material->lightingModel = sg::LightingModel::lambert;
+  material->diffuse.contents = sg::Color::white();
+  material->specular.contents = sg::Color::white();
+  material->isDoubleSided = true;
+  return material;
+}
+
 void usePointCloudSize(sg::GeometryElement& element) {
   element.setPointSize(4.0);
   element.setMinimumPointScreenSpaceRadius(1.0);

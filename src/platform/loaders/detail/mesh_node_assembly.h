@@ -34,6 +34,10 @@ struct MeshArrays {
 /// than 2 nor more than 4, so that points stay visible at any output size.
 void usePointCloudSize(sg::GeometryElement& element);
 
+/// The material PLY models and point clouds are drawn with: white Lambert, with a white
+/// specular colour, double-sided.
+std::shared_ptr<sg::Material> whiteLambertMaterial();
+
 /// A node (named `name` when given) whose geometry (named the same) shows `arrays` as one
 /// triangle element (or point element, for points) drawn with `material`. Throws `SceneGraphError`
 /// when an index addresses no vertex.

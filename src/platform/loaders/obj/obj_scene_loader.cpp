@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/loaders/detail/mesh_node_assembly.h"
 #include "platform/loaders/detail/model_file_stream.h"
 #include "platform/loaders/obj/obj_importer_rules.h"
 #include "platform/loaders/obj/obj_mesh_builder.h"
@@ -92,6 +93,9 @@ class ObjReader {
         readVertexData(line, words);
         break;
       case 'f':
+        if (!colors_.empty()) {
+          needsGeneralImporter();  // vertex colours are read for point clouds only
+        }
         readFace(line, words);
         break;
       case 'p':
@@ -128,7 +132,9 @@ class ObjReader {
       }
     }
     if (faceMeshes == 0) {
-      // No faces: the importer makes a point cloud or nothing.
+      return pointCloud();
+    }
+    if (!colors_.empty()) {
       needsGeneralImporter();
     }
     const auto materials = detail::objImporterDefaultMaterials(materialNames_);
@@ -156,7 +162,7 @@ class ObjReader {
       needsGeneralImporter();
     }
     if (isBlank(line[1])) {
-      readNumbers(words, 3, positions_);
+      readVertex(words);
     } else if (words[0] == "vn") {
       readNumbers(words, 3, normals_);
     } else if (words[0] == "vt") {
@@ -175,6 +181,46 @@ class ObjReader {
     }
   }
 
+  // A vertex may carry a colour ("v x y z r g b", as scanners write point clouds). The colours
+  // are kept when every vertex has one within 0 ... 1 (else the importer decides).
+  void readVertex(const LineWords& words) {
+    if (words.size() != 7) {
+      if (!colors_.empty()) {
+        needsGeneralImporter();
+      }
+      readNumbers(words, 3, positions_);
+      return;
+    }
+    if (colors_.size() / 4 != positions_.size() / 3) {
+      needsGeneralImporter();
+    }
+    float read[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+      read[i] = number(words[i + 1]);
+    }
+    for (std::size_t i = 3; i < 6; ++i) {
+      if (!(read[i] >= 0.0f && read[i] <= 1.0f)) {
+        needsGeneralImporter();
+      }
+    }
+    memory::reserveGrowing(positions_, 3);
+    positions_.insert(positions_.end(), read, read + 3);
+    memory::reserveGrowing(colors_, 4);
+    colors_.insert(colors_.end(), {read[3], read[4], read[5], 1.0f});
+  }
+
+  // The number the importer reads from a word of a vertex statement.
+  static float number(std::string_view word) {
+    std::optional<float> number;
+    if (detail::objImporterCountsAsNumber(word)) {
+      number = detail::objImporterNumber(word);
+    }
+    if (!number) {
+      needsGeneralImporter();
+    }
+    return *number;
+  }
+
   // Appends `count` numbers (and zeros up to three) to `values`; returns where they start.
   static float* readNumbers(const LineWords& words, std::size_t count, std::vector<float>& values) {
     if (words.size() != count + 1) {
@@ -182,15 +228,7 @@ class ObjReader {
     }
     float read[3] = {0.0f, 0.0f, 0.0f};
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view word = words[i + 1];
-      std::optional<float> number;
-      if (detail::objImporterCountsAsNumber(word)) {
-        number = detail::objImporterNumber(word);
-      }
-      if (!number) {
-        needsGeneralImporter();
-      }
-      read[i] = *number;
+      read[i] = number(words[i + 1]);
     }
     memory::reserveGrowing(values, 3);
     values.push_back(read[0]);
@@ -276,6 +314,28 @@ class ObjReader {
                               vertices[(start + 2) % 4]);
     mesh.builder->addTriangle(vertices[start], vertices[(start + 2) % 4],
                               vertices[(start + 3) % 4]);
+  }
+
+  // Vertices without faces are a point cloud, drawn as a PLY file of vertices is: one unnamed
+  // node of points in the white Lambert material, with the normals when there are as many as
+  // vertices, and the vertex colours. The importer refuses such a file; one without vertices is
+  // left to it and fails as empty.
+  std::shared_ptr<sg::Scene> pointCloud() {
+    const std::size_t count = positions_.size() / 3;
+    if (count == 0 || count > kMostMeshCorners) {
+      needsGeneralImporter();
+    }
+    detail::MeshArrays arrays;
+    arrays.positions = std::move(positions_);
+    if (normals_.size() == count * 3) {
+      arrays.normals = std::move(normals_);
+    }
+    arrays.colors = std::move(colors_);
+    arrays.points = true;
+    auto scene = sg::Scene::make();
+    scene->rootNode()->addChild(
+        detail::makeMeshNode(std::move(arrays), {}, detail::whiteLambertMaterial()));
+    return scene;
   }
 
   // The rest of the line after its first word, without surrounding blanks.
@@ -445,6 +505,8 @@ class ObjReader {
   std::vector<float> positions_;
   std::vector<float> normals_;
   std::vector<float> texcoords_;
+  // Four floats per vertex when the vertices have colours (red, green, blue and an alpha of 1).
+  std::vector<float> colors_;
   std::vector<Object> objects_;
   // The first object of each name.
   std::unordered_map<std::string, std::size_t> objectIndices_;

@@ -17,10 +17,14 @@ namespace orvanel::loaders {
 /// The kind read here: vertices of three numbers, normals, texture coordinates of two or three
 /// numbers, triangles and quadrilaterals whose every corner has a usable normal and either all
 /// or none of them a texture coordinate, objects, groups of one name, material switches,
-/// comments and smoothing groups. Nothing comes back (and nothing is thrown) when the file
+/// comments and smoothing groups. Vertices without any face (a point cloud, as scanners write
+/// them, which the general importer refuses) give one node of points drawn as a PLY point cloud
+/// is, with the normals when there is one per vertex and vertex colours ("v x y z r g b") when
+/// every vertex has one within 0 ... 1. Nothing comes back (and nothing is thrown) when the file
 /// cannot be opened or uses anything else — faces without normals, polygons of more corners,
-/// lines, points, curves, vertex colours, an index that addresses nothing yet, line
-/// continuations — so that the caller reads it with the general importer as before.
+/// lines, points, curves, vertex colours with faces, an index that addresses nothing yet, line
+/// continuations, no vertices at all — so that the caller reads it with the general importer as
+/// before.
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
 
 }  // namespace orvanel::loaders

@@ -24,7 +24,8 @@ constexpr bool isBlank(char c) {
 /// backslashes, which the general importer reads as line breaks and line continuations.
 class LineWords {
  public:
-  static constexpr std::size_t kKept = 6;
+  // Enough for a vertex with a colour: "v x y z r g b".
+  static constexpr std::size_t kKept = 7;
 
   explicit LineWords(std::string_view line);
 

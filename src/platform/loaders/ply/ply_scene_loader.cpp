@@ -106,15 +106,6 @@ bool isIndexList(const PlyProperty& property) {
   return property.isList && (property.name == "vertex_indices" || property.name == "vertex_index");
 }
 
-std::shared_ptr<sg::Material> defaultMaterial() {
-  auto material = sg::Material::make();
-  material->lightingModel = sg::LightingModel::lambert;
-  material->diffuse.contents = sg::Color::white();
-  material->specular.contents = sg::Color::white();
-  material->isDoubleSided = true;
-  return material;
-}
-
 // Quads are cut along the diagonal from their concave corner (the first corner when convex):
 // the corner whose two angles to the opposite corner add up to more than a half turn.
 unsigned quadStartCorner(const float* positions, const std::uint32_t* quad) {
@@ -184,14 +175,15 @@ class PlyReader {
       if (!hasFaceRecords_ && hasPositions_ && !arrays_.positions.empty()) {
         arrays_.points = true;
         scene->rootNode()->addChild(
-            detail::makeMeshNode(std::move(arrays_), {}, defaultMaterial()));
+            detail::makeMeshNode(std::move(arrays_), {}, detail::whiteLambertMaterial()));
       }
       return scene;
     }
     if (!hasNormals_) {
       arrays_.normals = detail::plyVertexNormals(arrays_.positions, arrays_.triangles);
     }
-    scene->rootNode()->addChild(detail::makeMeshNode(std::move(arrays_), {}, defaultMaterial()));
+    scene->rootNode()->addChild(
+        detail::makeMeshNode(std::move(arrays_), {}, detail::whiteLambertMaterial()));
     return scene;
   }
 

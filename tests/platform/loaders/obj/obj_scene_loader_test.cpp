@@ -1,19 +1,28 @@
 // Our OBJ reader must give exactly the scene the Assimp road gives (Assimp with triangulation,
 // flipped texture coordinates and the bit-exact join, without material libraries), and hand
-// every file it does not reproduce exactly back to that road.
+// every file it does not reproduce exactly back to that road. A file of vertices without faces,
+// which Assimp refuses, must give the point cloud a PLY file of the same vertices gives.
 #include "platform/loaders/obj/obj_scene_loader.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/error/error.h"
 #include "platform/loaders/assimp_scene_loader.h"
+#include "platform/loaders/obj/obj_importer_rules.h"
+#include "platform/loaders/ply/ply_scene_loader.h"
+#include "platform/scene/geometry.h"
+#include "platform/scene/node.h"
 #include "support/scene_tree_comparison.h"
 #include "support/temporary_test_directory.h"
 
@@ -29,11 +38,109 @@ std::shared_ptr<sg::Scene> throughAssimp(const fs::path& file) {
   return loadAssimpScene(file, options).scene;
 }
 
-// Whether our reader takes `file`; when it does, it must give the Assimp road's scene.
-bool readsAsTheAssimpRoad(const fs::path& file) {
+std::string wordsOf(std::string_view line, std::vector<std::string>& words) {
+  std::istringstream in{std::string(line)};
+  words.clear();
+  for (std::string word; in >> word;) {
+    words.push_back(word);
+  }
+  return words.empty() ? "" : words.front();
+}
+
+// A PLY file of the vertices of the OBJ text `obj`, their numbers as the OBJ importer reads
+// them: with the normals when there are as many as vertices, and the colours of "v x y z r g b".
+std::string plyOfVertices(std::string_view obj) {
+  std::vector<std::vector<float>> vertices;
+  std::vector<float> normals;
+  std::vector<std::string> words;
+  std::istringstream lines{std::string(obj)};
+  for (std::string line; std::getline(lines, line);) {
+    // Indented lines are not statements to the importer.
+    const std::string first = wordsOf(line, words);
+    if ((first != "v" && first != "vn") || line.rfind(first, 0) != 0) {
+      continue;
+    }
+    std::vector<float> numbers;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      numbers.push_back(detail::objImporterNumber(words[i]).value());
+    }
+    if (first == "v") {
+      vertices.push_back(numbers);
+    } else {
+      normals.insert(normals.end(), numbers.begin(), numbers.end());
+    }
+  }
+  const bool withNormals = normals.size() == vertices.size() * 3;
+  const bool withColors = !vertices.empty() && vertices.front().size() == 6;
+  std::string ply = "ply\nformat ascii 1.0\nelement vertex " + std::to_string(vertices.size()) +
+                    "\nproperty double x\nproperty double y\nproperty double z\n";
+  if (withNormals) {
+    ply += "property double nx\nproperty double ny\nproperty double nz\n";
+  }
+  if (withColors) {
+    ply += "property float red\nproperty float green\nproperty float blue\n";
+  }
+  ply += "end_header\n";
+  const auto number = [](float value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr;
+    return std::string(text, end) + " ";
+  };
+  for (std::size_t v = 0; v < vertices.size(); ++v) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      ply += number(vertices[v][i]);
+    }
+    for (std::size_t i = 0; withNormals && i < 3; ++i) {
+      ply += number(normals[v * 3 + i]);
+    }
+    for (std::size_t i = 3; withColors && i < 6; ++i) {
+      ply += number(vertices[v][i]);
+    }
+    ply += "\n";
+  }
+  return ply;
+}
+
+bool hasFaces(std::string_view obj) {
+  std::vector<std::string> words;
+  std::istringstream lines{std::string(obj)};
+  for (std::string line; std::getline(lines, line);) {
+    if (wordsOf(line, words) == "f") {
+      return true;
+    }
+  }
+  return false;
+}
+
+const sg::GeometryElement& onlyElement(const sg::Scene& scene) {
+  return *scene.rootNode()->children().at(0)->geometry()->elements().at(0);
+}
+
+// The OBJ reader's scene of a file of vertices without faces is the PLY reader's of the same
+// vertices, points drawn as large.
+void expectThePointCloudOfItsVertices(std::string_view obj, const sg::Scene& own) {
+  const testing::TemporaryTestDirectory folder;
+  const auto expected = loadPlyScene(folder.writeFile("points.ply", plyOfVertices(obj)), {}).scene;
+  ASSERT_EQ(testing::sceneTreeDifference(*expected, own), "");
+  const sg::GeometryElement& element = onlyElement(own);
+  EXPECT_EQ(element.primitiveType(), sg::PrimitiveType::point);
+  EXPECT_EQ(element.pointSize(), onlyElement(*expected).pointSize());
+  EXPECT_EQ(element.minimumPointScreenSpaceRadius(),
+            onlyElement(*expected).minimumPointScreenSpaceRadius());
+}
+
+// Whether our reader takes `file`; when it does, it must give the Assimp road's scene, or of a
+// file without faces the point cloud of its vertices.
+bool readsAsExpected(const fs::path& file) {
   std::optional<SceneFileLoad> own = tryLoadObjScene(file);
   if (!own) {
     return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!hasFaces(text)) {
+    expectThePointCloudOfItsVertices(text, *own->scene);
+    return true;
   }
   std::shared_ptr<sg::Scene> expected;
   EXPECT_NO_THROW(expected = throughAssimp(file));
@@ -130,10 +237,11 @@ const Case kLeftCases[] = {
     {"a line cut short", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//\n"},
     {"a normal of zero length", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nf 1//1 2//1 3//1\n"},
     {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nvn 0 0 1\nf 1//1 2//1 3//1\n"},
+    {"vertex colours after the faces",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\nv 1 1 0 1 0 0\n"},
     {"a line continuation", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 \\\n3//1\n"},
     {"a number the importer cannot read",
      "v 0 0 0\nv 1 0 0\nv 0 1 - \nvn 0 0 1\nf 1//1 2//1 3//1\n"},
-    {"no faces at all", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n"},
     {"a material library naming the model itself",
      "mtllib model.obj\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n"},
     {"texture coordinates on some corners only",
@@ -149,6 +257,44 @@ TEST(ObjReaderTest, LeavesWhatItDoesNotReproduceToTheAssimpRoad) {
   }
   EXPECT_FALSE(tryLoadObjScene(folder.path() / "missing.obj").has_value());
   EXPECT_FALSE(tryLoadObjScene(folder.writeFile("tiny.obj", "f 1//1\n")).has_value());
+}
+
+// Vertices without faces, which Assimp refuses as a mesh without faces, are a point cloud. Files
+// without faces that have nothing to draw, or colours the reader would have to guess at, are
+// left to the Assimp road, which refuses them.
+const Case kPointCloudCases[] = {
+    {"vertices only", "# scan\nv 0 0 0\nv 1 0 0\nv 0 1 0.5\n"},
+    {"vertices with one normal each, as Meshlab writes them",
+     "vn 0 0 1\nv 0 0 0\nvn 0 1 0\nv 1 0 0\nvn 1 0 0\nv 0 1 0\n"},
+    {"more vertices than normals", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n"},
+    {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 0 0.5 0\nv 0 1 0 0 0 1\nvn 0 0 1\n"},
+    {"objects, groups, materials and texture coordinates",
+     "mtllib model.mtl\no a\nv 0 0 0\ng b\nusemtl red\nv 1 0 0\nvt 0 0\ns 1\nv 0 1 0\n"},
+};
+
+const Case kRefusedCases[] = {
+    {"nothing at all", "# written by hand\n# nothing else\n"},
+    {"normals only", "vn 0 0 1\nvn 0 1 0\n"},
+    {"objects and materials only", "o a\nusemtl red\ng b\n"},
+    {"colours outside 0 to 1", "v 0 0 0 255 0 0\nv 1 0 0 255 0 0\n"},
+    {"colours on some vertices only", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0\n"},
+};
+
+TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
+  testing::TemporaryTestDirectory folder;
+  for (const Case& cloud : kPointCloudCases) {
+    SCOPED_TRACE(cloud.name);
+    const std::optional<SceneFileLoad> own =
+        tryLoadObjScene(folder.writeFile("model.obj", cloud.text));
+    ASSERT_TRUE(own.has_value());
+    expectThePointCloudOfItsVertices(cloud.text, *own->scene);
+  }
+  for (const Case& refused : kRefusedCases) {
+    SCOPED_TRACE(refused.name);
+    const fs::path file = folder.writeFile("model.obj", refused.text);
+    EXPECT_FALSE(tryLoadObjScene(file).has_value());
+    EXPECT_THROW(throughAssimp(file), Error);
+  }
 }
 
 // Random files of the statements the reader takes, in random order and spacing: whatever it
@@ -217,7 +363,7 @@ TEST(ObjReaderTest, RandomFilesItReadsGiveTheSceneOfTheAssimpRoad) {
     const std::string text = randomObjText(random);
     SCOPED_TRACE(text);
     const fs::path file = folder.writeFile("model.obj", text);
-    read += readsAsTheAssimpRoad(file) ? 1 : 0;
+    read += readsAsExpected(file) ? 1 : 0;
   }
   EXPECT_GE(read, 40);
 }
@@ -242,7 +388,7 @@ TEST(ObjReaderTest, TestModelsItReadsGiveTheSceneOfTheAssimpRoad) {
   int read = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
-    read += readsAsTheAssimpRoad(file) ? 1 : 0;
+    read += readsAsExpected(file) ? 1 : 0;
   }
   std::cout << "Our OBJ reader takes " << read << " of " << files.size()
             << " OBJ files of assimp-testmodels.\n";
