@@ -17,6 +17,7 @@
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_error.h"
+#include "platform/memory/work_budget_error.h"
 #include "platform/scene/node.h"
 
 namespace orvanel {
@@ -246,8 +247,15 @@ const std::set<std::string>& GLTFSceneLoader::supportedExtensions() {
 ModelSceneLoadResult GLTFSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
+  memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
+  return loadScene(model, assetDirectories, format, budget);
+}
+
+ModelSceneLoadResult GLTFSceneLoader::loadScene(
+    const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
+    ModelFormat format, memory::WorkBudget& budget) {
   try {
-    return loadSceneOrThrow(model, assetDirectories, format);
+    return loadSceneOrThrow(model, assetDirectories, format, budget);
   } catch (const std::bad_alloc&) {
     throw GLTFSceneLoaderError::outOfMemory(model);
   }
@@ -255,7 +263,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
 
 ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
-    ModelFormat format) {
+    ModelFormat format, memory::WorkBudget& budget) {
   // 1. Preflight: the GLB container's chunk table, the manifest, glTF 1.0.
   std::string bytes;
   nlohmann::json manifest;
@@ -333,14 +341,21 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   bytes.clear();
   bytes.shrink_to_fit();
 
-  // 4. Convert within the geometry budget, and insist on geometry.
+  // 4. Convert within the geometry and work budgets, and insist on geometry.
+  for (const tinygltf::Buffer& buffer : document.buffers) {
+    if (!buffer.uri.empty() && !tinygltf::IsDataURI(buffer.uri)) {
+      budget.addModelBytes(buffer.data.size());
+    }
+  }
   std::shared_ptr<sg::Scene> scene;
   try {
     scene = detail::convertGltfScene(document, manifest, resourceFolder,
                                      geometryBudget(modelByteCount, document),
-                                     std::move(decoding.images));
+                                     std::move(decoding.images), budget);
   } catch (const detail::GltfGeometryBudgetError& error) {
     throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
+  } catch (const memory::WorkBudgetError&) {
+    throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
   }

@@ -21,8 +21,11 @@ class FbxFallbackLoadResult;
 ///               with SceneLoadError::emptyModelIOScene; other failures keep Assimp's reason)
 ///   STL, PLY    our own readers without asset directories; a file that yields no content fails
 ///               with SceneLoadError::emptyModelIOScene;
-///   SCN, USD*   no reader on this system: SceneLoadError::unsupportedSceneFormat.
-/// Throws the reader's error.
+///   SCN, USD*   our own readers.
+/// Every reader charges what it builds to one work budget for the model, counted from the
+/// model file and the further files the reader opens; the finished scene's drawn work (nodes,
+/// elements and triangles, a geometry drawn by N nodes counted N times) is checked against it
+/// too. Throws memory::WorkBudgetError naming the limit a load passes, else the reader's error.
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
                                     const std::vector<std::filesystem::path>& assetDirectories);
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "import/detail/gltf_accessor_reader.h"
 #include "import/detail/gltf_conversion_error.h"
@@ -13,11 +14,13 @@
 #include "platform/scene/geometry.h"
 #include "platform/scene/node.h"
 #include "platform/scene/node_metadata.h"
+#include "platform/scene/scene_work.h"
 
 namespace orvanel::detail {
 namespace {
 
 using sg::GeometrySemantic;
+using Measure = memory::WorkBudget::Measure;
 
 bool allFinite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
@@ -103,11 +106,13 @@ class SceneBuilder {
  public:
   SceneBuilder(const tinygltf::Model& model, const nlohmann::json& manifest,
                const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-               std::vector<std::shared_ptr<const image::RgbaImage>> images)
+               std::vector<std::shared_ptr<const image::RgbaImage>> images,
+               memory::WorkBudget& budget)
       : model_(model),
         manifest_(manifest),
         accessors_(model, geometryBudgetBytes),
         materials_(model, manifest, resourceFolder, std::move(images)),
+        budget_(budget),
         nodes_(model.nodes.size()) {}
 
   std::shared_ptr<sg::Scene> build() {
@@ -176,6 +181,7 @@ class SceneBuilder {
         continue;
       }
       const tinygltf::Node& source = model_.nodes[static_cast<std::size_t>(index)];
+      budget_.charge(Measure::nodes, 1);
       auto node = sg::Node::make();
       if (!source.name.empty()) {
         node->setName(source.name);
@@ -302,20 +308,63 @@ class SceneBuilder {
     return light;
   }
 
-  // The sources of one primitive's attributes (or of one morph target), all with `vertexCount`
-  // vectors.
+  // The source of an accessor's data with `semantic`, made once however many primitives (or
+  // morph targets) read the accessor, so that they share its memory and its GPU buffer. Every
+  // reader of it must have `vertexCount` vectors.
   std::shared_ptr<sg::GeometrySource> source(int accessor, GeometrySemantic semantic,
-                                             std::size_t vertexCount, int setIndex = 0) const {
+                                             std::size_t vertexCount, int setIndex = 0) {
     const int components = accessors_.components(accessor);
     if (components > 4 || accessors_.count(accessor) != vertexCount) {
       throw GltfConversionError("A glTF vertex attribute does not match its primitive.");
     }
-    return sg::GeometrySource::make(semantic, components, accessors_.floats(accessor), setIndex);
+    std::shared_ptr<sg::GeometrySource>& shared = sources_[{accessor, semantic, setIndex}];
+    if (!shared) {
+      shared =
+          sg::GeometrySource::make(semantic, components, accessors_.floats(accessor), setIndex);
+    }
+    return shared;
   }
 
-  std::shared_ptr<sg::Geometry> geometry(const tinygltf::Primitive& primitive,
-                                         std::shared_ptr<sg::Morpher>& morpher,
-                                         const std::vector<double>& weights) {
+  // The element of a primitive's indices (its index accessor, or every vertex in order when it
+  // has none) in `mode`, made once for the primitives that share them.
+  std::shared_ptr<sg::GeometryElement> element(int indexAccessor, int mode,
+                                               std::size_t vertexCount) {
+    std::shared_ptr<sg::GeometryElement>& shared = elements_[{indexAccessor, mode, vertexCount}];
+    if (shared) {
+      return shared;
+    }
+    std::vector<std::uint32_t> indices;
+    if (indexAccessor >= 0) {
+      indices = accessors_.indices(indexAccessor);
+      for (std::uint32_t index : indices) {
+        if (index >= vertexCount) {
+          throw GltfConversionError("A glTF primitive index is past its vertices.");
+        }
+      }
+    } else {
+      indices.resize(vertexCount);
+      for (std::size_t i = 0; i < vertexCount; ++i) {
+        indices[i] = static_cast<std::uint32_t>(i);
+      }
+    }
+    std::optional<Element> element = elementFor(mode, std::move(indices));
+    if (!element) {
+      throw GltfConversionError("A glTF primitive has an unknown mode.");
+    }
+    shared = sg::GeometryElement::make(element->type, std::move(element->indices));
+    return shared;
+  }
+
+  // The geometry of primitive `index` of `mesh`, made once for every node that shows the mesh;
+  // null for a primitive without positions.
+  std::shared_ptr<sg::Geometry> geometry(int meshIndex, std::size_t primitiveIndex) {
+    const auto key = std::pair{meshIndex, primitiveIndex};
+    if (const auto found = geometries_.find(key); found != geometries_.end()) {
+      return found->second;
+    }
+    const tinygltf::Mesh& mesh = model_.meshes[static_cast<std::size_t>(meshIndex)];
+    const tinygltf::Primitive& primitive = mesh.primitives[primitiveIndex];
+    std::shared_ptr<sg::Geometry>& geometry = geometries_[key];
     const auto position = primitive.attributes.find("POSITION");
     if (position == primitive.attributes.end()) {
       return nullptr;
@@ -343,62 +392,54 @@ class SceneBuilder {
         sources.push_back(source(accessor, GeometrySemantic::boneWeights, vertexCount));
       }
     }
-
-    std::vector<std::uint32_t> indices;
-    if (primitive.indices >= 0) {
-      indices = accessors_.indices(primitive.indices);
-      for (std::uint32_t index : indices) {
-        if (index >= vertexCount) {
-          throw GltfConversionError("A glTF primitive index is past its vertices.");
-        }
-      }
-    } else {
-      indices.resize(vertexCount);
-      for (std::size_t i = 0; i < vertexCount; ++i) {
-        indices[i] = static_cast<std::uint32_t>(i);
-      }
-    }
-    std::optional<Element> element = elementFor(primitive.mode, std::move(indices));
-    if (!element) {
-      throw GltfConversionError("A glTF primitive has an unknown mode.");
-    }
-    auto geometry = sg::Geometry::make(
-        sources, {sg::GeometryElement::make(element->type, std::move(element->indices))});
+    std::shared_ptr<sg::GeometryElement> drawn =
+        element(primitive.indices, primitive.mode, vertexCount);
+    budget_.charge(Measure::elements, 1);
+    budget_.charge(Measure::triangles, sg::drawnTriangles(*drawn));
+    geometry = sg::Geometry::make(sources, {std::move(drawn)});
     geometry->setMaterials({materials_.material(primitive.material)});
-
-    if (!primitive.targets.empty()) {
-      morpher = sg::Morpher::make();
-      for (const auto& target : primitive.targets) {
-        std::vector<std::shared_ptr<sg::GeometrySource>> deltas;
-        for (const auto& [name, accessor] : target) {
-          if (name == "POSITION") {
-            deltas.insert(deltas.begin(), source(accessor, GeometrySemantic::vertex, vertexCount));
-          } else if (name == "NORMAL") {
-            deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount));
-          } else if (name == "TANGENT") {
-            deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount));
-          }
-        }
-        morpher->targets.push_back(sg::Geometry::make(std::move(deltas), {}));
-      }
-      morpher->weights.assign(primitive.targets.size(), 0.0);
-      for (std::size_t i = 0; i < morpher->weights.size() && i < weights.size(); ++i) {
-        morpher->weights[i] = std::isfinite(weights[i]) ? weights[i] : 0.0;
-      }
+    if (!mesh.name.empty()) {
+      geometry->name = mesh.name;
     }
     return geometry;
+  }
+
+  // The morph targets of a primitive with the weights of the node that shows it, or null when
+  // it has none.
+  std::shared_ptr<sg::Morpher> morpher(const tinygltf::Primitive& primitive,
+                                       std::size_t vertexCount,
+                                       const std::vector<double>& weights) {
+    if (primitive.targets.empty()) {
+      return nullptr;
+    }
+    auto morpher = sg::Morpher::make();
+    for (const auto& target : primitive.targets) {
+      std::vector<std::shared_ptr<sg::GeometrySource>> deltas;
+      for (const auto& [name, accessor] : target) {
+        if (name == "POSITION") {
+          deltas.insert(deltas.begin(), source(accessor, GeometrySemantic::vertex, vertexCount));
+        } else if (name == "NORMAL") {
+          deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount));
+        } else if (name == "TANGENT") {
+          deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount));
+        }
+      }
+      morpher->targets.push_back(sg::Geometry::make(std::move(deltas), {}));
+    }
+    morpher->weights.assign(primitive.targets.size(), 0.0);
+    for (std::size_t i = 0; i < morpher->weights.size() && i < weights.size(); ++i) {
+      morpher->weights[i] = std::isfinite(weights[i]) ? weights[i] : 0.0;
+    }
+    return morpher;
   }
 
   void attachMesh(sg::Node& node, const tinygltf::Node& source) {
     const tinygltf::Mesh& mesh = model_.meshes[static_cast<std::size_t>(source.mesh)];
     const std::vector<double>& weights = source.weights.empty() ? mesh.weights : source.weights;
     std::vector<std::pair<std::shared_ptr<sg::Geometry>, std::shared_ptr<sg::Morpher>>> parts;
-    for (const tinygltf::Primitive& primitive : mesh.primitives) {
-      std::shared_ptr<sg::Morpher> morpher;
-      if (auto geometry = this->geometry(primitive, morpher, weights)) {
-        if (!mesh.name.empty()) {
-          geometry->name = mesh.name;
-        }
+    for (std::size_t i = 0; i < mesh.primitives.size(); ++i) {
+      if (auto geometry = this->geometry(source.mesh, i)) {
+        auto morpher = this->morpher(mesh.primitives[i], geometry->vertexCount(), weights);
         parts.emplace_back(std::move(geometry), std::move(morpher));
       }
     }
@@ -410,6 +451,7 @@ class SceneBuilder {
       return;
     }
     for (auto& [geometry, morpher] : parts) {
+      budget_.charge(Measure::nodes, 1);
       auto child = sg::Node::make(geometry);
       child->setMorpher(morpher);
       node.addChild(child);
@@ -502,7 +544,13 @@ class SceneBuilder {
   const nlohmann::json& manifest_;
   GltfAccessorReader accessors_;
   GltfMaterialConverter materials_;
+  memory::WorkBudget& budget_;
   std::vector<std::shared_ptr<sg::Node>> nodes_;
+  // What primitives share: sources by accessor, semantic and set; elements by index accessor,
+  // mode and vertex count; geometries by mesh and primitive.
+  std::map<std::tuple<int, GeometrySemantic, int>, std::shared_ptr<sg::GeometrySource>> sources_;
+  std::map<std::tuple<int, int, std::size_t>, std::shared_ptr<sg::GeometryElement>> elements_;
+  std::map<std::pair<int, std::size_t>, std::shared_ptr<sg::Geometry>> geometries_;
   std::map<sg::Node*, std::vector<sg::Node*>> geometryNodes_;
 };
 
@@ -511,8 +559,9 @@ class SceneBuilder {
 std::shared_ptr<sg::Scene> convertGltfScene(
     const tinygltf::Model& model, const nlohmann::json& manifest,
     const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images) {
-  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images))
+    std::vector<std::shared_ptr<const image::RgbaImage>> images, memory::WorkBudget& budget) {
+  return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images),
+                      budget)
       .build();
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/image/rgba_image.h"
+#include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
 namespace tinygltf {
@@ -24,16 +25,19 @@ namespace orvanel::detail {
 ///   "OrvanelUsesAuthoredHierarchy" (true) and "OrvanelIsNonAddressableNode" (1 with a camera or
 ///   light, else 0);
 /// - a mesh of one primitive as the node's geometry, of several as one unnamed child per
-///   primitive; every primitive mode (loops, strips and fans become lines and triangles);
+///   primitive; every primitive mode (loops, strips and fans become lines and triangles); each
+///   primitive's geometry made once for all nodes that show its mesh, and primitives that read
+///   one accessor sharing its source (or its element, for indices);
 /// - cameras, KHR_lights_punctual lights, skins (skinner with skeleton, bones and inverse bind
 ///   matrices), morph targets (morpher with target geometries and weights) and each animation
 ///   registered once, on the node its first channel targets, with its duration.
 /// `images` are the document's decoded images by image index (null where none was decoded).
 /// Throws GltfConversionError for data that does not fit its buffers or references, and
-/// GltfGeometryBudgetError when the accessors read would take more than `geometryBudgetBytes`.
+/// GltfGeometryBudgetError when the accessors read would take more than `geometryBudgetBytes`,
+/// and memory::WorkBudgetError when the nodes, elements or triangles it makes pass `budget`.
 std::shared_ptr<sg::Scene> convertGltfScene(
     const tinygltf::Model& model, const nlohmann::json& manifest,
     const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images);
+    std::vector<std::shared_ptr<const image::RgbaImage>> images, memory::WorkBudget& budget);
 
 }  // namespace orvanel::detail

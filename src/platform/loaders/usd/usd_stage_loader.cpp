@@ -9,6 +9,7 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 #include "platform/loaders/usd/stage/stage_composer.h"
 #include "platform/loaders/usd/usd_load_error.h"
+#include "platform/memory/work_budget_error.h"
 
 namespace orvanel::loaders::usd {
 
@@ -19,11 +20,14 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   if (folder.empty()) {
     folder = ".";
   }
-  AssetResolver resolver(folder, std::move(readLayer));
+  memory::WorkBudget& budget = *options.budget;
+  AssetResolver resolver(folder, std::move(readLayer), budget);
   Stage stage;
   try {
     stage = composeStage(resolver, fileName);
   } catch (const UsdLoadError&) {
+    throw;
+  } catch (const memory::WorkBudgetError&) {
     throw;
   } catch (const Error& error) {
     throw UsdLoadError(fileName, error.description());
@@ -34,6 +38,7 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
                        options.assetDirectories.end());
   detail::TextureLookup lookup(std::move(searchFolders), options.maximumTextureSide);
   SceneFileLoad result;
+  result.notices = std::move(stage.warnings);
   std::map<std::string, sg::MaterialImage> images;
   auto loadImage = [&](const std::string& anchor, const std::string& path) {
     const std::optional<std::string> resolved = resolver.resolve(anchor, path);
@@ -54,6 +59,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
         // A path that leaves the model's folder is looked up by its file name alone.
         image.image = lookup.load(resolved.value_or(path));
       }
+    } catch (const memory::WorkBudgetError&) {
+      throw;
     } catch (const Error& error) {
       result.textureNotices.push_back({path, error.description()});
     }
@@ -61,7 +68,7 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
     return image;
   };
   MaterialConverter materials(stage, loadImage);
-  result.scene = convertStage(stage, materials);
+  result.scene = convertStage(stage, materials, budget, result.notices);
   return result;
 }
 

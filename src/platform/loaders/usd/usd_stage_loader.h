@@ -11,8 +11,10 @@ namespace orvanel::loaders::usd {
 /// the root layer (or a package's root layer), composed into a stage with everything it brings
 /// in from the model's folder or package, then converted into a scene graph. Textures are looked
 /// up in the model's folder and the asset directories, or in the package; those that cannot be
-/// used become notices. Throws UsdLoadError naming the file and the problem when the root layer
-/// cannot be read or the stage exceeds the loader's limits.
+/// used become notices, and so does every layer or arc composition left out (with the reason).
+/// Layers, nodes, geometry and instances are charged to `options.budget`. Throws UsdLoadError
+/// naming the file and the problem when the root layer cannot be read or the stage exceeds the
+/// loader's limits, memory::WorkBudgetError when the load passes its work budget.
 SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoadOptions& options,
                            AssetResolver::LayerReader readLayer);
 

@@ -4,6 +4,7 @@
 
 #include "platform/loaders/usd/schema/material_conversion.h"
 #include "platform/loaders/usd/stage/stage.h"
+#include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel::loaders::usd {
@@ -13,7 +14,11 @@ namespace orvanel::loaders::usd {
 /// invisible or of guide or proxy purpose; meshes and implicit shapes with their bound
 /// materials (GeomSubsets included, display colour where none is bound), cameras and lights.
 /// Materials, shaders and skeleton prims make no nodes. The stage's authored upAxis becomes the
-/// scene's up axis.
-std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials);
+/// scene's up axis. Nodes, geometry elements, triangles and instances are charged to `budget`
+/// as they are made (memory::WorkBudgetError past a limit); a prototype left out because
+/// instancers nest too deep adds a sentence to `notices`.
+std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
+                                        memory::WorkBudget& budget,
+                                        std::vector<std::string>& notices);
 
 }  // namespace orvanel::loaders::usd

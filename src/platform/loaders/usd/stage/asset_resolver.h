@@ -11,6 +11,7 @@
 
 #include "platform/loaders/usd/layer/layer.h"
 #include "platform/loaders/usd/usdz/usdz_package.h"
+#include "platform/memory/work_budget.h"
 
 namespace orvanel::loaders::usd {
 
@@ -32,17 +33,22 @@ struct OpenedLayer {
 /// path of a file inside it in brackets ("model.usdz[textures/wood.png]"), nested for packages
 /// in packages ("a.usdz[b.usdz[c.usda]]"). Files are opened only through
 /// `fs::openConfinedRegularFile` below the model's folder; packages are read once and kept.
+/// Each file read counts into the model's work budget once; opening a package nested in
+/// another charges its bytes to the budget's decoded bytes.
 class AssetResolver {
  public:
   /// Reads a layer from its bytes (USDA or USDC) under the identifier; throws orvanel::Error.
   using LayerReader = std::function<Layer(std::string_view bytes, const std::string& identifier)>;
 
-  AssetResolver(std::filesystem::path modelFolder, LayerReader reader);
+  AssetResolver(std::filesystem::path modelFolder, LayerReader reader, memory::WorkBudget& budget);
 
   /// The identifier an asset path names when written in the layer `anchor`: relative paths are
   /// taken from the anchor's folder (inside its package for a packaged anchor). Nothing when the
   /// path is empty, absolute, a URI, or leaves the model's folder or the package.
   std::optional<std::string> resolve(const std::string& anchor, std::string_view assetPath) const;
+  /// Why `resolve` finds nothing for the asset path, as a clause ("it is nested more than 8
+  /// packages deep").
+  std::string unresolvedReason(const std::string& anchor, std::string_view assetPath) const;
 
   /// The layer at `identifier`, read once (a package gives its root layer). Throws
   /// orvanel::Error with the reason when it cannot be opened or read.
@@ -61,6 +67,7 @@ class AssetResolver {
 
   std::filesystem::path modelFolder_;
   LayerReader reader_;
+  memory::WorkBudget& budget_;
   std::map<std::string, OpenedLayer, std::less<>> layers_;
   std::map<std::string, UsdzPackage, std::less<>> packages_;
   std::size_t bytesRead_ = 0;

@@ -61,6 +61,9 @@ struct Stage {
   std::vector<std::shared_ptr<const Layer>> layers;
   /// The index in `prims` of each prim path.
   std::unordered_map<std::string, std::size_t> primIndex;
+  /// What composition left out (a layer it could not open or read, an arc cut as a cycle or at
+  /// a depth limit), one English sentence each, without repeats.
+  std::vector<std::string> warnings;
 
   const StagePrim& pseudoRoot() const { return prims.front(); }
   /// The prim at a path, or null.
