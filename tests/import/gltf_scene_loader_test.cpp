@@ -282,17 +282,18 @@ TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
             "bomb.glb could not be loaded: its geometry needs more than 256 MiB, the most a model "
             "of its size may use.");
 
-  // The budget is for the whole model: six meshes of 48 MiB each pass it together, while one
-  // such mesh shown by six nodes is read once and stays within it.
+  // The budget is for the whole model: six meshes of 48 MiB each (drawing one triangle) pass it
+  // together, while one such mesh shown by six nodes is read once and stays within it.
   GltfDocumentBuilder six;
   six.addFloats({0, 0, 0}, "VEC3");
+  const int triangle = six.addIndices({0, 1, 2});
   GltfDocumentBuilder instanced = six;
-  const int shared = instanced.addMesh(instanced.addUnbackedFloats(4 << 20, "VEC3"));
+  const int shared = instanced.addMesh(instanced.addUnbackedFloats(4 << 20, "VEC3"), triangle);
   std::vector<int> sixMeshes;
   std::vector<int> instances;
   for (int i = 0; i < 6; ++i) {
     sixMeshes.push_back(
-        six.addNode({{"mesh", six.addMesh(six.addUnbackedFloats(4 << 20, "VEC3"))}}));
+        six.addNode({{"mesh", six.addMesh(six.addUnbackedFloats(4 << 20, "VEC3"), triangle)}}));
     instances.push_back(instanced.addNode({{"mesh", shared}}));
   }
   six.setScene(sixMeshes);
