@@ -29,8 +29,8 @@ mkdir -p "$work/tmp"
   find /usr/share/assimp/models ../shared/fixtures -type f \
     \( -iname '*.fbx' -o -iname '*.obj' -o -iname '*.dae' -o -iname '*.scn' -o -iname '*.usd' \
        -o -iname '*.usda' -o -iname '*.usdc' -o -iname '*.usdz' -o -iname '*.gltf' \
-       -o -iname '*.glb' -o -iname '*.stl' -o -iname '*.ply' \) 2>/dev/null
-  find "$models" -maxdepth 1 -name 'sphere-1m.*' 2>/dev/null
+       -o -iname '*.glb' -o -iname '*.stl' -o -iname '*.ply' \) 2>/dev/null || true
+  find "$models" -maxdepth 1 -name 'sphere-1m.*' 2>/dev/null || true
 } | sort > "$work/models.txt"
 
 # compare_case INDEX MODEL LAYOUT: prints "same", "skipped" or "differs MODEL LAYOUT".

@@ -1,5 +1,6 @@
 // libFuzzer target over the USDA reader: any input must read into a layer or fail with an
 // orvanel::Error, never crash, hang or allocate without bound.
+#include "layer_walk.h"
 #include "platform/error/error.h"
 #include "platform/loaders/usd/usda/usda_reader.h"
 
@@ -11,14 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const orvanel::loaders::usd::Layer layer = orvanel::loaders::usd::readUsdaLayer(
         std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.usda");
-    // Walk what was read, as the stage will: every child listed must have its spec.
-    for (const auto& [path, spec] : layer.specs()) {
-      for (const std::string& child : spec.tokenList("primChildren")) {
-        if (layer.spec(path.appendChild(child)) == nullptr) {
-          __builtin_trap();
-        }
-      }
-    }
+    orvanel::fuzz::checkListedChildren(layer);
   } catch (const orvanel::Error&) {
   }
   return 0;

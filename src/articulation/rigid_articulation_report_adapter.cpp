@@ -188,6 +188,12 @@ TextSet textSet(const NameList& names) {
   return TextSet(names.begin(), names.end());
 }
 
+// Set equality by text equality: the sets' own `==` would compare bytes, so two spellings of one
+// name (composed and decomposed) would differ.
+bool sameTexts(const TextSet& left, const TextSet& right) {
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(), text::CanonicalEqual());
+}
+
 bool sameHierarchy(
     const std::optional<std::map<std::string, NameList, text::CanonicalLess>>& actual,
     const std::map<std::string, NameList, text::CanonicalLess>& expected) {
@@ -197,7 +203,7 @@ bool sameHierarchy(
   for (const auto& [parent, children] : expected) {
     const auto found = actual->find(parent);
     if (found == actual->end() || found->second.size() != children.size() ||
-        textSet(found->second) != textSet(children)) {
+        !sameTexts(textSet(found->second), textSet(children))) {
       return false;
     }
   }
@@ -256,7 +262,7 @@ RigidArticulationDescriptor decodeRigidArticulationReport(std::string_view data,
   for (const auto& [part, exported] : exportNames) {
     exportKeys.insert(part);
   }
-  require(exportKeys == textSet(partNames) &&
+  require(sameTexts(exportKeys, textSet(partNames)) &&
               std::none_of(exportNames.begin(), exportNames.end(),
                            [](const auto& entry) { return isBlank(entry.second); }),
           Kind::invalidAssignment);
@@ -278,7 +284,7 @@ RigidArticulationDescriptor decodeRigidArticulationReport(std::string_view data,
       result.schema == "tavimere.local.rigid_articulation.blender.v1" &&
       result.meshCount == partCount && result.meshNames &&
       static_cast<std::int64_t>(result.meshNames->size()) == *result.meshCount &&
-      textSet(*result.meshNames) == textSet(partNames) && result.armatureCount == 0;
+      sameTexts(textSet(*result.meshNames), textSet(partNames)) && result.armatureCount == 0;
   require(resultValid, armatureOr(result.armatureCount, Kind::invalidPayload));
 
   std::map<std::string, NameList, text::CanonicalLess> expected;

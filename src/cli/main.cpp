@@ -28,17 +28,24 @@ extern "C" void cancelOnSignal(int) {
   orvanel::requestProcessCancellation();
 }
 
-// SIGINT and SIGTERM cancel the render: it stops at its next cancellation point and the error
-// unwinds through the owners of the temporary file, the staging folder and the import folder,
-// which remove them. The handler is reset by the first signal, so a second one ends the process
-// at once.
+// SIGINT, SIGTERM and SIGHUP cancel the render: it stops at its next cancellation point (staging
+// and every reader have them) and the error unwinds through the owners of the temporary file,
+// the staging folder and the import folder, which remove them. The handler stays in place, so a
+// second signal while those are being removed only asks again and never cuts the removal short.
+// A signal the process was started with ignored stays ignored (nohup's SIGHUP, SIGINT of a
+// background job).
 void cancelRenderOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = cancelOnSignal;
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
+      continue;
+    }
+    sigaction(signalNumber, &action, nullptr);
+  }
 }
 
 }  // namespace

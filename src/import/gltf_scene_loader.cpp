@@ -18,6 +18,7 @@
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_error.h"
 #include "platform/memory/work_budget_error.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/node.h"
 
 namespace orvanel {
@@ -284,6 +285,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
                   GLTFManifestPreflight::stringSet("extensionsRequired", manifest)};
   } catch (const GLTFSceneLoaderError&) {
     throw;
+  } catch (const RenderCancelledError&) {
+    throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
   }
@@ -324,10 +327,13 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
                                           static_cast<unsigned int>(modelByteCount), base)
             : loader.LoadASCIIFromString(&document, &error, &warning, bytes.data(),
                                          static_cast<unsigned int>(bytes.size()), base);
+    checkProcessCancellation();
     if (!loaded) {
       throw GLTFSceneLoaderError::loadFailed(model, error.empty() ? warning : error);
     }
   } catch (const GLTFSceneLoaderError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());
@@ -336,7 +342,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   } catch (const std::exception& error) {
     // The reader throws the standard library's errors for some malformed files (a GLB buffer
     // of byteLength 0 reads element 0 of an empty array with at()).
-    throw GLTFSceneLoaderError::loadFailed(model, error.what());
+    throw GLTFSceneLoaderError::loadFailed(
+        model, std::string("The glTF reader stopped on malformed data (") + error.what() + ").");
   }
   bytes.clear();
   bytes.shrink_to_fit();
@@ -355,6 +362,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   } catch (const detail::GltfGeometryBudgetError& error) {
     throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
   } catch (const memory::WorkBudgetError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw GLTFSceneLoaderError::loadFailed(model, error.description());

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/fs/staging_record.h"
 #include "types/model_format.h"
 #include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
@@ -21,6 +23,10 @@ struct ImportedModel {
   ModelFormat format = ModelFormat::fbx;
   /// The folder the model was staged into.
   std::filesystem::path importRoot;
+  /// Where each staged file was copied from (the model's folder, a known asset folder or one of
+  /// the user's asset directories); loaders resolve paths that climb out of a file's folder
+  /// against the file's source. Never null after a staging.
+  std::shared_ptr<const fs::StagingRecord> staging;
   /// The remarks of the staging, in the order they arose.
   std::vector<ModelLoadDiagnostic> diagnostics;
   /// The staged articulation report, when one was staged.

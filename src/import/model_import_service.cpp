@@ -8,6 +8,7 @@
 #include "import/model_import_error.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/path_components.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel {
 namespace {
@@ -41,9 +42,9 @@ void createFolderWithParents(const std::filesystem::path& folder) {
   }
 }
 
-void appendResourceCopyDiagnostic(const std::filesystem::path& source,
+void appendResourceCopyDiagnostic(const std::filesystem::path& source, ModelFormat format,
                                   std::vector<ModelLoadDiagnostic>& diagnostics) {
-  diagnostics.push_back({ModelDiagnosticSeverity::warning, "resource.copy-failed", ModelFormat::fbx,
+  diagnostics.push_back({ModelDiagnosticSeverity::warning, "resource.copy-failed", format,
                          "A resource file could not be imported.", source.string()});
 }
 
@@ -79,19 +80,23 @@ ImportedModel ModelImportService::importModel(
 
   // 2. The import root (security-scoped access, step 3, has no counterpart here).
   createFolderWithParents(importRoot);
-  const ResourceStager stager(importRoot);
+  ResourceStager stager(importRoot, format);
 
   // 4. The selection itself, folders and JSON files excepted.
+  std::vector<ModelLoadDiagnostic> diagnostics;
   for (const std::filesystem::path& url : selection) {
     if (url.string().ends_with('/') || fs::lowercasePathExtension(url) == "json") {
       continue;
     }
-    stager.copyItemIfNeeded(url, stagedName(url));
+    stager.copyItemIfNeeded(url, stagedName(url), diagnostics);
   }
 
-  // 5. Nearby assets.
-  std::vector<ModelLoadDiagnostic> diagnostics;
+  // 5. Nearby assets. A resource staged at the model's own name (a file of that name at the top
+  // of an asset directory) must not stand in for the model: the model is staged again.
   copyNearbyAssets(stager, modelURL, format, additionalAssetDirectories, diagnostics);
+  if (stager.record().sourceOf(stagedName(modelURL)) != fs::StagingRecord::sourceForm(modelURL)) {
+    stager.copyItemIfNeeded(modelURL, stagedName(modelURL), diagnostics);
+  }
 
   // 6. The articulation report, only with discovery on and for FBX and GLB models.
   std::vector<std::filesystem::path> searchFolders{modelURL.parent_path()};
@@ -112,6 +117,7 @@ ImportedModel ModelImportService::importModel(
   stager.collectAssetDirectories(imported.assetDirectories);
   imported.format = format;
   imported.importRoot = importRoot;
+  imported.staging = std::make_shared<const fs::StagingRecord>(stager.record());
   imported.blocksRigidArticulationInference = report.blocksInference;
 
   // 9. With a staged report: the model's hash and the report's descriptor.
@@ -128,7 +134,7 @@ ImportedModel ModelImportService::importModel(
 }
 
 void ModelImportService::copyNearbyAssets(
-    const ResourceStager& stager, const std::filesystem::path& modelURL, ModelFormat format,
+    ResourceStager& stager, const std::filesystem::path& modelURL, ModelFormat format,
     const std::vector<std::filesystem::path>& additionalAssetDirectories,
     std::vector<ModelLoadDiagnostic>& diagnostics) const {
   const std::filesystem::path modelFolder = modelURL.parent_path();
@@ -139,6 +145,10 @@ void ModelImportService::copyNearbyAssets(
   if (format == ModelFormat::obj) {
     assetExtensions.insert("mtl");
   }
+  // The scene archives that reference nodes bring in, as material libraries for OBJ.
+  if (format == ModelFormat::scn) {
+    assetExtensions.insert("scn");
+  }
 
   if (format == ModelFormat::gltf) {
     stager.copyGLTFResources(modelURL, searchFolders, diagnostics);
@@ -148,41 +158,53 @@ void ModelImportService::copyNearbyAssets(
     ExtensionSet treeExtensions = settings_.usdResourceExtensions;
     treeExtensions.insert(assetExtensions.begin(), assetExtensions.end());
     for (const std::filesystem::path& folder : searchFolders) {
-      stager.copyResourceTree(folder, treeExtensions, format, diagnostics);
+      stager.copyResourceTree(folder, treeExtensions, diagnostics);
     }
     return;
   }
 
-  stager.copyTopLevelAssets(modelFolder, assetExtensions, std::nullopt);
+  stager.copyTopLevelAssets(modelFolder, assetExtensions, std::nullopt, diagnostics);
   for (const std::string& name : settings_.knownAssetDirectoryNames) {
+    const std::filesystem::path folder = modelFolder / name;
     try {
-      stager.copyAssetDirectoryIfPresent(modelFolder / name, name, assetExtensions);
-    } catch (const Error&) {
-      // A known asset folder that cannot be staged (a link among them) is passed over.
+      stager.copyAssetDirectoryIfPresent(folder, name, assetExtensions, false, diagnostics);
+    } catch (const ModelImportError&) {
+      // A known asset folder that is a link is passed over without a remark.
+    } catch (const fs::FileError& error) {
+      if (error.errorCode() != ENOTDIR) {  // a file of that name is no asset folder
+        appendResourceCopyDiagnostic(folder, format, diagnostics);
+      }
     }
   }
   for (const std::filesystem::path& directory : additionalAssetDirectories) {
-    stager.copyAssetDirectoryIfPresent(directory, stagedName(directory), assetExtensions);
+    stager.copyAssetDirectoryIfPresent(directory, stagedName(directory), assetExtensions, true,
+                                       diagnostics);
   }
   if (format == ModelFormat::fbx) {
     const std::string textureFolder = modelURL.stem().string() + ".fbm";
     const std::filesystem::path source = modelFolder / textureFolder;
     try {
-      stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions);
+      stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions, false,
+                                         diagnostics);
+    } catch (const RenderCancelledError&) {
+      throw;
     } catch (const Error&) {
       if (!settings_.usesRelatedItemCoordination) {
-        appendResourceCopyDiagnostic(source, diagnostics);
+        appendResourceCopyDiagnostic(source, ModelFormat::fbx, diagnostics);
         return;
       }
       // Without file coordination on this platform the retry is a second plain copy.
       try {
-        stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions);
+        stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions, false,
+                                           diagnostics);
       } catch (const fs::FileError& retryError) {
         if (retryError.kind() != fs::FileError::Kind::missing && retryError.errorCode() != ENOENT) {
-          appendResourceCopyDiagnostic(source, diagnostics);
+          appendResourceCopyDiagnostic(source, ModelFormat::fbx, diagnostics);
         }
+      } catch (const RenderCancelledError&) {
+        throw;
       } catch (const Error&) {
-        appendResourceCopyDiagnostic(source, diagnostics);
+        appendResourceCopyDiagnostic(source, ModelFormat::fbx, diagnostics);
       }
     }
   }

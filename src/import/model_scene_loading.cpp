@@ -74,13 +74,57 @@ FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result) {
   return metadata;
 }
 
+// Whether anything under `root` is drawn: a node outside hidden subtrees whose geometry has an
+// element with indices.
+bool drawsGeometry(const sg::Node& root) {
+  std::vector<const sg::Node*> pending{&root};
+  while (!pending.empty()) {
+    const sg::Node* node = pending.back();
+    pending.pop_back();
+    if (node->isHidden()) {
+      continue;
+    }
+    if (const auto& geometry = node->geometry()) {
+      for (const auto& element : geometry->elements()) {
+        if (element->indexCount() > 0) {
+          return true;
+        }
+      }
+    }
+    for (const auto& child : node->children()) {
+      pending.push_back(child.get());
+    }
+  }
+  return false;
+}
+
+// A stage or scene archive that draws nothing is not left silent: it says so with `code`.
+void noteNothingDrawn(loaders::SceneFileLoad& load, const char* code, const char* what) {
+  if (load.scene && !drawsGeometry(*load.scene->rootNode())) {
+    load.warnings.push_back({code, std::string("The ") + what +
+                                       " holds no geometry that is drawn: the picture is empty."});
+  }
+}
+
 loaders::SceneFileLoadOptions readerOptions(
     const std::vector<std::filesystem::path>& assetDirectories,
-    std::shared_ptr<memory::WorkBudget> budget) {
+    std::shared_ptr<memory::WorkBudget> budget,
+    std::shared_ptr<const fs::StagingRecord> staging = nullptr) {
   loaders::SceneFileLoadOptions options;
   options.assetDirectories = assetDirectories;
   options.budget = std::move(budget);
+  options.staging = std::move(staging);
   return options;
+}
+
+std::string unavailableLayerMessage(const loaders::UnavailableFileNotice& notice) {
+  const std::string layer = "The layer " + notice.path + " that " + notice.namingFile + " names ";
+  if (!notice.reason.empty()) {
+    return layer + "could not be read (" + notice.reason + "); it was left out.";
+  }
+  return layer +
+         "was not found in the model's folder or the asset directories and was left out; the "
+         "folder that holds it can be given with --asset-dir.";
 }
 
 loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
@@ -113,7 +157,10 @@ loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
   if (!hasGeometry) {
     throw SceneLoadError::emptyModelIOScene(modelFile);
   }
-  return {std::move(loaded.scene), std::move(loaded.textureNotices), {}};
+  loaders::SceneFileLoad load;
+  load.scene = std::move(loaded.scene);
+  load.textureNotices = std::move(loaded.textureNotices);
+  return load;
 }
 
 loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
@@ -125,8 +172,13 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
   std::optional<loaders::SceneFileLoad> own = loaders::tryLoadObjScene(modelFile, *options.budget);
   loaders::SceneFileLoad load =
       own ? std::move(*own) : assimpScene(modelFile, options, /*objFile=*/true);
-  SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene);
-  SceneKitOBJMaterialNormalization::apply(prepared, *load.scene);
+  // Textures of drawn materials that were not found or could not be used: warnings, so that a
+  // picture drawn without them says why (and a user learns to pass --asset-dir).
+  const auto report = [&](std::vector<loaders::TextureNotice> notices) {
+    load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
+  };
+  report(SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene));
+  report(SceneKitOBJMaterialNormalization::apply(prepared, *load.scene));
   return load;
 }
 
@@ -168,6 +220,15 @@ ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelForma
   for (const auto& notice : load.notices) {
     result.diagnostics.push_back(ModelLoadDiagnostic(
         ModelDiagnosticSeverity::warning, "scene.reference-skipped", format, notice, std::nullopt));
+  }
+  for (const auto& notice : load.unavailableLayers) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning,
+                                                     "usd.layer-unavailable", format,
+                                                     unavailableLayerMessage(notice), notice.path));
+  }
+  for (const auto& warning : load.warnings) {
+    result.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, warning.code,
+                                                     format, warning.message, std::nullopt));
   }
   return result;
 }
@@ -220,10 +281,16 @@ ModelSceneLoadResult loadWithReader(const std::filesystem::path& modelFile, Mode
     case ModelFormat::usd:
     case ModelFormat::usda:
     case ModelFormat::usdc:
-    case ModelFormat::usdz:
-      return usdSceneLoadResult(loaders::usd::loadUsdScene(modelFile, options), format);
-    case ModelFormat::scn:
-      return sceneFileLoadResult(loaders::loadScnScene(modelFile, options), format);
+    case ModelFormat::usdz: {
+      loaders::SceneFileLoad load = loaders::usd::loadUsdScene(modelFile, options);
+      noteNothingDrawn(load, "usd.nothing-drawn", "stage");
+      return usdSceneLoadResult(std::move(load), format);
+    }
+    case ModelFormat::scn: {
+      loaders::SceneFileLoad load = loaders::loadScnScene(modelFile, options);
+      noteNothingDrawn(load, "scn.nothing-drawn", "scene");
+      return sceneFileLoadResult(std::move(load), format);
+    }
   }
   throw SceneLoadError::unsupportedSceneFormat(format);
 }
@@ -231,10 +298,12 @@ ModelSceneLoadResult loadWithReader(const std::filesystem::path& modelFile, Mode
 }  // namespace
 
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
-                                    const std::vector<std::filesystem::path>& assetDirectories) {
+                                    const std::vector<std::filesystem::path>& assetDirectories,
+                                    std::shared_ptr<const fs::StagingRecord> staging) {
   const loaders::SceneFileLoadOptions options = readerOptions(
       assetDirectories,
-      std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(modelFile)));
+      std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(modelFile)),
+      std::move(staging));
   ModelSceneLoadResult result = loadWithReader(modelFile, format, options);
   if (result.scene) {
     sg::checkSceneWork(*result.scene->rootNode(), *options.budget);

@@ -14,16 +14,42 @@ namespace {
 
 using Normalization = SceneKitOBJMaterialNormalization;
 
+constexpr const char* kMissingTextureReason =
+    "No file of that name is in the model's folder or an asset directory (--asset-dir).";
+
+// The texture notices of one application, each texture path once.
+class TextureNotices {
+ public:
+  void add(const std::string& texturePath, const std::string& reason) {
+    if (std::none_of(notices_.begin(), notices_.end(),
+                     [&](const auto& notice) { return notice.texturePath == texturePath; })) {
+      notices_.push_back({texturePath, reason});
+    }
+  }
+  std::vector<loaders::TextureNotice> take() { return std::move(notices_); }
+
+ private:
+  std::vector<loaders::TextureNotice> notices_;
+};
+
 // The texture at `url`, opened below its allowed root without following links, and decoded; a
 // texture that cannot be opened that way, read or decoded stays a reference to its file (drawn
-// untextured), since applying material definitions never fails.
+// untextured) with a notice, since applying material definitions never fails.
 sg::MaterialImage imageReference(const std::filesystem::path& url,
-                                 const std::vector<std::filesystem::path>& allowedRoots) {
+                                 const std::vector<std::filesystem::path>& allowedRoots,
+                                 TextureNotices& notices) {
+  std::string failure;
   try {
-    return loadTextureFile(Normalization::openResource(url, allowedRoots), url);
-  } catch (const Error&) {
-    return {nullptr, url.string()};
+    sg::MaterialImage image =
+        loadTextureFile(Normalization::openResource(url, allowedRoots), url, &failure);
+    if (image.image) {
+      return image;
+    }
+  } catch (const Error& error) {
+    failure = error.description();
   }
+  notices.add(url.filename().string(), failure);
+  return {nullptr, url.string()};
 }
 
 // Calls `body` once with every distinct material of the geometry below the scene's root node.
@@ -63,9 +89,11 @@ sg::MaterialProperty& propertyOf(sg::Material& material, Normalization::SurfaceS
 
 }  // namespace
 
-void SceneKitOBJMaterialNormalization::applySurfaces(const Prepared& prepared, sg::Scene& scene) {
+std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::applySurfaces(
+    const Prepared& prepared, sg::Scene& scene) {
+  TextureNotices notices;
   if (prepared.surfaces.empty()) {
-    return;
+    return notices.take();
   }
   forEachMaterial(scene, [&](sg::Material& material) {
     if (!material.name) {
@@ -76,6 +104,9 @@ void SceneKitOBJMaterialNormalization::applySurfaces(const Prepared& prepared, s
       return;
     }
     const SurfaceDefinition& surface = found->second;
+    for (const auto& [keyword, path] : surface.missingTextures) {
+      notices.add(path, kMissingTextureReason);
+    }
     if (surface.illumination) {
       material.lightingModel = *surface.illumination == 0   ? sg::LightingModel::constant
                                : *surface.illumination == 2 ? sg::LightingModel::phong
@@ -100,15 +131,18 @@ void SceneKitOBJMaterialNormalization::applySurfaces(const Prepared& prepared, s
       property.mappingChannel = 0;
       // The diffuse, emission and normal maps are read by `apply`.
       if (slot == SurfaceSlot::specular || slot == SurfaceSlot::transparent) {
-        property.contents = imageReference(texture.url, prepared.allowedRoots);
+        property.contents = imageReference(texture.url, prepared.allowedRoots, notices);
       }
     }
   });
+  return notices.take();
 }
 
-void SceneKitOBJMaterialNormalization::apply(const Prepared& prepared, sg::Scene& scene) {
+std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::apply(
+    const Prepared& prepared, sg::Scene& scene) {
+  TextureNotices notices;
   if (prepared.materials.empty()) {
-    return;
+    return notices.take();
   }
   forEachMaterial(scene, [&](sg::Material& material) {
     if (!material.name) {
@@ -125,7 +159,7 @@ void SceneKitOBJMaterialNormalization::apply(const Prepared& prepared, sg::Scene
     material.emission.intensity = s;
     material.lightingModel = sg::LightingModel::physicallyBased;
     const auto image = [&](const std::filesystem::path& url) {
-      return imageReference(url, prepared.allowedRoots);
+      return imageReference(url, prepared.allowedRoots, notices);
     };
     if (d.diffuseURL) {
       material.diffuse.contents = image(*d.diffuseURL);
@@ -143,6 +177,7 @@ void SceneKitOBJMaterialNormalization::apply(const Prepared& prepared, sg::Scene
       material.emission.contents = image(*d.emissionURL);
     }
   });
+  return notices.take();
 }
 
 }  // namespace orvanel

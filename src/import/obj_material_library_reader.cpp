@@ -300,10 +300,17 @@ void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
     } else if (isMapKeyword(keyword)) {
       const std::string path = mapResourcePath(lineTokens, line);
       const std::optional<std::filesystem::path> found = resolveResource(path, bases, allowedRoots);
+      const std::optional<SurfaceSlot> slot = surfaceSlot(keyword);
+      if (current && surfaces != nullptr && (slot || textureChannel(keyword))) {
+        if (found) {
+          (*surfaces)[*current].missingTextures.erase(keyword);
+        } else {
+          (*surfaces)[*current].missingTextures[keyword] = path;
+        }
+      }
       if (!found || !current) {
         return;
       }
-      const std::optional<SurfaceSlot> slot = surfaceSlot(keyword);
       if (surfaces != nullptr && slot) {
         (*surfaces)[*current].textures[*slot] = {*found, mapClamps(lineTokens, line)};
       }

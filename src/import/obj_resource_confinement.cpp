@@ -60,9 +60,13 @@ std::optional<std::string> relativeInside(const std::filesystem::path& url,
 }  // namespace
 
 std::string SceneKitOBJMaterialNormalization::normalizedRelativePath(const std::string& path) {
-  const std::string_view trimmed = text::trimmed(path);
+  // Files written on Windows separate folders with a backslash (".\\wall.jpg"); it is read as
+  // "/", as the FBX and USD texture lookups do, and the path is confined like any other.
+  std::string slashed(text::trimmed(path));
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const std::string_view trimmed = slashed;
   if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos || trimmed.starts_with('/') ||
-      trimmed.starts_with('~') || trimmed.find('\\') != std::string_view::npos) {
+      trimmed.starts_with('~')) {
     throw MaterialError(Kind::unsafeResourcePath, path);
   }
   const std::optional<UriReference> reference = parseUriReference(trimmed);

@@ -11,12 +11,15 @@
 #include "import/detail/folder_walk.h"
 #include "import/detail/natural_name_order.h"
 #include "import/gltf_resource_uri.h"
+#include "import/gltf_scene_loader_error.h"
 #include "import/model_import_error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
 #include "platform/fs/path_components.h"
+#include "platform/json/json_error.h"
 #include "platform/json/json_parser.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel {
 namespace {
@@ -27,6 +30,11 @@ using fs::PathKind;
 
 // A glTF manifest is read whole; the bound is the largest file a 32-bit GLB length can describe.
 constexpr std::size_t kMaximumManifestByteCount = std::numeric_limits<std::uint32_t>::max();
+// Folders are staged at most this many levels below the folder they are copied from; a deeper
+// tree is cut there with a warning. Real asset trees are a few levels deep.
+constexpr std::size_t kMaximumFolderDepth = 32;
+// Files and folders staged for one import, past which the rest is left out with a warning.
+constexpr std::size_t kMaximumStagedEntries = 100'000;
 
 ModelLoadDiagnostic warning(std::string code, ModelFormat format, std::string message,
                             std::string resourcePath) {
@@ -65,6 +73,34 @@ bool existsFollowingLinks(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &status) == 0;
 }
 
+// The warning for a file left out of the staging for the reason `skipped` gives.
+ModelLoadDiagnostic skippedResource(detail::ResourceCopy skipped, ModelFormat format,
+                                    const std::filesystem::path& source) {
+  switch (skipped) {
+    case detail::ResourceCopy::sparse:
+      return warning("resource.sparse-skipped", format,
+                     "A sparse resource file (one with holes) was not imported.", source.string());
+    case detail::ResourceCopy::tooLarge:
+      return warning("resource.too-large", format,
+                     "A resource file larger than " +
+                         std::to_string(detail::kLargestResourceFileBytes) +
+                         " bytes was not imported.",
+                     source.string());
+    case detail::ResourceCopy::noSpace:
+    case detail::ResourceCopy::copied:
+      break;
+  }
+  return warning("resource.no-space", format,
+                 "A resource file was not imported: it is larger than the free space left for the "
+                 "import folder.",
+                 source.string());
+}
+
+ModelLoadDiagnostic copyFailed(ModelFormat format, const std::filesystem::path& source) {
+  return warning("resource.copy-failed", format, "A resource file could not be imported.",
+                 source.string());
+}
+
 }  // namespace
 
 bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions) {
@@ -72,21 +108,28 @@ bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions)
   return !extension.empty() && extensions.contains(extension);
 }
 
-ResourceStager::ResourceStager(std::filesystem::path importRoot)
+ResourceStager::ResourceStager(std::filesystem::path importRoot, ModelFormat format)
     : importRoot_(std::move(importRoot)),
+      format_(format),
       rootFd_(detail::openDirectory(importRoot_)),
-      rootIdentity_(detail::identityOf(rootFd_.get(), importRoot_)) {}
+      rootIdentity_(detail::identityOf(rootFd_.get(), importRoot_)),
+      record_(importRoot_) {}
 
 bool ResourceStager::isImportRoot(const DirectoryEntry& entry) const {
   return entry.kind == PathKind::directory &&
          detail::FileIdentity{entry.device, entry.inode} == rootIdentity_;
 }
 
-fs::UniqueFd ResourceStager::openDestinationFolder(const std::filesystem::path& relative) const {
-  fs::UniqueFd folder(::fcntl(rootFd_.get(), F_DUPFD_CLOEXEC, 0));
-  if (!folder.valid()) {
+fs::UniqueFd ResourceStager::duplicateRoot() const {
+  fs::UniqueFd root(::fcntl(rootFd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!root.valid()) {
     throw FileError::systemFailure("open", importRoot_, errno);
   }
+  return root;
+}
+
+fs::UniqueFd ResourceStager::openDestinationFolder(const std::filesystem::path& relative) const {
+  fs::UniqueFd folder = duplicateRoot();
   std::filesystem::path reached = importRoot_;
   for (const auto& piece : relative) {
     const std::string name = piece.string();
@@ -102,57 +145,173 @@ fs::UniqueFd ResourceStager::openDestinationFolder(const std::filesystem::path& 
   return folder;
 }
 
+void ResourceStager::removeStaged(const std::filesystem::path& destination) {
+  fs::removeTree(importRoot_ / destination);
+  record_.forget(destination);
+}
+
+bool ResourceStager::takeEntry(std::vector<ModelLoadDiagnostic>& diagnostics) {
+  if (entriesStaged_ < kMaximumStagedEntries) {
+    ++entriesStaged_;
+    return true;
+  }
+  if (!entryLimitReported_) {
+    entryLimitReported_ = true;
+    diagnostics.push_back(
+        warning("resource.limit-reached", format_,
+                "No more than " + std::to_string(kMaximumStagedEntries) +
+                    " files and folders are imported for a model; the rest was left out.",
+                importRoot_.string()));
+  }
+  return false;
+}
+
 void ResourceStager::copyItemIfNeeded(const std::filesystem::path& source,
-                                      const std::filesystem::path& destination) const {
+                                      const std::filesystem::path& destination,
+                                      std::vector<ModelLoadDiagnostic>& diagnostics) {
   const std::optional<PathKind> kind = inspect(source);
   if (kind == PathKind::symbolicLink) {
     throw ModelImportError::symbolicLinkNotAllowed(source.string());
   }
-  const std::filesystem::path parent = destination.parent_path();
-  const std::string name = destination.filename().string();
-  fs::UniqueFd destinationFolder = openDestinationFolder(parent);
-  fs::removeTree(importRoot_ / destination);
+  fs::UniqueFd destinationFolder = openDestinationFolder(destination.parent_path());
+  removeStaged(destination);
 
   if (kind == PathKind::directory) {
-    copyFolder(detail::openDirectory(source), source, destination, nullptr, true);
+    const TreeCopyRules rules{nullptr, LinkRule::refuse, true, true, false};
+    copyTree(detail::openDirectory(source), source, std::move(destinationFolder), destination,
+             rules, diagnostics);
     return;
   }
-  detail::copyRegularFileAt(AT_FDCWD, source.string(), source, destinationFolder.get(), name);
+  detail::copyRegularFileAt(AT_FDCWD, source.string(), source, destinationFolder.get(),
+                            destination.filename().string());
+  record_.noteCopy(destination, source);
 }
 
-void ResourceStager::copyFolder(fs::UniqueFd source, const std::filesystem::path& sourcePath,
-                                const std::filesystem::path& destination,
-                                const ExtensionSet* extensions, bool refuseLinks) const {
-  detail::FolderWalk walk(std::move(source), sourcePath);
-  while (auto folder = walk.next()) {
-    const std::filesystem::path destinationRelative = destination / folder->relative;
-    fs::UniqueFd destinationFolder = openDestinationFolder(destinationRelative);
+bool ResourceStager::copyResourceFile(int sourceFolder, const std::string& name,
+                                      const std::filesystem::path& sourcePath,
+                                      int destinationFolder, const std::filesystem::path& staged,
+                                      const TreeCopyRules& rules,
+                                      std::vector<ModelLoadDiagnostic>& diagnostics) {
+  if (!takeEntry(diagnostics)) {
+    return false;
+  }
+  try {
+    const detail::ResourceCopy copy = detail::copyRegularFileAt(
+        sourceFolder, name, sourcePath, destinationFolder, name, rules.asResources);
+    if (copy == detail::ResourceCopy::copied) {
+      record_.noteCopy(staged, sourcePath);
+    } else {
+      diagnostics.push_back(skippedResource(copy, format_, sourcePath));
+    }
+  } catch (const FileError&) {
+    record_.forget(staged);  // whatever was staged there is gone with the failed copy
+    if (rules.failuresEnd) {
+      throw;
+    }
+    diagnostics.push_back(copyFailed(format_, sourcePath));
+  }
+  return true;
+}
+
+void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& sourcePath,
+                              fs::UniqueFd destinationParent,
+                              const std::filesystem::path& destinationPath,
+                              const TreeCopyRules& rules,
+                              std::vector<ModelLoadDiagnostic>& diagnostics) {
+  const std::string destinationName = destinationPath.filename().string();
+  fs::UniqueFd destination;
+  if (destinationName.empty()) {
+    destination = std::move(destinationParent);
+  } else if (rules.makesEveryFolder) {
+    destination =
+        detail::openOrCreateDirectoryAt(destinationParent.get(), destinationName, sourcePath);
+  } else {
+    throw FileError::refusal(FileError::Kind::ioFailure, sourcePath);
+  }
+  detail::FolderWalk walk(std::move(source), sourcePath, kMaximumFolderDepth,
+                          std::move(destination));
+  bool depthReported = false;
+  for (;;) {
+    try {
+      if (!walk.next()) {
+        return;
+      }
+    } catch (const FileError& error) {
+      if (rules.failuresEnd) {
+        throw;
+      }
+      // A subfolder that cannot be opened (or became a link since it was listed) is left out;
+      // the walk goes on with the next one.
+      diagnostics.push_back(copyFailed(format_, error.path()));
+      continue;
+    }
+    std::vector<DirectoryEntry> entries;
+    try {
+      entries = detail::listDirectory(walk.fd(), walk.path(), rules.extensions == nullptr);
+    } catch (const FileError&) {
+      if (rules.failuresEnd) {
+        throw;
+      }
+      diagnostics.push_back(copyFailed(format_, walk.path()));
+      continue;
+    }
     std::vector<std::string> subfolders;
-    const bool includeHidden = extensions == nullptr;
-    for (const DirectoryEntry& entry :
-         detail::listDirectory(folder->fd->get(), folder->path, includeHidden)) {
-      const std::filesystem::path entrySource = folder->path / entry.name;
+    for (const DirectoryEntry& entry : entries) {
       if (isImportRoot(entry)) {
         continue;
       }
       if (entry.kind == PathKind::symbolicLink) {
-        if (refuseLinks) {
-          throw ModelImportError::symbolicLinkNotAllowed(entrySource.string());
+        if (rules.links == LinkRule::refuse) {
+          throw ModelImportError::symbolicLinkNotAllowed((walk.path() / entry.name).string());
+        }
+        if (rules.links == LinkRule::warn) {
+          diagnostics.push_back(warning("resource.symlink-skipped", format_,
+                                        "Symbolic link was not imported.",
+                                        (walk.path() / entry.name).string()));
         }
         continue;
       }
       if (entry.kind == PathKind::directory) {
-        openDestinationFolder(destinationRelative / entry.name);
-        subfolders.push_back(entry.name);
+        if (!rules.makesEveryFolder || takeEntry(diagnostics)) {
+          subfolders.push_back(entry.name);
+        }
         continue;
       }
-      if (extensions != nullptr && !hasMatchingExtension(entry.name, *extensions)) {
+      if ((rules.extensions != nullptr && (entry.kind != PathKind::regularFile ||
+                                           !hasMatchingExtension(entry.name, *rules.extensions)))) {
         continue;
       }
-      detail::copyRegularFileAt(folder->fd->get(), entry.name, entrySource, destinationFolder.get(),
-                                entry.name);
+      try {
+        if (!copyResourceFile(walk.fd(), entry.name, walk.path() / entry.name, walk.destination(),
+                              destinationPath / walk.relative() / entry.name, rules, diagnostics)) {
+          return;
+        }
+      } catch (const FileError&) {
+        // The copy's folder could not be made.
+        if (rules.failuresEnd) {
+          throw;
+        }
+        diagnostics.push_back(copyFailed(format_, walk.path() / entry.name));
+      }
     }
-    walk.descend(*folder, subfolders);
+    if (rules.makesEveryFolder) {
+      try {
+        walk.destination();  // made even when nothing in it is copied
+      } catch (const FileError&) {
+        if (rules.failuresEnd) {
+          throw;
+        }
+        diagnostics.push_back(copyFailed(format_, walk.path()));
+        continue;
+      }
+    }
+    if (!walk.descend(std::move(subfolders)) && !depthReported) {
+      depthReported = true;
+      diagnostics.push_back(warning("resource.too-deep", format_,
+                                    "Folders more than " + std::to_string(kMaximumFolderDepth) +
+                                        " levels deep were not imported.",
+                                    sourcePath.string()));
+    }
   }
 }
 
@@ -168,39 +327,68 @@ bool ResourceStager::pathContainsSymbolicLink(const std::filesystem::path& folde
   return false;
 }
 
-void ResourceStager::copyTopLevelAssets(
-    const std::filesystem::path& folder, const ExtensionSet& extensions,
-    const std::optional<std::vector<std::string>>& contents) const {
+void ResourceStager::copyTopLevelAssets(const std::filesystem::path& folder,
+                                        const ExtensionSet& extensions,
+                                        const std::optional<std::vector<std::string>>& contents,
+                                        std::vector<ModelLoadDiagnostic>& diagnostics) {
+  fs::UniqueFd source;
+  try {
+    source = detail::openDirectory(folder);
+  } catch (const FileError&) {
+    return;  // a folder that cannot be listed has nothing to copy
+  }
   std::vector<std::string> names;
   if (contents) {
     names = *contents;
   } else {
     try {
-      fs::UniqueFd fd = detail::openDirectory(folder);
-      for (const DirectoryEntry& entry : detail::listDirectory(fd.get(), folder)) {
+      for (const DirectoryEntry& entry : detail::listDirectory(source.get(), folder)) {
         names.push_back(entry.name);
       }
     } catch (const FileError&) {
       names.clear();
     }
   }
+  // A matching folder is copied whole, as the item it is.
+  const TreeCopyRules wholeFolder{nullptr, LinkRule::passOver, true, false, true};
+  const TreeCopyRules file{&extensions, LinkRule::passOver, true, false, true};
   for (const std::string& name : names) {
     if (!hasMatchingExtension(name, extensions)) {
       continue;
     }
+    const std::filesystem::path sourcePath = folder / name;
+    const std::optional<PathKind> kind = inspect(sourcePath);
+    if (!kind || kind == PathKind::symbolicLink || kind == PathKind::missing) {
+      continue;  // a link is left behind without a remark, as in every asset folder
+    }
     try {
-      copyItemIfNeeded(folder / name, name);
-    } catch (const Error&) {
-      // A top-level asset that cannot be staged (a link among them) is left behind silently.
+      removeStaged(name);
+      if (kind == PathKind::directory) {
+        if (takeEntry(diagnostics)) {
+          copyTree(detail::openDirectoryAt(source.get(), name, sourcePath), sourcePath,
+                   duplicateRoot(), name, wholeFolder, diagnostics);
+        }
+      } else if (!copyResourceFile(source.get(), name, sourcePath, rootFd_.get(), name, file,
+                                   diagnostics)) {
+        return;
+      }
+    } catch (const FileError&) {
+      diagnostics.push_back(copyFailed(format_, sourcePath));
     }
   }
 }
 
 void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
                                        const std::vector<std::filesystem::path>& searchFolders,
-                                       std::vector<ModelLoadDiagnostic>& diagnostics) const {
+                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
   const std::string text = fs::readRegularFile(model, kMaximumManifestByteCount);
-  const nlohmann::json manifest = json::parseJson(text, kMaximumManifestByteCount);
+  nlohmann::json manifest;
+  try {
+    manifest = json::parseJson(text, kMaximumManifestByteCount);
+  } catch (const json::JsonError& error) {
+    // The parser's sentence alone names neither the file nor its format.
+    throw GLTFSceneLoaderError::loadFailed(model, error.description());
+  }
   if (!manifest.is_object()) {
     throw ModelImportError::invalidGLTFManifest(model);
   }
@@ -222,6 +410,9 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
     }
   }
 
+  // Every URI is vetted and found before anything is copied, so a refused one leaves nothing
+  // staged for the manifest.
+  std::vector<std::pair<std::filesystem::path, std::string>> copies;  // source, relative path
   for (const std::string& uri : uris) {
     const GltfResourceUriCheck check = checkGltfResourceUri(uri);
     if (check.kind == GltfResourceUriCheck::Kind::embeddedData) {
@@ -229,6 +420,14 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
     }
     if (check.kind == GltfResourceUriCheck::Kind::unsafe) {
       throw ModelImportError::unsafeResourcePath(uri);
+    }
+    if (splitPath(check.relativePath).size() > kMaximumFolderDepth + 1) {
+      diagnostics.push_back(warning("resource.too-deep", ModelFormat::gltf,
+                                    "glTF resource '" + uri + "' lies more than " +
+                                        std::to_string(kMaximumFolderDepth) +
+                                        " folders deep and was not imported.",
+                                    uri));
+      continue;
     }
     std::optional<std::filesystem::path> found;
     for (const std::filesystem::path& folder : searchFolders) {
@@ -244,67 +443,35 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
                                     "glTF resource '" + uri + "' was not found.", uri));
       continue;
     }
-    copyItemIfNeeded(*found, check.relativePath);
+    // A buffer or an image is one file: a URI naming a folder would stage the folder whole.
+    if (inspect(*found) != PathKind::regularFile) {
+      throw FileError::refusal(FileError::Kind::notRegularFile, *found);
+    }
+    copies.emplace_back(*found, check.relativePath);
+  }
+  for (const auto& [source, relativePath] : copies) {
+    copyItemIfNeeded(source, relativePath, diagnostics);
   }
 }
 
 void ResourceStager::copyResourceTree(const std::filesystem::path& source,
-                                      const ExtensionSet& extensions, ModelFormat format,
-                                      std::vector<ModelLoadDiagnostic>& diagnostics) const {
-  std::optional<detail::FolderWalk> walk;
+                                      const ExtensionSet& extensions,
+                                      std::vector<ModelLoadDiagnostic>& diagnostics) {
+  fs::UniqueFd folder;
   try {
-    walk.emplace(detail::openDirectory(source), source);
+    folder = detail::openDirectory(source);
   } catch (const FileError&) {
     return;
   }
-  for (;;) {
-    std::optional<detail::FolderWalk::Folder> folder;
-    std::vector<DirectoryEntry> entries;
-    try {
-      folder = walk->next();
-      if (!folder) {
-        break;
-      }
-      entries = detail::listDirectory(folder->fd->get(), folder->path);
-    } catch (const FileError&) {
-      continue;  // a part of the tree that cannot be read is passed over
-    }
-    std::vector<std::string> subfolders;
-    for (const DirectoryEntry& entry : entries) {
-      const std::filesystem::path entryPath = folder->path / entry.name;
-      if (isImportRoot(entry)) {
-        continue;
-      }
-      if (entry.kind == PathKind::symbolicLink) {
-        diagnostics.push_back(warning("resource.symlink-skipped", format,
-                                      "Symbolic link was not imported.", entryPath.string()));
-        continue;
-      }
-      if (entry.kind == PathKind::directory) {
-        subfolders.push_back(entry.name);
-        continue;
-      }
-      if (entry.kind != PathKind::regularFile || !hasMatchingExtension(entry.name, extensions)) {
-        continue;
-      }
-      try {
-        fs::UniqueFd destination = openDestinationFolder(folder->relative);
-        fs::removeTree(importRoot_ / folder->relative / entry.name);
-        detail::copyRegularFileAt(folder->fd->get(), entry.name, entryPath, destination.get(),
-                                  entry.name);
-      } catch (const Error&) {
-        diagnostics.push_back(warning("resource.copy-failed", format,
-                                      "A resource file could not be imported.",
-                                      entryPath.string()));
-      }
-    }
-    walk->descend(*folder, subfolders);
-  }
+  const TreeCopyRules rules{&extensions, LinkRule::warn, false, false, true};
+  copyTree(std::move(folder), source, duplicateRoot(), {}, rules, diagnostics);
 }
 
 bool ResourceStager::copyAssetDirectoryIfPresent(const std::filesystem::path& source,
                                                  const std::filesystem::path& destination,
-                                                 const ExtensionSet& extensions) const {
+                                                 const ExtensionSet& extensions,
+                                                 bool failuresEndTheCopy,
+                                                 std::vector<ModelLoadDiagnostic>& diagnostics) {
   if (inspect(source) == PathKind::symbolicLink) {
     throw ModelImportError::symbolicLinkNotAllowed(source.string());
   }
@@ -320,21 +487,24 @@ bool ResourceStager::copyAssetDirectoryIfPresent(const std::filesystem::path& so
     }
     throw;
   }
-  copyFolder(std::move(sourceFolder), source, destination, &extensions, false);
+  if (!takeEntry(diagnostics)) {
+    return true;
+  }
+  const TreeCopyRules rules{&extensions, LinkRule::passOver, true, failuresEndTheCopy, true};
+  copyTree(std::move(sourceFolder), source, openDestinationFolder(destination.parent_path()),
+           destination, rules, diagnostics);
   return true;
 }
 
 void ResourceStager::collectAssetDirectories(std::vector<std::filesystem::path>& into) const {
-  fs::UniqueFd root(::fcntl(rootFd_.get(), F_DUPFD_CLOEXEC, 0));
-  if (!root.valid()) {
-    throw FileError::systemFailure("open", importRoot_, errno);
-  }
-  detail::FolderWalk walk(std::move(root), importRoot_);
-  while (auto folder = walk.next()) {
-    if (!folder->relative.empty()) {
-      into.push_back(folder->path);
+  // Everything below the import root was staged within the depth limit (a glTF resource's
+  // folders included), so the walk's limit cuts nothing.
+  detail::FolderWalk walk(duplicateRoot(), importRoot_, kMaximumFolderDepth + 1);
+  while (walk.next()) {
+    if (walk.depth() > 0) {
+      into.push_back(walk.path());
     }
-    std::vector<DirectoryEntry> entries = detail::listDirectory(folder->fd->get(), folder->path);
+    std::vector<DirectoryEntry> entries = detail::listDirectory(walk.fd(), walk.path());
     std::stable_sort(entries.begin(), entries.end(),
                      [](const DirectoryEntry& a, const DirectoryEntry& b) {
                        return detail::compareNaturally(a.name, b.name) < 0;
@@ -345,7 +515,7 @@ void ResourceStager::collectAssetDirectories(std::vector<std::filesystem::path>&
         subfolders.push_back(entry.name);
       }
     }
-    walk.descend(*folder, subfolders);
+    walk.descend(std::move(subfolders));
   }
 }
 

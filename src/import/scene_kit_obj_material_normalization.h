@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/fs/confined_file.h"
+#include "platform/loaders/texture_notice.h"
 
 namespace orvanel {
 
@@ -68,6 +69,10 @@ class SceneKitOBJMaterialNormalization {
     std::optional<double> opacity{};       // d, or 1 - Tr
     std::optional<int> illumination{};     // illum
     std::map<SurfaceSlot, SurfaceTexture> textures{};
+    /// Lower-cased map keyword to the path, as written, of a map this material would draw that
+    /// was found in none of the folders searched (a later map of the keyword that is found
+    /// takes its place).
+    std::map<std::string, std::string> missingTextures{};
     bool operator==(const SurfaceDefinition&) const = default;
   };
 
@@ -89,8 +94,9 @@ class SceneKitOBJMaterialNormalization {
   /// Writes the definitions onto the materials, found by exact name, of the geometry below the
   /// scene's root node: emission colour scaled into 0...1 with the scale as intensity, the
   /// physically based lighting model, and the texture files. A material shared by several
-  /// geometries is written once. Never fails.
-  static void apply(const Prepared& prepared, sg::Scene& scene);
+  /// geometries is written once. Never fails: returns the textures that could not be read or
+  /// decoded (each file once), which stay references to their files.
+  static std::vector<loaders::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene);
 
   /// Writes the surface definitions onto the materials, found by exact name, of the geometry
   /// below the scene's root node, as the scene loader would have read them from the libraries:
@@ -98,8 +104,11 @@ class SceneKitOBJMaterialNormalization {
   /// shininess, opacity, and the texture maps with their wrap
   /// modes (repeat, or clamp for "-clamp on") on the first UV set. The specular and transparent
   /// maps are read here; the others are left to `apply`. Runs before `apply`. Never fails: a
-  /// texture that cannot be read stays a reference to its file.
-  static void applySurfaces(const Prepared& prepared, sg::Scene& scene);
+  /// texture that cannot be read stays a reference to its file. Returns, each path once, the
+  /// textures these materials name that were not found, and those that could not be read or
+  /// decoded here.
+  static std::vector<loaders::TextureNotice> applySurfaces(const Prepared& prepared,
+                                                           sg::Scene& scene);
 
   // --- reading ---
 

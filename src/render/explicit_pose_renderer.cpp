@@ -54,9 +54,9 @@ std::vector<std::string> poseIDs(const ExplicitPoseDocument& document) {
 
 }  // namespace
 
-CameraState fittedPoseCameraState(const SceneController& controller,
-                                  const ModelRenderBounds& bounds, const PoseRenderCell& cell,
-                                  ModelRenderLayout layout, std::optional<double> fieldOfView) {
+CameraState fittedPoseCameraState(SceneController& controller, const ModelRenderBounds& bounds,
+                                  const PoseRenderCell& cell, ModelRenderLayout layout,
+                                  std::optional<double> fieldOfView) {
   const double aspect = static_cast<double>(cell.frame.width) /
                         static_cast<double>(std::max<std::int64_t>(cell.frame.height, 1));
   if (layout == ModelRenderLayout::single) {

@@ -31,8 +31,8 @@ void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string
 /// The camera of one cell when no fixed camera is set: the single-view fit (raised eye point)
 /// for the `single` layout, otherwise a fit from the cell's viewpoint on the viewing axis
 /// through the centre of `bounds`, for the cell's aspect ratio, with padding 1.22.
-CameraState fittedPoseCameraState(const SceneController& controller,
-                                  const ModelRenderBounds& bounds, const PoseRenderCell& cell,
-                                  ModelRenderLayout layout, std::optional<double> fieldOfView);
+CameraState fittedPoseCameraState(SceneController& controller, const ModelRenderBounds& bounds,
+                                  const PoseRenderCell& cell, ModelRenderLayout layout,
+                                  std::optional<double> fieldOfView);
 
 }  // namespace orvanel

@@ -20,6 +20,7 @@
 #include "scene/camera_orientation_solver.h"
 #include "scene/posable_model_instances.h"
 #include "scene/scene_controller.h"
+#include "types/render_cancellation.h"
 
 namespace orvanel {
 
@@ -110,13 +111,17 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());
   writeDiagnostics(imported.diagnostics);
+  // Staging and the readers stop at their own cancellation points; these cover the steps
+  // between them, so a signal at any stage ends the run before anything is written.
+  const RenderCancellation cancellation;
+  cancellation.check();
 
   SceneController controller;
-  controller.installScene(loadModelScene(imported.modelURL, imported.format, assetDirectories),
-                          imported.modelURL, assetDirectories, imported.format,
-                          imported.articulationReportURL);
+  controller.installScene(
+      loadModelScene(imported.modelURL, imported.format, assetDirectories, imported.staging),
+      imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL);
   writeDiagnostics(controller.diagnostics());
-  const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL);
+  const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL, &cancellation);
 
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
     const std::string bytes =
@@ -124,6 +129,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
             .canonicalJSONData();
     // A reader that goes away must give an error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    cancellation.check();
     fs::writeAll(STDOUT_FILENO, bytes, "standard output");
     return;
   }
@@ -161,11 +167,14 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
       throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
     }
     chooseSingleViewCamera(controller, request);
+    cancellation.check();
     const image::RgbaImage image = SingleViewSnapshot::snapshot(
         renderer, *controller.scene(), controller.currentCameraState(),
         static_cast<int>(request.width), static_cast<int>(request.height));
+    cancellation.check();
     png = SingleViewSnapshot::pngData(image, request.background);
   }
+  cancellation.check();
   writeOutputFile(request.destination.url, png);
 }
 

@@ -90,10 +90,18 @@ void SceneController::configureCompositionRoot() {
 }
 
 void SceneController::stopAnimation() {
-  activeFallbackAnimationID_.reset();
-  activeFallbackOriginalAnimationID_.reset();
-  activeFallbackAnimationPlayer_.reset();
-  activeFallbackAnimationInfo_.reset();
+  AnimationPlaybackState& playback = animationPlayback_;
+  if (playback.activeAnimationPlayer) {
+    playback.activeAnimationPlayer->stop();
+    playback.activeAnimationPlayer.reset();
+  }
+  // The timer is a record the viewer's frame loop reads: removing it invalidates it.
+  playback.fallbackAnimationTimer.reset();
+  playback.activeFallbackAnimationID.reset();
+  playback.activeFallbackOriginalAnimationID.reset();
+  playback.activeFallbackAnimationPlayer.reset();
+  playback.activeFallbackAnimationInfo.reset();
+  playback.fallbackAnimationStartedAt.reset();
 }
 
 void SceneController::applySceneGroupTransform() {
@@ -139,7 +147,7 @@ void SceneController::rebuildAggregateState() {
   for (const auto& [id, entry] : modelEntries_) {
     all.insert(all.end(), entry.diagnostics.begin(), entry.diagnostics.end());
   }
-  diagnostics_ = std::move(all);
+  assignPublished(PublishedProperty::diagnostics, diagnostics_, std::move(all));
 }
 
 }  // namespace orvanel

@@ -17,12 +17,14 @@
 #include "import/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/analysis_overlays.h"
+#include "scene/animation_playback_state.h"
 #include "scene/camera_fit_viewpoint.h"
 #include "scene/loaded_model_summary.h"
 #include "scene/model_bounds.h"
 #include "scene/model_render_bounds.h"
 #include "scene/model_statistics.h"
 #include "scene/photo_mode_options.h"
+#include "scene/published_property_observers.h"
 #include "scene/rendered_view.h"
 #include "scene/scene_group_transform.h"
 #include "scene/scene_model_entry.h"
@@ -46,8 +48,6 @@ class Scene;
 }  // namespace orvanel::sg
 
 namespace orvanel {
-
-class FbxFallbackAnimationPlayer;
 
 /// Owns the one scene every render of a request draws: default lights, the camera, the scene
 /// transform and content nodes with one root per model instance, and the analysis overlays.
@@ -87,6 +87,16 @@ class SceneController {
   void addDefaultLights();
 
   // ---- Observable state ------------------------------------------------------------------
+
+  /// Registers an embedding viewer's observer of the published properties (the camera and parts
+  /// revisions, the selected instance, the transform target and the diagnostics). It is called
+  /// synchronously with the property's name on every assignment, changed or not, before the new
+  /// value is stored; where one operation assigns several, in the order they are assigned. The
+  /// observer stays registered while the returned registration lives.
+  [[nodiscard]] PublishedPropertyObservers::Registration addObserver(
+      PublishedPropertyObservers::Observer observer) {
+    return observers_.add(std::move(observer));
+  }
 
   std::int64_t cameraRevision() const { return cameraRevision_; }
   std::int64_t partsRevision() const { return partsRevision_; }
@@ -132,6 +142,20 @@ class SceneController {
   /// Attaches an embedding viewer's on-screen view (held weakly); the gizmo keeps its size on
   /// that view's screen. The command-line tool attaches none.
   void setRenderedView(std::weak_ptr<RenderedView> view) { renderedView_ = std::move(view); }
+
+  // ---- Animation playback ----------------------------------------------------------------
+
+  /// The playback an embedding viewer runs on the scene; absent throughout in the command-line
+  /// tool, which never plays an animation.
+  const AnimationPlaybackState& animationPlayback() const { return animationPlayback_; }
+  /// Records the playback an embedding viewer has started. Starts nothing itself.
+  void setAnimationPlayback(AnimationPlaybackState playback) {
+    animationPlayback_ = std::move(playback);
+  }
+  /// Ends any playback: stops the animation player, invalidates the fallback timer and clears
+  /// the rest of the playback state. Every load calls it first.
+  void stopAnimation();
+
   bool isSelectionOverlaySuppressedForCapture() const {
     return isSelectionOverlaySuppressedForCapture_;
   }
@@ -190,10 +214,16 @@ class SceneController {
   /// A camera state framing the render bounds from `viewpoint`; changes nothing.
   CameraState fittedCameraState(CameraFitViewpoint viewpoint, double aspectRatio, double padding,
                                 std::optional<double> fieldOfView) const;
-  /// Puts a camera state on the camera node unchanged and records its target.
+  /// Puts a camera state on the camera node unchanged and records its target; an attached view
+  /// is turned to the camera node and its camera controller to the target.
   void applyCameraState(const CameraState& state);
-  /// The camera node's position and Euler angles, the camera target and the field of view.
-  CameraState currentCameraState() const;
+  /// The camera node's position and Euler angles, the camera target and the field of view, after
+  /// taking the camera over from an attached view (`syncCameraFromRenderedView`).
+  CameraState currentCameraState();
+  /// With a view attached: the camera target becomes the view's camera-controller target and,
+  /// when the view has a point-of-view node, the camera node takes that node's transform.
+  /// Without a view nothing happens.
+  void syncCameraFromRenderedView();
 
   // ---- Surface modes, overlays and captures ----------------------------------------------
 
@@ -227,7 +257,7 @@ class SceneController {
   /// Makes `target` the transform target as it is (an embedding viewer's interaction code
   /// picks a model's articulation this way); rebuilds nothing.
   void setTransformTarget(std::optional<ViewportTransformTarget> target) {
-    transformTarget_ = std::move(target);
+    assignPublished(PublishedProperty::transformTarget, transformTarget_, std::move(target));
   }
   /// The running gizmo drag, or nothing. Only an embedding viewer starts drags.
   const std::optional<ActiveTransformDragState>& activeTransformDrag() const {
@@ -313,12 +343,17 @@ class SceneController {
     bool previous_;
   };
 
-  // Camera and animation state
+  // Published properties: observers hear of each assignment before the value is stored.
+  template <typename Field, typename Value>
+  void assignPublished(PublishedProperty property, Field& field, Value&& value) {
+    observers_.notify(property);
+    field = std::forward<Value>(value);
+  }
+
+  // Camera
   /// Creates a camera node (45 degrees, near 0.001, far 10000) at `position` looking at
   /// `target`. Does not change `cameraTarget`.
   void addCamera(const glm::dvec3& position, const glm::dvec3& target);
-  /// Ends any animation playback state.
-  void stopAnimation();
 
   // Parts
   static std::int64_t discardedPartStateCount(const PartPresentationState& restored,
@@ -366,6 +401,7 @@ class SceneController {
   glm::quat gizmoOrientationForCurrentMode() const;
 
   std::shared_ptr<sg::Scene> scene_;
+  PublishedPropertyObservers observers_;
   std::int64_t cameraRevision_ = 0;
   std::optional<std::string> selectedModelInstanceID_;
   std::optional<ViewportTransformTarget> transformTarget_;
@@ -402,10 +438,7 @@ class SceneController {
   std::map<std::string, SceneModelEntry> modelEntries_;
   std::map<std::string, NativeAnimationTarget> nativeAnimationTargets_;
   std::map<std::string, FallbackAnimationTarget> fallbackAnimationTargets_;
-  std::shared_ptr<FbxFallbackAnimationPlayer> activeFallbackAnimationPlayer_;
-  std::optional<std::string> activeFallbackAnimationID_;
-  std::optional<std::string> activeFallbackOriginalAnimationID_;
-  std::optional<ModelAnimationInfo> activeFallbackAnimationInfo_;
+  AnimationPlaybackState animationPlayback_;
   bool includesSelectionOverlayForCurrentOptions_ = true;
   bool isSelectionOverlaySuppressedForCapture_ = false;
   bool isInteractionOverlaySuppressedForCapture_ = false;

@@ -4,6 +4,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "scene/camera_fitting.h"
+#include "scene/rendered_view.h"
 #include "scene/scene_controller.h"
 
 namespace orvanel {
@@ -43,7 +44,7 @@ void SceneController::positionCamera(const std::vector<std::shared_ptr<sg::Node>
   }
   cameraNode_->setPosition(glm::dvec3(c.x, c.y + 0.35 * r, c.z + 2.4 * r));
   cameraNode_->lookAt(c);
-  cameraRevision_ += 1;
+  assignPublished(PublishedProperty::cameraRevision, cameraRevision_, cameraRevision_ + 1);
 }
 
 void SceneController::applyCameraState(const CameraState& state) {
@@ -57,10 +58,26 @@ void SceneController::applyCameraState(const CameraState& state) {
   cameraNode_->setEulerAngles(fromCodable(state.eulerAngles));
   cameraNode_->camera()->fieldOfView = state.fieldOfView;
   cameraTarget_ = fromCodable(state.target);
-  cameraRevision_ += 1;
+  if (const std::shared_ptr<RenderedView> view = renderedView_.lock()) {
+    view->setPointOfView(cameraNode_);
+    view->setCameraControllerTarget(cameraTarget_);
+  }
+  assignPublished(PublishedProperty::cameraRevision, cameraRevision_, cameraRevision_ + 1);
 }
 
-CameraState SceneController::currentCameraState() const {
+void SceneController::syncCameraFromRenderedView() {
+  const std::shared_ptr<RenderedView> view = renderedView_.lock();
+  if (!view) {
+    return;
+  }
+  cameraTarget_ = view->cameraControllerTarget();
+  if (const std::shared_ptr<sg::Node> pointOfView = view->pointOfView()) {
+    cameraNode_->setTransform(pointOfView->transform());
+  }
+}
+
+CameraState SceneController::currentCameraState() {
+  syncCameraFromRenderedView();
   CameraState state;
   state.position = toCodable(cameraNode_->position());
   state.eulerAngles = toCodable(cameraNode_->eulerAngles());

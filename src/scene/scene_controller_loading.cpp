@@ -24,13 +24,14 @@ void SceneController::clearModelContents() {
   scene_->rootNode()->removeAllChildren();
   modelRootNodes_.clear();
   modelEntries_.clear();
-  diagnostics_.clear();
+  assignPublished(PublishedProperty::diagnostics, diagnostics_, std::vector<ModelLoadDiagnostic>());
   originalMaterials_.clear();
   fallbackOriginalMaterialsByNodeName_.clear();
   nativeAnimationTargets_.clear();
   fallbackAnimationTargets_.clear();
-  selectedModelInstanceID_.reset();
-  transformTarget_.reset();
+  assignPublished(PublishedProperty::selectedModelInstanceID, selectedModelInstanceID_,
+                  std::nullopt);
+  assignPublished(PublishedProperty::transformTarget, transformTarget_, std::nullopt);
   sceneGroupTransform_ = SceneGroupTransform::identity();
   hasRigging_ = false;
   modelInfo_ = ModelInfo::empty();

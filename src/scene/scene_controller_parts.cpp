@@ -25,7 +25,7 @@ void SceneController::publishPartPresentationChange(const std::string& modelID) 
   if (entry == nullptr) {
     return;
   }
-  partsRevision_ += 1;
+  assignPublished(PublishedProperty::partsRevision, partsRevision_, partsRevision_ + 1);
   if (onPartPresentationChanged) {
     onPartPresentationChanged(modelID, entry->parts.presentation, entry->articulation.descriptor);
   }

@@ -27,8 +27,8 @@ void SceneController::selectModelInstance(const std::optional<std::string>& id) 
     return;
   }
   cancelTransformDrag();
-  selectedModelInstanceID_ = resolved;
-  transformTarget_ = target;
+  assignPublished(PublishedProperty::selectedModelInstanceID, selectedModelInstanceID_, resolved);
+  assignPublished(PublishedProperty::transformTarget, transformTarget_, target);
   includesSelectionOverlayForCurrentOptions_ = true;
   applySurfaceMode(currentOptions_.surfaceMode);
   rebuildViewportOverlays();

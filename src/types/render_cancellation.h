@@ -1,21 +1,8 @@
 #pragma once
 
-#include "platform/error/error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel {
-
-/// Thrown at a cancellation point once cancellation was requested.
-class RenderCancelledError : public Error {
- public:
-  RenderCancelledError() : Error("The render was cancelled.") {}
-};
-
-/// Asks every render of the process to stop at its next cancellation point. Async-signal-safe:
-/// the command-line tool calls it from its SIGINT and SIGTERM handler.
-void requestProcessCancellation() noexcept;
-
-/// True once requestProcessCancellation was called.
-bool isProcessCancellationRequested() noexcept;
 
 /// The cancellation flag of one render. Renderers test it at their cancellation points (before
 /// each page, tile or cell, and around encoding). A render counts as cancelled when its own flag

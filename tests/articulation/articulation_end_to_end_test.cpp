@@ -36,13 +36,15 @@ const std::string kStaticFrame =
     "render frame.\n";
 
 // The names and extras of one generated hinge: Root with Body and the pivot, the door under the
-// pivot unless `doorUnderRoot`, and options that break the hinge in one way each.
+// pivot unless `doorUnderRoot`, and options that change or break the hinge in one way each.
 struct HingeModel {
   std::string pivotName = "DoorPivot";
   bool secondPivot = false;
   bool doorUnderRoot = false;
   bool knobBelowDoor = false;
   std::size_t chainBelowDoor = 0;  // empty links below the door
+  bool twoPrimitiveDoor = false;   // the door's mesh has two primitives (two unnamed child nodes)
+  bool emptyUnderPivot = false;    // an empty node beside the door under the pivot
 };
 
 std::string hingeGlb(const HingeModel& model) {
@@ -54,7 +56,13 @@ std::string hingeGlb(const HingeModel& model) {
                 {"translation", {-0.95, 0.75, 0.8}},
                 {"rotation", {0.0, 0.19866933079506122, 0.0, 0.9800665778412416}}};
   std::vector<int> pivotChildren;
-  json door = {{"name", "Door"}, {"mesh", mesh}, {"translation", {0.95, 0.0, 0.05}}};
+  int doorMesh = mesh;
+  if (model.twoPrimitiveDoor) {
+    doorMesh = gltf.addTriangleMesh();
+    json& primitives = gltf.manifest()["meshes"][doorMesh]["primitives"];
+    primitives.push_back(primitives[0]);
+  }
+  json door = {{"name", "Door"}, {"mesh", doorMesh}, {"translation", {0.95, 0.0, 0.05}}};
   std::vector<int> doorChildren;
   if (model.knobBelowDoor) {
     doorChildren.push_back(gltf.addNode({{"name", "Knob"}, {"mesh", mesh}}));
@@ -77,6 +85,9 @@ std::string hingeGlb(const HingeModel& model) {
     rootChildren.push_back(doorNode);
   } else {
     pivotChildren.push_back(doorNode);
+  }
+  if (model.emptyUnderPivot) {
+    pivotChildren.push_back(gltf.addNode({{"name", "Spacer"}}));
   }
   if (!pivotChildren.empty())
     pivot["children"] = pivotChildren;
@@ -127,6 +138,8 @@ TEST_F(ArticulationEndToEndTest, EachModelPrintsExactlyItsArticulationLines) {
       {"two-pivots.glb", hingeGlb({.secondPivot = true}), ""},
       {"door-outside-pivot.glb", hingeGlb({.doorUnderRoot = true}), ""},
       {"knob-below-door.glb", hingeGlb({.knobBelowDoor = true}), kHierarchyInvalid},
+      {"two-primitive-door.glb", hingeGlb({.twoPrimitiveDoor = true}), ""},
+      {"empty-under-pivot.glb", hingeGlb({.emptyUnderPivot = true}), kHierarchyInvalid},
       {"deep-chain.glb", hingeGlb({.chainBelowDoor = 2000}), ""},
       {"animated.glb", glbBytes({.withAnimation = true}), kStaticFrame + kRigidUnavailable},
       {"animated.fbx", testing::hingedBoxFbx({.withAnimation = true}).ascii(),

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,78 @@ TEST(ProducerReportTest, TieRulesAndWhatComesFirst) {
             Kind::invalidModelSHA256);
   for (const std::string data : {"", "not json", "[]"}) {
     EXPECT_EQ(refusal(data), Kind::invalidPayload) << data;
+  }
+}
+
+TEST(ProducerReportTest, WithTwoBrokenContractsTheEarlierCheckDecides) {
+  struct Change {
+    const char* pointer;
+    json value;
+  };
+  struct Case {
+    Change earlier, later;
+    Kind expected;
+  };
+  const Case cases[] = {
+      {{"/schema", "v2"}, {"/status", "failed"}, Kind::unsupportedSchema},
+      {{"/plan/rotating_parts", {"Base"}}, {"/plan/unity_rotation_axis", "Z"}, Kind::duplicateName},
+      {{"/plan/unity_rotation_axis", "Z"},
+       {"/plan/requires_blender", false},
+       Kind::unsupportedAxis},
+      {{"/plan/unity_rotation_axis", "Z"}, {"/plan/source_mode", "blend"}, Kind::unsupportedAxis},
+      {{"/plan/network_required", true},
+       {"/plan/export_names", json::object()},
+       Kind::invalidPayload},
+      {{"/plan/export_names/handle", "Lid"}, {"/result/schema", "other"}, Kind::duplicateName},
+      {{"/result/mesh_count", 2}, {"/result/hierarchy/LidPivot", {"Lid"}}, Kind::invalidPayload},
+      {{"/result/hierarchy/LidPivot", {"Lid"}},
+       {"/verification/armature_count", 1},
+       Kind::invalidHierarchy},
+  };
+  for (const Case& c : cases) {
+    json report = testing::validProducerReport();
+    report[json::json_pointer(c.earlier.pointer)] = c.earlier.value;
+    report[json::json_pointer(c.later.pointer)] = c.later.value;
+    EXPECT_EQ(refusal(report.dump()), c.expected)
+        << c.earlier.pointer << " and " << c.later.pointer;
+  }
+}
+
+TEST(ProducerReportTest, CanonicallyEquivalentSpellingsAreOneName) {
+  const std::string composed = "T\xC3\xBCr";     // T, u with diaeresis, r
+  const std::string decomposed = "Tu\xCC\x88r";  // T, u, combining diaeresis, r
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, json>> changes;
+    std::optional<Kind> expected;
+  };
+  const Case cases[] = {
+      {"root and pivot node",
+       {{"/plan/root_name", composed}, {"/plan/pivot_node_name", decomposed}},
+       Kind::duplicateName},
+      {"fixed and rotating part",
+       {{"/plan/fixed_parts", {composed}}, {"/plan/rotating_parts", {decomposed}}},
+       Kind::duplicateName},
+      {"two export names",
+       {{"/plan/export_names/base", composed}, {"/plan/export_names/handle", decomposed}},
+       Kind::duplicateName},
+      {"a part looked up in the other spelling",
+       {{"/plan/fixed_parts", {composed}},
+        {"/plan/export_names", {{decomposed, "Base"}, {"lid", "Lid"}, {"handle", "Handle"}}},
+        {"/result/mesh_names", {decomposed, "lid", "handle"}}},
+       std::nullopt},
+      {"the root looked up in the hierarchy in the other spelling",
+       {{"/plan/root_name", composed},
+        {"/result/hierarchy",
+         {{decomposed, {"LidPivot", "Base"}}, {"LidPivot", {"Lid", "Handle"}}}}},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    json report = testing::validProducerReport();
+    for (const auto& [pointer, value] : c.changes) {
+      report[json::json_pointer(pointer)] = value;
+    }
+    EXPECT_EQ(refusal(report.dump()), c.expected) << c.name;
   }
 }
 

@@ -62,6 +62,24 @@ TEST(RigidArticulationHierarchyValidatorTest, EachConditionRefusesOnItsOwn) {
          s.root->addChild(partNode("Empty", false));
        },
        false},
+      {"unlisted empty child of the pivot",
+       [](HingeScene& s, RigidArticulationDescriptor&) {
+         s.pivot->addChild(partNode("Empty", false));
+       },
+       false},
+      {"names spelled decomposed in the model, composed in the descriptor",
+       [](HingeScene& s, RigidArticulationDescriptor& d) {
+         testing::renamePart(*s.lid, "Tu\xCC\x88r");
+         d = hingeDescriptor({"Base"}, {"T\xC3\xBCr"});
+       },
+       true},
+      {"a second part spelled the other way",
+       [](HingeScene& s, RigidArticulationDescriptor& d) {
+         testing::renamePart(*s.lid, "Tu\xCC\x88r");
+         s.instance->addChild(partNode("T\xC3\xBCr", false));
+         d = hingeDescriptor({"Base"}, {"T\xC3\xBCr"});
+       },
+       false},
       {"geometry below the moving part",
        [](HingeScene& s, RigidArticulationDescriptor&) { s.lid->addChild(partNode("Knob", true)); },
        false},
@@ -184,6 +202,12 @@ TEST(StructuralArticulationInferenceTest, NamingRuleCases) {
       {"no fixed parts", [](HingeScene& s) { s.base->removeFromParent(); }, nullptr, nullptr},
       {"an empty group is not fixed",
        [](HingeScene& s) { s.root->addChild(partNode("Empty", false)); }, "Base", "Lid"},
+      {"two fixed parts spelled the two canonical ways are one name",
+       [](HingeScene& s) {
+         testing::renamePart(*s.base, "T\xC3\xBCr");
+         s.root->addChild(partNode("Tu\xCC\x88r", true));
+       },
+       "T\xC3\xBCr", "Lid"},
       {"moving child with geometry only below it",
        [](HingeScene& s) {
          auto door = partNode("Door", false);

@@ -81,6 +81,27 @@ TEST(RigidArticulationResolutionTest, FailuresBecomeIssuesWithoutBinding) {
   }
 }
 
+TEST(RigidArticulationResolutionTest, GeometryBelowTheMovingPartNodeMovesWithIt) {
+  // The lid's mesh hangs below its part node on nodes that are no parts: one child mesh node,
+  // or the two nodes a mesh of two primitives becomes.
+  for (const int meshNodes : {1, 2}) {
+    HingeScene scene;
+    scene.lid->setGeometry(nullptr);
+    for (int i = 0; i < meshNodes; ++i) {
+      auto mesh = sg::Node::make(sg::makeBox(1, 0.2, 1, 0));
+      mesh->setPosition({0.1 * i, 0, 0});
+      scene.lid->addChild(mesh);
+    }
+    const ScenePartRuntime runtime = scene.runtime();
+    const RigidArticulationResolution result =
+        resolveRigidArticulation(hingeDescriptor(), "M", runtime);
+    EXPECT_TRUE(result.binding) << meshNodes;
+    EXPECT_TRUE(result.descriptor.validation.issues.empty()) << meshNodes;
+    const auto moving = geometryNodes({runtime.pathsByNode.at(scene.lid.get())}, runtime);
+    EXPECT_EQ(moving.size(), static_cast<std::size_t>(meshNodes));
+  }
+}
+
 RigidArticulationBinding bindingOf(const HingeScene& scene, const ScenePartRuntime& runtime,
                                    const sg::Node& fixed, const sg::Node& moving) {
   RigidArticulationBinding binding;
@@ -168,6 +189,24 @@ TEST(RigidArticulationAngleTest, TurnsFromTheRecordedBase) {
   applyArticulationAngle(45.0f, state, runtime);
   applyArticulationAngle(0.0f, state, runtime);
   EXPECT_TRUE(sameBits(scene.pivot->transform(), oddPivotMatrix()));
+}
+
+TEST(RigidArticulationAngleTest, ATiltedPivotTurnsAboutItsOwnAxis) {
+  // The pivot lies on its side, a quarter turn about x: its own y axis is the root's z axis.
+  HingeScene scene;
+  scene.pivot->setEulerAngles({M_PI / 2, 0, 0});
+  const ScenePartRuntime runtime = scene.runtime();
+  RigidArticulationState state;
+  state.binding = resolveRigidArticulation(hingeDescriptor(), "M", runtime).binding;
+  ASSERT_TRUE(state.binding);
+  state.pivotBaseTransform = scene.pivot->transform();
+  applyArticulationAngle(90.0f, state, runtime);
+  // The lid, 0.5 along the pivot's x, swings about the pivot's axis to 0.5 above it; turned
+  // about the root's y axis instead, it would swing to 0.5 behind it.
+  const glm::dvec3 offset = scene.lid->worldPosition() - scene.pivot->worldPosition();
+  EXPECT_NEAR(offset.x, 0.0, 1e-6);
+  EXPECT_NEAR(offset.y, 0.5, 1e-6);
+  EXPECT_NEAR(offset.z, 0.0, 1e-6);
 }
 
 }  // namespace

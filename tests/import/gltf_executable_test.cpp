@@ -120,11 +120,20 @@ TEST_F(GltfExecutableTest, GlbChunksReachingPastTheContainerAreRefused) {
       {"trailing.glb", trailing},
   };
   for (const auto& [name, bytes] : cases) {
-    expectFailure(name, bytes, std::string(name) + " could not be loaded as glTF.");
+    expectFailure(name, bytes,
+                  std::string(name) +
+                      " could not be loaded as glTF: The GLB container header or chunk table is "
+                      "invalid.");
   }
   // Bytes past the container's length are not part of the model.
   const ExecutableRun padded = run("padded.glb", glb + "trailing bytes");
   EXPECT_EQ(padded.exitStatus, 0) << padded.standardError;
+}
+
+TEST_F(GltfExecutableTest, AManifestThatIsNotJsonIsNamedWithTheParsersReason) {
+  expectFailure("notjson.gltf", "{\"asset\": nope}",
+                "orvanel-render: notjson.gltf could not be loaded as glTF: Parse error at line 1, "
+                "column 12: ");
 }
 
 TEST_F(GltfExecutableTest, GltfOneIsRefusedWithItsVersion) {

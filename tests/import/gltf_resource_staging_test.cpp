@@ -3,9 +3,10 @@
 #include <set>
 #include <string>
 
+#include "import/gltf_scene_loader_error.h"
 #include "import/model_import_error.h"
 #include "import/model_import_service.h"
-#include "platform/json/json_error.h"
+#include "platform/fs/file_error.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -96,9 +97,47 @@ TEST_F(GltfResourceStagingTest, UnsafeUriEndsTheImportNamingTheFirstInSortedOrde
   }
 }
 
+// A refused URI stops the import before the first copy, so nothing of the manifest is staged,
+// not even the resources that sort before it. A URI naming a folder is refused: it would stage
+// the folder whole.
+TEST_F(GltfResourceStagingTest, EveryUriIsCheckedBeforeAnythingIsCopied) {
+  dir.writeFile("src/a.bin");
+  dir.writeFile("src/tex/inside.png");
+  dir.writeFile("src/tex/deeper/more.bin");
+  struct Case {
+    std::vector<std::string> imageUris;
+    bool unsafe;
+  };
+  for (const Case& refused :
+       {Case{{"tex"}, false}, Case{{"tex/"}, false}, Case{{"zzz/../z.png"}, true}}) {
+    SCOPED_TRACE(refused.imageUris.front());
+    stdfs::remove_all(root());
+    try {
+      import(manifestWithUris({"a.bin"}, refused.imageUris));
+      ADD_FAILURE() << "the import succeeded";
+    } catch (const ModelImportError& error) {
+      EXPECT_TRUE(refused.unsafe) << error.description();
+    } catch (const fs::FileError& error) {
+      EXPECT_FALSE(refused.unsafe);
+      EXPECT_EQ(error.kind(), fs::FileError::Kind::notRegularFile);
+      EXPECT_EQ(error.path(), dir.path() / "src/tex");
+    }
+    EXPECT_EQ(filesBelow(root()), (std::set<std::string>{"model.gltf"}));
+  }
+}
+
 TEST_F(GltfResourceStagingTest, ManifestShapes) {
   EXPECT_THROW(import("[1, 2]"), ModelImportError);
-  EXPECT_THROW(import("{\"buffers\": "), json::JsonError);
+  try {
+    import("{\"buffers\": ");
+    ADD_FAILURE() << "a manifest that is not JSON was staged";
+  } catch (const GLTFSceneLoaderError& error) {
+    // The parser's sentence names neither the file nor its format; the failure does.
+    EXPECT_EQ(error.description().find("model.gltf could not be loaded as glTF: Parse error at "
+                                       "line 1, column 13: "),
+              0u)
+        << error.description();
+  }
   // Members that are not arrays of objects contribute nothing.
   const ImportedModel imported =
       import(R"({"images": {"uri": "a.png"}, "buffers": [{"uri": "b.bin"}, "c.bin"]})");

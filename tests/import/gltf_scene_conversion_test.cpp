@@ -425,6 +425,34 @@ TEST(GltfSceneConversionTest, FactorsMultiplyTheirTextures) {
 namespace orvanel {
 namespace {
 
+TEST(GltfSceneConversionTest, MaskModeCutsOutBelowItsCutoffOtherModesBlendOrIgnoreAlpha) {
+  struct Case {
+    nlohmann::json material;
+    std::optional<double> cutoff;
+  };
+  const Case cases[] = {
+      {{{"alphaMode", "MASK"}}, 0.5},  // the default cutoff
+      {{{"alphaMode", "MASK"}, {"alphaCutoff", 0.25}}, 0.25},
+      {{{"alphaMode", "BLEND"}, {"alphaCutoff", 0.25}}, std::nullopt},
+      {{{"alphaCutoff", 0.25}}, std::nullopt},
+  };
+  GltfDocumentBuilder builder;
+  const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  std::vector<int> nodes;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    builder.manifest()["materials"].push_back(cases[i].material);
+    nodes.push_back(
+        builder.addNode({{"mesh", builder.addMesh(positions, -1, 4, static_cast<int>(i))}}));
+  }
+  builder.setScene(nodes);
+  const auto scene = convert(builder);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].material.dump());
+    const auto material = scene->rootNode()->children()[i]->geometry()->materials()[0];
+    EXPECT_EQ(material->alphaCutoff, cases[i].cutoff);
+  }
+}
+
 TEST(GltfSceneConversionTest, EmbeddedMetalRoughnessImageIsSplitIntoItsChannels) {
   image::RgbaImage pixels(2, 1);
   for (int x = 0; x < 2; ++x) {

@@ -117,7 +117,7 @@ TEST_F(GltfSceneLoaderTest, ExtensionPolicyTable) {
   }
 }
 
-TEST_F(GltfSceneLoaderTest, FailuresNameOnlyTheFile) {
+TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndTheReason) {
   GltfDocumentBuilder empty;
   empty.addTriangleMesh();  // a mesh that no node shows
   empty.setScene({empty.addNode({{"name", "nothing"}})});
@@ -127,7 +127,8 @@ TEST_F(GltfSceneLoaderTest, FailuresNameOnlyTheFile) {
   GltfDocumentBuilder badExtensions = triangleDocument();
   badExtensions.manifest()["extensionsUsed"] = "KHR_texture_basisu";
   const GLTFSceneLoaderError preflight = loadFailure("bad.gltf", badExtensions.gltfWithDataUri());
-  EXPECT_EQ(preflight.description(), "bad.gltf could not be loaded as glTF.");
+  EXPECT_EQ(preflight.description(),
+            "bad.gltf could not be loaded as glTF: The glTF manifest is not a valid JSON object.");
   EXPECT_EQ(preflight.underlyingDescription(), "The glTF manifest is not a valid JSON object.");
 
   // A chunk after the manifest that reaches past the container is refused before the reader
@@ -144,22 +145,35 @@ TEST_F(GltfSceneLoaderTest, FailuresNameOnlyTheFile) {
   const std::string zeroLength =
       testing::glbContainer({{testing::kGlbJsonChunk, emptyBuffer.manifest().dump()},
                              {testing::kGlbBinaryChunk, emptyBuffer.binary()}});
-  EXPECT_EQ(loadFailure("zero.glb", zeroLength).description(),
-            "zero.glb could not be loaded as glTF.");
+  EXPECT_EQ(loadFailure("zero.glb", zeroLength)
+                .description()
+                .find("zero.glb could not be loaded as glTF: The glTF reader stopped on "
+                      "malformed data ("),
+            0u);
 
   // An index past the vertices fails the load instead of reading past the data.
   GltfDocumentBuilder badIndex;
   const int positions = badIndex.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
   badIndex.setScene(
       {badIndex.addNode({{"mesh", badIndex.addMesh(positions, badIndex.addIndices({0, 1, 7}))}})});
-  EXPECT_EQ(loadFailure("index.glb", badIndex.glb()).kind(),
-            GLTFSceneLoaderError::Kind::loadFailed);
+  EXPECT_EQ(loadFailure("index.glb", badIndex.glb()).description(),
+            "index.glb could not be loaded as glTF: glTF mesh 0 primitive 0 names vertex 7 in its "
+            "indices (accessor 1), but it has 3 vertices.");
 
   // An accessor reaching past its buffer view fails too.
   GltfDocumentBuilder badAccessor = triangleDocument();
   badAccessor.manifest()["accessors"][0]["count"] = 4;
-  EXPECT_EQ(loadFailure("accessor.glb", badAccessor.glb()).kind(),
-            GLTFSceneLoaderError::Kind::loadFailed);
+  EXPECT_EQ(loadFailure("accessor.glb", badAccessor.glb()).description(),
+            "accessor.glb could not be loaded as glTF: glTF accessor 0 reads past the end of its "
+            "buffer view.");
+
+  // An attribute of another length than its primitive's positions.
+  GltfDocumentBuilder shortNormals = triangleDocument();
+  shortNormals.manifest()["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] =
+      shortNormals.addFloats({0, 0, 1, 0, 0, 1}, "VEC3");
+  EXPECT_EQ(loadFailure("normals.glb", shortNormals.glb()).description(),
+            "normals.glb could not be loaded as glTF: glTF mesh 0 primitive 0 attribute NORMAL "
+            "(accessor 1) has 2 elements for 3 vertices.");
 }
 
 TEST_F(GltfSceneLoaderTest, BufferAndImageUrisAreConfinedForBothFormats) {

@@ -150,6 +150,37 @@ TEST_F(ModelImportServiceTest, UsdRoadCopiesResourceTreesAndReportsLinksOnce) {
   EXPECT_EQ(imported.diagnostics[0].resourcePath, (dir.path() / "src/linked").string());
 }
 
+TEST_F(ModelImportServiceTest, StagingRecordsWhereEachStagedFileCameFrom) {
+  // A kit root given as asset directory lands on the model's own tree: its copies win at the
+  // paths both hold, except for the model itself, which is staged again.
+  const auto model = dir.writeFile("kit/assets/scene.usda", "the model");
+  dir.writeFile("kit/assets/look.usda");
+  dir.writeFile("kit/assets/parts/wheel.usda");
+  dir.writeFile("kit/scene.usda", "a kit file of the model's name");
+  dir.writeFile("kit/parts/wheel.usda");
+  const stdfs::path kit = dir.path() / "kit";
+
+  const ImportedModel imported = import(model, {kit / "."});
+
+  ASSERT_NE(imported.staging, nullptr);
+  const fs::StagingRecord& record = *imported.staging;
+  EXPECT_EQ(record.importRoot(), root());
+  std::ifstream staged(root() / "scene.usda");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(staged)), {}), "the model");
+  const std::pair<const char*, stdfs::path> sources[] = {
+      {"scene.usda", model},
+      {"look.usda", kit / "assets/look.usda"},
+      {"parts/wheel.usda", kit / "parts/wheel.usda"},
+      {"assets/parts/wheel.usda", kit / "assets/parts/wheel.usda"},
+  };
+  for (const auto& [stagedPath, source] : sources) {
+    EXPECT_EQ(record.sourceOf(stagedPath), source) << stagedPath;
+  }
+  EXPECT_EQ(record.stagedCopyOf(kit / "assets/parts/wheel.usda"),
+            stdfs::path("assets/parts/wheel.usda"));
+  EXPECT_EQ(record.stagedCopyOf(kit / "scene.usda"), std::nullopt);
+}
+
 TEST_F(ModelImportServiceTest, SearchFolderThatContainsTheImportRootIsNotCopiedIntoItself) {
   // The import root lies below the model's folder and below the extra asset directory.
   const auto model = dir.writeFile("scene.usda");
@@ -261,6 +292,75 @@ TEST_F(ModelImportServiceTest, CopyingOntoAStagedFileReplacesIt) {
   std::ifstream staged(root() / "model.obj");
   std::string contents((std::istreambuf_iterator<char>(staged)), {});
   EXPECT_EQ(contents, "second");
+}
+
+std::string contentsOf(const stdfs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Folders are staged at most 32 levels below the folder a walk starts from; one warning names
+// the walk that was cut, and every file above the cut arrives whole.
+TEST_F(ModelImportServiceTest, DeepFoldersAreCutAtTheDepthLimitWithOneWarning) {
+  struct Case {
+    const char* model;
+    const char* tree;
+    const char* walkRoot;  // relative to the test folder
+    int deepestStaged;     // of the levels below `tree`
+  };
+  const Case cases[] = {
+      {"src/model.obj", "textures", "src/textures", 32},  // a known asset folder
+      {"src/scene.usda", "tree", "src", 31},              // the model's folder as a USD tree
+  };
+  for (const Case& deep : cases) {
+    SCOPED_TRACE(deep.model);
+    TemporaryTestDirectory folder;
+    const auto model = folder.writeFile(deep.model, "#usda 1.0\n");
+    stdfs::path level = stdfs::path("src") / deep.tree;
+    for (int depth = 0; depth <= 40; ++depth, level /= "d") {
+      folder.writeFile(level / "t.png", "level " + std::to_string(depth));
+    }
+    const stdfs::path staged = folder.path() / "RUN";
+    const ImportedModel imported = service.importModel({model}, staged, {}, true);
+
+    EXPECT_EQ(contentsOf(staged / model.filename()), "#usda 1.0\n");
+    level = deep.tree;
+    for (int depth = 0; depth <= 40; ++depth, level /= "d") {
+      if (depth <= deep.deepestStaged) {
+        EXPECT_EQ(contentsOf(staged / level / "t.png"), "level " + std::to_string(depth));
+      } else {
+        EXPECT_FALSE(stdfs::exists(staged / level)) << depth;
+      }
+    }
+    ASSERT_EQ(imported.diagnostics.size(), 1u);
+    EXPECT_EQ(imported.diagnostics[0].code, "resource.too-deep");
+    EXPECT_EQ(imported.diagnostics[0].message,
+              "Folders more than 32 levels deep were not imported.");
+    EXPECT_EQ(imported.diagnostics[0].resourcePath, (folder.path() / deep.walkRoot).string());
+  }
+}
+
+// Files staged only because they might be used are left out with a warning when no copy of
+// them should be made: a sparse file (holes, which a copy would fill) and one larger than any
+// reader takes. Files beside them arrive whole.
+TEST_F(ModelImportServiceTest, SparseAndOversizedResourcesAreLeftOutWithAWarning) {
+  const auto model = dir.writeFile("src/model.stl", "solid m\nendsolid m\n");
+  dir.writeFile("src/dense.png", "PNG bytes");
+  for (const auto& [name, size] : {std::pair{"src/sparse.png", std::uintmax_t{1} << 20},
+                                   std::pair{"src/textures/huge.png", std::uintmax_t{3} << 30}}) {
+    stdfs::resize_file(dir.writeFile(name), size);
+  }
+  const ImportedModel imported = import(model);
+
+  EXPECT_EQ(stagedTree(root()), (std::set<std::string>{"dense.png", "model.stl", "textures/"}));
+  EXPECT_EQ(contentsOf(root() / "dense.png"), "PNG bytes");
+  ASSERT_EQ(imported.diagnostics.size(), 2u);
+  EXPECT_EQ(imported.diagnostics[0].code, "resource.sparse-skipped");
+  EXPECT_EQ(imported.diagnostics[0].resourcePath, (dir.path() / "src/sparse.png").string());
+  EXPECT_EQ(imported.diagnostics[1].code, "resource.too-large");
+  EXPECT_EQ(imported.diagnostics[1].message,
+            "A resource file larger than 2147483648 bytes was not imported.");
+  EXPECT_EQ(imported.diagnostics[1].resourcePath, (dir.path() / "src/textures/huge.png").string());
 }
 
 }  // namespace

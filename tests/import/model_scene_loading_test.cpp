@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_load_error.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "scene/scene_controller.h"
 #include "support/obj_box_writer.h"
+#include "support/scn_archive_writer.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -56,6 +61,43 @@ TEST(ModelSceneLoadingTest, SceneArchivesAndUsdFilesReachTheirOwnReaders) {
   }
 }
 
+TEST(ModelSceneLoadingTest, StagesAndArchivesThatDrawNothingSaySo) {
+  testing::TemporaryTestDirectory directory;
+  testing::KeyedArchiveWriter archive(testing::KeyedArchiveWriter::Form::keyedArchiver);
+  testing::writeBytes(directory.path() / "empty.scn", testing::archiveScene(archive, {}));
+  struct Case {
+    std::string file;
+    ModelFormat format;
+    const char* warning;  // null: none
+  };
+  const Case cases[] = {
+      {directory.writeFile("scope.usda", "#usda 1.0\ndef Scope \"World\" {}\n").string(),
+       ModelFormat::usda, "The stage holds no geometry that is drawn: the picture is empty."},
+      {directory
+           .writeFile("hidden.usda",
+                      "#usda 1.0\ndef Cube \"Box\"\n{\n"
+                      "    token visibility = \"invisible\"\n}\n")
+           .string(),
+       ModelFormat::usda, "The stage holds no geometry that is drawn: the picture is empty."},
+      {directory.writeFile("cube.usda", "#usda 1.0\ndef Cube \"Box\" {}\n").string(),
+       ModelFormat::usda, nullptr},
+      {(directory.path() / "empty.scn").string(), ModelFormat::scn,
+       "The scene holds no geometry that is drawn: the picture is empty."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ModelSceneLoadResult result = loadModelScene(c.file, c.format, {});
+    if (c.warning == nullptr) {
+      EXPECT_TRUE(result.diagnostics.empty());
+      continue;
+    }
+    ASSERT_EQ(result.diagnostics.size(), 1u);
+    EXPECT_EQ(result.diagnostics[0].code,
+              c.format == ModelFormat::scn ? "scn.nothing-drawn" : "usd.nothing-drawn");
+    EXPECT_EQ(result.diagnostics[0].message, c.warning);
+  }
+}
+
 TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   const auto zUpScene = [] {
     auto scene = sg::Scene::make();
@@ -64,27 +106,105 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
     return scene;
   };
   const loaders::TextureNotice notice{"tex/red.png", "the file does not exist"};
+  const auto loadOf = [&](std::vector<loaders::TextureNotice> textureNotices,
+                          std::vector<loaders::UnavailableFileNotice> unavailableLayers = {},
+                          std::vector<loaders::LoadWarning> warnings = {}) {
+    loaders::SceneFileLoad load;
+    load.scene = zUpScene();
+    load.textureNotices = std::move(textureNotices);
+    load.warnings = std::move(warnings);
+    load.unavailableLayers = std::move(unavailableLayers);
+    return load;
+  };
 
-  // Texture notices become warnings in order; the scene is passed on untouched.
+  // Texture notices and then content warnings become warnings in order; the scene is passed on
+  // untouched.
+  const loaders::LoadWarning unread{"usd.prim-unsupported", "TetMesh prims are not drawn."};
   const ModelSceneLoadResult plain =
-      sceneFileLoadResult({zUpScene(), {notice, notice}, {}}, ModelFormat::stl);
-  ASSERT_EQ(plain.diagnostics.size(), 2u);
+      sceneFileLoadResult(loadOf({notice, notice}, {}, {unread}), ModelFormat::stl);
+  ASSERT_EQ(plain.diagnostics.size(), 3u);
   EXPECT_EQ(plain.diagnostics[0].code, "scene.texture-unavailable");
   EXPECT_EQ(plain.diagnostics[0].severity, ModelDiagnosticSeverity::warning);
   EXPECT_EQ(plain.diagnostics[0].format, ModelFormat::stl);
   EXPECT_EQ(plain.diagnostics[0].message,
             "The texture tex/red.png could not be used: the file does not exist");
   EXPECT_EQ(plain.diagnostics[0].resourcePath, "tex/red.png");
+  EXPECT_EQ(plain.diagnostics[2],
+            ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, unread.code, ModelFormat::stl,
+                                unread.message, std::nullopt));
   EXPECT_FALSE(plain.fbxMetadata);
   EXPECT_EQ(plain.scene->rootNode()->children()[0]->name(), std::nullopt);
 
   // The USD road turns a +Z-up stage upright after its reader.
-  const ModelSceneLoadResult usd =
-      usdSceneLoadResult({zUpScene(), {notice}, {}}, ModelFormat::usda);
+  const ModelSceneLoadResult usd = usdSceneLoadResult(loadOf({notice}), ModelFormat::usda);
   ASSERT_EQ(usd.diagnostics.size(), 1u);
   EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
   ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);
   EXPECT_EQ(usd.scene->rootNode()->children()[0]->name(), "__OrvanelAxisNormalization");
+
+  // Layers left out become warnings that name the layer asking for them and the path as
+  // written; one that was not found says where its folder can be given.
+  const ModelSceneLoadResult layers =
+      usdSceneLoadResult(loadOf({}, {{"sub/scene.usda", "../kit/parts.usda", ""},
+                                     {"scene.usda", "broken.usda",
+                                      "it is neither USDA text, a USDC file nor a USDZ package"}}),
+                         ModelFormat::usda);
+  ASSERT_EQ(layers.diagnostics.size(), 2u);
+  for (const ModelLoadDiagnostic& diagnostic : layers.diagnostics) {
+    EXPECT_EQ(diagnostic.code, "usd.layer-unavailable");
+    EXPECT_EQ(diagnostic.severity, ModelDiagnosticSeverity::warning);
+  }
+  EXPECT_EQ(layers.diagnostics[0].message,
+            "The layer ../kit/parts.usda that sub/scene.usda names was not found in the model's "
+            "folder or the asset directories and was left out; the folder that holds it can be "
+            "given with --asset-dir.");
+  EXPECT_EQ(layers.diagnostics[0].resourcePath, "../kit/parts.usda");
+  EXPECT_EQ(layers.diagnostics[1].message,
+            "The layer broken.usda that scene.usda names could not be read (it is neither USDA "
+            "text, a USDC file nor a USDZ package); it was left out.");
+}
+
+TEST(ModelSceneLoadingTest, ObjTexturesThatCannotBeUsedAreNamedInWarnings) {
+  // Two drawn materials: one names textures that are nowhere (one written with Windows
+  // separators), the other one that is no image. A material no face uses names a missing
+  // texture too, and a found texture replaces a missing one of the same map: neither warns.
+  testing::TemporaryTestDirectory directory;
+  directory.writeFile("model/broken.png", "not an image");
+  directory.writeFile("model/found.png", "not looked at: the material is not drawn");
+  directory.writeFile("model/box.mtl",
+                      "newmtl Missing\n"
+                      "map_Kd .\\textures\\missing.png\n"
+                      "map_Ks gone.png\n"
+                      "map_Ka ambient.png\n"  // a map the scene never draws
+                      "newmtl Broken\n"
+                      "map_Kd nowhere.png\n"
+                      "map_Kd broken.png\n"
+                      "newmtl Unused\n"
+                      "map_Kd unused.png\n");
+  const auto file = directory.writeFile("model/box.obj",
+                                        testing::objBoxes({{"A", {0, 0, 0}, {1, 1, 1}, "Missing"},
+                                                           {"B", {2, 0, 0}, {3, 1, 1}, "Broken"}},
+                                                          "box.mtl"));
+  const ModelSceneLoadResult result = loadModelScene(file, ModelFormat::obj, {});
+  std::vector<std::string> named;
+  for (const ModelLoadDiagnostic& diagnostic : result.diagnostics) {
+    EXPECT_EQ(diagnostic.code, "scene.texture-unavailable");
+    EXPECT_EQ(diagnostic.severity, ModelDiagnosticSeverity::warning);
+    ASSERT_TRUE(diagnostic.resourcePath);
+    EXPECT_EQ(
+        diagnostic.message.find("The texture " + *diagnostic.resourcePath + " could not be used: "),
+        0u);
+    named.push_back(*diagnostic.resourcePath);
+  }
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named,
+            (std::vector<std::string>{".\\textures\\missing.png", "broken.png", "gone.png"}));
+  for (const ModelLoadDiagnostic& diagnostic : result.diagnostics) {
+    if (diagnostic.resourcePath == "gone.png") {
+      // Says where to put it.
+      EXPECT_NE(diagnostic.message.find("--asset-dir"), std::string::npos) << diagnostic.message;
+    }
+  }
 }
 
 }  // namespace

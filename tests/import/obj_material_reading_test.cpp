@@ -289,7 +289,9 @@ TEST(ObjMaterialReadingTest, SurfaceValuesTable) {
       {"Ns nan", {}},
       {"d", {}},
       {"map_Ka tex.png", {}},
-      {"map_Ks gone.png", {}},
+      // A map the material would draw whose file is nowhere is remembered, for a warning.
+      {"map_Ks gone.png", {.missingTextures = {{"map_ks", "gone.png"}}}},
+      {"map_Ka gone.png", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -23,7 +23,9 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
                                 "   ",
                                 "/abs/tex.png",
                                 "~/tex.png",
-                                "tex\\a.png",
+                                "\\abs\\tex.png",
+                                "C:\\textures\\tex.png",
+                                "\\\\host\\share\\tex.png",
                                 std::string("a\0b.png", 7),
                                 "file:tex.png",
                                 "//host/tex.png",
@@ -45,6 +47,8 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
   }
   EXPECT_EQ(Normalization::normalizedRelativePath("  textures/./a%20b.png/ "), "textures/a b.png");
   EXPECT_EQ(Normalization::normalizedRelativePath("textures/../wood.png"), "textures/../wood.png");
+  // Folders separated as on Windows.
+  EXPECT_EQ(Normalization::normalizedRelativePath(".\\textures\\a.png"), "textures/a.png");
 }
 
 class ObjResourceConfinementTreeTest : public ::testing::Test {
@@ -88,7 +92,19 @@ TEST_F(ObjResourceConfinementTreeTest, ResolutionTable) {
   const Case cases[] = {
       {"plain", "wood.png", model, model, "model/wood.png", {}},
       {"dot-dot inside", "textures/../wood.png", model, model, "model/wood.png", {}},
+      {"Windows separators",
+       ".\\textures\\grain.png",
+       model,
+       model,
+       "model/textures/grain.png",
+       {}},
       {"escapes", "../outside.png", model, model, {}, Kind::resourceEscapesAllowedRoots},
+      {"escapes with Windows separators",
+       "..\\outside.png",
+       model,
+       model,
+       {},
+       Kind::resourceEscapesAllowedRoots},
       {"escapes through a deeper base", "../wood.png", withSub, withSub, "model/wood.png", {}},
       {"linked folder inside the root",
        "linked/grain.png",

@@ -43,7 +43,7 @@ class RenderEndToEndTest : public ::testing::Test {
 
   ExecutableRun run(std::vector<std::string> arguments,
                     testing::ExecutableRunOptions options = {}) {
-    options.environment = {{"TMPDIR", tmp().string()}};
+    options.environment.emplace_back("TMPDIR", tmp().string());
     options.timeout = std::chrono::seconds(300);
     ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
     EXPECT_FALSE(result.timedOut);
@@ -349,6 +349,22 @@ TEST_F(RenderEndToEndTest, APngBeyondTheFileSizeLimitIsRemoved) {
   EXPECT_EQ(failed.exitStatus, 1);
   EXPECT_NE(failed.standardError.find("File too large"), std::string::npos) << failed.standardError;
   EXPECT_TRUE(stdfs::is_empty(parent));
+}
+
+// The process writes only its output and its import folder: the driver keeps no shader cache
+// under the user's home, even where the environment asks it to.
+TEST_F(RenderEndToEndTest, TheDriverKeepsNoShaderCache) {
+  const stdfs::path home = root() / "home";
+  stdfs::create_directories(home / "cache");
+  testing::ExecutableRunOptions options;
+  options.environment = {{"HOME", home.string()},
+                         {"XDG_CACHE_HOME", (home / "cache").string()},
+                         {"MESA_SHADER_CACHE_DISABLE", "false"}};
+  const ExecutableRun result =
+      run({model().string(), "--output", (root() / "a.png").string()}, options);
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_TRUE(stdfs::is_empty(home / "cache"));
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(home), stdfs::directory_iterator()), 1);
 }
 
 }  // namespace

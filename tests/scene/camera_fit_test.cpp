@@ -4,6 +4,7 @@
 
 #include "platform/scene/euler_angles.h"
 #include "scene_controller_test_fixture.h"
+#include "support/stored_rendered_view.h"
 
 namespace orvanel {
 namespace {
@@ -135,6 +136,46 @@ TEST_F(CameraFitTest, AppliedStateReadsBack) {
   // Fits and reads change nothing.
   controller_.fittedCameraState(CameraFitViewpoint::top, 1.0, 1.22, std::nullopt);
   EXPECT_EQ(controller_.cameraRevision(), revision + 1);
+}
+
+TEST_F(CameraFitTest, AttachedViewIsSteeredByAppliedStatesAndReadBackFirst) {
+  auto view = std::make_shared<testing::StoredRenderedView>();
+  controller_.setRenderedView(view);
+  const CameraState state{{2, 1.5f, 4}, {-0.3f, 0.45f, 0}, {0, 0.5f, 0}, 40};
+  controller_.applyCameraState(state);
+  EXPECT_EQ(view->pointOfView(), controller_.cameraNode());
+  EXPECT_EQ(view->cameraControllerTarget(), glm::dvec3(0, 0.5f, 0));
+  expectVector(controller_.currentCameraState().position, {2, 1.5f, 4});
+
+  // The user orbits in the view: its own camera node and controller target lead, and the read
+  // takes them over (the camera node gets the whole transform) without counting a revision.
+  auto orbit = sg::Node::make();
+  orbit->setPosition({-3, 2, 1});
+  orbit->setEulerAngles({0.2, -0.7, 0.1});
+  orbit->setScale({1, 1, 1});
+  view->setPointOfView(orbit);
+  view->setCameraControllerTarget({1, 0.25, -1});
+  const std::int64_t revision = controller_.cameraRevision();
+  const CameraState read = controller_.currentCameraState();
+  expectVector(read.position, {-3, 2, 1});
+  expectVector(read.eulerAngles, {0.2f, -0.7f, 0.1f}, 1e-6f);
+  expectVector(read.target, {1, 0.25f, -1});
+  EXPECT_EQ(read.fieldOfView, 40.0);
+  EXPECT_EQ(controller_.cameraNode()->transform(), orbit->transform());
+  EXPECT_EQ(controller_.cameraTarget(), glm::dvec3(1, 0.25, -1));
+  EXPECT_EQ(controller_.cameraRevision(), revision);
+
+  // A view without a point of view gives only its target; the camera node stays.
+  view->setPointOfView(nullptr);
+  view->setCameraControllerTarget({0, 0, 0});
+  controller_.cameraNode()->setPosition({0, 0, 9});
+  EXPECT_EQ(controller_.currentCameraState().target, (CodableVector3{0, 0, 0}));
+  EXPECT_EQ(controller_.cameraNode()->position(), glm::dvec3(0, 0, 9));
+
+  // Once the view is gone (it is held weakly), nothing is read from or put on it.
+  view.reset();
+  controller_.applyCameraState(state);
+  EXPECT_EQ(controller_.currentCameraState().target, state.target);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "interaction_test_fixture.h"
-#include "scene/rendered_view.h"
+#include "support/stored_rendered_view.h"
 
 namespace orvanel {
 namespace {
@@ -35,19 +35,6 @@ class InteractionOverlayTest : public InteractionTest {
     }
     return handles;
   }
-};
-
-// A view of a fixed height seen from a node of the test's choosing.
-class FixedView : public RenderedView {
- public:
-  FixedView(std::shared_ptr<sg::Node> pointOfView, double height)
-      : pointOfView_(std::move(pointOfView)), height_(height) {}
-  std::shared_ptr<sg::Node> pointOfView() const override { return pointOfView_; }
-  double boundsHeight() const override { return height_; }
-
- private:
-  std::shared_ptr<sg::Node> pointOfView_;
-  double height_;
 };
 
 TEST_F(InteractionOverlayTest, HandlesPerModeOnTheModelTarget) {
@@ -212,13 +199,13 @@ TEST_F(InteractionOverlayTest, ScreenScaleFollowsTheAttachedView) {
   lens->usesOrthographicProjection = true;
   lens->orthographicScale = 2.5;
   orthographic->setCamera(lens);
-  auto view = std::make_shared<FixedView>(orthographic, 740.0);
+  auto view = std::make_shared<testing::StoredRenderedView>(orthographic, 740.0);
   controller_.setRenderedView(view);
   rebuild(ViewportInteractionMode::move);
   EXPECT_FLOAT_EQ(static_cast<float>(gizmoContent()->scale().x), 0.5f);
 
   // A view without a point of view measures from the controller's camera node.
-  auto cameraless = std::make_shared<FixedView>(nullptr, 740.0);
+  auto cameraless = std::make_shared<testing::StoredRenderedView>(nullptr, 740.0);
   controller_.setRenderedView(cameraless);
   modelRoot()->setPosition({0, 0, -6});
   controller_.refreshDynamicTransformOverlays();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 #include "platform/scene/light.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -83,6 +86,54 @@ TEST(SceneControllerCoreTest, TransientCaptureOverlaysAreRecognisedByName) {
     EXPECT_EQ(SceneController::isTransientCaptureOverlay(*node), c.transient)
         << c.name.value_or("(none)");
   }
+}
+
+class CountingPlayer : public SceneAnimationPlayer {
+ public:
+  void stop() override { ++stops; }
+  int stops = 0;
+};
+
+AnimationPlaybackState runningPlayback(std::shared_ptr<SceneAnimationPlayer> player) {
+  AnimationPlaybackState playback;
+  playback.activeAnimationPlayer = std::move(player);
+  playback.fallbackAnimationTimer = FallbackAnimationTimer{};
+  playback.activeFallbackAnimationID = "0-Take 001";
+  playback.activeFallbackOriginalAnimationID = "Take 001";
+  playback.activeFallbackAnimationInfo = ModelAnimationInfo{"0-Take 001", "Take 001", 0, 2, 2, 30};
+  playback.fallbackAnimationStartedAt = std::chrono::steady_clock::now();
+  return playback;
+}
+
+void expectNoPlayback(const AnimationPlaybackState& playback) {
+  EXPECT_FALSE(playback.activeAnimationPlayer);
+  EXPECT_FALSE(playback.fallbackAnimationTimer);
+  EXPECT_FALSE(playback.activeFallbackAnimationID);
+  EXPECT_FALSE(playback.activeFallbackOriginalAnimationID);
+  EXPECT_FALSE(playback.activeFallbackAnimationPlayer);
+  EXPECT_FALSE(playback.activeFallbackAnimationInfo);
+  EXPECT_FALSE(playback.fallbackAnimationStartedAt);
+}
+
+TEST(SceneControllerCoreTest, StopAnimationEndsThePlaybackOnce) {
+  SceneController controller;
+  expectNoPlayback(controller.animationPlayback());
+  controller.stopAnimation();  // nothing plays: nothing to do
+  expectNoPlayback(controller.animationPlayback());
+
+  auto player = std::make_shared<CountingPlayer>();
+  controller.setAnimationPlayback(runningPlayback(player));
+  controller.stopAnimation();
+  EXPECT_EQ(player->stops, 1);
+  expectNoPlayback(controller.animationPlayback());
+  controller.stopAnimation();
+  EXPECT_EQ(player->stops, 1);
+
+  // A load stops the playback first, also when the loader then fails.
+  controller.setAnimationPlayback(runningPlayback(player));
+  EXPECT_ANY_THROW(controller.loadScene("/nonexistent/model.ply", {}, ModelFormat::ply));
+  EXPECT_EQ(player->stops, 2);
+  expectNoPlayback(controller.animationPlayback());
 }
 
 }  // namespace

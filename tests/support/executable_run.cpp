@@ -105,6 +105,16 @@ bool lowerLimit(int resource, std::uint64_t value) {
 }
 
 [[noreturn]] void startChild(const ChildSetup& setup) {
+  // The child starts with the signals a user sends at their default action, as from a terminal,
+  // even where the test runner was started with them ignored.
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    sigaction(signalNumber, &standard, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   const int input = open("/dev/null", O_RDONLY);
   bool ready = input >= 0 && dup2(input, 0) == 0 && dup2(setup.standardOutput, 1) == 1 &&
                dup2(setup.standardError, 2) == 2;
@@ -181,10 +191,18 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
   std::string* sinks[2] = {&run.standardOutput, &run.standardError};
   int open = 2;
   bool signalSent = !options.sendSignalWhen;
+  int repeatsLeft = options.signalRepeats;
+  auto lastSignal = std::chrono::steady_clock::now();
   while (open > 0) {
     if (!signalSent && options.sendSignalWhen()) {
       kill(pid, options.signalToSend);
       signalSent = true;
+      lastSignal = std::chrono::steady_clock::now();
+    } else if (signalSent && repeatsLeft > 0 &&
+               std::chrono::steady_clock::now() - lastSignal >= std::chrono::milliseconds(20)) {
+      kill(pid, options.signalToSend);  // the child is not reaped yet, so the pid is still its
+      --repeatsLeft;
+      lastSignal = std::chrono::steady_clock::now();
     }
     const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -193,8 +211,9 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
       kill(pid, SIGKILL);
       break;
     }
-    const int wait = signalSent ? static_cast<int>(remaining.count())
-                                : static_cast<int>(std::min<std::int64_t>(remaining.count(), 10));
+    const bool polling = !signalSent || repeatsLeft > 0;
+    const int wait = polling ? static_cast<int>(std::min<std::int64_t>(remaining.count(), 10))
+                             : static_cast<int>(remaining.count());
     const int ready = poll(fds, 2, wait);
     if (ready < 0 && errno == EINTR) {
       continue;

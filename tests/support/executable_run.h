@@ -43,6 +43,8 @@ struct ExecutableRunOptions {
   /// sent `signalToSend` (once).
   std::function<bool()> sendSignalWhen;
   int signalToSend = SIGTERM;
+  /// How often the signal is sent again after the first time, 20 ms apart.
+  int signalRepeats = 0;
 };
 
 /// Runs `executable` with `arguments` (without the program name), standard input from /dev/null,

@@ -13,6 +13,10 @@ namespace {
 
 using enum loaders::usd::detail::CrateType;
 
+// What the padding of a structure written whole happens to hold: never zero, so a reader that
+// takes padding for a field reads nonsense.
+constexpr std::uint32_t kPaddingBytes = 0xABABABAB;
+
 template <class T>
 void put(std::vector<std::uint8_t>& out, const T& value) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&value);
@@ -354,12 +358,15 @@ std::vector<std::uint8_t> UsdcWriter::pathsSection(std::uint64_t sectionStart) c
   auto emit = [&](auto& self, std::uint32_t path, bool hasSibling) -> void {
     const PathNode& node = paths_[path];
     const bool hasChild = !node.children.empty();
+    // Headers are written as whole structures, padding included: 12 bytes, and 16 in 0.0.1,
+    // whose structure began with 4 bytes of padding. The padding holds whatever was in memory.
+    if (minor_ == 0)
+      put(out, kPaddingBytes);
     put(out, path);
     put(out, node.token);
     put(out, static_cast<std::uint8_t>((hasChild ? 1 : 0) | (hasSibling ? 2 : 0) |
                                        (node.isProperty ? 4 : 0)));
-    if (minor_ == 0)
-      out.insert(out.end(), 3, 0);  // 0.0.1 wrote the header with its padding
+    out.insert(out.end(), 3, 0xAB);
     std::size_t siblingOffsetAt = 0;
     if (hasChild && hasSibling) {
       siblingOffsetAt = out.size();
@@ -462,6 +469,8 @@ std::vector<std::uint8_t> UsdcWriter::finish() const {
     putCompressedIntegers(out, std::span<const std::int32_t>(kinds));
   } else {
     for (const SpecRecord& spec : specs_) {
+      if (minor_ == 0)
+        put(out, kPaddingBytes);  // 0.0.1 specs began with 4 bytes of padding as well
       put(out, spec.path);
       put(out, spec.fieldSet);
       put(out, spec.kind);

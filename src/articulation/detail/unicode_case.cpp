@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "platform/text/canonical_text.h"
+
 namespace orvanel::detail {
 namespace {
 
@@ -35,7 +37,8 @@ std::string upperCased(std::string_view text) {
 std::string caseFolded(std::string_view text) {
   icu::UnicodeString value = unicode(text);
   value.foldCase(U_FOLD_CASE_DEFAULT);
-  return utf8(value);
+  // Folding may leave a composed letter decomposed and the reverse, so compose afterwards.
+  return text::nfc(utf8(value));
 }
 
 }  // namespace orvanel::detail

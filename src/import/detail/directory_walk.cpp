@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "platform/fs/file_error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::detail {
 namespace {
@@ -43,6 +46,33 @@ void writeAll(int fd, const char* data, std::size_t size, const std::filesystem:
     data += written;
     size -= static_cast<std::size_t>(written);
   }
+}
+
+// Why the open regular file `source` (with `status`) should not be staged as a resource into
+// the folder `destinationDirectory`, or nothing when it may be.
+std::optional<ResourceCopy> resourceObstacle(int source, const std::filesystem::path& path,
+                                             const struct stat& status, int destinationDirectory) {
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  if (size > kLargestResourceFileBytes) {
+    return ResourceCopy::tooLarge;
+  }
+  // The first hole of a file without holes is its end; file systems that cannot tell answer the
+  // end as well. Seeking to it moves the offset, which the copy then needs back at the start.
+  if (size > 0) {
+    const off_t hole = ::lseek(source, 0, SEEK_HOLE);
+    if (hole >= 0 && static_cast<std::uint64_t>(hole) < size) {
+      return ResourceCopy::sparse;
+    }
+    if (::lseek(source, 0, SEEK_SET) != 0) {
+      throw FileError::systemFailure("read", path, errno);
+    }
+  }
+  struct statvfs space {};
+  if (::fstatvfs(destinationDirectory, &space) == 0 &&
+      size > static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize) {
+    return ResourceCopy::noSpace;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -118,9 +148,9 @@ FileIdentity identityOf(int fd, const std::filesystem::path& path) {
   return {status.st_dev, status.st_ino};
 }
 
-void copyRegularFileAt(int sourceDirectory, const std::string& name,
-                       const std::filesystem::path& sourcePath, int destinationDirectory,
-                       const std::string& destinationName) {
+ResourceCopy copyRegularFileAt(int sourceDirectory, const std::string& name,
+                               const std::filesystem::path& sourcePath, int destinationDirectory,
+                               const std::string& destinationName, bool asResource) {
   struct stat status {};
   if (::fstatat(sourceDirectory, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     throw FileError::openFailure(errno, sourcePath);
@@ -143,6 +173,12 @@ void copyRegularFileAt(int sourceDirectory, const std::string& name,
   if (!S_ISREG(status.st_mode)) {
     throw FileError::refusal(FileError::Kind::notRegularFile, sourcePath);
   }
+  if (asResource) {
+    if (const std::optional<ResourceCopy> skipped =
+            resourceObstacle(source.get(), sourcePath, status, destinationDirectory)) {
+      return *skipped;
+    }
+  }
 
   // Whatever file was staged under this name before is replaced (folders are the caller's).
   if (::unlinkat(destinationDirectory, destinationName.c_str(), 0) != 0 && errno != ENOENT) {
@@ -153,23 +189,31 @@ void copyRegularFileAt(int sourceDirectory, const std::string& name,
   if (!destination.valid()) {
     throw FileError::systemFailure("stage", sourcePath, errno);
   }
-  std::vector<char> buffer(kCopyBufferSize);
-  for (;;) {
-    const ssize_t count = ::read(source.get(), buffer.data(), buffer.size());
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
+  // A copy that fails part-way is removed: a partial file is never left to be read as staged.
+  try {
+    std::vector<char> buffer(kCopyBufferSize);
+    for (;;) {
+      checkProcessCancellation();
+      const ssize_t count = ::read(source.get(), buffer.data(), buffer.size());
+      if (count < 0) {
+        if (errno == EINTR) {
+          continue;
+        }
+        throw FileError::systemFailure("read", sourcePath, errno);
       }
-      throw FileError::systemFailure("read", sourcePath, errno);
+      if (count == 0) {
+        break;
+      }
+      writeAll(destination.get(), buffer.data(), static_cast<std::size_t>(count), sourcePath);
     }
-    if (count == 0) {
-      break;
+    if (const int error = destination.close(); error != 0) {
+      throw FileError::systemFailure("stage", sourcePath, error);
     }
-    writeAll(destination.get(), buffer.data(), static_cast<std::size_t>(count), sourcePath);
+  } catch (...) {
+    ::unlinkat(destinationDirectory, destinationName.c_str(), 0);
+    throw;
   }
-  if (const int error = destination.close(); error != 0) {
-    throw FileError::systemFailure("stage", sourcePath, error);
-  }
+  return ResourceCopy::copied;
 }
 
 fs::UniqueFd openOrCreateDirectoryAt(int parent, const std::string& name,

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,14 +46,24 @@ std::vector<DirectoryEntry> listDirectory(int directory, const std::filesystem::
 /// The identity of the open object `fd`.
 FileIdentity identityOf(int fd, const std::filesystem::path& path);
 
+/// No reader takes a resource file larger than this (the largest is a USD layer).
+inline constexpr std::uint64_t kLargestResourceFileBytes = std::uint64_t{2} << 30;
+
+/// What became of a file staged as a resource the model may not use: copied, or left out because
+/// it has holes (a sparse file, whose copy would take more room than the original), is larger
+/// than kLargestResourceFileBytes, or is larger than the free space where it would be copied.
+enum class ResourceCopy { copied, sparse, tooLarge, noSpace };
+
 /// Copies the regular file `name` of the open folder `sourceDirectory` into the open folder
 /// `destinationDirectory` under `destinationName`, replacing what is there. The source is opened
 /// with O_NOFOLLOW|O_NONBLOCK and must be a regular file by fstat; the copy is written from that
-/// descriptor into a new file of mode 0600. Throws fs::FileError: symbolicLink, notRegularFile or
-/// ioFailure, naming `sourcePath`.
-void copyRegularFileAt(int sourceDirectory, const std::string& name,
-                       const std::filesystem::path& sourcePath, int destinationDirectory,
-                       const std::string& destinationName);
+/// descriptor into a new file of mode 0600. With `asResource`, a file that is sparse, too large
+/// or larger than the destination's free space is not copied, and the answer says which. Throws
+/// fs::FileError: symbolicLink, notRegularFile or ioFailure, naming `sourcePath`;
+/// RenderCancelledError when the run is cancelled during the copy (the partial copy is removed).
+ResourceCopy copyRegularFileAt(int sourceDirectory, const std::string& name,
+                               const std::filesystem::path& sourcePath, int destinationDirectory,
+                               const std::string& destinationName, bool asResource = false);
 
 /// Opens the folder `name` of the open folder `parent`, creating it with mode 0700 when missing.
 /// An existing link or non-folder there is an error. Throws fs::FileError.

@@ -132,7 +132,8 @@ Span viewSpan(const tinygltf::Model& model, int viewIndex, std::size_t offset, s
 
 const tinygltf::Accessor& accessorAt(const tinygltf::Model& model, int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) {
-    fail("A glTF accessor index is out of range.");
+    fail("glTF accessor " + std::to_string(index) + " does not exist; the file has " +
+         std::to_string(model.accessors.size()) + " accessors.");
   }
   return model.accessors[static_cast<std::size_t>(index)];
 }
@@ -190,7 +191,7 @@ std::size_t GltfAccessorReader::count(int accessor) const {
 int GltfAccessorReader::components(int accessor) const {
   const int n = componentCount(accessorAt(model_, accessor).type);
   if (n == 0) {
-    fail("A glTF accessor has an unknown type.");
+    fail("glTF accessor " + std::to_string(accessor) + " has an unknown type.");
   }
   return n;
 }
@@ -200,7 +201,7 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
   const int n = components(index);
   const int size = componentSize(accessor.componentType);
   if (size == 0) {
-    fail("A glTF accessor has an unknown component type.");
+    fail("glTF accessor " + std::to_string(index) + " has an unknown component type.");
   }
   const std::string what = "glTF accessor " + std::to_string(index);
   const std::size_t elementSize = elementBytes(accessor.type, size);
@@ -260,6 +261,24 @@ std::vector<float> GltfAccessorReader::floats(int index) const {
     }
   }
   return values;
+}
+
+void GltfAccessorReader::checkVertexAttribute(int accessor, std::size_t vertexCount,
+                                              const std::string& what, int minimumComponents,
+                                              int maximumComponents) const {
+  const int n = components(accessor);
+  const std::string named = what + " (accessor " + std::to_string(accessor) + ")";
+  if (n < minimumComponents || n > maximumComponents) {
+    fail(
+        named + " has " + std::to_string(n) + " components per vertex, not " +
+        std::to_string(minimumComponents) +
+        (minimumComponents == maximumComponents ? "" : " to " + std::to_string(maximumComponents)) +
+        ".");
+  }
+  if (count(accessor) != vertexCount) {
+    fail(named + " has " + std::to_string(count(accessor)) + " elements for " +
+         std::to_string(vertexCount) + " vertices.");
+  }
 }
 
 std::vector<std::uint32_t> GltfAccessorReader::indices(int index) const {

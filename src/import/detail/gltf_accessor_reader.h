@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tinygltf {
@@ -33,6 +34,13 @@ class GltfAccessorReader {
 
   /// The elements of a scalar accessor of unsigned integers (indices).
   std::vector<std::uint32_t> indices(int accessor) const;
+
+  /// Checks that the accessor of a vertex attribute has one element for each of `vertexCount`
+  /// vertices, of `minimumComponents` to `maximumComponents` components; throws
+  /// GltfConversionError naming the attribute (`what`, such as "glTF mesh 0 primitive 1
+  /// attribute NORMAL") and the accessor otherwise.
+  void checkVertexAttribute(int accessor, std::size_t vertexCount, const std::string& what,
+                            int minimumComponents, int maximumComponents) const;
 
  private:
   // Counts `count` elements of `bytesPerElement` against the budget.

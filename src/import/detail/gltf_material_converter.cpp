@@ -315,11 +315,15 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   material->emission.intensity = std::max(strength, 0.0);
 
   // Alpha: BLEND and MASK take the base colour's alpha, the factor's times the texture's (the
-  // renderer multiplies the texture's alpha in already); OPAQUE ignores alpha, the texture's too.
+  // renderer multiplies the texture's alpha in already); MASK cuts out what is below its cutoff
+  // and draws the rest opaque. OPAQUE ignores alpha, the texture's too.
   if (source.alphaMode == "BLEND" || source.alphaMode == "MASK") {
     material->transparency = base.alpha;
     material->transparencyMode = sg::TransparencyMode::aOne;
     material->blendMode = sg::BlendMode::alpha;
+    if (source.alphaMode == "MASK") {
+      material->alphaCutoff = finiteOr(source.alphaCutoff, 0.5);
+    }
   } else {
     makeOpaque(material->diffuse);
   }

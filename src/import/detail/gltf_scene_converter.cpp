@@ -10,8 +10,11 @@
 #include "import/detail/gltf_accessor_reader.h"
 #include "import/detail/gltf_conversion_error.h"
 #include "import/detail/gltf_material_converter.h"
+#include "import/detail/gltf_skin_influences.h"
 #include "import/detail/tiny_gltf_config.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/geometry.h"
+#include "platform/scene/linear_blend_skinning.h"
 #include "platform/scene/node.h"
 #include "platform/scene/node_metadata.h"
 #include "platform/scene/scene_work.h"
@@ -174,6 +177,7 @@ class SceneBuilder {
   void buildHierarchy(int root, sg::Node& parent) {
     std::vector<std::pair<int, sg::Node*>> pending{{root, &parent}};
     while (!pending.empty()) {
+      checkProcessCancellation();
       const auto [index, into] = pending.back();
       pending.pop_back();
       if (index < 0 || static_cast<std::size_t>(index) >= model_.nodes.size() ||
@@ -310,35 +314,38 @@ class SceneBuilder {
 
   // The source of an accessor's data with `semantic`, made once however many primitives (or
   // morph targets) read the accessor, so that they share its memory and its GPU buffer. Every
-  // reader of it must have `vertexCount` vectors.
+  // reader of it must have `vertexCount` vectors; `what` names the attribute in messages.
   std::shared_ptr<sg::GeometrySource> source(int accessor, GeometrySemantic semantic,
-                                             std::size_t vertexCount, int setIndex = 0) {
-    const int components = accessors_.components(accessor);
-    if (components > 4 || accessors_.count(accessor) != vertexCount) {
-      throw GltfConversionError("A glTF vertex attribute does not match its primitive.");
-    }
+                                             std::size_t vertexCount, const std::string& what,
+                                             int setIndex = 0) {
+    accessors_.checkVertexAttribute(accessor, vertexCount, what, 1, 4);
     std::shared_ptr<sg::GeometrySource>& shared = sources_[{accessor, semantic, setIndex}];
     if (!shared) {
-      shared =
-          sg::GeometrySource::make(semantic, components, accessors_.floats(accessor), setIndex);
+      shared = sg::GeometrySource::make(semantic, accessors_.components(accessor),
+                                        accessors_.floats(accessor), setIndex);
     }
     return shared;
   }
 
   // The element of a primitive's indices (its index accessor, or every vertex in order when it
-  // has none) in `mode`, made once for the primitives that share them.
-  std::shared_ptr<sg::GeometryElement> element(int indexAccessor, int mode,
-                                               std::size_t vertexCount) {
-    std::shared_ptr<sg::GeometryElement>& shared = elements_[{indexAccessor, mode, vertexCount}];
+  // has none) in its mode, made once for the primitives that share them. `where` names the
+  // primitive in messages ("glTF mesh 2 primitive 0").
+  std::shared_ptr<sg::GeometryElement> element(const tinygltf::Primitive& primitive,
+                                               const std::string& where, std::size_t vertexCount) {
+    std::shared_ptr<sg::GeometryElement>& shared =
+        elements_[{primitive.indices, primitive.mode, vertexCount}];
     if (shared) {
       return shared;
     }
     std::vector<std::uint32_t> indices;
-    if (indexAccessor >= 0) {
-      indices = accessors_.indices(indexAccessor);
+    if (primitive.indices >= 0) {
+      indices = accessors_.indices(primitive.indices);
       for (std::uint32_t index : indices) {
         if (index >= vertexCount) {
-          throw GltfConversionError("A glTF primitive index is past its vertices.");
+          throw GltfConversionError(where + " names vertex " + std::to_string(index) +
+                                    " in its indices (accessor " +
+                                    std::to_string(primitive.indices) + "), but it has " +
+                                    std::to_string(vertexCount) + " vertices.");
         }
       }
     } else {
@@ -347,17 +354,20 @@ class SceneBuilder {
         indices[i] = static_cast<std::uint32_t>(i);
       }
     }
-    std::optional<Element> element = elementFor(mode, std::move(indices));
+    std::optional<Element> element = elementFor(primitive.mode, std::move(indices));
     if (!element) {
-      throw GltfConversionError("A glTF primitive has an unknown mode.");
+      throw GltfConversionError(where + " has the unknown mode " + std::to_string(primitive.mode) +
+                                ".");
     }
     shared = sg::GeometryElement::make(element->type, std::move(element->indices));
     return shared;
   }
 
-  // The geometry of primitive `index` of `mesh`, made once for every node that shows the mesh;
-  // null for a primitive without positions.
-  std::shared_ptr<sg::Geometry> geometry(int meshIndex, std::size_t primitiveIndex) {
+  // The geometry of primitive `primitiveIndex` of mesh `meshIndex`, made once for every node
+  // that shows the mesh; null for a primitive without positions. `where` names the primitive in
+  // messages.
+  std::shared_ptr<sg::Geometry> geometry(int meshIndex, std::size_t primitiveIndex,
+                                         const std::string& where) {
     const auto key = std::pair{meshIndex, primitiveIndex};
     if (const auto found = geometries_.find(key); found != geometries_.end()) {
       return found->second;
@@ -371,29 +381,33 @@ class SceneBuilder {
     }
     const std::size_t vertexCount = accessors_.count(position->second);
     if (vertexCount > std::numeric_limits<std::uint32_t>::max()) {
-      throw GltfConversionError("A glTF primitive has too many vertices.");
+      throw GltfConversionError(where + " has " + std::to_string(vertexCount) +
+                                " vertices, more than can be indexed.");
     }
+    const auto attribute = [&](const std::string& name) { return where + " attribute " + name; };
     std::vector<std::shared_ptr<sg::GeometrySource>> sources{
-        source(position->second, GeometrySemantic::vertex, vertexCount)};
+        source(position->second, GeometrySemantic::vertex, vertexCount, attribute("POSITION"))};
     for (const auto& [name, accessor] : primitive.attributes) {
       if (name == "NORMAL") {
-        sources.push_back(source(accessor, GeometrySemantic::normal, vertexCount));
+        sources.push_back(source(accessor, GeometrySemantic::normal, vertexCount, attribute(name)));
       } else if (name == "TANGENT") {
-        sources.push_back(source(accessor, GeometrySemantic::tangent, vertexCount));
+        sources.push_back(
+            source(accessor, GeometrySemantic::tangent, vertexCount, attribute(name)));
       } else if (name.starts_with("TEXCOORD_")) {
-        sources.push_back(
-            source(accessor, GeometrySemantic::texcoord, vertexCount, std::atoi(name.c_str() + 9)));
+        sources.push_back(source(accessor, GeometrySemantic::texcoord, vertexCount, attribute(name),
+                                 std::atoi(name.c_str() + 9)));
       } else if (name.starts_with("COLOR_")) {
-        sources.push_back(
-            source(accessor, GeometrySemantic::color, vertexCount, std::atoi(name.c_str() + 6)));
+        sources.push_back(source(accessor, GeometrySemantic::color, vertexCount, attribute(name),
+                                 std::atoi(name.c_str() + 6)));
       } else if (name == "JOINTS_0") {
-        sources.push_back(source(accessor, GeometrySemantic::boneIndices, vertexCount));
+        sources.push_back(
+            source(accessor, GeometrySemantic::boneIndices, vertexCount, attribute(name)));
       } else if (name == "WEIGHTS_0") {
-        sources.push_back(source(accessor, GeometrySemantic::boneWeights, vertexCount));
+        sources.push_back(
+            source(accessor, GeometrySemantic::boneWeights, vertexCount, attribute(name)));
       }
     }
-    std::shared_ptr<sg::GeometryElement> drawn =
-        element(primitive.indices, primitive.mode, vertexCount);
+    std::shared_ptr<sg::GeometryElement> drawn = element(primitive, where, vertexCount);
     budget_.charge(Measure::elements, 1);
     budget_.charge(Measure::triangles, sg::drawnTriangles(*drawn));
     geometry = sg::Geometry::make(sources, {std::move(drawn)});
@@ -405,23 +419,25 @@ class SceneBuilder {
   }
 
   // The morph targets of a primitive with the weights of the node that shows it, or null when
-  // it has none.
+  // it has none. `where` names the primitive in messages.
   std::shared_ptr<sg::Morpher> morpher(const tinygltf::Primitive& primitive,
-                                       std::size_t vertexCount,
+                                       const std::string& where, std::size_t vertexCount,
                                        const std::vector<double>& weights) {
     if (primitive.targets.empty()) {
       return nullptr;
     }
     auto morpher = sg::Morpher::make();
-    for (const auto& target : primitive.targets) {
+    for (std::size_t t = 0; t < primitive.targets.size(); ++t) {
       std::vector<std::shared_ptr<sg::GeometrySource>> deltas;
-      for (const auto& [name, accessor] : target) {
+      for (const auto& [name, accessor] : primitive.targets[t]) {
+        const std::string what = where + " morph target " + std::to_string(t) + " " + name;
         if (name == "POSITION") {
-          deltas.insert(deltas.begin(), source(accessor, GeometrySemantic::vertex, vertexCount));
+          deltas.insert(deltas.begin(),
+                        source(accessor, GeometrySemantic::vertex, vertexCount, what));
         } else if (name == "NORMAL") {
-          deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount));
+          deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount, what));
         } else if (name == "TANGENT") {
-          deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount));
+          deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount, what));
         }
       }
       morpher->targets.push_back(sg::Geometry::make(std::move(deltas), {}));
@@ -436,26 +452,36 @@ class SceneBuilder {
   void attachMesh(sg::Node& node, const tinygltf::Node& source) {
     const tinygltf::Mesh& mesh = model_.meshes[static_cast<std::size_t>(source.mesh)];
     const std::vector<double>& weights = source.weights.empty() ? mesh.weights : source.weights;
-    std::vector<std::pair<std::shared_ptr<sg::Geometry>, std::shared_ptr<sg::Morpher>>> parts;
-    for (std::size_t i = 0; i < mesh.primitives.size(); ++i) {
-      if (auto geometry = this->geometry(source.mesh, i)) {
-        auto morpher = this->morpher(mesh.primitives[i], geometry->vertexCount(), weights);
-        parts.emplace_back(std::move(geometry), std::move(morpher));
+    struct Part {
+      std::shared_ptr<sg::Geometry> geometry;
+      std::shared_ptr<sg::Morpher> morpher;
+      const tinygltf::Primitive* primitive;
+      std::string where;
+    };
+    std::vector<Part> parts;
+    for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
+      checkProcessCancellation();
+      const tinygltf::Primitive& primitive = mesh.primitives[p];
+      const std::string where =
+          "glTF mesh " + std::to_string(source.mesh) + " primitive " + std::to_string(p);
+      if (auto geometry = this->geometry(source.mesh, p, where)) {
+        auto morpher = this->morpher(primitive, where, geometry->vertexCount(), weights);
+        parts.push_back({std::move(geometry), std::move(morpher), &primitive, where});
       }
     }
-    std::vector<sg::Node*>& geometryNodes = geometryNodes_[&node];
+    std::vector<GeometryNode>& geometryNodes = geometryNodes_[&node];
     if (parts.size() == 1) {
-      node.setGeometry(parts.front().first);
-      node.setMorpher(parts.front().second);
-      geometryNodes.push_back(&node);
+      node.setGeometry(parts.front().geometry);
+      node.setMorpher(parts.front().morpher);
+      geometryNodes.push_back({&node, parts.front().primitive, parts.front().where});
       return;
     }
-    for (auto& [geometry, morpher] : parts) {
+    for (Part& part : parts) {
       budget_.charge(Measure::nodes, 1);
-      auto child = sg::Node::make(geometry);
-      child->setMorpher(morpher);
+      auto child = sg::Node::make(part.geometry);
+      child->setMorpher(part.morpher);
       node.addChild(child);
-      geometryNodes.push_back(child.get());
+      geometryNodes.push_back({child.get(), part.primitive, part.where});
     }
   }
 
@@ -508,8 +534,28 @@ class SceneBuilder {
         }
       }
     }
-    for (sg::Node* geometryNode : geometryNodes_[nodes_[static_cast<std::size_t>(index)].get()]) {
-      geometryNode->setSkinner(skinner);
+
+    // The rest pose: each joint's world transform times its inverse bind matrix (the identity
+    // where the skin gives none). The skinned mesh node's own transform does not place the
+    // mesh; the skin does.
+    std::vector<glm::dmat4> jointMatrices;
+    for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+      const std::shared_ptr<sg::Node> joint = nodeAt(skin.joints[j]);
+      const glm::dmat4 world = joint ? joint->worldTransform() : glm::dmat4(1.0);
+      jointMatrices.push_back(j < skinner->boneInverseBindTransforms.size()
+                                  ? world * skinner->boneInverseBindTransforms[j]
+                                  : world);
+    }
+    for (const GeometryNode& geometryNode :
+         geometryNodes_[nodes_[static_cast<std::size_t>(index)].get()]) {
+      sg::Node& drawn = *geometryNode.node;
+      drawn.setSkinner(skinner);
+      const sg::SkinInfluences influences = gltfSkinInfluences(
+          accessors_, *geometryNode.primitive, geometryNode.where, drawn.geometry()->vertexCount(),
+          skin.joints.size(),
+          "skin " + std::to_string(source.skin) + " of glTF node " + std::to_string(index));
+      drawn.setGeometry(
+          sg::skinnedGeometry(drawn.geometry(), influences, jointMatrices, drawn.worldTransform()));
     }
   }
 
@@ -551,7 +597,13 @@ class SceneBuilder {
   std::map<std::tuple<int, GeometrySemantic, int>, std::shared_ptr<sg::GeometrySource>> sources_;
   std::map<std::tuple<int, int, std::size_t>, std::shared_ptr<sg::GeometryElement>> elements_;
   std::map<std::pair<int, std::size_t>, std::shared_ptr<sg::Geometry>> geometries_;
-  std::map<sg::Node*, std::vector<sg::Node*>> geometryNodes_;
+  // The nodes that draw a glTF node's mesh, each with the primitive it draws.
+  struct GeometryNode {
+    sg::Node* node;
+    const tinygltf::Primitive* primitive;
+    std::string where;  // the primitive, as messages name it
+  };
+  std::map<sg::Node*, std::vector<GeometryNode>> geometryNodes_;
 };
 
 }  // namespace

@@ -29,10 +29,12 @@ namespace orvanel::detail {
 ///   primitive's geometry made once for all nodes that show its mesh, and primitives that read
 ///   one accessor sharing its source (or its element, for indices);
 /// - cameras, KHR_lights_punctual lights, skins (skinner with skeleton, bones and inverse bind
-///   matrices), morph targets (morpher with target geometries and weights) and each animation
-///   registered once, on the node its first channel targets, with its duration.
+///   matrices, and the mesh drawn where the skin puts it at the joints' transforms, its own node's
+///   transform ignored), morph targets (morpher with target geometries and weights) and each
+///   animation registered once, on the node its first channel targets, with its duration.
 /// `images` are the document's decoded images by image index (null where none was decoded).
-/// Throws GltfConversionError for data that does not fit its buffers or references, and
+/// Throws GltfConversionError for data that does not fit its buffers or references (naming the
+/// mesh, primitive, attribute or accessor at fault; a weighted joint a skin lacks among them),
 /// GltfGeometryBudgetError when the accessors read would take more than `geometryBudgetBytes`,
 /// and memory::WorkBudgetError when the nodes, elements or triangles it makes pass `budget`.
 std::shared_ptr<sg::Scene> convertGltfScene(

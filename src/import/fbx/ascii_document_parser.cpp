@@ -1,6 +1,7 @@
 #include "import/fbx/ascii_document_parser.h"
 
 #include "import/fbx/fbx_load_error.h"
+#include "platform/process/process_cancellation.h"
 
 #include <charconv>
 #include <cmath>
@@ -93,6 +94,7 @@ class AsciiParser {
     }
     std::vector<Record> records;
     while (true) {
+      checkProcessCancellation();
       const char c = peek();
       if (c == '\0') {
         if (nested) {
@@ -284,6 +286,7 @@ class AsciiParser {
       ++position_;
       bool first = true;
       while (true) {
+        checkProcessCancellation();
         char c = peek();
         if (c == '}') {
           break;

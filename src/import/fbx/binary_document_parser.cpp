@@ -1,6 +1,7 @@
 #include "import/fbx/binary_document_parser.h"
 
 #include "import/fbx/fbx_load_error.h"
+#include "platform/process/process_cancellation.h"
 
 #include <cstring>
 #include <string>
@@ -30,6 +31,7 @@ class BinaryReader {
     }
     std::vector<Record> records;
     while (offset < end) {
+      checkProcessCancellation();
       std::uint64_t endOffset = 0;
       std::uint64_t propertyCount = 0;
       std::uint64_t propertyBytes = 0;

@@ -5,6 +5,7 @@
 #include "import/fbx/fbx_geometry_builder.h"
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/node_metadata.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ void configureSourceMetadata(sg::Node& target, const fbx::Node& node, bool autho
 }
 
 std::shared_ptr<sg::Node> authoredNode(BuildState& state, const fbx::Node& node) {
+  checkProcessCancellation();
   chargeMeshUse(state, node);
   auto built = sg::Node::make(authoredNodeNameForFbxNode(state.scene, node));
   built->setTransform(node.nodeToParent);
@@ -107,6 +109,7 @@ void buildAuthored(BuildState& state, sg::Scene& target) {
 void buildFlattened(BuildState& state, sg::Scene& target) {
   state.diagnostics.push_back(FbxFallbackSceneLoader::kHierarchyNotice);
   for (const fbx::Node& node : state.scene.nodes) {
+    checkProcessCancellation();
     chargeMeshUse(state, node);
     auto geometry = geometryForMeshNode(state.scene, node, state.inputs, &state.diagnostics, false,
                                         &state.usedFallback);

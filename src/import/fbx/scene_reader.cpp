@@ -8,6 +8,7 @@
 #include "import/fbx/node_transforms.h"
 #include "import/fbx/object_graph.h"
 #include "import/fbx/skinning.h"
+#include "platform/process/process_cancellation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -202,6 +203,7 @@ class SceneReader {
     const bool blenderPbr = options_.useBlenderPbrMaterial &&
                             scene_.settings.creator.find("Blender") != std::string::npos;
     for (std::size_t i = 0; i < objects.size(); ++i) {
+      checkProcessCancellation();
       const Object& object = objects[i];
       const std::string& type = object.recordName;
       const std::string& sub = object.subClass;

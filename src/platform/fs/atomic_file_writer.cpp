@@ -10,6 +10,7 @@
 #include "platform/fs/unique_fd.h"
 #include "platform/fs/uuid_text.h"
 #include "platform/fs/write_all.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::fs {
 namespace {
@@ -64,6 +65,8 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
   if (const int closeError = fd.close(); closeError != 0) {
     throw FileError::systemFailure("write", target, closeError);
   }
+  // An interrupted run writes nothing: the last moment to stop is before the file appears.
+  checkProcessCancellation();
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     throw FileError::systemFailure("replace", target, errno);
   }

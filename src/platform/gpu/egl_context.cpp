@@ -1,6 +1,8 @@
 #include "platform/gpu/egl_context.h"
 
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gpu/gpu_error.h"
@@ -47,6 +49,14 @@ EGLDisplay openDisplay() {
 }  // namespace
 
 EglContext::EglContext() {
+  // The process writes only its output and its import folder. Mesa would otherwise keep compiled
+  // shaders under the user's home folder (found through the password database when HOME is
+  // unset), so its shader cache is turned off before the driver reads its settings, whatever the
+  // environment asked for.
+  const char* disabled = std::getenv("MESA_SHADER_CACHE_DISABLE");
+  if (disabled == nullptr || std::string_view(disabled) != "true") {
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  }
   display_ = openDisplay();
   if (display_ == EGL_NO_DISPLAY) {
     throw GpuError::deviceUnavailable("no EGL display could be opened");

@@ -1,6 +1,7 @@
 #include "platform/gpu/frame_drawer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,8 +79,12 @@ bool readsTexcoords(const sg::Material& material) {
   return false;
 }
 
-ShaderVariant variantOf(const sg::Geometry& geometry, const sg::Material& material) {
+ShaderVariant variantOf(const sg::Geometry& geometry, const sg::GeometryElement& element,
+                        const sg::Material& material) {
   ShaderVariant variant;
+  variant.alphaCutoff = material.alphaCutoff.has_value();
+  variant.scaledPoints =
+      element.primitiveType() == sg::PrimitiveType::point && element.pointSizeIsInSceneUnits();
   variant.normals = geometry.firstSource(sg::GeometrySemantic::normal) != nullptr;
   variant.colors = geometry.firstSource(sg::GeometrySemantic::color) != nullptr;
   variant.texcoords = false;
@@ -151,6 +156,9 @@ class DrawContext {
     program_.set("uTransparencyFromLuminance",
                  material.transparencyMode == sg::TransparencyMode::rgbZero ? 1 : 0);
     program_.set("uTransparency", static_cast<float>(std::clamp(material.transparency, 0.0, 1.0)));
+    if (material.alphaCutoff) {
+      program_.set("uAlphaCutoff", static_cast<float>(*material.alphaCutoff));
+    }
     program_.set("uShininess", static_cast<float>(std::max(material.shininess, 0.0)));
   }
 
@@ -226,10 +234,24 @@ void setLights(ShaderProgram& program, const FramePlan& plan) {
   }
 }
 
-float pointDiameter(const sg::GeometryElement& element) {
+// The limits of a point's diameter in pixels, from its radius limits.
+glm::dvec2 pointDiameterLimits(const sg::GeometryElement& element) {
   const double low = 2.0 * element.minimumPointScreenSpaceRadius();
-  const double high = std::max(low, 2.0 * element.maximumPointScreenSpaceRadius());
-  return static_cast<float>(std::max(1.0, std::clamp(element.pointSize(), low, high)));
+  return {low, std::max(low, 2.0 * element.maximumPointScreenSpaceRadius())};
+}
+
+// The diameter in pixels of a point sized in pixels: at least one pixel.
+float pointDiameter(const sg::GeometryElement& element) {
+  const glm::dvec2 limits = pointDiameterLimits(element);
+  return static_cast<float>(std::max(1.0, std::clamp(element.pointSize(), limits.x, limits.y)));
+}
+
+// Pixels per unit of a node's own length at distance 1 from the camera (at any distance for an
+// orthographic camera): the projection's vertical scale over half the viewport height, times the
+// node's mean scale in view space.
+float pointScale(const FramePlan& plan, const glm::mat4& modelView) {
+  const double scale = std::cbrt(std::abs(glm::determinant(glm::dmat3(glm::mat3(modelView)))));
+  return static_cast<float>(scale * plan.projection[1][1] * 0.5 * plan.height);
 }
 
 void drawElements(const GpuElement& gpu) {
@@ -288,7 +310,8 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
       continue;
     }
     const sg::Material& material = item.material ? *item.material : defaultMaterial;
-    ShaderProgram& program = programs_.program(variantOf(*item.geometry, material));
+    const ShaderVariant variant = variantOf(*item.geometry, element, material);
+    ShaderProgram& program = programs_.program(variant);
     if (&program != currentProgram) {
       program.use();
       if (std::find(framePrograms.begin(), framePrograms.end(), &program) == framePrograms.end()) {
@@ -313,7 +336,13 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
     program.set("uNormalSource", hasNormals ? 0 : gpu.triangles ? 1 : 2);
     program.set("uModelView", item.modelView);
     program.set("uNormalMatrix", item.normalMatrix);
-    program.set("uPointSize", pointDiameter(element));
+    if (variant.scaledPoints) {
+      program.set("uPointSize", static_cast<float>(std::max(element.pointSize(), 0.0)));
+      program.set("uPointScale", pointScale(plan, item.modelView));
+      program.set("uPointSizeRange", glm::vec2(glm::max(pointDiameterLimits(element), 1.0)));
+    } else {
+      program.set("uPointSize", pointDiameter(element));
+    }
     applyState(item.state, plan.reversedDepth);
     glPolygonMode(GL_FRONT_AND_BACK, item.state.wireframe && gpu.triangles ? GL_LINE : GL_FILL);
     drawElements(gpu);

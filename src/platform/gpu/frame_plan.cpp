@@ -127,7 +127,13 @@ void addDraws(FramePlan& plan, const sg::Node& node, const glm::dmat4& modelView
 }  // namespace
 
 bool isTransparent(const sg::Material& material) {
-  if (material.transparency < 1 || material.blendMode != sg::BlendMode::alpha) {
+  if (material.blendMode != sg::BlendMode::alpha) {
+    return true;
+  }
+  if (material.alphaCutoff) {
+    return false;  // every fragment drawn is opaque
+  }
+  if (material.transparency < 1) {
     return true;
   }
   if (const sg::Color* color = material.diffuse.color(); color != nullptr && color->alpha < 1) {

@@ -5,10 +5,10 @@
 namespace orvanel::gpu::detail {
 namespace {
 
-// The sources below follow a prologue that defines HAS_NORMALS, HAS_COLORS and HAS_TEXCOORDS to
-// 0 or 1. An input left out gives the fragments the same values as the attribute without a
-// source does when interpolated; what the rasteriser need not interpolate it does not set up per
-// triangle.
+// The sources below follow a prologue that defines HAS_NORMALS, HAS_COLORS, HAS_TEXCOORDS,
+// ALPHA_CUTOFF and SCALED_POINTS to 0 or 1. An input left out gives the fragments the same values
+// as the attribute without a source does when interpolated; what the rasteriser need not
+// interpolate it does not set up per triangle.
 const char* const kVertexShaderBody = R"glsl(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -22,6 +22,12 @@ uniform mat4 uModelView;
 uniform mat4 uProjection;
 uniform mat3 uNormalMatrix;
 uniform float uPointSize;
+#if SCALED_POINTS
+// Pixels per unit of the point size at distance 1 (at any distance when orthographic), and the
+// limits of the diameter in pixels.
+uniform float uPointScale;
+uniform vec2 uPointSizeRange;
+#endif
 
 out vec3 vViewPosition;
 #if HAS_NORMALS
@@ -54,7 +60,12 @@ void main() {
   vTexcoord[3] = aTexcoord3;
 #endif
   gl_Position = uProjection * viewPosition;
+#if SCALED_POINTS
+  gl_PointSize = clamp(uPointSize * uPointScale / max(gl_Position.w, 1e-6), uPointSizeRange.x,
+                       uPointSizeRange.y);
+#else
   gl_PointSize = uPointSize;
+#endif
 }
 )glsl";
 
@@ -120,6 +131,9 @@ uniform float uEmissionIntensity;
 uniform float uNormalIntensity;
 uniform float uShininess;
 uniform float uTransparency;
+#if ALPHA_CUTOFF
+uniform float uAlphaCutoff;
+#endif
 uniform bool uTransparencyFromLuminance;
 uniform bool uHasTransparentMap;
 uniform bool uHasNormalMap;
@@ -210,6 +224,13 @@ float spotFactor(int i, vec3 towardLight) {
 }
 
 void main() {
+#if SCALED_POINTS
+  // Round points: the corners of the square sprite are not drawn.
+  vec2 fromCentre = gl_PointCoord - vec2(0.5);
+  if (dot(fromCentre, fromCentre) > 0.25) {
+    discard;
+  }
+#endif
   vec4 diffuse = sampleMap(uDiffuse, uDiffuseTexture) * vertexColor();
   float coverage = 1.0;
   if (uHasTransparentMap) {
@@ -217,6 +238,13 @@ void main() {
     coverage = uTransparencyFromLuminance ? 1.0 - dot(t.rgb, vec3(0.2126, 0.7152, 0.0722)) : t.a;
   }
   float alpha = clamp(diffuse.a * coverage * uTransparency, 0.0, 1.0);
+#if ALPHA_CUTOFF
+  // A cut-out: what is below the cutoff is not drawn, the rest is opaque.
+  if (alpha < uAlphaCutoff) {
+    discard;
+  }
+  alpha = 1.0;
+#endif
 
   vec3 color;
   if (uLightingModel == 0) {
@@ -289,7 +317,9 @@ std::string withPrologue(const ShaderVariant& variant, const char* body) {
     return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
   };
   return "#version 330 core\n" + flag("HAS_NORMALS", variant.normals) +
-         flag("HAS_COLORS", variant.colors) + flag("HAS_TEXCOORDS", variant.texcoords) + body;
+         flag("HAS_COLORS", variant.colors) + flag("HAS_TEXCOORDS", variant.texcoords) +
+         flag("ALPHA_CUTOFF", variant.alphaCutoff) + flag("SCALED_POINTS", variant.scaledPoints) +
+         body;
 }
 
 }  // namespace

@@ -5,14 +5,19 @@
 
 namespace orvanel::gpu::detail {
 
-/// The vertex inputs, besides positions, that a draw's shaders pass on to its fragments. Each
-/// component costs a software rasteriser work for every vertex and every triangle, so a draw
-/// whose geometry lacks one (or whose material cannot read it) uses a program without it, which
-/// gives the fragments the same values the attribute without a source would.
+/// The vertex inputs, besides positions, that a draw's shaders pass on to its fragments, and the
+/// optional steps of a draw. Each input costs a software rasteriser work for every vertex and
+/// every triangle, so a draw whose geometry lacks one (or whose material cannot read it) uses a
+/// program without it, which gives the fragments the same values the attribute without a source
+/// would. A program without the optional steps is the same program as before they existed.
 struct ShaderVariant {
   bool normals = true;
   bool colors = true;
   bool texcoords = true;
+  /// A cut-out material: fragments below the cutoff are discarded, the rest drawn opaque.
+  bool alphaCutoff = false;
+  /// Points sized in scene units (seen smaller farther away) and drawn round.
+  bool scaledPoints = false;
 
   auto operator<=>(const ShaderVariant&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
 
 #include "platform/loaders/assimp_load_error.h"
 #include "platform/loaders/detail/assimp_confined_io_system.h"
@@ -13,6 +14,7 @@
 #include "platform/loaders/detail/assimp_scene_conversion.h"
 #include "platform/loaders/detail/exact_vertex_join.h"
 #include "platform/loaders/detail/texture_lookup.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders {
 namespace {
@@ -20,6 +22,18 @@ namespace {
 // Where a mesh has no normals, faces meeting at more than this angle keep their own normals: a
 // cube's faces stay flat while a sphere is smooth.
 constexpr float kCreaseAngleDegrees = 80.0f;
+
+// Assimp's readers report progress from their main loops (the OBJ reader once per block of the
+// file) and its post-processing between steps; a cancelled run is stopped there. The readers
+// ignore Update's answer, so the cancellation is thrown: Assimp's importer catches it as a failed
+// read, and the caller checks the flag again to report it as what it is.
+class CancellationProgress : public Assimp::ProgressHandler {
+ public:
+  bool Update(float) override {
+    checkProcessCancellation();
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -39,6 +53,7 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   // A file's skeleton without meshes is not drawn as made-up bone geometry.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kCreaseAngleDegrees);
+  importer.SetProgressHandler(new CancellationProgress);  // importer owns it
 
   // In three passes, in the order Assimp runs these steps in one: the stated normals that are
   // unusable are taken out before the normals are generated, and put back before any vertex
@@ -46,6 +61,7 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   const aiScene* scene = importer.ReadFile(modelFile.string(),
                                            aiProcess_ValidateDataStructure | aiProcess_Triangulate |
                                                aiProcess_SortByPType | aiProcess_FlipUVs);
+  checkProcessCancellation();
   if (scene == nullptr) {
     // Read once more without any checks or steps, to tell a file without meshes (which fails
     // the validation) from one Assimp cannot read.
@@ -56,6 +72,7 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   }
   detail::MissingNormals missingNormals(*scene);
   scene = importer.ApplyPostProcessing(aiProcess_GenSmoothNormals);
+  checkProcessCancellation();
   if (scene == nullptr) {
     throw AssimpLoadError(modelFile.filename().string(), importer.GetErrorString());
   }
@@ -65,6 +82,7 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
     flags |= aiProcess_JoinIdenticalVertices;
   }
   scene = importer.ApplyPostProcessing(flags);
+  checkProcessCancellation();
   if (scene == nullptr) {
     throw AssimpLoadError(modelFile.filename().string(), importer.GetErrorString());
   }

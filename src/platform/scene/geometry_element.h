@@ -63,6 +63,10 @@ class GeometryElement {
   /// Point size in pixels (point elements), and the limits of the on-screen point radius.
   double pointSize() const { return pointSize_; }
   void setPointSize(double size) { pointSize_ = size; }
+  /// Whether the point size is a diameter in the node's own units instead of pixels: such points
+  /// are drawn round, smaller the farther away they are, within the radius limits.
+  bool pointSizeIsInSceneUnits() const { return pointSizeIsInSceneUnits_; }
+  void setPointSizeIsInSceneUnits(bool inSceneUnits) { pointSizeIsInSceneUnits_ = inSceneUnits; }
   double minimumPointScreenSpaceRadius() const { return minimumPointScreenSpaceRadius_; }
   void setMinimumPointScreenSpaceRadius(double r) { minimumPointScreenSpaceRadius_ = r; }
   double maximumPointScreenSpaceRadius() const { return maximumPointScreenSpaceRadius_; }
@@ -82,6 +86,7 @@ class GeometryElement {
   double pointSize_ = 1.0;
   double minimumPointScreenSpaceRadius_ = 0.0;
   double maximumPointScreenSpaceRadius_ = 1.0;
+  bool pointSizeIsInSceneUnits_ = false;
 };
 
 }  // namespace orvanel::sg

@@ -78,6 +78,10 @@ class Material {
 
   /// Overall opacity from 0 (invisible) to 1 (opaque).
   double transparency = 1.0;
+  /// A cut-out: when set, the parts whose opacity (diffuse alpha times the transparent property
+  /// and `transparency`) is below it are not drawn and the rest are drawn opaque, without
+  /// blending. Nothing: opacity blends.
+  std::optional<double> alphaCutoff;
   TransparencyMode transparencyMode = TransparencyMode::aOne;
   BlendMode blendMode = BlendMode::alpha;
   FillMode fillMode = FillMode::fill;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/gpu/frame_drawer.h"
@@ -188,6 +190,84 @@ TEST_F(OffscreenRendererTest, PointsHaveTheirScreenSize) {
     const int h = c.expectedSide / 2;
     expectRectangle(image, 32 - h, 32 - h, 32 + h, 32 + h, {255, 0, 0, 255}, {0, 0, 0, 0});
   }
+}
+
+TEST_F(OffscreenRendererTest, PointsSizedInSceneUnitsShrinkWithDistanceAndAreRound) {
+  struct Case {
+    double size, distance, maximumRadius;
+    int expectedDiameter;
+  };
+  // At distance 1 a unit spans 32 pixels (90° over 64 pixels).
+  for (const Case& c :
+       {Case{0.5, 1, 64, 16}, Case{0.5, 2, 64, 8}, Case{0.5, 1, 5, 10}, Case{0.001, 1, 64, 2}}) {
+    SCOPED_TRACE(c.expectedDiameter);
+    scene = sg::Scene::make();
+    auto positions = sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3,
+                                              {0, 0, static_cast<float>(-c.distance)});
+    auto element = sg::GeometryElement::make(sg::PrimitiveType::point, {0});
+    element->setPointSize(c.size);
+    element->setPointSizeIsInSceneUnits(true);
+    element->setMinimumPointScreenSpaceRadius(1);
+    element->setMaximumPointScreenSpaceRadius(c.maximumRadius);
+    auto geometry = sg::Geometry::make({positions}, {element});
+    geometry->setMaterials({constantMaterial({1, 0, 0, 1})});
+    add(geometry, {0, 0, 0});
+    const image::RgbaImage image = render();
+    const int d = c.expectedDiameter;
+    int left = kSize, right = -1;
+    for (int x = 0; x < kSize; ++x) {
+      if (pixelAt(image, x, 32)[3] != 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    EXPECT_EQ(left, 32 - d / 2);
+    EXPECT_EQ(right, 32 + d / 2 - 1);
+    if (d >= 8) {
+      // A disc, not a square: its corners stay clear.
+      EXPECT_EQ(pixelAt(image, 32 - d / 2, 32 - d / 2)[3], 0);
+      EXPECT_LT(coveredPixels(image), d * d);
+      EXPECT_GT(coveredPixels(image), d * d * 7 / 10);
+    }
+  }
+}
+
+TEST_F(OffscreenRendererTest, CutOutsDrawOpaqueAtOrAboveTheirCutoffAndNothingBelow) {
+  struct Case {
+    double opacity;
+    std::optional<double> cutoff;
+    Rgba expected;
+  };
+  const Case cases[] = {
+      {0.6, 0.5, {255, 255, 255, 255}},
+      {0.5, 0.5, {255, 255, 255, 255}},
+      {0.4, 0.5, {0, 0, 0, 0}},
+      {0.6, std::nullopt, {255, 255, 255, 153}},  // no cutoff: blended as before
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opacity);
+    scene = sg::Scene::make();
+    auto material = constantMaterial({1, 1, 1, 1});
+    material->transparency = c.opacity;
+    material->alphaCutoff = c.cutoff;
+    add(quad(0.5, material), {0, 0, -1});
+    EXPECT_TRUE(near(pixelAt(render(), 32, 32), c.expected));
+  }
+}
+
+TEST_F(OffscreenRendererTest, ACutOutShowsWhatIsBehindItsHolesAndHidesTheRest) {
+  // A transparent blue texel, then a green one of alpha 200.
+  auto texture = std::make_shared<image::RgbaImage>(2, 1);
+  texture->pixels = {0, 0, 255, 0, 0, 255, 0, 200};
+  auto cutOut = constantMaterial({1, 1, 1, 1});
+  cutOut->diffuse.contents = sg::MaterialImage{texture, std::nullopt};
+  cutOut->alphaCutoff = 0.5;
+  // First in the tree, so drawn before the wall behind it.
+  add(quad(0.5, cutOut), {0, 0, -1});
+  add(quad(1.0, constantMaterial({1, 0, 0, 1})), {0, 0, -2});
+  const image::RgbaImage image = render();
+  EXPECT_EQ(pixelAt(image, 20, 32), (Rgba{255, 0, 0, 255}));  // the wall through the hole
+  EXPECT_EQ(pixelAt(image, 44, 32), (Rgba{0, 255, 0, 255}));  // opaque, not blended
 }
 
 TEST_F(OffscreenRendererTest, TextureCornerTexelsLandOnTheQuadCorners) {

@@ -86,7 +86,7 @@ TEST(AssimpTestModelsTest, EveryFileLoadsOrFailsClearly) {
     try {
       controller.loadScene(file, {}, format);
     } catch (const SceneKitOBJMaterialError& refused) {
-      // The material-library normaliser refuses unsafe paths (such as ".\\tex.jpg") and
+      // The material-library normaliser refuses unsafe paths (such as "../tex.jpg") and
       // malformed directives before the file is read.
       EXPECT_EQ(format, ModelFormat::obj) << refused.description();
       continue;

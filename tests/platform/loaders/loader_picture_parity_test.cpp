@@ -170,8 +170,10 @@ void expectSamePictures(const std::vector<fs::path>& files,
 }
 
 TEST(LoaderPictureParityTest, StlAndPlyLookAsTheyDidThroughAssimp) {
-  // Of a file with an empty solid, the other solids now show (Assimp refused the whole file).
-  constexpr std::string_view kNowReadable[] = {"STL/triangle_with_empty_solid.stl"};
+  // Of a file with an empty solid, the other solids now show (Assimp refused the whole file); a
+  // PLY file of vertices without faces is a point cloud (Assimp refused it as empty).
+  constexpr std::string_view kNowReadable[] = {"STL/triangle_with_empty_solid.stl",
+                                               "PLY/points.ply"};
   expectSamePictures(filesWithExtensions({".stl", ".ply"}), stlOrPlyThroughAssimp,
                      stlOrPlyThroughOwnReader, kZeroFacetNormalFiles, kNowReadable);
 }

@@ -20,10 +20,10 @@
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
-#include "scene/rendered_view.h"
 #include "scene/scene_colors.h"
 #include "scene/scene_controller.h"
 #include "support/example_model_file.h"
+#include "support/stored_rendered_view.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kSide = 512;
 using Pixel = std::array<int, 4>;
-
-class CameraView : public RenderedView {
- public:
-  std::shared_ptr<sg::Node> pointOfView() const override { return nullptr; }
-  double boundsHeight() const override { return kSide; }
-};
 
 Pixel srgbBytes(const sg::Color& color) {
   return {static_cast<int>(std::lround(color.red * 255)),
@@ -177,7 +171,8 @@ class InteractionPicturesTest : public ::testing::Test {
 
   testing::TemporaryTestDirectory directory_;
   SceneController controller_;
-  std::shared_ptr<CameraView> view_ = std::make_shared<CameraView>();
+  std::shared_ptr<testing::StoredRenderedView> view_ =
+      std::make_shared<testing::StoredRenderedView>(nullptr, kSide);
   gpu::OffscreenRenderer renderer_;
   std::string id_;
 };

@@ -11,6 +11,9 @@
 
 #include <assimp/scene.h>
 
+#include "platform/loaders/detail/mesh_node_assembly.h"
+#include "platform/process/process_cancellation.h"
+#include "platform/scene/linear_blend_skinning.h"
 #include "platform/scene/node.h"
 
 namespace orvanel::loaders::detail {
@@ -103,6 +106,7 @@ class GeometryAssembler {
     std::vector<std::shared_ptr<sg::Material>> elementMaterials;
     std::uint32_t offset = 0;
     for (const aiMesh* mesh : meshes) {
+      checkProcessCancellation();
       for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
         const aiVector3D& p = mesh->mVertices[v];
         positions.insert(positions.end(), {p.x, p.y, p.z});
@@ -196,6 +200,9 @@ class GeometryAssembler {
       elements.push_back(sg::GeometryElement::make(
           type, std::move(indices[kind]),
           kind == 3 ? std::move(polygonCounts) : std::vector<std::uint32_t>{}));
+      if (type == sg::PrimitiveType::point) {
+        usePointCloudSize(*elements.back());
+      }
       elementMaterials.push_back(material);
     }
   }
@@ -343,9 +350,49 @@ class SceneConverter {
         }
         node->addChild(holder);
       }
-      holder->setGeometry(assembler_.assemble({mesh}));
+      std::shared_ptr<sg::Geometry> geometry = assembler_.assemble({mesh});
       holder->setSkinner(makeSkinner(*mesh));
+      holder->setGeometry(geometry ? restPose(*mesh, geometry, *holder) : nullptr);
     }
+  }
+
+  // The mesh as its skin places it: each vertex moved by its bones' world transforms times
+  // their offset matrices (which take the mesh, with the skin's bind-shape matrix folded in,
+  // into bone space), then into the space of the node that draws it. A bone without a node of
+  // its name leaves its vertices in place.
+  std::shared_ptr<sg::Geometry> restPose(const aiMesh& mesh,
+                                         const std::shared_ptr<sg::Geometry>& geometry,
+                                         const sg::Node& holder) const {
+    const glm::dmat4 holderWorld = holder.worldTransform();
+    std::vector<glm::dmat4> boneMatrices;
+    sg::SkinInfluences influences;
+    influences.offsets.assign(static_cast<std::size_t>(mesh.mNumVertices) + 1, 0);
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+      const aiBone& bone = *mesh.mBones[b];
+      const std::shared_ptr<sg::Node> node = nodeNamed(bone.mName.C_Str());
+      boneMatrices.push_back(node ? node->worldTransform() * toMatrix(bone.mOffsetMatrix)
+                                  : holderWorld);
+      for (unsigned w = 0; w < bone.mNumWeights; ++w) {
+        if (bone.mWeights[w].mVertexId < mesh.mNumVertices) {
+          ++influences.offsets[bone.mWeights[w].mVertexId + 1];
+        }
+      }
+    }
+    for (std::size_t v = 1; v < influences.offsets.size(); ++v) {
+      influences.offsets[v] += influences.offsets[v - 1];
+    }
+    influences.entries.resize(influences.offsets.back());
+    std::vector<std::size_t> filled(influences.offsets.begin(), influences.offsets.end() - 1);
+    for (unsigned b = 0; b < mesh.mNumBones; ++b) {
+      const aiBone& bone = *mesh.mBones[b];
+      for (unsigned w = 0; w < bone.mNumWeights; ++w) {
+        const unsigned vertex = bone.mWeights[w].mVertexId;
+        if (vertex < mesh.mNumVertices) {
+          influences.entries[filled[vertex]++] = {b, bone.mWeights[w].mWeight};
+        }
+      }
+    }
+    return sg::skinnedGeometry(geometry, influences, boneMatrices, holderWorld);
   }
 
   std::shared_ptr<sg::Skinner> makeSkinner(const aiMesh& mesh) {

@@ -24,11 +24,17 @@ std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<st
     sources.push_back(
         sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::move(arrays.texcoords)));
   }
-  auto element =
-      arrays.consecutiveTriangles
-          ? sg::GeometryElement::makeSequential(sg::PrimitiveType::triangles,
-                                                static_cast<std::uint32_t>(vertexCount))
-          : sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(arrays.triangles));
+  std::shared_ptr<sg::GeometryElement> element;
+  if (arrays.points) {
+    element = sg::GeometryElement::makeSequential(sg::PrimitiveType::point,
+                                                  static_cast<std::uint32_t>(vertexCount));
+    usePointCloudSize(*element);
+  } else if (arrays.consecutiveTriangles) {
+    element = sg::GeometryElement::makeSequential(sg::PrimitiveType::triangles,
+                                                  static_cast<std::uint32_t>(vertexCount));
+  } else {
+    element = sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(arrays.triangles));
+  }
   auto geometry = sg::Geometry::make(std::move(sources), {std::move(element)});
   geometry->name = name;
   geometry->setMaterials({std::move(material)});
@@ -38,6 +44,12 @@ std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<st
   }
   node->setGeometry(std::move(geometry));
   return node;
+}
+
+void usePointCloudSize(sg::GeometryElement& element) {
+  element.setPointSize(4.0);
+  element.setMinimumPointScreenSpaceRadius(1.0);
+  element.setMaximumPointScreenSpaceRadius(2.0);
 }
 
 void normalizeSafe(float* vector) {

@@ -26,11 +26,17 @@ struct MeshArrays {
   std::vector<std::uint32_t> triangles;
   /// The vertices form triangles in order, three by three, and `triangles` is not used.
   bool consecutiveTriangles = false;
+  /// The vertices are drawn as points, each once, and `triangles` is not used (a point cloud).
+  bool points = false;
 };
 
+/// Gives a point element the size point clouds are drawn with: 4 pixels across, never less
+/// than 2 nor more than 4, so that points stay visible at any output size.
+void usePointCloudSize(sg::GeometryElement& element);
+
 /// A node (named `name` when given) whose geometry (named the same) shows `arrays` as one
-/// triangle element drawn with `material`. Throws `SceneGraphError` when an index addresses no
-/// vertex.
+/// triangle element (or point element, for points) drawn with `material`. Throws `SceneGraphError`
+/// when an index addresses no vertex.
 std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<std::string>& name,
                                        std::shared_ptr<sg::Material> material);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fs/confined_file.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::detail {
 
@@ -34,6 +35,8 @@ ModelFileStream::ModelFileStream(fs::UniqueFd fd, std::uint64_t size)
 }
 
 bool ModelFileStream::fill() {
+  // The streaming readers' main loops all come here once per buffer.
+  checkProcessCancellation();
   if (ended_) {
     return false;
   }

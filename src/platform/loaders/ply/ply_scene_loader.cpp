@@ -172,12 +172,20 @@ class PlyReader {
       } else if (element.name == "face" && !facesRead_) {
         readFaces(element);
         facesRead_ = true;
+        hasFaceRecords_ = element.count > 0;
       } else {
         skipElement(element);
       }
     }
     auto scene = sg::Scene::make();
     if (arrays_.triangles.empty()) {
+      // Vertices without faces are a point cloud. A file without vertices or their x, y and z,
+      // or whose faces all lack an area, has nothing to draw.
+      if (!hasFaceRecords_ && hasPositions_ && !arrays_.positions.empty()) {
+        arrays_.points = true;
+        scene->rootNode()->addChild(
+            detail::makeMeshNode(std::move(arrays_), {}, defaultMaterial()));
+      }
       return scene;
     }
     if (!hasNormals_) {
@@ -334,15 +342,20 @@ class PlyReader {
     std::vector<VertexSlot> slots;
     bool hasColors = false;
     bool hasTexcoords = false;
+    unsigned coordinates = 0;  // a bit each for x, y and z
     for (const PlyProperty& property : element.properties) {
       const VertexSlot slot = slotNamed(property);
       slots.push_back(slot);
+      if (slot == VertexSlot::x || slot == VertexSlot::y || slot == VertexSlot::z) {
+        coordinates |= 1u << (static_cast<int>(slot) - static_cast<int>(VertexSlot::x));
+      }
       hasNormals_ =
           hasNormals_ || slot == VertexSlot::nx || slot == VertexSlot::ny || slot == VertexSlot::nz;
       hasColors = hasColors || slot == VertexSlot::red || slot == VertexSlot::green ||
                   slot == VertexSlot::blue || slot == VertexSlot::alpha;
       hasTexcoords = hasTexcoords || slot == VertexSlot::u || slot == VertexSlot::v;
     }
+    hasPositions_ = coordinates == 7u;
     memory::reserveLarge(arrays_.positions, vertexCount_ * 3);
     arrays_.positions.assign(vertexCount_ * 3, 0.0f);
     if (hasNormals_) {
@@ -460,6 +473,8 @@ class PlyReader {
   bool hasNormals_ = false;
   bool verticesRead_ = false;
   bool facesRead_ = false;
+  bool hasFaceRecords_ = false;
+  bool hasPositions_ = false;  // the vertex element has x, y and z
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
+#include "platform/loaders/content_warning_tally.h"
+#include "platform/loaders/detail/staged_file_locator.h"
 #include "platform/loaders/detail/texture_lookup.h"
 #include "platform/loaders/scn/detail/archive_problem.h"
 #include "platform/loaders/scn/detail/binary_property_list.h"
@@ -52,6 +54,7 @@ class ScnLoad {
   ScnLoad(std::filesystem::path root, const SceneFileLoadOptions& options, std::uint64_t fileBytes)
       : root_(std::move(root)),
         options_(options),
+        locator_(root_, options.staging, options.assetDirectories),
         budget_(scn::detail::ExpansionBudget::forFileSize(fileBytes, *options.budget)) {}
 
   // The scene of an archive's bytes; `path` is where it was read (nothing for an archive that
@@ -62,6 +65,10 @@ class ScnLoad {
     const scn::detail::BinaryPropertyList list(bytes);
     const scn::detail::KeyedArchive archive(list);
     const scn::detail::SceneRecords records = scn::detail::decodeSceneArchive(archive, budget_);
+    for (const auto& unread : records.unreadGeometries) {
+      leftOut_.add("scn.geometry-unsupported", unread.className,
+                   unread.className + " geometries are not drawn", unread.place);
+    }
 
     std::vector<std::filesystem::path> folders;
     if (path) {
@@ -88,7 +95,10 @@ class ScnLoad {
                              const std::optional<std::string>& nodeName) {
       return referencedNodes(reference, nodeName, path, chain);
     };
-    return scn::detail::convertScene(records, services);
+    std::shared_ptr<sg::Scene> scene = scn::detail::convertScene(records, services);
+    // Referenced archives are read within: the outermost archive's words are the last.
+    result_.warnings = leftOut_.warnings();
+    return scene;
   }
 
   SceneFileLoad& result() { return result_; }
@@ -110,58 +120,43 @@ class ScnLoad {
     if (reference.empty()) {
       return skip("it names no file");
     }
+    // A file URL names a path on the machine that wrote the archive: only its file name counts.
     std::string text = reference;
     if (text.rfind("file:", 0) == 0) {
-      return skip("its file " + reference +
-                  " is named by an absolute URL outside the import directory");
+      text = "/" + text.substr(5);
     }
     text = percentDecoded(text);
-    const std::filesystem::path named(text);
-    if (named.is_absolute()) {
-      return skip("its file " + reference + " lies outside the import directory");
+    // At its relative path from where the referring archive came from, else by its file name in
+    // the import directory.
+    const std::optional<std::filesystem::path> referrerInside =
+        fs::pathInsideRoot(root_, *referrer);
+    const std::optional<std::filesystem::path> located =
+        referrerInside ? locator_.locate(*referrerInside, text) : locator_.locateByFileName(text);
+    if (!located) {
+      return skip("its file " + reference +
+                  " was not found in the import directory (the folder that holds it can be "
+                  "given with --asset-dir)");
     }
-    // Beside the referring archive first, then as named in each asset directory (staged into
-    // the import directory like the model).
-    std::vector<std::filesystem::path> candidates;
-    if (const auto inside = fs::pathInsideRoot(root_, referrer->parent_path() / named)) {
-      candidates.push_back(root_ / *inside);
-    }
-    for (const auto& folder : options_.assetDirectories) {
-      if (const auto inside = fs::pathInsideRoot(folder, named)) {
-        candidates.push_back(folder / *inside);
-      }
-    }
-    if (candidates.empty()) {
-      return skip("its file " + reference + " lies outside the import directory");
-    }
-    for (const auto& candidate : candidates) {
-      if (std::find(chain.begin(), chain.end(), candidate) != chain.end()) {
-        return skip("its file " + reference + " refers back to itself (a cycle of references)");
-      }
+    const std::filesystem::path candidate = root_ / *located;
+    if (std::find(chain.begin(), chain.end(), candidate) != chain.end()) {
+      return skip("its file " + reference + " refers back to itself (a cycle of references)");
     }
     if (chain.size() >= kMaximumReferenceDepth) {
       return skip("its file " + reference + " is nested more than " +
                   std::to_string(kMaximumReferenceDepth) + " references deep");
     }
-    auto cached = scenes_.end();
-    for (const auto& candidate : candidates) {
-      cached = scenes_.find(candidate);
-      if (cached != scenes_.end()) {
-        break;
-      }
+    auto cached = scenes_.find(candidate);
+    if (cached == scenes_.end()) {
       std::shared_ptr<sg::Scene> loaded;
       try {
-        loaded = readReferenced(candidate, chain);
+        loaded = readReferenced(*located, chain);
       } catch (const ArchiveProblem& problem) {
         return skip("its file " + reference + " could not be read (" + problem.description() + ")");
       }
-      if (loaded) {
-        cached = scenes_.emplace(candidate, std::move(loaded)).first;
-        break;
+      if (!loaded) {
+        return skip("its file " + reference + " could not be opened in the import directory");
       }
-    }
-    if (cached == scenes_.end()) {
-      return skip("its file " + reference + " was not found in the import directory");
+      cached = scenes_.emplace(candidate, std::move(loaded)).first;
     }
     std::vector<std::shared_ptr<sg::Node>> nodes;
     for (const auto& child : cached->second->rootNode()->children()) {
@@ -174,14 +169,15 @@ class ScnLoad {
     return nodes;
   }
 
-  // The scene of the archive at `path` (the model's folder or an asset directory joined with a
-  // relative path inside it), or null when there is no regular file to open there.
-  std::shared_ptr<sg::Scene> readReferenced(const std::filesystem::path& path,
+  // The scene of the archive at `relative` below the model's folder, opened without following
+  // links, or null when there is no regular file to open there.
+  std::shared_ptr<sg::Scene> readReferenced(const std::filesystem::path& relative,
                                             std::vector<std::filesystem::path>& chain) {
-    const auto file = openInsideSearchFolder(path);
+    const auto file = fs::openConfinedRegularFile(root_, relative);
     if (!file) {
       return nullptr;
     }
+    const std::filesystem::path path = root_ / relative;
     if (file->size() > kMaximumArchiveBytes) {
       throw ArchiveProblem("it is larger than " + std::to_string(kMaximumArchiveBytes) + " bytes");
     }
@@ -200,24 +196,12 @@ class ScnLoad {
     return scene;
   }
 
-  // Opens `path` below whichever search folder (the model's folder, an asset directory) holds it,
-  // one component at a time without following links.
-  std::optional<fs::ConfinedFile> openInsideSearchFolder(const std::filesystem::path& path) const {
-    std::vector<std::filesystem::path> folders{root_};
-    folders.insert(folders.end(), options_.assetDirectories.begin(),
-                   options_.assetDirectories.end());
-    for (const auto& folder : folders) {
-      if (const auto relative = fs::pathInsideRoot(folder, path)) {
-        return fs::openConfinedRegularFile(folder, *relative);
-      }
-    }
-    return std::nullopt;
-  }
-
   std::filesystem::path root_;
   const SceneFileLoadOptions& options_;
+  detail::StagedFileLocator locator_;
   scn::detail::ExpansionBudget budget_;
   SceneFileLoad result_;
+  ContentWarningTally leftOut_;
   std::map<std::filesystem::path, std::shared_ptr<sg::Scene>> scenes_;
 };
 

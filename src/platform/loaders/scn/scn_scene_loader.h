@@ -15,8 +15,9 @@ namespace orvanel::loaders {
 /// (left as the file states it). Textures are looked up by the path the archive writes in the
 /// model's folder and then the asset directories (a path that is absolute or climbs is looked up
 /// by file name only); one that cannot be used becomes a texture notice. A reference node's file
-/// is loaded when it lies inside the model's folder, opened without following links; a reference
-/// outside it, a cycle of references or a damaged referenced file is left out with a notice.
+/// is found by the staged-file locator (at its relative path from the referring archive's source,
+/// else by file name inside the model's folder) and opened without following links; a file found
+/// nowhere, a cycle of references or a damaged referenced file is left out with a notice.
 /// The nodes of every archive read (referenced ones counted into it) are charged to
 /// `options.budget`. Throws scn::ScnLoadError, naming the file and the problem, when the file
 /// cannot be read or is not a well-formed scene archive; memory::WorkBudgetError past the work

@@ -2,6 +2,7 @@
 
 #include "platform/error/error.h"
 #include "platform/loaders/usd/crate/usdc_layer_reader.h"
+#include "platform/loaders/usd/mtlx/materialx_layer_reader.h"
 #include "platform/loaders/usd/usd_stage_loader.h"
 #include "platform/loaders/usd/usda/usda_parse_error.h"
 #include "platform/loaders/usd/usda/usda_reader.h"
@@ -26,6 +27,9 @@ Layer readLayer(std::string_view bytes, const std::string& identifier, memory::W
                                            bytes.size());
   if (isUsdcData(data)) {
     return readUsdcLayer(data, identifier, budget);
+  }
+  if (looksLikeXml(bytes)) {
+    return readMaterialxLayer(bytes, identifier);  // a MaterialX document read as a layer
   }
   throw Error("it is neither USDA text, a USDC file nor a USDZ package");
 }

@@ -10,6 +10,7 @@
 #include "platform/loaders/usd/stage/stage_composer.h"
 #include "platform/loaders/usd/usd_load_error.h"
 #include "platform/memory/work_budget_error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 
@@ -21,13 +22,17 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
     folder = ".";
   }
   memory::WorkBudget& budget = *options.budget;
-  AssetResolver resolver(folder, std::move(readLayer), budget);
+  AssetResolver resolver(
+      loaders::detail::StagedFileLocator(folder, options.staging, options.assetDirectories),
+      std::move(readLayer), budget);
   Stage stage;
   try {
     stage = composeStage(resolver, fileName);
   } catch (const UsdLoadError&) {
     throw;
   } catch (const memory::WorkBudgetError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {
     throw UsdLoadError(fileName, error.description());
@@ -39,6 +44,7 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   detail::TextureLookup lookup(std::move(searchFolders), options.maximumTextureSide);
   SceneFileLoad result;
   result.notices = std::move(stage.warnings);
+  result.unavailableLayers = stage.unavailableLayers;
   std::map<std::string, sg::MaterialImage> images;
   auto loadImage = [&](const std::string& anchor, const std::string& path) {
     const std::optional<std::string> resolved = resolver.resolve(anchor, path);
@@ -56,7 +62,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
                                          bytes.bytes.size()),
                                options.maximumTextureSide));
       } else {
-        // A path that leaves the model's folder is looked up by its file name alone.
+        // A path the resolver did not find is looked up as the texture lookup does: as written
+        // when it stays below the model's folder, else by its file name alone.
         image.image = lookup.load(resolved.value_or(path));
       }
     } catch (const memory::WorkBudgetError&) {
@@ -68,7 +75,14 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
     return image;
   };
   MaterialConverter materials(stage, loadImage);
-  result.scene = convertStage(stage, materials, budget, result.notices);
+  ContentWarningTally leftOut;
+  result.scene = convertStage(stage, materials, budget, leftOut, result.notices);
+  // The material networks not read come first, then what the scene build leaves out.
+  for (const std::string& warning : materials.warnings()) {
+    result.warnings.push_back({"usd.material-unsupported", warning});
+  }
+  const std::vector<LoadWarning> leftOutWarnings = leftOut.warnings();
+  result.warnings.insert(result.warnings.end(), leftOutWarnings.begin(), leftOutWarnings.end());
   return result;
 }
 

@@ -117,6 +117,15 @@ TEST(TransparencyTest, MaterialsThatCanLetTheBackgroundThrough) {
   auto masked = sg::Material::make();
   masked->transparent.contents = sg::Color{0, 0, 0, 1};
   EXPECT_TRUE(isTransparent(*masked));
+
+  // A cut-out draws opaque pixels only, whatever its opacity, unless it blends otherwise.
+  for (const auto& material : {masked, textured}) {
+    material->transparency = 0.5;
+    material->alphaCutoff = 0.5;
+    EXPECT_FALSE(isTransparent(*material));
+    material->blendMode = sg::BlendMode::add;
+    EXPECT_TRUE(isTransparent(*material));
+  }
 }
 
 TEST_F(FramePlanTest, LightsAreInViewSpaceAndScaledByIntensity) {

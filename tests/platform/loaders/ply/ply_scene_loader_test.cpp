@@ -225,9 +225,17 @@ TEST(PlySceneLoaderTest, NormalsFacesAndOutcomes) {
             {},
             {},
             {2, 3, 0, 2, 0, 1}}},
-      {"a point cloud has nothing to show",
+      {"vertices without faces are a point cloud (its element lists no indices)",
        "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\n"
-       "property float z\nend_header\n0 0 0\n1 1 1\n",
+       "property float z\nelement face 0\nproperty list uchar int vertex_indices\nend_header\n"
+       "0 0 0\n1 1 1\n",
+       Mesh{{0, 0, 0, 1, 1, 1}, {}, {}, {}, {}}},
+      {"nor does one whose vertices have no coordinates",
+       "ply\nformat ascii 1.0\nelement vertex 2\nproperty float nx\nend_header\n0\n1\n",
+       std::nullopt},
+      {"a file without vertices has nothing to show",
+       "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nproperty float y\n"
+       "property float z\nend_header\n",
        std::nullopt},
       {"faces of fewer than three corners only",
        "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\n"
@@ -248,6 +256,34 @@ TEST(PlySceneLoaderTest, NormalsFacesAndOutcomes) {
     EXPECT_EQ(mesh.normals, test.expected->normals);
     EXPECT_EQ(mesh.indices, test.expected->indices);
   }
+}
+
+TEST(PlySceneLoaderTest, APointCloudIsDrawnAsVisiblePointsInItsColours) {
+  const testing::TemporaryTestDirectory folder;
+  const auto file = folder.writeFile(
+      "cloud.ply",
+      plyFile(
+          Encoding::little,
+          "element vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+          "property uchar red\nproperty uchar green\nproperty uchar blue\n",
+          {{{"float", 0}, {"float", 0}, {"float", 0}, {"uchar", 255}, {"uchar", 0}, {"uchar", 0}},
+           {{"float", 1}, {"float", 0}, {"float", 0}, {"uchar", 0}, {"uchar", 255}, {"uchar", 0}},
+           {{"float", 0},
+            {"float", 1},
+            {"float", 0},
+            {"uchar", 0},
+            {"uchar", 0},
+            {"uchar", 255}}}));
+  const auto scene = loadPlyScene(file, {}).scene;
+  const Mesh mesh = meshOf(*scene);
+  EXPECT_EQ(mesh.colors, (Floats{1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1}));
+  EXPECT_TRUE(mesh.normals.empty());
+  const auto& element = *scene->rootNode()->children().at(0)->geometry()->elements().at(0);
+  EXPECT_EQ(element.primitiveType(), sg::PrimitiveType::point);
+  EXPECT_EQ(element.primitiveCount(), 3u);
+  // Wider than the one pixel a point is by default: a cloud must show at 1024 x 1024.
+  EXPECT_GE(element.pointSize(), 3.0);
+  EXPECT_GE(element.minimumPointScreenSpaceRadius() * 2, 2.0);
 }
 
 TEST(PlySceneLoaderTest, IsDrawnDoubleSidedWithAWhiteLambertMaterial) {

@@ -56,7 +56,7 @@ class ScnExecutableTest : public ::testing::Test {
 };
 
 TEST_F(ScnExecutableTest, CollectedArchivesRenderWithVisibleGeometry) {
-  const stdfs::path folder = stdfs::path(ORVANEL_SOURCE_DIR) / ".." / "shared" / "fixtures" / "scn";
+  const stdfs::path folder = stdfs::path(ORVANEL_FIXTURES_DIR) / "scn";
   std::vector<stdfs::path> models;
   if (stdfs::is_directory(folder)) {
     for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
@@ -65,9 +65,7 @@ TEST_F(ScnExecutableTest, CollectedArchivesRenderWithVisibleGeometry) {
       }
     }
   }
-  if (models.empty()) {
-    GTEST_SKIP() << "no collected SCN fixtures in " << folder;
-  }
+  ASSERT_FALSE(models.empty()) << "no collected SCN fixtures in " << folder;
   for (const stdfs::path& model : models) {
     // A thin model still covers well over a hundred pixels of 256 × 256.
     EXPECT_GT(coveredPixels(model), 100) << model;
@@ -124,8 +122,52 @@ TEST_F(ScnExecutableTest, ReferencesOutsideTheImportDirectoryBecomeWarnings) {
   EXPECT_THAT(
       result.standardError,
       ::testing::HasSubstr("orvanel-render: warning [scene.reference-skipped]: The reference "
-                           "node \"outside\" was left empty: its file ../../elsewhere.scn lies "
-                           "outside the import directory."));
+                           "node \"outside\" was left empty: its file ../../elsewhere.scn was "
+                           "not found in the import directory (the folder that holds it can be "
+                           "given with --asset-dir)."));
+}
+
+TEST_F(ScnExecutableTest, ArchivesThatReferenceNodesNameAreStagedWithTheModel) {
+  // The lane decoration and the ball dispenser bring in the pins and balls beside them; only
+  // the ball's texture, left on its author's desktop, is missing.
+  const stdfs::path folder = stdfs::path(ORVANEL_FIXTURES_DIR) / "scn" / "bowling";
+  for (const char* name : {"laneDecor.scn", "ballDispenser.scn"}) {
+    SCOPED_TRACE(name);
+    const auto result = run({(folder / name).string(), "--output", (root() / "out.png").string()});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError,
+              "orvanel-render: warning [scene.texture-unavailable]: The texture "
+              "../../../../../Desktop/bowlingBall.jpeg could not be used: The texture "
+              "../../../../../Desktop/bowlingBall.jpeg was not found in the model's folders.\n");
+  }
+}
+
+TEST_F(ScnExecutableTest, AReferenceThatClimbsOutOfTheModelsFolderIsFoundInAnAssetDirectory) {
+  testing::KeyedArchiveWriter archive(testing::KeyedArchiveWriter::Form::keyedArchiver);
+  const auto url = archive.object("NSURL", {{"NS.relative", archive.value("../props/cube.scn")}});
+  const auto reference =
+      testing::archiveNode(archive, "prop", {{"referenceURL", url}}, {}, "SCNReferenceNode");
+  stdfs::create_directories(root() / "kit" / "scenes");
+  stdfs::create_directories(root() / "kit" / "props");
+  const stdfs::path model = root() / "kit" / "scenes" / "main.scn";
+  testing::writeBytes(model, testing::archiveScene(archive, {reference}));
+  testing::writeBytes(root() / "kit" / "props" / "cube.scn",
+                      testing::scnCubeArchive(testing::KeyedArchiveWriter::Form::keyedArchiver));
+
+  const auto alone = run({model.string(), "--output", (root() / "alone.png").string()});
+  EXPECT_EQ(alone.exitStatus, 0);
+  EXPECT_THAT(alone.standardError,
+              ::testing::HasSubstr("its file ../props/cube.scn was not found in the import "
+                                   "directory (the folder that holds it can be given with "
+                                   "--asset-dir)"));
+  const stdfs::path output = root() / "kit.png";
+  const auto withKit = run({model.string(), "--output", output.string(), "--asset-dir",
+                            (root() / "kit").string(), "--background", "#FFFFFF"});
+  EXPECT_EQ(withKit.exitStatus, 0);
+  EXPECT_EQ(withKit.standardError, "");
+  EXPECT_GT(testing::countPixels(testing::readPng(output),
+                                 [](const std::array<int, 4>& p) { return p != kWhite; }),
+            1000);
 }
 
 TEST_F(ScnExecutableTest, DamagedArchiveEndsTheRunWithAClearError) {

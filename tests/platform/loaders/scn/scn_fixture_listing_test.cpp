@@ -1,5 +1,5 @@
-// The collected scene archives (../shared/fixtures/scn) load and match what an independent
-// reader lists for them (../shared/fixtures/scn-listings): node hierarchy and names, positions,
+// The collected scene archives (tests/fixtures/scn) load and match what an independent
+// reader lists for them (tests/fixtures/scn-listings): node hierarchy and names, positions,
 // geometry, material counts and diffuse contents, reference nodes and the up axis.
 
 #include <cmath>
@@ -21,7 +21,7 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-const stdfs::path kFixtures = stdfs::path(ORVANEL_SOURCE_DIR) / ".." / "shared" / "fixtures";
+const stdfs::path kFixtures = stdfs::path(ORVANEL_FIXTURES_DIR);
 
 struct ListedMaterial {
   std::optional<std::string> diffuseImage;
@@ -126,9 +126,7 @@ void flatten(const std::shared_ptr<sg::Node>& node, int depth, const Listing& li
 
 TEST(ScnFixtures, EveryCollectedArchiveMatchesItsListing) {
   const auto files = fixtureFiles();
-  if (files.empty()) {
-    GTEST_SKIP() << "no collected SCN fixtures in " << kFixtures;
-  }
+  ASSERT_FALSE(files.empty()) << "no collected SCN fixtures in " << kFixtures;
   for (const stdfs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const stdfs::path listingFile =
@@ -180,9 +178,6 @@ TEST(ScnFixtures, EveryCollectedArchiveMatchesItsListing) {
 
 TEST(ScnFixtures, ReferenceNodesBringInTheReferencedScenes) {
   const stdfs::path file = kFixtures / "scn" / "bowling" / "laneDecor.scn";
-  if (!stdfs::exists(file)) {
-    GTEST_SKIP() << "fixture missing: " << file;
-  }
   const loaders::SceneFileLoad load = loaders::loadScnScene(file, {});
   EXPECT_TRUE(load.notices.empty()) << ::testing::PrintToString(load.notices);
   const auto pin = load.scene->rootNode()->childNode("bowlingpin reference", true);

@@ -435,6 +435,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Materials ----------------------------------------------------------------------------------
 
+TEST(ScnArchiveGeometry, ClassesWithoutAMeshOfTheirOwnGiveOneWarningPerClass) {
+  KeyedArchiveWriter archive(Form::keyedArchiver);
+  const PlistUid title = archive.object("SCNText", {{"name", archive.value("Title")}});
+  const PlistUid caption = archive.object("SCNText", {});
+  const PlistUid floor = archive.object("SCNFloor", {});
+  const PlistUid mesh =
+      testing::archiveTriangleMesh(archive, {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2});
+  const auto bytes = testing::archiveScene(
+      archive, {testing::archiveNode(archive, "a", {{"geometry", title}}),
+                testing::archiveNode(archive, "b", {{"geometry", caption}}),
+                testing::archiveNode(archive, "c", {{"geometry", title}}),  // the same text again
+                testing::archiveNode(archive, "d", {{"geometry", floor}}),
+                testing::archiveNode(archive, "e", {{"geometry", mesh}})});
+  const SceneFileLoad load = loadBytes(bytes);
+  const std::vector<loaders::LoadWarning> expected{
+      {"scn.geometry-unsupported", "SCNText geometries are not drawn (2, the first at \"Title\")."},
+      {"scn.geometry-unsupported", "SCNFloor geometries are not drawn (1, at geometry 3)."},
+  };
+  EXPECT_EQ(load.warnings, expected);
+}
+
 TEST(ScnArchiveMaterials, ColoursNumbersAndSettingsReachTheMaterial) {
   KeyedArchiveWriter archive(Form::keyedArchiver);
   const auto property = [&](PlistDictionary fields) {
@@ -703,15 +724,21 @@ TEST(ScnArchiveReferences, FilesInsideAreLoadedOthersAreSkippedWithANotice) {
                       referringArchive({"a.scn"}, Form::sceneKeyedArchiver));
   testing::writeBytes(folder.path() / "model" / "main.scn",
                       referringArchive({"cube.scn", "../outside.scn", "/etc/outside.scn",
-                                        "file:///tmp/outside.scn", "a.scn", "absent.scn"},
+                                        "file:///tmp/outside.scn", "a.scn", "absent.scn",
+                                        "art.scnassets/cube.scn", "file:///elsewhere/cube.scn"},
                                        Form::keyedArchiver));
   const SceneFileLoad load = loaders::loadScnScene(folder.path() / "model" / "main.scn", {});
   const auto child = [&](const std::string& name) {
     return load.scene->rootNode()->childNode(name, false);
   };
-  ASSERT_TRUE(child("ref cube.scn"));
-  ASSERT_EQ(child("ref cube.scn")->children().size(), 1u);
-  EXPECT_EQ(child("ref cube.scn")->children()[0]->name(), "cube");
+  // Found at its path, or by its file name inside the model's folder when the path leads
+  // nowhere there.
+  for (const char* found :
+       {"ref cube.scn", "ref art.scnassets/cube.scn", "ref file:///elsewhere/cube.scn"}) {
+    ASSERT_TRUE(child(found)) << found;
+    ASSERT_EQ(child(found)->children().size(), 1u) << found;
+    EXPECT_EQ(child(found)->children()[0]->name(), "cube") << found;
+  }
   EXPECT_TRUE(child("ref ../outside.scn")->children().empty());
   EXPECT_TRUE(child("ref /etc/outside.scn")->children().empty());
   EXPECT_TRUE(child("ref file:///tmp/outside.scn")->children().empty());
@@ -724,7 +751,9 @@ TEST(ScnArchiveReferences, FilesInsideAreLoadedOthersAreSkippedWithANotice) {
   const std::string notices = ::testing::PrintToString(load.notices);
   EXPECT_EQ(load.notices.size(), 5u) << notices;
   EXPECT_THAT(notices, ::testing::HasSubstr("\\\"ref ../outside.scn\\\" was left empty: its file "
-                                            "../outside.scn lies outside the import directory"));
+                                            "../outside.scn was not found in the import directory "
+                                            "(the folder that holds it can be given with "
+                                            "--asset-dir)"));
   EXPECT_THAT(notices, ::testing::HasSubstr("a cycle of references"));
   EXPECT_THAT(notices, ::testing::HasSubstr("absent.scn was not found"));
 }

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = fs::path(ORVANEL_SOURCE_DIR) / ".." / "shared" / "fixtures";
+const fs::path kFixtures = fs::path(ORVANEL_FIXTURES_DIR);
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -104,9 +104,7 @@ std::optional<nlohmann::json> listedMetadata(const std::string& listing) {
 }
 
 TEST(UsdaFixtures, EveryCollectedFileReadsOrFailsAsListed) {
-  if (!fs::is_directory(kFixtures / "usd")) {
-    GTEST_SKIP() << "no fixtures beside the source tree";
-  }
+  ASSERT_TRUE(fs::is_directory(kFixtures / "usd")) << kFixtures;
   int compared = 0;
   for (const fs::path& file : usdaFiles()) {
     SCOPED_TRACE(file.string());

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/loaders/scn/detail/archive_problem.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::scn::detail {
 namespace {
@@ -81,6 +82,7 @@ BinaryPropertyList::BinaryPropertyList(std::span<const std::uint8_t> bytes) : by
   top_ = static_cast<std::size_t>(topObject);
   objectCount_ = static_cast<std::size_t>(objectCount);
   for (std::size_t i = 0; i < objectCount_; ++i) {
+    checkProcessCancellation();
     objectAt(i);
   }
 }

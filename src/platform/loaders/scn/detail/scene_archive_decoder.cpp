@@ -14,6 +14,7 @@
 
 #include "platform/loaders/scn/detail/archive_problem.h"
 #include "platform/loaders/scn/detail/geometry_data_decoding.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/euler_angles.h"
 
 namespace orvanel::loaders::scn::detail {
@@ -252,6 +253,7 @@ class Decoder {
     };
     enter(rootNode);
     while (!stack.empty()) {
+      checkProcessCancellation();
       Frame& frame = stack.back();
       if (frame.next == frame.children.size()) {
         onPath.erase(frame.object);
@@ -517,6 +519,13 @@ class Decoder {
     }
     if (!geometry.shape) {
       decodeMesh(object, geometry);
+      // A subclass whose archive holds no mesh of its own (text, shape, floor) is not drawn.
+      if (geometry.elements.empty() && !className.empty() && className != "SCNGeometry") {
+        records_.unreadGeometries.push_back(
+            {className, geometry.name
+                            ? "\"" + *geometry.name + "\""
+                            : "geometry " + std::to_string(records_.geometries.size() + 1)});
+      }
     }
     for (std::size_t material : archive_.items(list_.lookup(object, "materials"))) {
       if (list_.type(material) == PlistType::dictionary) {

@@ -171,6 +171,13 @@ struct NodeRecord {
   std::vector<std::size_t> children;
 };
 
+/// A geometry of a class the reader does not draw (text, extruded shapes, floors, ...): its
+/// class name and the geometry's name, or "geometry <n>" (counting from 1) without one.
+struct UnreadGeometryRecord {
+  std::string className;
+  std::string place;
+};
+
 /// Everything decoded from one archive. Node 0 is the scene's root node.
 struct SceneRecords {
   ArchiveForm form = ArchiveForm::keyedArchiver;
@@ -178,6 +185,7 @@ struct SceneRecords {
   std::vector<GeometryRecord> geometries;
   std::vector<MaterialRecord> materials;
   std::optional<glm::dvec3> upAxis;
+  std::vector<UnreadGeometryRecord> unreadGeometries;
 };
 
 }  // namespace orvanel::loaders::scn::detail

@@ -5,6 +5,7 @@
 #include "platform/loaders/usd/crate/detail/crate_structure.h"
 #include "platform/loaders/usd/crate/detail/crate_value_reader.h"
 #include "platform/loaders/usd/crate/usdc_read_error.h"
+#include "platform/process/process_cancellation.h"
 
 #include <optional>
 #include <string>
@@ -89,6 +90,7 @@ Layer buildLayer(std::span<const std::uint8_t> bytes, std::string_view identifie
 
   Layer layer{std::string(identifier)};
   for (const detail::CrateSpec& crateSpec : crate.specs) {
+    checkProcessCancellation();
     const std::optional<SpecType> type = specTypeOf(crateSpec.specType);
     if (!type) {
       continue;

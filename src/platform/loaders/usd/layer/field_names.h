@@ -28,6 +28,7 @@ inline constexpr std::string_view kSpecializes = "specializes";            // Pa
 inline constexpr std::string_view kVariantSelection = "variantSelection";  // VariantSelectionMap
 inline constexpr std::string_view kVariantSetNames = "variantSetNames";    // StringListOp
 inline constexpr std::string_view kApiSchemas = "apiSchemas";              // TokenListOp
+inline constexpr std::string_view kInactiveIds = "inactiveIds";            // Int64ListOp
 inline constexpr std::string_view kRelocates = "relocates";                // Relocates
 inline constexpr std::string_view kPrimOrder = "primOrder";                // token vector
 inline constexpr std::string_view kPropertyOrder = "propertyOrder";        // token vector

@@ -4,78 +4,58 @@
 #include <cmath>
 #include <optional>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "platform/loaders/usd/schema/value_reading.h"
 
 namespace orvanel::loaders::usd {
 namespace {
-
-// Connections through node graphs and material interfaces are followed this far.
-constexpr int kMaximumConnectionHops = 16;
 
 sg::Color colorOf(const glm::dvec3& linear) {
   return sg::Color{
       {srgbFromLinear(linear.r), srgbFromLinear(linear.g), srgbFromLinear(linear.b), 1.0}};
 }
 
-sg::WrapMode wrapOf(const std::optional<std::string>& mode) {
-  if (mode == "clamp") {
-    return sg::WrapMode::clamp;
-  }
-  if (mode == "mirror") {
-    return sg::WrapMode::mirror;
-  }
-  if (mode == "black") {
-    return sg::WrapMode::clampToBorder;
-  }
-  return sg::WrapMode::repeat;
+InputValue constant(double r, double g, double b) {
+  return InputValue::constant({r, g, b, 1.0});
 }
 
-/// What an input resolves to: the prim and attribute holding a value, or the shader output it
-/// is connected to.
-struct InputSource {
-  const StagePrim* prim = nullptr;
-  const StageAttribute* attribute = nullptr;
-  bool isShaderOutput = false;
-  /// The output's name without "outputs:" (the output need not be declared on its shader).
-  std::string output;
+// The surface shader ids read, and which kind each is.
+enum class SurfaceKind { previewSurface, standardSurface };
+
+std::optional<SurfaceKind> surfaceKindOf(const std::string& id) {
+  if (id == "UsdPreviewSurface" || id == "ND_UsdPreviewSurface_surfaceshader") {
+    return SurfaceKind::previewSurface;
+  }
+  if (id == "ND_standard_surface_surfaceshader") {
+    return SurfaceKind::standardSurface;
+  }
+  return std::nullopt;
+}
+
+std::string joined(const std::set<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) {
+    text += (text.empty() ? "" : ", ") + item;
+  }
+  return text;
+}
+
+}  // namespace
+
+/// The inputs of a surface as the material slots take them.
+struct MaterialConverter::SurfaceInputs {
+  InputValue diffuse;
+  InputValue emission;
+  InputValue metallic;
+  InputValue roughness;
+  InputValue opacity;
+  /// A cut-out below this opacity (UsdPreviewSurface's opacityThreshold), when positive.
+  std::optional<InputValue> opacityThreshold;
+  std::optional<InputValue> normal;
+  std::optional<InputValue> occlusion;
 };
 
-}  // namespace
-
 MaterialConverter::MaterialConverter(const Stage& stage, ImageLoader loadImage)
-    : stage_(stage), loadImage_(std::move(loadImage)) {}
-
-namespace {
-
-// Follows an input's connections to a shader output or to the attribute holding its value.
-InputSource resolveInput(const Stage& stage, const StagePrim& prim, const std::string& name) {
-  InputSource source{&prim, prim.attribute(name), false, {}};
-  for (int hop = 0; hop < kMaximumConnectionHops && source.attribute != nullptr &&
-                    !source.attribute->connections.empty();
-       ++hop) {
-    const Path& target = source.attribute->connections.front();
-    const StagePrim* targetPrim = stage.find(target.primPath());
-    if (targetPrim == nullptr) {
-      return {};
-    }
-    const std::string attributeName(target.name());
-    source = {targetPrim, targetPrim->attribute(attributeName), false, {}};
-    if (targetPrim->typeName == "Shader" && attributeName.starts_with("outputs:")) {
-      source.isShaderOutput = true;
-      source.output = attributeName.substr(std::string_view("outputs:").size());
-      return source;
-    }
-  }
-  return source;
-}
-
-std::string shaderId(const StagePrim& shader) {
-  return readText(shader.value("info:id")).value_or("");
-}
-
-}  // namespace
+    : stage_(stage), loadImage_(std::move(loadImage)), inputs_(stage) {}
 
 std::string MaterialConverter::texcoordPrimvar(const Path& path) const {
   const StagePrim* material = stage_.find(path);
@@ -87,7 +67,7 @@ std::string MaterialConverter::texcoordPrimvar(const Path& path) const {
   while (!pending.empty()) {
     const StagePrim* prim = pending.back();
     pending.pop_back();
-    if (shaderId(*prim) == "UsdPrimvarReader_float2") {
+    if (shaderIdOf(*prim) == "UsdPrimvarReader_float2") {
       InputSource name = resolveInput(stage_, *prim, "inputs:varname");
       if (name.attribute != nullptr) {
         if (auto text = readText(name.attribute->value); text && !text->empty()) {
@@ -102,6 +82,80 @@ std::string MaterialConverter::texcoordPrimvar(const Path& path) const {
   return "st";
 }
 
+std::optional<MaterialConverter::SurfaceInputs> MaterialConverter::surfaceInputs(
+    const StagePrim& material) {
+  // The universal surface first, then MaterialX's, then any other render context's.
+  std::vector<std::string> outputs{"outputs:surface", "outputs:mtlx:surface"};
+  for (const auto& [name, attribute] : material.attributes) {
+    if (name.starts_with("outputs:") && name.ends_with(":surface") && name != outputs[1]) {
+      outputs.push_back(name);
+    }
+  }
+  const StagePrim* shader = nullptr;
+  std::optional<SurfaceKind> kind;
+  const StagePrim* unknown = nullptr;
+  for (const std::string& output : outputs) {
+    const InputSource surface = resolveInput(stage_, material, output);
+    if (!surface.isShaderOutput) {
+      continue;
+    }
+    kind = surfaceKindOf(shaderIdOf(*surface.prim));
+    if (kind) {
+      shader = surface.prim;
+      break;
+    }
+    unknown = unknown != nullptr ? unknown : surface.prim;
+  }
+  if (shader == nullptr) {
+    if (unknown != nullptr) {
+      inputs_.clearUnsupported();
+      warnings_.push_back("The material " + material.path.text() + " has a surface of the kind " +
+                          nodeKindOf(*unknown) +
+                          ", which is not read; it is drawn in the default material.");
+    }
+    return std::nullopt;
+  }
+  auto read = [&](const char* name, const InputValue& fallback) {
+    return inputs_.read(*shader, name).value_or(fallback);
+  };
+  SurfaceInputs surface;
+  if (*kind == SurfaceKind::previewSurface) {
+    // Unauthored inputs take UsdPreviewSurface's defaults.
+    surface.diffuse = read("inputs:diffuseColor", constant(0.18, 0.18, 0.18));
+    surface.emission = read("inputs:emissiveColor", constant(0.0, 0.0, 0.0));
+    surface.metallic = read("inputs:metallic", InputValue::constant(glm::dvec4(0.0)));
+    surface.roughness = read("inputs:roughness", InputValue::constant(glm::dvec4(0.5)));
+    surface.opacity = read("inputs:opacity", InputValue::constant(glm::dvec4(1.0)));
+    surface.opacityThreshold = inputs_.read(*shader, "inputs:opacityThreshold");
+    surface.normal = inputs_.read(*shader, "inputs:normal");
+    surface.occlusion = inputs_.read(*shader, "inputs:occlusion");
+    return surface;
+  }
+  // standard_surface: the diffuse colour is base_color × base and the emission emission_color ×
+  // emission; coat, sheen, subsurface, transmission and thin film have no place here.
+  const InputValue baseColor = read("inputs:base_color", constant(1.0, 1.0, 1.0));
+  const InputValue base = read("inputs:base", InputValue::constant(glm::dvec4(0.8)));
+  auto product = [](InputValue a, const InputValue& b) {
+    if (!b.isConstant()) {
+      return a;  // a second varying factor is left out
+    }
+    a.scale *= b.bias;
+    a.bias *= b.bias;
+    return a;
+  };
+  surface.diffuse = base.isConstant() ? product(baseColor, base) : product(base, baseColor);
+  surface.emission = product(read("inputs:emission_color", constant(1.0, 1.0, 1.0)),
+                             read("inputs:emission", InputValue::constant(glm::dvec4(0.0))));
+  surface.metallic = read("inputs:metalness", InputValue::constant(glm::dvec4(0.0)));
+  surface.roughness = read("inputs:specular_roughness", InputValue::constant(glm::dvec4(0.2)));
+  surface.opacity = read("inputs:opacity", constant(1.0, 1.0, 1.0));
+  if (surface.opacity.texture && !surface.opacity.texture->channel) {
+    surface.opacity.texture->channel = 0;  // a colour opacity read from its first channel
+  }
+  surface.normal = inputs_.read(*shader, "inputs:normal");
+  return surface;
+}
+
 std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
   if (const auto found = materials_.find(path); found != materials_.end()) {
     return found->second;
@@ -113,140 +167,114 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
   auto material = sg::Material::make();
   material->name = prim->name;
   material->lightingModel = sg::LightingModel::physicallyBased;
-  InputSource surface = resolveInput(stage_, *prim, "outputs:surface");
-  if (!surface.isShaderOutput) {
-    for (const auto& [name, attribute] : prim->attributes) {
-      if (name.starts_with("outputs:") && name.ends_with(":surface")) {
-        surface = resolveInput(stage_, *prim, name);
-        break;
+  inputs_.clearUnsupported();
+  if (std::optional<SurfaceInputs> surface = surfaceInputs(*prim)) {
+    VertexColorInputs perVertex;
+    if (surface->diffuse.primvar) {
+      perVertex.color =
+          PrimvarInput{*surface->diffuse.primvar, surface->diffuse.scale, surface->diffuse.bias};
+    } else {
+      apply(surface->diffuse, material->diffuse, TextureSlotLayout::color);
+    }
+    if (surface->opacity.primvar) {
+      perVertex.opacity =
+          PrimvarInput{*surface->opacity.primvar, surface->opacity.scale, surface->opacity.bias};
+    } else {
+      sg::MaterialProperty opacity;
+      apply(surface->opacity, opacity, TextureSlotLayout::alpha);
+      if (const double* value = opacity.number()) {
+        material->transparency = std::clamp(*value, 0.0, 1.0);
+      } else if (opacity.image() != nullptr) {
+        material->transparent = opacity;
       }
+    }
+    if (const auto& threshold = surface->opacityThreshold; threshold && threshold->isConstant() &&
+                                                           std::isfinite(threshold->bias.x) &&
+                                                           threshold->bias.x > 0.0) {
+      material->alphaCutoff = threshold->bias.x;
+    }
+    apply(surface->emission, material->emission, TextureSlotLayout::color);
+    apply(surface->metallic, material->metalness, TextureSlotLayout::number);
+    apply(surface->roughness, material->roughness, TextureSlotLayout::number);
+    // A normal or occlusion given as a plain value means no map.
+    if (surface->normal && surface->normal->texture) {
+      apply(*surface->normal, material->normal, TextureSlotLayout::normal);
+    }
+    if (surface->occlusion && surface->occlusion->texture) {
+      apply(*surface->occlusion, material->ambientOcclusion, TextureSlotLayout::number);
+    }
+    if (perVertex.color || perVertex.opacity) {
+      vertexColors_.emplace(path, std::move(perVertex));
     }
   }
-  if (surface.isShaderOutput && shaderId(*surface.prim) == "UsdPreviewSurface") {
-    const StagePrim& shader = *surface.prim;
-    auto apply = [&](const char* input, sg::MaterialProperty& property, TextureSlotLayout layout) {
-      InputSource source = resolveInput(stage_, shader, input);
-      if (source.isShaderOutput && shaderId(*source.prim) == "UsdUVTexture") {
-        applyTexture(*source.prim, source.output, property, layout);
-        return;
-      }
-      if (source.prim == nullptr || source.attribute == nullptr) {
-        return;
-      }
-      if (layout == TextureSlotLayout::color) {
-        if (auto color = readVec3(source.attribute->value)) {
-          property.contents = colorOf(*color);
-        }
-      } else if (auto number = readNumber(source.attribute->value)) {
-        property.contents = *number;
-      }
-    };
-    apply("inputs:diffuseColor", material->diffuse, TextureSlotLayout::color);
-    apply("inputs:emissiveColor", material->emission, TextureSlotLayout::color);
-    apply("inputs:metallic", material->metalness, TextureSlotLayout::number);
-    apply("inputs:roughness", material->roughness, TextureSlotLayout::number);
-    apply("inputs:normal", material->normal, TextureSlotLayout::normal);
-    apply("inputs:occlusion", material->ambientOcclusion, TextureSlotLayout::number);
-    sg::MaterialProperty opacity;
-    apply("inputs:opacity", opacity, TextureSlotLayout::alpha);
-    if (const double* value = opacity.number()) {
-      material->transparency = std::clamp(*value, 0.0, 1.0);
-    } else if (opacity.image() != nullptr) {
-      material->transparent = opacity;
-    }
-    // A normal or occlusion input given as a plain number means no map.
-    if (material->normal.number() != nullptr) {
-      material->normal = {};
-    }
-    if (material->ambientOcclusion.number() != nullptr) {
-      material->ambientOcclusion = {};
-    }
+  if (!inputs_.unsupported().empty()) {
+    warnings_.push_back("The material " + path.text() + " uses shader nodes of the kinds " +
+                        joined(inputs_.unsupported()) +
+                        ", which are not read; it is drawn with the values that could be read.");
   }
   materials_.emplace(path, material);
   return material;
 }
 
-void MaterialConverter::applyTexture(const StagePrim& texture, const std::string& output,
-                                     sg::MaterialProperty& property, TextureSlotLayout layout) {
-  InputSource file = resolveInput(stage_, texture, "inputs:file");
-  if (file.attribute == nullptr) {
-    return;
+const VertexColorInputs* MaterialConverter::vertexColors(const Path& path) {
+  if (material(path) == nullptr) {
+    return nullptr;
   }
-  std::optional<std::string> asset = readAssetPath(file.attribute->value);
-  if (!asset || asset->empty()) {
-    return;
-  }
-  auto text = [&](const char* input) -> std::optional<std::string> {
-    InputSource source = resolveInput(stage_, texture, input);
-    return source.attribute ? readText(source.attribute->value) : std::nullopt;
-  };
-  const TextureOutputMapping mapping =
-      outputMapping(texture, output, text("inputs:sourceColorSpace"), layout);
-  if (const std::optional<glm::dvec4> constant = constantOutput(mapping, layout)) {
-    // The texels are scaled away: the input is the bias alone.
-    if (layout == TextureSlotLayout::color) {
-      property.contents = colorOf(glm::dvec3(*constant));
-    } else {
-      property.contents = layout == TextureSlotLayout::alpha ? constant->a : constant->r;
-    }
-    return;
-  }
-  property.contents = mappedImage(loadImage_(file.attribute->anchorLayer, *asset), mapping, layout);
-  property.wrapS = wrapOf(text("inputs:wrapS"));
-  property.wrapT = wrapOf(text("inputs:wrapT"));
-  // A UsdTransform2d between the texture and its primvar reader moves the coordinates:
-  // st' = translation + rotate(scale · st), in USD's coordinates where v grows upwards.
-  InputSource st = resolveInput(stage_, texture, "inputs:st");
-  if (st.isShaderOutput && shaderId(*st.prim) == "UsdTransform2d") {
-    auto vec2 = [&](const char* input, glm::dvec2 fallback) {
-      InputSource source = resolveInput(stage_, *st.prim, input);
-      auto value = source.attribute ? readVec2(source.attribute->value) : std::nullopt;
-      return value.value_or(fallback);
-    };
-    InputSource rotation = resolveInput(stage_, *st.prim, "inputs:rotation");
-    const double degrees =
-        rotation.attribute ? readNumber(rotation.attribute->value).value_or(0.0) : 0.0;
-    const glm::dvec2 scaleFactors = vec2("inputs:scale", glm::dvec2(1.0));
-    const glm::dvec2 translation = vec2("inputs:translation", glm::dvec2(0.0));
-    glm::dmat4 usd = glm::translate(glm::dmat4(1.0), glm::dvec3(translation, 0.0)) *
-                     glm::rotate(glm::dmat4(1.0), glm::radians(degrees), glm::dvec3(0, 0, 1)) *
-                     glm::scale(glm::dmat4(1.0), glm::dvec3(scaleFactors, 1.0));
-    // Our texture coordinates run v downwards: v' = 1 − v on both sides.
-    const glm::dmat4 flip = glm::translate(glm::dmat4(1.0), glm::dvec3(0.0, 1.0, 0.0)) *
-                            glm::scale(glm::dmat4(1.0), glm::dvec3(1.0, -1.0, 1.0));
-    property.contentsTransform = flip * usd * flip;
-  }
+  const auto found = vertexColors_.find(path);
+  return found != vertexColors_.end() ? &found->second : nullptr;
 }
 
-TextureOutputMapping MaterialConverter::outputMapping(const StagePrim& texture,
-                                                      const std::string& output,
-                                                      const std::optional<std::string>& colorSpace,
-                                                      TextureSlotLayout layout) const {
-  TextureOutputMapping mapping;
-  if (output.size() == 1 && std::string_view("rgba").find(output[0]) != std::string_view::npos) {
-    mapping.channel = static_cast<int>(std::string_view("rgba").find(output[0]));
+void MaterialConverter::apply(const InputValue& input, sg::MaterialProperty& property,
+                              TextureSlotLayout layout) {
+  glm::dvec4 constantValue = input.bias;
+  if (input.primvar) {
+    // Only the diffuse colour and the opacity vary per vertex; other slots take the fallback.
+    constantValue = PrimvarInput{*input.primvar, input.scale, input.bias}.fallbackValue();
+  } else if (input.texture) {
+    const TextureSource& texture = *input.texture;
+    TextureOutputMapping mapping;
+    mapping.channel = texture.channel;
+    mapping.scale = input.scale;
+    mapping.bias = input.bias;
+    mapping.encoding = texture.encoding;
+    if (layout == TextureSlotLayout::normal && texture.unscaledPreviewTexture) {
+      // A normal map without scale or bias is taken in the usual encoding, n = 2 × texel − 1.
+      mapping.scale = glm::dvec4(2.0, 2.0, 2.0, 1.0);
+      mapping.bias = glm::dvec4(-1.0, -1.0, -1.0, 0.0);
+    }
+    const std::optional<glm::dvec4> folded = constantOutput(mapping, layout);
+    if (!folded) {
+      property.contents =
+          mappedImage(loadImage_(texture.anchorLayer, texture.file), mapping, layout);
+      property.wrapS = texture.wrapS;
+      property.wrapT = texture.wrapT;
+      if (texture.transform) {
+        property.contentsTransform = *texture.transform;
+      }
+      return;
+    }
+    // The texels are scaled away: the input is the bias alone.
+    constantValue = *folded;
+    if (layout == TextureSlotLayout::alpha) {
+      constantValue = glm::dvec4(folded->a);
+    } else if (layout == TextureSlotLayout::number) {
+      constantValue = glm::dvec4(folded->r);
+    }
   }
-  auto vec4 = [&](const char* input) {
-    InputSource source = resolveInput(stage_, texture, input);
-    return source.attribute ? readVec4(source.attribute->value) : std::nullopt;
-  };
-  const std::optional<glm::dvec4> scale = vec4("inputs:scale");
-  const std::optional<glm::dvec4> bias = vec4("inputs:bias");
-  if (layout == TextureSlotLayout::normal && !scale && !bias) {
-    // A normal map without scale or bias is taken in the usual encoding, n = 2 × texel − 1, as
-    // most writers leave it unsaid.
-    mapping.scale = glm::dvec4(2.0, 2.0, 2.0, 1.0);
-    mapping.bias = glm::dvec4(-1.0, -1.0, -1.0, 0.0);
-  } else {
-    mapping.scale = scale.value_or(glm::dvec4(1.0));
-    mapping.bias = bias.value_or(glm::dvec4(0.0));
+  switch (layout) {
+    case TextureSlotLayout::color:
+      property.contents = colorOf(glm::dvec3(constantValue));
+      break;
+    case TextureSlotLayout::number:
+      property.contents = constantValue.x;
+      break;
+    case TextureSlotLayout::alpha:
+      // A colour opacity counts by the mean of its channels; a number stands in all of them.
+      property.contents = (constantValue.r + constantValue.g + constantValue.b) / 3.0;
+      break;
+    case TextureSlotLayout::normal:
+      break;
   }
-  if (colorSpace == "raw") {
-    mapping.encoding = TexelEncoding::linear;
-  } else if (colorSpace == "sRGB") {
-    mapping.encoding = TexelEncoding::srgb;
-  }
-  return mapping;
 }
 
 sg::MaterialImage MaterialConverter::mappedImage(sg::MaterialImage image,

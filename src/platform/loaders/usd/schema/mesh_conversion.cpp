@@ -148,7 +148,8 @@ bool fits(const std::optional<Primvar>& primvar, std::size_t faces, std::size_t 
 
 std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
                                          const std::vector<std::vector<std::int64_t>>& faceSets,
-                                         const std::string& stPrimvar, bool useDisplayColors) {
+                                         const std::string& stPrimvar, bool useDisplayColors,
+                                         const VertexColorInputs* materialColors) {
   // Views of the layer's own arrays where they hold the usual types (no copies of large meshes).
   std::vector<Vec3f> pointStorage;
   std::vector<std::int32_t> countStorage;
@@ -211,19 +212,28 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
   if (!fits(st, faceCount, pointCount, cornerCount)) {
     st.reset();
   }
+  auto colorPrimvar = [&](const std::optional<PrimvarInput>& input, const char* displayName,
+                          int components) {
+    std::optional<Primvar> primvar =
+        materialColors == nullptr
+            ? readPrimvar(mesh, displayName, components, Interpolation::constant)
+        : input ? readPrimvar(mesh, "primvars:" + input->source.name, input->source.components,
+                              Interpolation::constant)
+                : std::nullopt;
+    if (!fits(primvar, faceCount, pointCount, cornerCount)) {
+      primvar.reset();
+    }
+    return primvar;
+  };
+  const std::optional<PrimvarInput> noInput;
   std::optional<Primvar> colors =
-      readPrimvar(mesh, "primvars:displayColor", 3, Interpolation::constant);
-  std::optional<Primvar> opacities =
-      readPrimvar(mesh, "primvars:displayOpacity", 1, Interpolation::constant);
-  if (!fits(colors, faceCount, pointCount, cornerCount)) {
-    colors.reset();
-  }
-  if (!fits(opacities, faceCount, pointCount, cornerCount)) {
-    opacities.reset();
-  }
+      colorPrimvar(materialColors ? materialColors->color : noInput, "primvars:displayColor", 3);
+  std::optional<Primvar> opacities = colorPrimvar(
+      materialColors ? materialColors->opacity : noInput, "primvars:displayOpacity", 1);
   ConvertedMesh result;
-  if ((colors && colors->interpolation == Interpolation::constant) ||
-      (!colors && opacities && opacities->interpolation == Interpolation::constant)) {
+  if (materialColors == nullptr &&
+      ((colors && colors->interpolation == Interpolation::constant) ||
+       (!colors && opacities && opacities->interpolation == Interpolation::constant))) {
     const std::optional<glm::dvec4> color = colors ? colors->at(0, 0, 0) : std::nullopt;
     const std::optional<glm::dvec4> opacity = opacities ? opacities->at(0, 0, 0) : std::nullopt;
     glm::dvec3 rgb = color ? glm::dvec3(*color) : glm::dvec3(0.5);
@@ -232,8 +242,9 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
                    opacity ? std::clamp(opacity->x, 0.0, 1.0) : 1.0}};
   }
   const bool vertexColors =
-      useDisplayColors && ((colors && colors->interpolation != Interpolation::constant) ||
-                           (opacities && opacities->interpolation != Interpolation::constant));
+      materialColors != nullptr ||
+      (useDisplayColors && ((colors && colors->interpolation != Interpolation::constant) ||
+                            (opacities && opacities->interpolation != Interpolation::constant)));
   if (!vertexColors) {
     colors.reset();
     opacities.reset();
@@ -383,16 +394,37 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
       sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::move(uv)));
     }
   }
-  if (colors || opacities) {
+  if (colors || opacities || materialColors != nullptr) {
+    // Colours as the material reads them (element × scale + bias), else as authored.
+    const PrimvarInput identity{};
+    const PrimvarInput& colorInput =
+        materialColors && materialColors->color ? *materialColors->color : identity;
+    const PrimvarInput& opacityInput =
+        materialColors && materialColors->opacity ? *materialColors->opacity : identity;
+    // The renderer takes vertex colours as linear, as a material's primvars are. (Display
+    // colours keep their sRGB encoding.)
+    auto encoded = [&](const glm::dvec4& c) {
+      if (materialColors != nullptr) {
+        return glm::dvec4(std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0),
+                          std::clamp(c.b, 0.0, 1.0), 0.0);
+      }
+      return glm::dvec4(srgbFromLinear(c.r), srgbFromLinear(c.g), srgbFromLinear(c.b), 0.0);
+    };
     std::vector<float> rgb;
     std::vector<float> alpha;
     if (colors) {
-      rgb = attribute(*colors, 3, [](const glm::dvec4& c) {
-        return glm::dvec4(srgbFromLinear(c.r), srgbFromLinear(c.g), srgbFromLinear(c.b), 0.0);
-      });
+      rgb = attribute(*colors, 3,
+                      [&](const glm::dvec4& c) { return encoded(colorInput.valueOf(c)); });
+    } else if (materialColors && materialColors->color) {
+      rgb = attribute(Primvar{{}, {colorInput.fallbackValue()}, {}, Interpolation::constant}, 3,
+                      [&](const glm::dvec4& c) { return encoded(c); });
     }
     if (opacities) {
-      alpha = attribute(*opacities, 1, [](const glm::dvec4& o) { return o; });
+      alpha =
+          attribute(*opacities, 1, [&](const glm::dvec4& o) { return opacityInput.valueOf(o); });
+    } else if (materialColors && materialColors->opacity) {
+      alpha = attribute(Primvar{{}, {opacityInput.fallbackValue()}, {}, Interpolation::constant}, 1,
+                        [](const glm::dvec4& o) { return o; });
     }
     std::vector<float> rgba(4 * vertexCount, 1.0f);
     for (std::size_t v = 0; v < vertexCount; ++v) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loaders/usd/schema/shader_input_reader.h"
 #include "platform/loaders/usd/stage/stage.h"
 #include "platform/scene/color.h"
 #include "platform/scene/geometry.h"
@@ -25,11 +26,14 @@ struct ConvertedMesh {
 /// triangles (ear clipping for concave faces), normals (authored in any interpolation, else
 /// smooth normals made from the faces), texture coordinates from the primvar `stPrimvar` (v
 /// turned so that 0 is the top), and per-vertex display colours when `useDisplayColors` is set
-/// and they vary. Primvars may be indexed. `faceSets` (GeomSubset face lists) get an element
+/// and they vary. When the material reads primvars (`materialColors` not null), the vertex
+/// colours come from those instead, in any interpolation, with their fallbacks where the mesh has
+/// no such primvar. Primvars may be indexed. `faceSets` (GeomSubset face lists) get an element
 /// each, in order; the faces no set holds get a last element. Nothing when the mesh has no
 /// valid points and faces.
 std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
                                          const std::vector<std::vector<std::int64_t>>& faceSets,
-                                         const std::string& stPrimvar, bool useDisplayColors);
+                                         const std::string& stPrimvar, bool useDisplayColors,
+                                         const VertexColorInputs* materialColors = nullptr);
 
 }  // namespace orvanel::loaders::usd

@@ -1,6 +1,7 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -9,10 +10,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/loaders/usd/schema/basis_curves_conversion.h"
 #include "platform/loaders/usd/schema/mesh_conversion.h"
+#include "platform/loaders/usd/schema/points_conversion.h"
 #include "platform/loaders/usd/schema/shape_conversion.h"
+#include "platform/loaders/usd/schema/unread_content.h"
 #include "platform/loaders/usd/schema/value_reading.h"
 #include "platform/loaders/usd/schema/xform_ops.h"
+#include "platform/process/process_cancellation.h"
 #include "platform/scene/scene_work.h"
 
 namespace orvanel::loaders::usd {
@@ -29,11 +34,26 @@ bool makesNoNode(const std::string& type) {
   return kTypes.contains(type);
 }
 
+// Draws a material with its display colour (sRGB, display opacity as alpha) when one is given.
+std::shared_ptr<sg::Material> displayColorMaterial(const std::optional<sg::Color>& color) {
+  auto material = sg::Material::make();
+  material->lightingModel = sg::LightingModel::physicallyBased;
+  if (color) {
+    material->diffuse.contents = color->withAlpha(1.0);
+    material->transparency = color->alpha;
+  }
+  return material;
+}
+
 class SceneBuilder {
  public:
   SceneBuilder(const Stage& stage, MaterialConverter& materials, memory::WorkBudget& budget,
-               std::vector<std::string>& notices)
-      : stage_(stage), materials_(materials), budget_(budget), notices_(notices) {}
+               ContentWarningTally& leftOut, std::vector<std::string>& notices)
+      : stage_(stage),
+        materials_(materials),
+        leftOut_(leftOut),
+        budget_(budget),
+        notices_(notices) {}
 
   std::shared_ptr<sg::Scene> build() {
     auto scene = sg::Scene::make();
@@ -56,10 +76,15 @@ class SceneBuilder {
       pending.push_back({*child, &parent});
     }
     while (!pending.empty()) {
+      checkProcessCancellation();
       const auto [index, parentNode] = pending.back();
       pending.pop_back();
       const StagePrim& prim = stage_.prims[index];
-      if (!prim.active || prim.specifier != Specifier::Def || makesNoNode(prim.typeName)) {
+      if (!prim.active || prim.specifier != Specifier::Def) {
+        continue;
+      }
+      noteUnreadContent(prim);
+      if (makesNoNode(prim.typeName)) {
         continue;
       }
       budget_.charge(Measure::nodes, 1);
@@ -76,10 +101,37 @@ class SceneBuilder {
     }
   }
 
+  // Notes what of the prim is not drawn as the file asks: a type not read, a draw mode.
+  void noteUnreadContent(const StagePrim& prim) {
+    if (!isReadPrimType(prim.typeName)) {
+      leftOut_.add("usd.prim-unsupported", prim.typeName, prim.typeName + " prims are not drawn",
+                   prim.path.text());
+    }
+    if (const std::optional<std::string> mode = appliedDrawMode(stage_, prim)) {
+      leftOut_.add("usd.draw-mode-unsupported", *mode,
+                   "Prims to be drawn as " + *mode +
+                       " (model:drawMode) are drawn with the geometry beneath them instead",
+                   prim.path.text());
+    }
+  }
+
+  // A prim with points that could not be made into geometry: its faces or curves do not fit
+  // them. (A prim without points has nothing to draw.)
+  void noteUndrawnPoints(const StagePrim& prim) {
+    std::vector<Vec3f> storage;
+    if (const auto points = readVec3fArray(prim.value("points"), storage);
+        points && !points->empty()) {
+      leftOut_.add("usd.geometry-invalid", prim.typeName,
+                   prim.typeName + " prims whose topology does not fit their points are not drawn",
+                   prim.path.text());
+    }
+  }
+
   // A PointInstancer: one node per instance (named "instance_" and its number), placed by its
   // position, orientation and scale, holding a copy of its prototype's nodes that shares the
-  // prototype's geometry and materials; hidden when its id is among the invisible ids. The
-  // prototypes inside the instancer are drawn only through their instances.
+  // prototype's geometry and materials; hidden when its id is among the invisible ids, left out
+  // when it is among the inactive ids. The prototypes inside the instancer are drawn only through
+  // their instances.
   void expandInstancer(const StagePrim& instancer, sg::Node& node) {
     std::vector<std::shared_ptr<sg::Node>> templates;
     const std::vector<Path>* targets = instancer.relationship("prototypes");
@@ -125,6 +177,8 @@ class SceneBuilder {
     if (auto invisibleIds = readIntArray(instancer.value("invisibleIds"))) {
       invisible.insert(invisibleIds->begin(), invisibleIds->end());
     }
+    const std::set<std::int64_t> inactive(instancer.inactiveIds.begin(),
+                                          instancer.inactiveIds.end());
     std::vector<std::size_t> templateSizes;
     for (const auto& holder : templates) {
       templateSizes.push_back(holder->childNodes([](const sg::Node&) { return true; }).size());
@@ -139,7 +193,9 @@ class SceneBuilder {
             })));
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t prototype = (*protoIndices)[i];
-      if (prototype < 0 || static_cast<std::size_t>(prototype) >= templates.size()) {
+      const std::int64_t id = ids ? (*ids)[i] : static_cast<std::int64_t>(i);
+      if (prototype < 0 || static_cast<std::size_t>(prototype) >= templates.size() ||
+          inactive.contains(id)) {
         continue;
       }
       budget_.charge(Measure::nodes, 1 + templateSizes[static_cast<std::size_t>(prototype)]);
@@ -157,7 +213,6 @@ class SceneBuilder {
       }
       auto instance = sg::Node::make("instance_" + std::to_string(i));
       instance->setTransform(matrix);
-      const std::int64_t id = ids ? (*ids)[i] : static_cast<std::int64_t>(i);
       instance->setHidden(invisible.contains(id));
       for (const auto& child : templates[static_cast<std::size_t>(prototype)]->children()) {
         instance->addChild(child->clone());
@@ -178,10 +233,16 @@ class SceneBuilder {
     }
     if (prim.typeName == "Mesh") {
       attachMesh(prim, *node);
+    } else if (prim.typeName == "Points" || prim.typeName == "BasisCurves") {
+      attachPointsOrCurves(prim, *node);
     } else if (auto shape = convertShape(prim)) {
-      std::shared_ptr<sg::Material> material = boundMaterial(prim);
+      const std::optional<Path> materialPath = boundMaterialPath(prim);
+      std::shared_ptr<sg::Material> material =
+          materialPath ? materials_.material(*materialPath) : nullptr;
       if (!material) {
         material = displayMaterial(prim);
+      } else if (const VertexColorInputs* colors = materials_.vertexColors(*materialPath)) {
+        shape = withMaterialColors(shape, prim, *colors);
       }
       shape->setMaterials({withSides(material, prim)});
       node->setGeometry(shape);
@@ -195,6 +256,13 @@ class SceneBuilder {
 
   // The material bound to the prim or, failing that, to its nearest ancestor.
   std::shared_ptr<sg::Material> boundMaterial(const StagePrim& prim) {
+    const std::optional<Path> path = boundMaterialPath(prim);
+    return path ? materials_.material(*path) : nullptr;
+  }
+
+  // The path of that material. A material of MDL shaders alone counts as none: the prim is drawn
+  // with its display colour.
+  std::optional<Path> boundMaterialPath(const StagePrim& prim) {
     for (Path path = prim.path; !path.isEmpty() && !path.isAbsoluteRoot(); path = path.parent()) {
       const StagePrim* holder = stage_.find(path);
       if (holder == nullptr) {
@@ -203,26 +271,65 @@ class SceneBuilder {
       for (const char* name :
            {"material:binding", "material:binding:preview", "material:binding:full"}) {
         const std::vector<Path>* targets = holder->relationship(name);
-        if (targets != nullptr && !targets->empty()) {
-          if (auto material = materials_.material(targets->front())) {
-            return material;
-          }
+        if (targets == nullptr || targets->empty()) {
+          continue;
+        }
+        const StagePrim* target = stage_.find(targets->front());
+        if (target != nullptr && target->typeName == "Material" &&
+            hasOnlyMdlSurface(stage_, *target)) {
+          leftOut_.add("usd.material-unsupported", "MDL",
+                       "Materials of MDL shaders are not read; what they are bound to is drawn "
+                       "with its display colour",
+                       target->path.text());
+          return std::nullopt;
+        }
+        if (materials_.material(targets->front())) {
+          return targets->front();
         }
       }
     }
-    return nullptr;
+    return std::nullopt;
   }
 
-  std::optional<Path> boundMaterialPath(const StagePrim& prim) {
-    for (Path path = prim.path; !path.isEmpty() && !path.isAbsoluteRoot(); path = path.parent()) {
-      const StagePrim* holder = stage_.find(path);
-      const std::vector<Path>* targets =
-          holder != nullptr ? holder->relationship("material:binding") : nullptr;
-      if (targets != nullptr && !targets->empty()) {
-        return targets->front();
+  // A shape's geometry with the colours its material reads per vertex: one colour for all, the
+  // primvar's first element or the fallback.
+  std::shared_ptr<sg::Geometry> withMaterialColors(std::shared_ptr<sg::Geometry> shape,
+                                                   const StagePrim& prim,
+                                                   const VertexColorInputs& inputs) {
+    auto first = [&](const std::optional<PrimvarInput>& input) -> std::optional<glm::dvec4> {
+      if (!input) {
+        return std::nullopt;
       }
+      const Value* value = prim.value("primvars:" + input->source.name);
+      std::optional<glm::dvec4> element;
+      if (auto values = readVectorArray(value, input->source.components);
+          values && !values->empty()) {
+        element = values->front();
+      } else if (auto numbers = readNumberArray(value); numbers && !numbers->empty()) {
+        element = glm::dvec4(numbers->front());
+      } else if (auto number = readNumber(value)) {
+        element = glm::dvec4(*number);
+      }
+      return element ? input->valueOf(*element) : input->fallbackValue();
+    };
+    const std::optional<glm::dvec4> color = first(inputs.color);
+    const std::optional<glm::dvec4> opacity = first(inputs.opacity);
+    // Linear, as the renderer takes vertex colours.
+    const std::array<float, 4> rgba{
+        static_cast<float>(color ? std::clamp(color->r, 0.0, 1.0) : 1.0),
+        static_cast<float>(color ? std::clamp(color->g, 0.0, 1.0) : 1.0),
+        static_cast<float>(color ? std::clamp(color->b, 0.0, 1.0) : 1.0),
+        static_cast<float>(opacity ? std::clamp(opacity->x, 0.0, 1.0) : 1.0)};
+    std::vector<float> data;
+    data.reserve(4 * shape->vertexCount());
+    for (std::size_t v = 0; v < shape->vertexCount(); ++v) {
+      data.insert(data.end(), rgba.begin(), rgba.end());
     }
-    return std::nullopt;
+    std::vector<std::shared_ptr<sg::GeometrySource>> sources = shape->sources();
+    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4, std::move(data)));
+    auto colored = sg::Geometry::make(std::move(sources), shape->elements());
+    colored->name = shape->name;
+    return colored;
   }
 
   std::shared_ptr<sg::Material> displayMaterial(const StagePrim& prim) {
@@ -266,21 +373,21 @@ class SceneBuilder {
       faceSets.push_back(faces.value_or(std::vector<std::int64_t>{}));
       setMaterials.push_back(boundMaterial(subset));
     }
-    std::shared_ptr<sg::Material> material = boundMaterial(prim);
     const std::optional<Path> materialPath = boundMaterialPath(prim);
+    std::shared_ptr<sg::Material> material =
+        materialPath ? materials_.material(*materialPath) : nullptr;
     const std::string st =
         materialPath ? materials_.texcoordPrimvar(*materialPath) : std::string("st");
-    std::optional<ConvertedMesh> mesh = convertMesh(prim, faceSets, st, material == nullptr);
+    const VertexColorInputs* colors =
+        materialPath ? materials_.vertexColors(*materialPath) : nullptr;
+    std::optional<ConvertedMesh> mesh =
+        convertMesh(prim, faceSets, st, material == nullptr, colors);
     if (!mesh) {
+      noteUndrawnPoints(prim);
       return;
     }
     if (!material) {
-      material = sg::Material::make();
-      material->lightingModel = sg::LightingModel::physicallyBased;
-      if (mesh->displayColor) {
-        material->diffuse.contents = mesh->displayColor->withAlpha(1.0);
-        material->transparency = mesh->displayColor->alpha;
-      }
+      material = displayColorMaterial(mesh->displayColor);
     }
     std::vector<std::shared_ptr<sg::Material>> elementMaterials;
     for (const auto& set : mesh->elementFaceSets) {
@@ -291,13 +398,34 @@ class SceneBuilder {
       elementMaterials.push_back(withSides(chosen, prim));
     }
     mesh->geometry->setMaterials(std::move(elementMaterials));
-    budget_.charge(Measure::elements, mesh->geometry->elements().size());
+    chargeGeometry(*mesh->geometry);
+    node.setGeometry(mesh->geometry);
+  }
+
+  // Charges a geometry's elements and the triangles (points, line segments) they draw.
+  void chargeGeometry(const sg::Geometry& geometry) {
+    budget_.charge(Measure::elements, geometry.elements().size());
     std::uint64_t triangles = 0;
-    for (const auto& element : mesh->geometry->elements()) {
+    for (const auto& element : geometry.elements()) {
       triangles += sg::drawnTriangles(*element);
     }
     budget_.charge(Measure::triangles, triangles);
-    node.setGeometry(mesh->geometry);
+  }
+
+  // Points and curves: their bound material, else their display colour.
+  void attachPointsOrCurves(const StagePrim& prim, sg::Node& node) {
+    std::shared_ptr<sg::Material> material = boundMaterial(prim);
+    std::optional<ConvertedPrimitives> converted =
+        prim.typeName == "Points" ? convertPoints(prim, material == nullptr)
+                                  : convertBasisCurves(prim, material == nullptr);
+    if (!converted) {
+      noteUndrawnPoints(prim);
+      return;
+    }
+    converted->geometry->setMaterials(
+        {material ? material : displayColorMaterial(converted->displayColor)});
+    chargeGeometry(*converted->geometry);
+    node.setGeometry(converted->geometry);
   }
 
   static std::shared_ptr<sg::Camera> makeCamera(const StagePrim& prim) {
@@ -364,6 +492,7 @@ class SceneBuilder {
 
   const Stage& stage_;
   MaterialConverter& materials_;
+  ContentWarningTally& leftOut_;
   std::map<const sg::Material*, std::shared_ptr<sg::Material>> doubleSidedCopies_;
   // Prims drawn only as prototypes of an instancer that holds them.
   std::set<std::size_t> prototypes_;
@@ -375,9 +504,9 @@ class SceneBuilder {
 }  // namespace
 
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
-                                        memory::WorkBudget& budget,
+                                        memory::WorkBudget& budget, ContentWarningTally& leftOut,
                                         std::vector<std::string>& notices) {
-  return SceneBuilder(stage, materials, budget, notices).build();
+  return SceneBuilder(stage, materials, budget, leftOut, notices).build();
 }
 
 }  // namespace orvanel::loaders::usd

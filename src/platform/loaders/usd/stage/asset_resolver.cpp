@@ -81,9 +81,9 @@ std::optional<std::string> joinConfined(std::string_view base, std::string_view 
 
 }  // namespace
 
-AssetResolver::AssetResolver(std::filesystem::path modelFolder, LayerReader reader,
+AssetResolver::AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader,
                              memory::WorkBudget& budget)
-    : modelFolder_(std::move(modelFolder)), reader_(std::move(reader)), budget_(budget) {}
+    : locator_(std::move(locator)), reader_(std::move(reader)), budget_(budget) {}
 
 bool AssetResolver::isPackaged(std::string_view identifier) {
   const auto chain = chainOf(identifier);
@@ -94,16 +94,29 @@ std::optional<std::string> AssetResolver::resolve(const std::string& anchor,
                                                   std::string_view assetPath) const {
   std::optional<std::vector<std::string>> anchorChain = chainOf(anchor);
   std::optional<std::vector<std::string>> assetChain = chainOf(assetPath);
-  if (!anchorChain || !assetChain) {
+  if (!anchorChain || !assetChain || assetChain->front().empty()) {
     return std::nullopt;
   }
-  // The asset's first part is taken from the folder of the anchor's innermost file.
-  std::optional<std::string> first = joinConfined(anchorChain->back(), assetChain->front());
-  if (!first) {
-    return std::nullopt;
+  std::vector<std::string> chain;
+  std::optional<std::filesystem::path> onDisk;
+  if (anchorChain->size() > 1) {
+    // Inside a package, the asset's first part is taken from the anchor's folder there; a path
+    // that leaves the package is looked up by its file name on disk.
+    if (std::optional<std::string> first = joinConfined(anchorChain->back(), assetChain->front())) {
+      chain.assign(anchorChain->begin(), anchorChain->end() - 1);
+      chain.push_back(*first);
+    } else {
+      onDisk = locator_.locateByFileName(assetChain->front());
+    }
+  } else {
+    onDisk = locator_.locate(anchorChain->front(), assetChain->front());
   }
-  std::vector<std::string> chain(anchorChain->begin(), anchorChain->end() - 1);
-  chain.push_back(*first);
+  if (chain.empty()) {
+    if (!onDisk) {
+      return std::nullopt;
+    }
+    chain.push_back(onDisk->generic_string());
+  }
   chain.insert(chain.end(), assetChain->begin() + 1, assetChain->end());
   return identifierOf(chain, chain.size());
 }
@@ -118,11 +131,21 @@ std::string AssetResolver::unresolvedReason(const std::string& anchor,
       return malformedReason(identifier);
     }
   }
-  return "it lies outside the model's folder or its package";
+  if (namesReplacedFile(anchor, assetPath)) {
+    return "a file of the same path from another folder took its place in the import directory";
+  }
+  return "";
+}
+
+bool AssetResolver::namesReplacedFile(const std::string& anchor, std::string_view assetPath) const {
+  const std::optional<std::vector<std::string>> anchorChain = chainOf(anchor);
+  const std::optional<std::vector<std::string>> assetChain = chainOf(assetPath);
+  return anchorChain && assetChain && anchorChain->size() == 1 &&
+         locator_.namesReplacedFile(anchorChain->front(), assetChain->front());
 }
 
 std::shared_ptr<const std::string> AssetResolver::readFile(const std::string& relative) {
-  std::optional<fs::ConfinedFile> file = fs::openConfinedRegularFile(modelFolder_, relative);
+  std::optional<fs::ConfinedFile> file = fs::openConfinedRegularFile(locator_.root(), relative);
   if (!file) {
     throw Error("the file " + relative + " was not found in the model's folder");
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/loaders/detail/staged_file_locator.h"
 #include "platform/loaders/usd/layer/layer.h"
 #include "platform/loaders/usd/usdz/usdz_package.h"
 #include "platform/memory/work_budget.h"
@@ -31,24 +32,31 @@ struct OpenedLayer {
 /// Finds and reads the files a stage names, never outside the model's folder. Identifiers are
 /// paths relative to that folder ("sub/part.usda"), or packaged paths: a package file with the
 /// path of a file inside it in brackets ("model.usdz[textures/wood.png]"), nested for packages
-/// in packages ("a.usdz[b.usdz[c.usda]]"). Files are opened only through
-/// `fs::openConfinedRegularFile` below the model's folder; packages are read once and kept.
-/// Each file read counts into the model's work budget once; opening a package nested in
+/// in packages ("a.usdz[b.usdz[c.usda]]"). Files on disk are found by the locator (from the
+/// source of the naming file when the model was staged, else by file name) and opened only
+/// through `fs::openConfinedRegularFile` below the model's folder; packages are read once and
+/// kept. Each file read counts into the model's work budget once; opening a package nested in
 /// another charges its bytes to the budget's decoded bytes.
 class AssetResolver {
  public:
   /// Reads a layer from its bytes (USDA or USDC) under the identifier; throws orvanel::Error.
   using LayerReader = std::function<Layer(std::string_view bytes, const std::string& identifier)>;
 
-  AssetResolver(std::filesystem::path modelFolder, LayerReader reader, memory::WorkBudget& budget);
+  AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader,
+                memory::WorkBudget& budget);
 
-  /// The identifier an asset path names when written in the layer `anchor`: relative paths are
-  /// taken from the anchor's folder (inside its package for a packaged anchor). Nothing when the
-  /// path is empty, absolute, a URI, or leaves the model's folder or the package.
+  /// The identifier of the file an asset path names when written in the layer `anchor`: inside
+  /// a package, relative paths are taken from the anchor's folder in the package; files on disk
+  /// are found by the locator, and a path that leaves a package is looked up by its file name.
+  /// Nothing when the path is empty or names no file that can be found.
   std::optional<std::string> resolve(const std::string& anchor, std::string_view assetPath) const;
   /// Why `resolve` finds nothing for the asset path, as a clause ("it is nested more than 8
-  /// packages deep").
+  /// packages deep"); "" when the file it names is simply not there.
   std::string unresolvedReason(const std::string& anchor, std::string_view assetPath) const;
+
+  /// True when `resolve` found nothing because the file the path names was staged but a later
+  /// copy of another file took its place.
+  bool namesReplacedFile(const std::string& anchor, std::string_view assetPath) const;
 
   /// The layer at `identifier`, read once (a package gives its root layer). Throws
   /// orvanel::Error with the reason when it cannot be opened or read.
@@ -65,7 +73,7 @@ class AssetResolver {
   const UsdzPackage& package(const std::vector<std::string>& chain);
   std::shared_ptr<const std::string> readFile(const std::string& relative);
 
-  std::filesystem::path modelFolder_;
+  loaders::detail::StagedFileLocator locator_;
   LayerReader reader_;
   memory::WorkBudget& budget_;
   std::map<std::string, OpenedLayer, std::less<>> layers_;

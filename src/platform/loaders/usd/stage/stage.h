@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/loaders/unavailable_file_notice.h"
 #include "platform/loaders/usd/layer/layer.h"
 #include "platform/loaders/usd/layer/path.h"
 #include "platform/loaders/usd/layer/value.h"
@@ -23,6 +25,8 @@ struct StageAttribute {
   const Value* value = nullptr;
   std::string interpolation;
   int elementSize = 1;
+  /// The colour space its values or texels are in ("srgb_texture", "raw"...), "" when unsaid.
+  std::string colorSpace;
   /// Connection targets in stage namespace.
   std::vector<Path> connections;
   /// The identifier of the layer whose opinion gave the value: asset paths are resolved from it.
@@ -36,6 +40,10 @@ struct StagePrim {
   std::string typeName;
   Specifier specifier = Specifier::Over;
   bool active = true;
+  /// The strongest "kind" opinion ("component", "group", ...), or "".
+  std::string kind;
+  /// A point instancer's deactivated instance ids (the composed "inactiveIds" list).
+  std::vector<std::int64_t> inactiveIds;
   std::map<std::string, StageAttribute, std::less<>> attributes;
   /// Relationship targets in stage namespace, by relationship name.
   std::map<std::string, std::vector<Path>, std::less<>> relationships;
@@ -61,9 +69,12 @@ struct Stage {
   std::vector<std::shared_ptr<const Layer>> layers;
   /// The index in `prims` of each prim path.
   std::unordered_map<std::string, std::size_t> primIndex;
-  /// What composition left out (a layer it could not open or read, an arc cut as a cycle or at
-  /// a depth limit), one English sentence each, without repeats.
+  /// What composition cut (an arc cut as a cycle or at a depth or size limit), one English
+  /// sentence each, without repeats.
   std::vector<std::string> warnings;
+  /// Sublayers, references and payloads left out because their layer could not be found or
+  /// read, once for each naming layer and path.
+  std::vector<UnavailableFileNotice> unavailableLayers;
 
   const StagePrim& pseudoRoot() const { return prims.front(); }
   /// The prim at a path, or null.

@@ -11,6 +11,7 @@
 #include "platform/loaders/usd/stage/list_op_composition.h"
 #include "platform/loaders/usd/usd_load_error.h"
 #include "platform/memory/work_budget_error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
 namespace {
@@ -39,21 +40,36 @@ struct LayerStack {
 // Kinds of arcs, in the order of their strength.
 enum class Arc { root, inherit, variant, reference, payload, specialize };
 
-/// Maps paths of a node's layer stack onto the stage's namespace: the arc's target prim
-/// (`siteRoot`) stands for the stage prim the arc was authored on (`stageRoot`). Both empty for
-/// the root layer stack.
+/// Maps paths of a node's layer stack onto the stage's namespace, one arc at a time: the arc's
+/// target (`siteRoot`, in the node's layer stack) stands for the prim the arc was authored on
+/// (`targetRoot`, in the namespace of the node that holds the arc), and that node's own mapping
+/// (`parent`) takes it on to the stage. Paths outside the target map to themselves, so global
+/// classes and paths beside a class keep their meaning. Empty for the root layer stack.
 struct Mapping {
   Path siteRoot;
-  Path stageRoot;
+  Path targetRoot;
+  std::shared_ptr<const Mapping> parent;
 
-  Path toStage(const Path& sitePath) const {
+  /// `sitePath` in the namespace of the node that holds the arc.
+  Path toTarget(const Path& sitePath) const {
     Path stripped = sitePath.stripVariantSelections();
     if (siteRoot.isEmpty() || !stripped.hasPrefix(siteRoot)) {
       return stripped;
     }
-    return stripped.replacePrefix(siteRoot, stageRoot);
+    return stripped.replacePrefix(siteRoot, targetRoot);
+  }
+
+  Path toStage(const Path& sitePath) const {
+    Path mapped = toTarget(sitePath);
+    return parent != nullptr ? parent->toStage(mapped) : mapped;
   }
 };
+
+// The mapping of an arc authored on the node at `holderPath` whose own mapping is `holder`.
+Mapping arcMapping(Path siteRoot, const Path& holderPath, const Mapping& holder) {
+  return Mapping{std::move(siteRoot), holderPath.stripVariantSelections(),
+                 std::make_shared<const Mapping>(holder)};
+}
 
 /// One node of a prim's composition graph: a prim-like location in a layer stack, with the arcs
 /// below it in strength order.
@@ -118,6 +134,7 @@ class Composer {
     startTime_ = stage.startTimeCode;
     composePrims(stage);
     stage.warnings = std::move(warnings_);
+    stage.unavailableLayers = std::move(unavailable_);
     std::set<const Layer*> kept;
     for (const auto& [identifier, stack] : stacks_) {
       for (const StackLayer& layer : stack->layers) {
@@ -179,32 +196,34 @@ class Composer {
     chainOfLayers.pop_back();
   }
 
-  // The layer an asset path written in `anchor` names, or nothing (with a warning) when it
-  // cannot be resolved inside the model's folder or package, opened or read. A load past the
-  // work budget fails as a whole instead.
+  // The layer `assetPath` names in the layer `anchor`; nothing, noted once for the pair with the
+  // reason, when it cannot be found or read (a layer over its own decoding limit among them). A
+  // load past the model's work budget fails as a whole instead.
   std::optional<OpenedLayer> open(const std::string& anchor, const std::string& assetPath) {
-    std::optional<std::string> identifier = resolver_.resolve(anchor, assetPath);
-    if (!identifier) {
-      warn("The layer @" + assetPath + "@ named in " + anchor +
-           " was left out: " + resolver_.unresolvedReason(anchor, assetPath) + ".");
+    if (unavailablePairs_.contains({anchor, assetPath})) {
       return std::nullopt;
     }
-    const auto leftOut = [&](const std::string& reason) {
-      warn("The layer " + *identifier + " named in " + anchor +
-           " was left out: " + withoutFullStop(reason) + ".");
-      return std::nullopt;
-    };
-    try {
-      return resolver_.openLayer(*identifier);
-    } catch (const memory::WorkBudgetError&) {
-      throw;
-    } catch (const UsdcReadError& error) {
-      return leftOut(error.problem());
-    } catch (const UsdLoadError& error) {
-      return leftOut(error.problem());
-    } catch (const Error& error) {
-      return leftOut(error.description());
+    std::string reason;
+    if (std::optional<std::string> identifier = resolver_.resolve(anchor, assetPath)) {
+      try {
+        return resolver_.openLayer(*identifier);
+      } catch (const RenderCancelledError&) {
+        throw;
+      } catch (const memory::WorkBudgetError&) {
+        throw;
+      } catch (const UsdcReadError& error) {
+        reason = withoutFullStop(error.problem());
+      } catch (const UsdLoadError& error) {
+        reason = withoutFullStop(error.problem());
+      } catch (const Error& error) {
+        reason = withoutFullStop(error.description());
+      }
+    } else {
+      reason = resolver_.unresolvedReason(anchor, assetPath);
     }
+    unavailablePairs_.emplace(anchor, assetPath);
+    unavailable_.push_back({anchor, assetPath, std::move(reason)});
+    return std::nullopt;
   }
 
   static std::string withoutFullStop(const std::string& text) {
@@ -339,7 +358,7 @@ class Composer {
     };
     for (const auto& inherit : composedList<Path>(node, fields::kInheritPaths)) {
       add(makeNode(node.stack, absolute(inherit.item), node.offset,
-                   Mapping{absolute(inherit.item), stagePath}, Arc::inherit));
+                   arcMapping(absolute(inherit.item), node.path, node.mapping), Arc::inherit));
     }
     for (const auto& set : composedList<std::string>(node, fields::kVariantSetNames)) {
       if (std::optional<std::string> selection = variantSelection(node, stagePath, set.item)) {
@@ -351,17 +370,18 @@ class Composer {
       }
     }
     for (const auto& reference : composedList<Reference>(node, fields::kReferences)) {
-      addReference(node, stagePath, reference.item.assetPath, reference.item.primPath,
+      addReference(node, reference.item.assetPath, reference.item.primPath,
                    reference.item.layerOffset, node.stack->layers[reference.source], Arc::reference,
                    add);
     }
     for (const auto& payload : composedList<Payload>(node, fields::kPayload)) {
-      addReference(node, stagePath, payload.item.assetPath, payload.item.primPath,
-                   payload.item.layerOffset, node.stack->layers[payload.source], Arc::payload, add);
+      addReference(node, payload.item.assetPath, payload.item.primPath, payload.item.layerOffset,
+                   node.stack->layers[payload.source], Arc::payload, add);
     }
     for (const auto& specialize : composedList<Path>(node, fields::kSpecializes)) {
       add(makeNode(node.stack, absolute(specialize.item), node.offset,
-                   Mapping{absolute(specialize.item), stagePath}, Arc::specialize));
+                   arcMapping(absolute(specialize.item), node.path, node.mapping),
+                   Arc::specialize));
     }
     ancestors.push_back(&node);
     for (Node& arc : arcs) {
@@ -376,9 +396,8 @@ class Composer {
   }
 
   template <typename Add>
-  void addReference(const Node& node, const Path& stagePath, const std::string& assetPath,
-                    const Path& primPath, const LayerOffset& offset, const StackLayer& authoredIn,
-                    Arc arc, Add& add) {
+  void addReference(const Node& node, const std::string& assetPath, const Path& primPath,
+                    const LayerOffset& offset, const StackLayer& authoredIn, Arc arc, Add& add) {
     const LayerStack* stack = node.stack;
     if (!assetPath.empty()) {
       std::optional<OpenedLayer> opened = open(authoredIn.identifier, assetPath);
@@ -399,7 +418,7 @@ class Composer {
       return;
     }
     const LayerOffset arcOffset = chain(chain(node.offset, authoredIn.offset), offset);
-    add(makeNode(stack, target, arcOffset, Mapping{target, stagePath}, arc));
+    add(makeNode(stack, target, arcOffset, arcMapping(target, node.path, node.mapping), arc));
   }
 
   // The node carried from the parent prim's graph to its child `name`, or nothing when neither
@@ -430,49 +449,112 @@ class Composer {
 
   // ---- Classes implied across references --------------------------------------------------------
 
+  // A class arc inside a referenced layer stack, implied into the stack of the referencing node:
+  // where that node lies (child indices from the graph's root) and the node to add below it.
+  struct ImpliedClass {
+    std::vector<std::size_t> holder;
+    Node node;
+  };
+
   // An inherit or specialize arc authored inside a referenced (or payload) layer stack names a
-  // class in the stage's namespace as well: the class path mapped through the reference (paths
-  // outside the referenced prim map to themselves). The root layer stack's opinions at that path
-  // join the graph as an arc of the root, so a root-layer class or over is stronger than the
-  // referenced layer's own class.
+  // class in that stack's namespace; the referencing layer stack speaks for the same class at the
+  // class path mapped through the reference (paths outside the referenced prim map to
+  // themselves). Its opinions there join the graph as a class arc of the referencing node, so
+  // they are stronger than everything the reference brings, and from there the class is implied
+  // again into the stack that references that one, up to the root layer stack.
   void addImpliedClasses(Node& root, const Path& stagePath, std::size_t& nodeCount) {
-    std::vector<Node> implied;
-    std::vector<const Node*> pending{&root};
-    while (!pending.empty()) {
-      const Node* node = pending.back();
-      pending.pop_back();
-      for (const Node& child : node->children) {
-        pending.push_back(&child);
-        const bool isClassArc = child.arc == Arc::inherit || child.arc == Arc::specialize;
-        if (!isClassArc || node->stack == rootStack_ || child.stack != node->stack) {
+    bool added = false;
+    for (;;) {
+      std::vector<ImpliedClass> implied;
+      std::vector<std::size_t> route;
+      std::vector<const Node*> chainOfNodes{&root};
+      proposeImpliedClasses(root, root, route, chainOfNodes, implied);
+      std::size_t addedThisRound = 0;
+      for (ImpliedClass& candidate : implied) {
+        if (nodeCount >= kMaximumNodesPerPrim) {
+          break;
+        }
+        std::vector<const Node*> ancestors{&root};
+        Node* holder = &root;
+        for (const std::size_t index : candidate.holder) {
+          holder = &holder->children[index];
+          ancestors.push_back(holder);
+        }
+        if (contains(root, candidate.node.stack, candidate.node.path)) {
           continue;
         }
-        const Path classRoot = node->mapping.toStage(child.mapping.siteRoot);
-        const Path classPath =
-            child.path.stripVariantSelections().replacePrefix(child.mapping.siteRoot, classRoot);
-        if (classPath.isEmpty() || contains(root, rootStack_, classPath) ||
-            std::any_of(implied.begin(), implied.end(),
-                        [&](const Node& other) { return other.path == classPath; })) {
-          continue;
-        }
-        implied.push_back(makeNode(rootStack_, classPath, root.offset,
-                                   Mapping{classRoot, child.mapping.stageRoot}, child.arc));
+        ++nodeCount;
+        ++addedThisRound;
+        candidate.node.depth = holder->depth + 1;
+        addDirectArcs(candidate.node, stagePath, ancestors, nodeCount);
+        holder->children.push_back(std::move(candidate.node));
       }
-    }
-    std::vector<const Node*> ancestors{&root};
-    for (Node& node : implied) {
-      if (nodeCount >= kMaximumNodesPerPrim) {
+      if (addedThisRound == 0) {
         break;
       }
-      ++nodeCount;
-      node.depth = root.depth + 1;
-      addDirectArcs(node, stagePath, ancestors, nodeCount);
-      if (hasSpec(node) || !node.children.empty()) {
-        root.children.push_back(std::move(node));
+      added = true;
+    }
+    if (added) {
+      sortArcs(root);
+    }
+  }
+
+  // Walks the graph below `node` (reached from the root by `route`, through `chainOfNodes`) and
+  // proposes the implied class of every class arc inside a referenced layer stack.
+  void proposeImpliedClasses(const Node& root, const Node& node, std::vector<std::size_t>& route,
+                             std::vector<const Node*>& chainOfNodes,
+                             std::vector<ImpliedClass>& implied) const {
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      const Node& child = node.children[i];
+      route.push_back(i);
+      chainOfNodes.push_back(&child);
+      proposeImpliedClasses(root, child, route, chainOfNodes, implied);
+      chainOfNodes.pop_back();
+      route.pop_back();
+      const bool isClassArc = child.arc == Arc::inherit || child.arc == Arc::specialize;
+      if (!isClassArc || child.stack != node.stack || node.stack == rootStack_) {
+        continue;
+      }
+      // The referencing node is the nearest node above in another layer stack; the reference is
+      // the node below it on the way here.
+      std::size_t level = chainOfNodes.size() - 1;
+      while (level > 0 && chainOfNodes[level - 1]->stack == node.stack) {
+        --level;
+      }
+      if (level == 0) {
+        continue;
+      }
+      const Node& reference = *chainOfNodes[level];
+      const Node& holder = *chainOfNodes[level - 1];
+      const Path classRoot = reference.mapping.toTarget(child.mapping.siteRoot);
+      const Path classPath =
+          child.path.stripVariantSelections().replacePrefix(child.mapping.siteRoot, classRoot);
+      if (classPath.isEmpty() || contains(root, holder.stack, classPath) ||
+          std::any_of(implied.begin(), implied.end(), [&](const ImpliedClass& other) {
+            return other.node.stack == holder.stack && other.node.path == classPath;
+          })) {
+        continue;
+      }
+      Mapping mapping{classRoot, reference.mapping.toTarget(child.mapping.targetRoot),
+                      std::make_shared<const Mapping>(holder.mapping)};
+      implied.push_back(
+          {std::vector<std::size_t>(route.begin(), route.begin() + (level - 1)),
+           makeNode(holder.stack, classPath, holder.offset, std::move(mapping), child.arc)});
+    }
+  }
+
+  // Orders every node's arcs by strength again after implied classes were appended.
+  static void sortArcs(Node& graph) {
+    std::vector<Node*> pending{&graph};
+    while (!pending.empty()) {
+      Node* node = pending.back();
+      pending.pop_back();
+      std::stable_sort(node->children.begin(), node->children.end(),
+                       [](const Node& a, const Node& b) { return a.arc < b.arc; });
+      for (Node& child : node->children) {
+        pending.push_back(&child);
       }
     }
-    std::stable_sort(root.children.begin(), root.children.end(),
-                     [](const Node& a, const Node& b) { return a.arc < b.arc; });
   }
 
   static bool contains(const Node& graph, const LayerStack* stack, const Path& path) {
@@ -529,6 +611,7 @@ class Composer {
     std::vector<Pending> pending;
     pending.push_back({0, makeNode(rootStack_, Path::absoluteRoot())});
     while (!pending.empty()) {
+      checkProcessCancellation();
       Pending current = std::move(pending.back());
       pending.pop_back();
       const std::vector<Site> primSites = sites(current.graph);
@@ -585,6 +668,7 @@ class Composer {
   void resolvePrim(StagePrim& prim, const std::vector<Site>& primSites) const {
     bool defFound = false;
     bool activeFound = false;
+    bool kindFound = false;
     std::vector<std::string> propertyNames;
     std::set<std::string, std::less<>> seen;
     for (const Site& site : primSites) {
@@ -604,6 +688,10 @@ class Composer {
         prim.active = *active;
         activeFound = true;
       }
+      if (const auto* kind = spec.fieldAs<Token>(fields::kKind); kind && !kindFound) {
+        prim.kind = kind->text;
+        kindFound = true;
+      }
       for (std::string& name : spec.tokenList(fields::kProperties)) {
         if (seen.insert(name).second) {
           propertyNames.push_back(std::move(name));
@@ -612,6 +700,16 @@ class Composer {
     }
     for (const std::string& name : propertyNames) {
       resolveProperty(prim, name, primSites);
+    }
+    // List edits apply from the weakest opinion to the strongest.
+    std::vector<SourcedItem<std::int64_t>> inactive;
+    for (auto site = primSites.rbegin(); site != primSites.rend(); ++site) {
+      if (const auto* op = site->spec->fieldAs<Int64ListOp>(fields::kInactiveIds)) {
+        applyListOp(inactive, *op, 0);
+      }
+    }
+    for (const auto& id : inactive) {
+      prim.inactiveIds.push_back(id.item);
     }
   }
 
@@ -668,6 +766,11 @@ class Composer {
       if (attribute.interpolation.empty()) {
         if (const auto* token = spec->fieldAs<Token>(fields::kInterpolation)) {
           attribute.interpolation = token->text;
+        }
+      }
+      if (attribute.colorSpace.empty()) {
+        if (const auto* token = spec->fieldAs<Token>(fields::kColorSpace)) {
+          attribute.colorSpace = token->text;
         }
       }
       if (!elementSizeFound) {
@@ -740,6 +843,8 @@ class Composer {
   const LayerStack* rootStack_ = nullptr;
   std::optional<double> startTime_;
   std::size_t totalNodes_ = 0;
+  std::set<std::pair<std::string, std::string>> unavailablePairs_;
+  std::vector<UnavailableFileNotice> unavailable_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/loaders/usd/usda/usda_parse_error.h"
 #include "platform/loaders/usd/usda/usda_scanner.h"
 #include "platform/loaders/usd/usda/usda_value_reader.h"
+#include "platform/process/process_cancellation.h"
 
 #include <array>
 #include <string>
@@ -391,6 +392,9 @@ class UsdaParser {
     } else if (key == "apiSchemas") {
       applyListOp(spec, fields::kApiSchemas, op,
                   readListItems<Token>([&] { return Token{s_.readString("an API schema name")}; }));
+    } else if (key == "inactiveIds") {
+      applyListOp(spec, fields::kInactiveIds, op,
+                  readListItems<std::int64_t>([&] { return s_.readInt64("an instance id"); }));
     } else if (op != ListOpKind::Explicit) {
       s_.failAt(keyOffset, "the metadata " + quote(key) + " is not a list that can be edited");
     } else if (key == "subLayers") {
@@ -450,6 +454,7 @@ class UsdaParser {
 
   /// def|over|class [Type] "name" [(metadata)] { contents }
   void readPrim(const Path& parent) {
+    checkProcessCancellation();
     const UsdaScanner::DepthGuard depth(s_);
     s_.countItem();
     Specifier specifier = Specifier::Def;
@@ -491,6 +496,7 @@ class UsdaParser {
   /// Children, properties and variant sets up to the closing "}".
   void readPrimContents(const Path& path) {
     while (!s_.tryConsume('}')) {
+      checkProcessCancellation();
       if (s_.atEnd()) {
         s_.fail("the prim " + quote(path.text()) + " is not closed with \"}\"");
       }

@@ -1,4 +1,5 @@
 #include "platform/loaders/usd/usda/usda_value_reader.h"
+#include "platform/process/process_cancellation.h"
 
 #include <algorithm>
 #include <array>
@@ -260,6 +261,7 @@ std::vector<T> readArray(UsdaScanner& s, std::string_view what) {
     items.reserve(std::min(count + 1, body.size() / 2 + 1));
   }
   while (true) {
+    checkProcessCancellation();
     if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Token> ||
                   std::is_same_v<T, AssetPath>) {
       s.countItem();
@@ -422,6 +424,7 @@ Value readUntypedValue(UsdaScanner& scanner) {
     std::vector<Value> values;
     scanner.expect('[', "to open a list");
     while (!scanner.tryConsume(']')) {
+      checkProcessCancellation();
       scanner.countItem();
       values.push_back(readUntypedValue(scanner));
       if (!scanner.tryConsume(',')) {

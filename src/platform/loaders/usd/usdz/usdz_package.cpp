@@ -66,6 +66,17 @@ std::string normalisedEntryPath(std::string_view path) {
   return result;
 }
 
+std::string quotedName(const std::string& name) {
+  return "\"" + name + "\"";
+}
+
+// A stored file as its central record describes it.
+struct StoredFile {
+  UsdzEntry entry;
+  std::size_t headerOffset = 0;  // where its local header begins
+  std::uint32_t crc = 0;
+};
+
 class DirectoryReader {
  public:
   DirectoryReader(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {}
@@ -89,7 +100,7 @@ class DirectoryReader {
       fail("its central directory lies outside the file");
     }
     directoryBegin_ = directoryOffset;
-    std::vector<UsdzEntry> entries;
+    std::vector<StoredFile> files;
     std::size_t at = directoryOffset;
     const std::size_t directoryEnd = std::size_t{directoryOffset} + directorySize;
     for (std::uint16_t i = 0; i < entryCount; ++i) {
@@ -105,12 +116,22 @@ class DirectoryReader {
       if (at + recordSize > directoryEnd) {
         fail("a central directory record runs past the directory");
       }
-      std::string entryName(bytes_.substr(at + kCentralHeaderSize, nameLength));
-      std::optional<UsdzEntry> entry = readEntry(at, entryName);
-      if (entry) {
-        entries.push_back(std::move(*entry));
-      }
+      files.push_back(
+          readRecord(at, std::string(bytes_.substr(at + kCentralHeaderSize, nameLength))));
       at += recordSize;
+    }
+    refuseOverlaps(files);
+    // The files are disjoint, so the checksums together read each byte of the package once.
+    std::vector<UsdzEntry> entries;
+    for (StoredFile& file : files) {
+      const auto* data = reinterpret_cast<const Bytef*>(bytes_.data() + file.entry.offset);
+      if (::crc32_z(::crc32_z(0, nullptr, 0), data, file.entry.size) != file.crc) {
+        fail("the entry " + quotedName(file.entry.name) +
+             " is damaged (its checksum does not match)");
+      }
+      if (file.entry.name.back() != '/') {  // folders are left out
+        entries.push_back(std::move(file.entry));
+      }
     }
     return entries;
   }
@@ -133,14 +154,16 @@ class DirectoryReader {
     fail("it is not a zip archive (no end of central directory record)");
   }
 
-  std::optional<UsdzEntry> readEntry(std::size_t at, const std::string& entryName) const {
+  // One central record and the local header it points at, checked against each other and the
+  // bytes present; the checksum is left to the caller.
+  StoredFile readRecord(std::size_t at, std::string entryName) const {
     const std::uint16_t flags = read16(bytes_, at + 8);
     const std::uint16_t method = read16(bytes_, at + 10);
     const std::uint32_t crc = read32(bytes_, at + 16);
     const std::uint32_t compressedSize = read32(bytes_, at + 20);
     const std::uint32_t size = read32(bytes_, at + 24);
     const std::uint32_t localOffset = read32(bytes_, at + 42);
-    const std::string quoted = "\"" + entryName + "\"";
+    const std::string quoted = quotedName(entryName);
     if (entryName.empty() || entryName.find('\0') != std::string::npos) {
       fail("an entry has an empty or invalid name");
     }
@@ -171,14 +194,27 @@ class DirectoryReader {
         bytes_.substr(localOffset + kLocalHeaderSize, localNameLength) != entryName) {
       fail("the local header of the entry " + quoted + " disagrees with the central directory");
     }
-    const auto* data = reinterpret_cast<const Bytef*>(bytes_.data() + dataOffset);
-    if (::crc32_z(::crc32_z(0, nullptr, 0), data, size) != crc) {
-      fail("the entry " + quoted + " is damaged (its checksum does not match)");
+    return StoredFile{UsdzEntry{std::move(entryName), dataOffset, size}, localOffset, crc};
+  }
+
+  // Two records that share bytes (one local header named twice, or a header inside another
+  // file's data) would have the same bytes checked and read once per record.
+  void refuseOverlaps(const std::vector<StoredFile>& files) const {
+    std::vector<const StoredFile*> byOffset;
+    byOffset.reserve(files.size());
+    for (const StoredFile& file : files) {
+      byOffset.push_back(&file);
     }
-    if (entryName.back() == '/') {
-      return std::nullopt;  // a folder
+    std::sort(byOffset.begin(), byOffset.end(), [](const StoredFile* a, const StoredFile* b) {
+      return a->headerOffset < b->headerOffset;
+    });
+    for (std::size_t i = 1; i < byOffset.size(); ++i) {
+      const StoredFile& before = *byOffset[i - 1];
+      if (before.entry.offset + before.entry.size > byOffset[i]->headerOffset) {
+        fail("the entries " + quotedName(before.entry.name) + " and " +
+             quotedName(byOffset[i]->entry.name) + " overlap");
+      }
     }
-    return UsdzEntry{entryName, dataOffset, size};
   }
 
   std::string_view bytes_;

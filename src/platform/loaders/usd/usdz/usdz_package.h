@@ -19,8 +19,9 @@ struct UsdzEntry {
 /// A USDZ package: a zip archive whose files are stored uncompressed, so every file's bytes can
 /// be used in place. The whole central directory is read and checked when the package is made:
 /// every record's signature, every offset and size against the bytes present, the local header
-/// of every file (its name must match), and each file's CRC-32. Compressed, encrypted, zip64 and
-/// multi-disk archives are refused. A package shares its bytes with the packages nested in it.
+/// of every file (its name must match), and each file's CRC-32, once. Records whose bytes overlap
+/// (a local header named twice, or one inside another file's data), compressed, encrypted, zip64
+/// and multi-disk archives are refused. A package shares its bytes with the packages nested in it.
 class UsdzPackage {
  public:
   /// Reads the package held in `bytes`, a view into `storage` (kept alive by the package).

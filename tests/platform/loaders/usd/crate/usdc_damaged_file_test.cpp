@@ -213,14 +213,15 @@ std::vector<DamageCase> damageCases() {
                    "a path element names token 5000"});
   cases.push_back({"sibling offset looping back (uncompressed paths)",
                    [] {
-                     // "/" → A (child A/C, sibling B): A's header carries B's file offset.
+                     // "/" → A (child A/C, sibling B): A's header carries B's file offset
+                     // after the count and two 12-byte headers.
                      UsdcWriter writer(0, 3, 0);
                      const std::uint32_t a = writer.childPath(UsdcWriter::rootPath, "A");
                      writer.childPath(a, "C");
                      writer.childPath(UsdcWriter::rootPath, "B");
                      Bytes file = writer.finish();
                      const std::size_t paths = sectionStart(file, "PATHS");
-                     set<std::int64_t>(file, paths + 8 + 9 + 9,
+                     set<std::int64_t>(file, paths + 8 + 12 + 12,
                                        static_cast<std::int64_t>(paths + 8));
                      return file;
                    },

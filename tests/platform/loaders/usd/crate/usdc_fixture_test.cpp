@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path fixtureRoot = fs::path(ORVANEL_SOURCE_DIR) / ".." / "shared" / "fixtures";
+const fs::path fixtureRoot = fs::path(ORVANEL_FIXTURES_DIR);
 
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -151,8 +151,6 @@ std::vector<CrateCase> crateCases() {
 
 TEST(UsdcFixtureTest, EveryCrateLayerMatchesItsListing) {
   const auto cases = crateCases();
-  if (cases.empty())
-    GTEST_SKIP() << "the shared USD fixtures are not present";
   // The collection holds crate files of versions 0.7.0 and 0.8.0, loose and packaged.
   EXPECT_GE(cases.size(), 10u);
   for (const CrateCase& crateCase : cases) {

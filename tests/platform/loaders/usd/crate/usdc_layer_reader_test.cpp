@@ -37,9 +37,10 @@ TEST(UsdcLayerReaderTest, ReadsTheSameLayerInEveryFileLayout) {
   mesh.faceVertexIndices.resize(40);
   std::iota(mesh.faceVertexIndices.begin(), mesh.faceVertexIndices.end(), -5);
   mesh.upAxis = "Z";
-  // The layouts differ in: padded path headers (0.0.1), list-op fields (0.2.0), compressed
-  // structural sections (0.4.0), dropped array rank and coded integer arrays (0.5.0), coded
-  // float arrays (0.6.0), 64-bit array sizes (0.7.0), payload layer offsets (0.8.0).
+  // The layouts differ in: path headers and specs that begin with padding (0.0.1), list-op
+  // fields (0.2.0), compressed structural sections (0.4.0), dropped array rank and coded integer
+  // arrays (0.5.0), coded float arrays (0.6.0), 64-bit array sizes (0.7.0), payload layer
+  // offsets (0.8.0).
   const std::pair<std::uint8_t, std::uint8_t> versions[] = {
       {0, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {9, 0}, {10, 0}};
   for (const auto& [minor, patch] : versions) {

@@ -2,6 +2,9 @@
 
 #include <glm/glm.hpp>
 
+#include <string>
+#include <vector>
+
 #include "platform/loaders/usd/usd_scene_loader.h"
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
@@ -89,6 +92,42 @@ def Xform "Outer"
   ASSERT_NE(loop, nullptr);
   EXPECT_NE(loop->childNode("Box", false), nullptr);
   EXPECT_EQ(loop->childNode("Outer", true), nullptr);
+}
+
+TEST(UsdPointInstancerTest, InactiveIdsComposedOverLayersLeaveInstancesOut) {
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("base.usda", R"(#usda 1.0
+def PointInstancer "Dots" (
+    inactiveIds = [0, 1]
+)
+{
+    rel prototypes = [</Dots/Box>]
+    int[] protoIndices = [0, 0, 0, 0]
+    point3f[] positions = [(0, 0, 0), (1, 0, 0), (2, 0, 0), (3, 0, 0)]
+    int64[] ids = [7, 0, 1, 2]
+    def Cube "Box" {}
+}
+)");
+  SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
+(
+    subLayers = [@base.usda@]
+)
+over "Dots" (
+    delete inactiveIds = [1]
+    append inactiveIds = [2]
+)
+{
+}
+)"),
+                                    {});
+  auto dots = load.scene->rootNode()->childNode("Dots", false);
+  ASSERT_NE(dots, nullptr);
+  // Ids 0 and 2 are inactive: the second and fourth instances.
+  std::vector<std::string> names;
+  for (const auto& child : dots->children()) {
+    names.push_back(child->name().value_or(""));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"instance_0", "instance_2"}));
 }
 
 }  // namespace

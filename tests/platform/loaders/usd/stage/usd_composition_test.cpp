@@ -127,6 +127,93 @@ TEST(UsdCompositionTest, RootLayerClassesReachPrimsInsideReferences) {
   EXPECT_EQ(scene->rootNode()->childNode("_Part", true), nullptr);
 }
 
+TEST(UsdCompositionTest, PathsAuthoredOnAReferencedLayersClassesMapIntoTheReferencingPrim) {
+  // The classes bind materials of the referenced model by the model's own paths; through the
+  // reference those are the paths below the referencing prim, for a global class and for one
+  // inside the model alike.
+  testing::TemporaryTestDirectory folder;
+  const std::string material = R"(
+        def Material "NAME" {
+            token outputs:surface.connect = </Model/Looks/NAME/Surface.outputs:surface>
+            def Shader "Surface" {
+                uniform token info:id = "UsdPreviewSurface"
+                token outputs:surface
+            }
+        })";
+  const auto looks = [&](std::initializer_list<const char*> names) {
+    std::string text = "    def Scope \"Looks\" {";
+    for (const char* name : names) {
+      std::string one = material;
+      for (std::size_t at; (at = one.find("NAME")) != std::string::npos;) {
+        one.replace(at, 4, name);
+      }
+      text += one;
+    }
+    return text + "\n    }\n";
+  };
+  folder.writeFile("asset.usda",
+                   "#usda 1.0\n(\n defaultPrim = \"Model\"\n)\n"
+                   "class \"_Global\" {\n"
+                   " rel material:binding = </Model/Looks/Green>\n"
+                   "}\n"
+                   "def Xform \"Model\" (inherits = </_Global>) {\n"
+                   " class \"_Local\" {\n"
+                   "  rel material:binding = </Model/Looks/Blue>\n"
+                   " }\n"
+                   " def Cube \"Plain\" {}\n"
+                   " def Cube \"Tinted\" (inherits = </Model/_Local>) {}\n" +
+                       looks({"Green", "Blue"}) + "}\n");
+  auto model = folder.writeFile("model.usda",
+                                "#usda 1.0\ndef Xform \"World\" {\n"
+                                " def \"Ref\" (references = @asset.usda@) {}\n"
+                                "}\n");
+  auto scene = loadUsdScene(model, {}).scene;
+  for (const auto& [name, expected] : {std::pair{"Plain", "Green"}, std::pair{"Tinted", "Blue"}}) {
+    auto node = scene->rootNode()->childNode(name, true);
+    ASSERT_NE(node, nullptr) << name;
+    ASSERT_NE(node->geometry(), nullptr) << name;
+    EXPECT_EQ(node->geometry()->materials().front()->name, expected) << name;
+  }
+}
+
+TEST(UsdCompositionTest, ClassesAreImpliedIntoEveryReferencingLayerStack) {
+  // stage → set.usda → asset.usda: the set speaks for the asset's global and local classes in
+  // its own namespace, and the stage, when it speaks too, is stronger still.
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("asset.usda",
+                   "#usda 1.0\n"
+                   "class Xform \"_Place\" {\n" +
+                       translated(1) +
+                       "}\n"
+                       "def Xform \"Asset\" (inherits = </_Place>) {\n"
+                       " class Xform \"_Local\" {\n" +
+                       translated(4) +
+                       " }\n"
+                       " def Xform \"Part\" (inherits = </Asset/_Local>) {}\n"
+                       "}\n");
+  folder.writeFile("set.usda",
+                   "#usda 1.0\n"
+                   "over \"_Place\" {\n" +
+                       translated(2) +
+                       "}\n"
+                       "def Xform \"Set\" {\n"
+                       " def \"Item\" (references = @asset.usda@</Asset>) {\n"
+                       "  over \"_Local\" {\n" +
+                       translated(5) +
+                       "  }\n"
+                       " }\n"
+                       "}\n");
+  const std::string stage = "#usda 1.0\ndef Xform \"World\" (references = @set.usda@</Set>) {}\n";
+  auto quiet = loadUsdScene(folder.writeFile("quiet.usda", stage), {}).scene;
+  EXPECT_DOUBLE_EQ(positionOf(*quiet, "Item"), 2);
+  EXPECT_DOUBLE_EQ(positionOf(*quiet, "Part"), 5);
+  auto speaking = loadUsdScene(folder.writeFile("speaking.usda", stage + "class \"_Place\" {\n" +
+                                                                     translated(3) + "}\n"),
+                               {})
+                      .scene;
+  EXPECT_DOUBLE_EQ(positionOf(*speaking, "Item"), 3);
+}
+
 TEST(UsdCompositionTest, SublayerOffsetsMapTheStartTimeIntoTheLayer) {
   testing::TemporaryTestDirectory folder;
   folder.writeFile("anim.usda",

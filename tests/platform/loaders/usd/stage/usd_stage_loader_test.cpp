@@ -133,13 +133,13 @@ TEST(UsdStageLoaderTest, ComposesSublayersReferencesAndVariantsAndSkipsWhatItCan
   // Only the selected variant's prims.
   EXPECT_NE(find(scene, "Big"), nullptr);
   EXPECT_EQ(find(scene, "Small"), nullptr);
-  // What was left out is said, once each.
+  // What was left out is said, once each: the layer not found, the cycle cut.
+  ASSERT_EQ(load.unavailableLayers.size(), 1u);
+  EXPECT_EQ(load.unavailableLayers[0].path, "../outside.usda");
+  EXPECT_EQ(load.unavailableLayers[0].reason, "");
   EXPECT_THAT(load.notices,
-              ::testing::UnorderedElementsAre(
-                  "The layer @../outside.usda@ named in root.usda was left out: it lies outside "
-                  "the model's folder or its package.",
-                  "The reference to /World/Loop in root.usda was cut: it leads back to itself (a "
-                  "cycle of composition arcs)."));
+              ::testing::ElementsAre("The reference to /World/Loop in root.usda was cut: it leads "
+                                     "back to itself (a cycle of composition arcs)."));
 }
 
 TEST(UsdStageLoaderTest, SaysWhichLayersItLeftOutAndWhy) {
@@ -173,15 +173,17 @@ TEST(UsdStageLoaderTest, SaysWhichLayersItLeftOutAndWhy) {
   };
   SceneFileLoad load = loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
   EXPECT_NE(find(*load.scene, "FromA"), nullptr);
-  EXPECT_THAT(
-      load.notices,
-      ::testing::ElementsAre(
-          "The sublayer root.usda of a.usda was left out: it is among its own sublayers (a "
-          "cycle).",
-          "The layer broken.usda named in root.usda was left out: its third line is damaged.",
-          "The layer missing.usda named in root.usda was left out: the file missing.usda was "
-          "not found in the model's folder.",
-          ::testing::HasSubstr("was left out: it is nested more than 8 packages deep.")));
+  EXPECT_THAT(load.notices,
+              ::testing::ElementsAre("The sublayer root.usda of a.usda was left out: it is among "
+                                     "its own sublayers (a cycle)."));
+  std::vector<std::string> reasons;
+  for (const UnavailableFileNotice& notice : load.unavailableLayers) {
+    EXPECT_EQ(notice.namingFile, "root.usda");
+    reasons.push_back(notice.path + ": " + notice.reason);
+  }
+  EXPECT_THAT(reasons, ::testing::ElementsAre(
+                           "broken.usda: its third line is damaged", "missing.usda: ",
+                           "p0.usdz[" + deepPath + "]: it is nested more than 8 packages deep"));
 }
 
 TEST(UsdStageLoaderTest, LoadsTheRootLayerOfAPackage) {

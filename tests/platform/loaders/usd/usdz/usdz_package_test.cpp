@@ -126,5 +126,48 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"checksum", [](std::string& b) { b[64] = '!'; }, "checksum"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.label; });
 
+// The offset of the central record of the entry `index` (0 for the first): the records follow
+// each other from the directory offset that the end record (the last 22 bytes) gives.
+std::size_t centralRecord(const std::string& bytes, std::size_t index) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  const std::size_t end = bytes.size() - 22;
+  std::size_t at = byte(end + 16) | byte(end + 17) << 8 | byte(end + 18) << 16;
+  for (std::size_t i = 0; i < index; ++i) {
+    at += 46 + (byte(at + 28) | byte(at + 29) << 8) + (byte(at + 30) | byte(at + 31) << 8) +
+          (byte(at + 32) | byte(at + 33) << 8);
+  }
+  return at;
+}
+
+// Records that share bytes are refused, whatever their checksums say: otherwise every record
+// naming the same file has its bytes checked and read again.
+TEST(UsdzPackageTest, RefusesRecordsWhoseBytesOverlap) {
+  const std::string inner = writeUsdzPackage({{"b.usda", "#usda 1.0\n"}});
+  struct Case {
+    const char* label;
+    std::vector<testing::PackageFile> files;
+    std::uint32_t secondLocalHeader;
+  };
+  const Case cases[] = {
+      // The second record names the first file's local header again.
+      {"same_header", {{"a.usda", "#usda 1.0\n"}, {"a.usda", "#usda 1.0\n"}}, 0},
+      // The second record points into the first file's data, at a well-formed header of the
+      // package stored there (data at 64, its own header at 64 + 0).
+      {"header_inside_data", {{"a.usdz", inner}, {"b.usda", "#usda 1.0\n"}}, 64},
+  };
+  for (const Case& overlap : cases) {
+    SCOPED_TRACE(overlap.label);
+    std::string bytes = writeUsdzPackage(overlap.files);
+    EXPECT_NO_THROW(UsdzPackage::read(shared(bytes), "model.usdz"));
+    put32(bytes, centralRecord(bytes, 1) + 42, overlap.secondLocalHeader);
+    try {
+      UsdzPackage::read(shared(bytes), "model.usdz");
+      FAIL() << "read overlapping records";
+    } catch (const UsdLoadError& error) {
+      EXPECT_THAT(error.description(), HasSubstr("overlap"));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvanel::loaders::usd

@@ -12,7 +12,6 @@ namespace {
 constexpr std::uint8_t hasChildBit = 1 << 0;
 constexpr std::uint8_t hasSiblingBit = 1 << 1;
 constexpr std::uint8_t isPropertyBit = 1 << 2;
-constexpr CrateVersion fixedHeaderLayoutVersion{0, 1, 0};
 
 // Records one tree entry as path `pathIndex` below `parent` (none for the root).
 void placePath(CrateStructure& crate, std::int64_t pathIndex, std::optional<std::uint32_t> parent,
@@ -86,7 +85,7 @@ void buildCompressedPathTree(std::span<const std::int32_t> pathIndexes,
 }
 
 void readUncompressedPathTree(CrateCursor& cursor, CrateStructure& crate) {
-  const bool paddedHeaders = crate.version < fixedHeaderLayoutVersion;
+  const bool leadingPadding = crate.version < unpaddedStructureVersion;
   std::vector<std::pair<std::uint64_t, std::optional<std::uint32_t>>> pending{
       {cursor.position(), std::nullopt}};
   while (!pending.empty()) {
@@ -94,12 +93,13 @@ void readUncompressedPathTree(CrateCursor& cursor, CrateStructure& crate) {
     pending.pop_back();
     cursor.seek(offset);
     for (;;) {
+      if (leadingPadding) {
+        cursor.readBytes(4);
+      }
       const auto pathIndex = cursor.read<std::uint32_t>();
       const auto token = cursor.read<std::uint32_t>();
       const auto bits = cursor.read<std::uint8_t>();
-      if (paddedHeaders) {
-        cursor.readBytes(3);
-      }
+      cursor.readBytes(3);  // the structure's padding after its flag byte
       // Each header names a new path index (placePath refuses repeats), so the walk ends
       // after at most as many headers as there are paths, whatever the offsets say.
       placePath(crate, pathIndex, parent, token, (bits & isPropertyBit) != 0);

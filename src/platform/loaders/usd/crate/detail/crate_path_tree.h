@@ -19,9 +19,10 @@ void buildCompressedPathTree(std::span<const std::int32_t> pathIndexes,
                              std::span<const std::int32_t> jumps, CrateStructure& structure);
 
 /// Reads the uncompressed tree form of versions before 0.4.0 at the cursor: headers of path
-/// index, element token and flag bits (has child, has sibling, is property), 12 bytes with
-/// padding in 0.0.1 and 9 bytes later; a header with both a child and a sibling is followed by
-/// the sibling's absolute file offset.
+/// index, element token and flag bits (has child, has sibling, is property), each written as a
+/// whole structure of 12 bytes (3 bytes of padding after the flags), 16 bytes in 0.0.1 (4 more
+/// bytes of padding first); a header with both a child and a sibling is followed by the
+/// sibling's absolute file offset.
 void readUncompressedPathTree(CrateCursor& cursor, CrateStructure& structure);
 
 }  // namespace orvanel::loaders::usd::detail

@@ -236,7 +236,7 @@ void readPaths(std::span<const std::uint8_t> file, const TableOfContents& toc,
   const auto count = cursor.read<std::uint64_t>();
   budget.charge(count, sizeof(CratePathNode) + sizeof(std::uint32_t));
   if (crate.version < compressedStructureVersion) {
-    cursor.needElements(count, 9);
+    cursor.needElements(count, crate.version < unpaddedStructureVersion ? 16 : 12);
     crate.paths.resize(count);
     readUncompressedPathTree(cursor, crate);
     return;
@@ -260,10 +260,15 @@ void readSpecs(std::span<const std::uint8_t> file, const TableOfContents& toc,
   CrateCursor cursor = sectionCursor(file, toc.specs, "SPECS section");
   const auto count = cursor.read<std::uint64_t>();
   if (crate.version < compressedStructureVersion) {
-    cursor.needElements(count, 12);
+    // 0.0.1 wrote each spec with 4 bytes of padding first.
+    const bool leadingPadding = crate.version < unpaddedStructureVersion;
+    cursor.needElements(count, leadingPadding ? 16 : 12);
     budget.charge(count, sizeof(CrateSpec));
     crate.specs.resize(count);
     for (CrateSpec& spec : crate.specs) {
+      if (leadingPadding) {
+        cursor.readBytes(4);
+      }
       spec.pathIndex = cursor.read<std::uint32_t>();
       spec.fieldSetIndex = cursor.read<std::uint32_t>();
       spec.specType = cursor.read<std::uint32_t>();

@@ -23,6 +23,10 @@ struct CrateVersion {
 /// The newest version this reader knows; newer files are refused.
 inline constexpr CrateVersion newestReadableCrateVersion{0, 13, 0};
 
+/// Files before this version (0.0.1) wrote path headers and specs with 4 bytes of padding before
+/// their first member.
+inline constexpr CrateVersion unpaddedStructureVersion{0, 1, 0};
+
 /// One entry of the FIELDS table: the field's name (a token index) and its packed value.
 struct CrateField {
   std::uint32_t nameToken = 0;
