@@ -4,6 +4,7 @@
 // orvanel::Error, never crash, hang or allocate without bound. Built and run by
 // fuzz/run_all.sh.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "articulation/rigid_articulation_report_adapter.h"

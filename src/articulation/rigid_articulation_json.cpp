@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 #include "articulation/rigid_articulation_construction.h"
 #include "articulation/rigid_articulation_raw_values.h"

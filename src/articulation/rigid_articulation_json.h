@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "articulation/rigid_articulation_binding.h"
 #include "types/rigid_articulation_descriptor.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "cli/product_version_description.h"
 #include "cli/render_cli_parser.h"
@@ -11,8 +13,19 @@
 namespace orvanel {
 namespace {
 
-CommandLineOutcome failure(std::string_view description) {
-  return {1, {}, errorPrint(description)};
+CommandLineOutcome failure(std::string_view description, std::string loadDiagnostics = {}) {
+  CommandLineOutcome outcome;
+  outcome.exitStatus = 1;
+  outcome.standardError = errorPrint(description);
+  outcome.loadDiagnostics = std::move(loadDiagnostics);
+  return outcome;
+}
+
+CommandLineOutcome success(std::string standardOutput, std::string loadDiagnostics = {}) {
+  CommandLineOutcome outcome;
+  outcome.standardOutput = std::move(standardOutput);
+  outcome.loadDiagnostics = std::move(loadDiagnostics);
+  return outcome;
 }
 
 }  // namespace
@@ -28,31 +41,32 @@ std::string errorPrint(std::string_view description) {
 
 CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
                                   const RenderServiceFactory& makeService) {
+  RenderConsoleText console;
   try {
     // Only the one-element list asks for the version; "--version" among other arguments is an
     // unknown option to the parser.
     if (arguments.size() == 1 && arguments.front() == "--version") {
-      return {0, productVersionDescription() + "\n", {}};
+      return success(productVersionDescription() + "\n");
     }
     // Help wins anywhere, even where an option expects its value.
     if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
           return argument == "--help" || argument == "-h";
         })) {
-      return {0, std::string(kUsageText) + "\n", {}};
+      return success(std::string(kUsageText) + "\n");
     }
     const ModelRenderRequest request = RenderCLIParser::parse(arguments).renderRequest();
     const std::unique_ptr<ModelImageRenderService> service = makeService();
-    service->render(request);
-    return {0, {}, {}};
+    service->render(request, console);
+    return success(std::move(console.standardOutput), std::move(console.loadDiagnostics));
   } catch (const Error& error) {
-    return failure(error.description());
+    return failure(error.description(), std::move(console.loadDiagnostics));
   } catch (const std::bad_alloc&) {
-    return failure("Not enough memory to complete the render.");
+    return failure("Not enough memory to complete the render.", std::move(console.loadDiagnostics));
   } catch (const std::exception& error) {
     // The platform's own errors (file system, allocation) keep their own text.
-    return failure(error.what());
+    return failure(error.what(), std::move(console.loadDiagnostics));
   } catch (...) {
-    return failure("An unknown error occurred.");
+    return failure("An unknown error occurred.", std::move(console.loadDiagnostics));
   }
 }
 

@@ -10,14 +10,17 @@
 
 namespace orvanel {
 
-/// What the process entry prints and how the process ends. The render service writes its own
-/// results (a part inventory on standard output, load diagnostics on standard error) while it
-/// runs; these texts come after.
+/// What the process entry prints and how the process ends: every byte the process writes. The
+/// entry writes `loadDiagnostics` to standard error, then `standardOutput`, then
+/// `standardError`.
 struct CommandLineOutcome {
   int exitStatus = 0;
+  /// The version line, the usage text or the part inventory, written in one piece.
   std::string standardOutput;
   /// Empty, or one error print, written in one piece.
   std::string standardError;
+  /// The render's load diagnostics, one line each, also when the render then failed.
+  std::string loadDiagnostics;
 };
 
 /// Makes the render service once a request has been built.

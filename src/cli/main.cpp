@@ -64,6 +64,15 @@ int main(int argc, char** argv) {
   orvanel::CommandLineOutcome outcome =
       orvanel::runCommandLine(arguments, orvanel::makeCommandLineRenderService);
 
+  // Every byte the process writes is written here: the load diagnostics first, as a render
+  // prints them before its result, then the result, then the error print.
+  if (!outcome.loadDiagnostics.empty()) {
+    try {
+      orvanel::fs::writeAll(STDERR_FILENO, outcome.loadDiagnostics, "standard error");
+    } catch (const orvanel::Error&) {
+      // A closed standard error never ends the request.
+    }
+  }
   if (!outcome.standardOutput.empty()) {
     try {
       orvanel::fs::writeAll(STDOUT_FILENO, outcome.standardOutput, "standard output");

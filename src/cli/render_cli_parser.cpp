@@ -7,6 +7,7 @@
 #include "cli/decimal_integer_parsing.h"
 #include "cli/render_cli_option_table.h"
 #include "platform/text/c_locale_number_parsing.h"
+#include "platform/text/hex_digit.h"
 
 namespace orvanel {
 namespace {
@@ -34,16 +35,6 @@ bool isAlreadySet(RenderCLIOption option, const RenderCLIOptions& options) {
     default:
       return false;
   }
-}
-
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
 }
 
 // Reads the option's values from the arguments after `index`, advancing past them, and stores
@@ -200,7 +191,7 @@ RenderBackground RenderCLIParser::background(std::string_view value) {
   bool valid = value.size() == 7 && value[0] == '#';
   std::uint32_t number = 0;
   for (std::size_t i = 1; valid && i < value.size(); ++i) {
-    const int digit = hexDigitValue(value[i]);
+    const int digit = text::hexDigitValue(value[i]);
     valid = digit >= 0;
     if (valid) {
       number = number * 16 + static_cast<std::uint32_t>(digit);

@@ -8,27 +8,16 @@
 #include "cli/command_line_paths.h"
 #include "cli/render_cli_options.h"
 #include "platform/fs/path_components.h"
+#include "render/render_size_limit.h"
 #include "types/model_format.h"
 
 namespace orvanel {
 namespace {
 
-/// Contact sheets: at most this many pixels per side and in all.
-constexpr std::int64_t kMaximumContactSheetSide = 8192;
-constexpr std::int64_t kMaximumContactSheetPixels = 16'777'216;
-
 // Existence follows symbolic links here: a link to a model file is a model file.
 std::filesystem::file_type followedType(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::status(path, error).type();
-}
-
-bool contactSheetFits(std::int64_t width, std::int64_t height) {
-  if (width > kMaximumContactSheetSide || height > kMaximumContactSheetSide) {
-    return false;
-  }
-  // Both sides are positive and at most 8192 here, so the product cannot overflow.
-  return width * height <= kMaximumContactSheetPixels;
 }
 
 }  // namespace
@@ -54,7 +43,7 @@ ModelRenderRequest RenderCLIOptions::renderRequest() const {
   }
 
   const bool isContactSheet = layout != ModelRenderLayout::single;
-  if (isContactSheet && !contactSheetFits(width, height)) {
+  if (isContactSheet && !fitsRenderSizeLimit(width, height)) {
     throw CLIError(
         "Contact-sheet output is limited to 16 megapixels and 8192 pixels per dimension.");
   }

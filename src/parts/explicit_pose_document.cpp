@@ -1,5 +1,6 @@
 #include "parts/explicit_pose_document.h"
 
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "parts/explicit_pose_document_error.h"

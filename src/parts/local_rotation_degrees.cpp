@@ -1,6 +1,7 @@
 #include "parts/local_rotation_degrees.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "parts/model_pose_contract_error.h"

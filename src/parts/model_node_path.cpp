@@ -1,6 +1,7 @@
 #include "parts/model_node_path.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/json/object_reader.h"
 #include "platform/text/canonical_text.h"

@@ -1,5 +1,7 @@
 #include "parts/model_node_source_id.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/json_values.h"
 #include "platform/text/canonical_text.h"
 

@@ -1,5 +1,7 @@
 #include "parts/model_part_descriptor.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/object_reader.h"
 
 namespace orvanel {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "parts/model_pose_contract_error.h"
 #include "platform/json/json_values.h"

@@ -1,5 +1,6 @@
 #include "render/contact_sheet_arrangement.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/json/json_values.h"

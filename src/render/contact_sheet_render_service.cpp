@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/gpu/gpu_error.h"
 #include "platform/gpu/offscreen_renderer.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/light.h"
@@ -15,6 +14,8 @@
 #include "render/contact_sheet_geometry.h"
 #include "render/contact_sheet_render_error.h"
 #include "render/detail/capture_copy.h"
+#include "render/detail/capture_rendering.h"
+#include "render/render_size_limit.h"
 #include "scene/camera_orientation_solver.h"
 #include "scene/scene_controller.h"
 
@@ -27,7 +28,6 @@ using ErrorKind = ContactSheetRenderError::Kind;
 constexpr double kViewPadding = 1.22;
 constexpr double kHeadLightIntensity = 650;
 constexpr float kOrientationEpsilon = 1e-6f;
-constexpr std::int64_t kMaximumSide = 8192;
 constexpr std::int64_t kMaximumCanvasBytes = 67'108'864;
 
 bool isUnitComponent(double value) {
@@ -103,14 +103,8 @@ image::RgbaImage renderTile(gpu::OffscreenRenderer& renderer, const sg::Scene& f
   tileScene.rootNode()->addChild(headLightNode);
 
   sg::Scene::flushTransaction();
-  try {
-    return renderer.render(tileScene, *cameraNode, width, height);
-  } catch (const gpu::GpuError& error) {
-    if (error.kind() == gpu::GpuError::Kind::deviceUnavailable) {
-      throw ContactSheetRenderError(ErrorKind::metalDeviceUnavailable);
-    }
-    throw ContactSheetRenderError(ErrorKind::imageConversionFailed);
-  }
+  return detail::renderCapture(renderer, tileScene, *cameraNode, width, height,
+                               detail::CaptureRole::sheetView);
 }
 
 }  // namespace
@@ -124,7 +118,7 @@ void ContactSheetRenderService::validate(const ContactSheetConfiguration& config
   std::int64_t bytes = 0;
   if (width < 1 || height < 1 || __builtin_mul_overflow(width, std::int64_t{4}, &bytes) ||
       __builtin_mul_overflow(bytes, height, &bytes) || bytes > kMaximumCanvasBytes ||
-      height > kMaximumSide || width > kMaximumSide) {
+      height > kMaximumRenderSide || width > kMaximumRenderSide) {
     throw ContactSheetRenderError(ErrorKind::invalidOutputSize);
   }
   if (const auto fill = detail::backgroundFill(configuration.background)) {

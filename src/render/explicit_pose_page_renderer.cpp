@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "platform/gpu/gpu_error.h"
 #include "platform/gpu/offscreen_renderer.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/geometry.h"
@@ -11,16 +10,14 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "render/contact_sheet_canvas.h"
-#include "render/contact_sheet_render_error.h"
 #include "render/contact_sheet_render_service.h"
 #include "render/detail/capture_copy.h"
+#include "render/detail/capture_rendering.h"
 #include "render/scene_model_image_render_service.h"
 
 namespace orvanel {
 
 namespace {
-
-using ErrorKind = ContactSheetRenderError::Kind;
 
 constexpr const char* kPoseCameraName = "__OrvanelPoseRenderCamera";
 constexpr const char* kFillLightName = "__OrvanelPoseRenderFillLight";
@@ -139,15 +136,9 @@ void ContactSheetRenderService::renderExplicitPosePages(
         light->setPosition(camera.position());
         light->setEulerAngles(camera.eulerAngles());
       }
-      image::RgbaImage tile;
-      try {
-        tile = renderer_.render(scene, camera, cell.frame.width, cell.frame.height);
-      } catch (const gpu::GpuError& error) {
-        if (error.kind() == gpu::GpuError::Kind::deviceUnavailable) {
-          throw ContactSheetRenderError(ErrorKind::metalDeviceUnavailable);
-        }
-        throw ContactSheetRenderError(ErrorKind::imageConversionFailed);
-      }
+      const image::RgbaImage tile = detail::renderCapture(
+          renderer_, scene, camera, static_cast<int>(cell.frame.width),
+          static_cast<int>(cell.frame.height), detail::CaptureRole::sheetView);
       // Cells are placed from the page's top-left corner; the canvas counts from bottom-left.
       // Page and cell sizes are bounded by the page limits (8192 pixels a side), so they fit.
       canvas.draw(

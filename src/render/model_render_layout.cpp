@@ -1,5 +1,6 @@
 #include "render/model_render_layout.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/json/json_values.h"

@@ -33,8 +33,8 @@ struct Packing {
 };
 
 Packing bestPacking(std::int64_t blockWidth, std::int64_t blockHeight) {
-  const std::int64_t maxColumns = kMaximumPageSide / blockWidth;
-  const std::int64_t maxRows = kMaximumPageSide / blockHeight;
+  const std::int64_t maxColumns = kMaximumRenderSide / blockWidth;
+  const std::int64_t maxRows = kMaximumRenderSide / blockHeight;
   if (maxColumns < 1 || maxRows < 1) {
     throw PoseRenderPagePlanError::poseBlockTooLarge();
   }
@@ -43,10 +43,10 @@ Packing bestPacking(std::int64_t blockWidth, std::int64_t blockHeight) {
   for (std::int64_t c = 1; c <= maxColumns; ++c) {
     std::int64_t rowPixels = 0;
     if (!multiply(c, blockWidth, rowPixels) || !multiply(rowPixels, blockHeight, rowPixels) ||
-        rowPixels < 1 || rowPixels > kMaximumPagePixels) {
+        rowPixels < 1 || rowPixels > kMaximumRenderPixels) {
       continue;
     }
-    const std::int64_t rows = std::min(kMaximumPagePixels / rowPixels, maxRows);
+    const std::int64_t rows = std::min(kMaximumRenderPixels / rowPixels, maxRows);
     const std::int64_t capacity = c * rows;
     const std::int64_t squareness = std::llabs(c * blockWidth - rows * blockHeight);
     if (!best || capacity > best->capacity ||
@@ -101,9 +101,9 @@ PoseRenderPagePlan makePlan(std::span<const std::string> poseIDs, ModelRenderLay
   std::int64_t blockHeight = 0;
   std::int64_t blockPixels = 0;
   if (!multiply(block.columns, tileWidth, blockWidth) ||
-      !multiply(block.rows, tileHeight, blockHeight) || blockWidth > kMaximumPageSide ||
-      blockHeight > kMaximumPageSide || !multiply(blockWidth, blockHeight, blockPixels) ||
-      blockPixels > kMaximumPagePixels) {
+      !multiply(block.rows, tileHeight, blockHeight) || blockWidth > kMaximumRenderSide ||
+      blockHeight > kMaximumRenderSide || !multiply(blockWidth, blockHeight, blockPixels) ||
+      blockPixels > kMaximumRenderPixels) {
     throw PoseRenderPagePlanError::poseBlockTooLarge();
   }
   const Packing packing = bestPacking(blockWidth, blockHeight);
@@ -144,8 +144,7 @@ PoseRenderPagePlan makePlan(std::span<const std::string> poseIDs, ModelRenderLay
 PoseRenderPagePlan makeSinglePNGPlan(std::span<const std::string> poseIDs, ModelRenderLayout layout,
                                      ContactSheetArrangement arrangement, std::int64_t width,
                                      std::int64_t height) {
-  if (width < 1 || width > kMaximumPageSide || height < 1 || height > kMaximumPageSide ||
-      width * height > kMaximumPagePixels) {
+  if (!fitsRenderSizeLimit(width, height)) {
     throw ModelRenderError(ModelRenderError::Kind::explicitPoseOutputRequiresOnePage);
   }
   if (poseIDs.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "render/pose_render_page_plan.h"
+#include "render/render_size_limit.h"
 
 namespace orvanel {
 
@@ -12,9 +13,8 @@ namespace orvanel {
 /// integer arithmetic over the poses' ids (one per pose, in document order).
 namespace PoseRenderPagePlanner {
 
-/// Limits shared by both planners.
-inline constexpr std::int64_t kMaximumPageSide = 8192;
-inline constexpr std::int64_t kMaximumPagePixels = 16'777'216;
+/// Limits shared by both planners (a page is at most kMaximumRenderSide pixels a side and
+/// kMaximumRenderPixels in all).
 inline constexpr std::int64_t kMaximumCells = 4096;
 inline constexpr std::int64_t kMaximumPages = 256;
 inline constexpr std::int64_t kSmallestSinglePngTile = 128;

@@ -1,5 +1,7 @@
 #include "render/render_pixel_rect.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/object_reader.h"
 
 namespace orvanel {

@@ -1,5 +1,7 @@
 #include "render/render_rgba_color.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/object_reader.h"
 
 namespace orvanel {

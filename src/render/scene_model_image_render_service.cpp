@@ -1,21 +1,17 @@
 #include "render/scene_model_image_render_service.h"
 
-#include <unistd.h>
-#include <csignal>
-
 #include <string>
 
 #include "import/model_scene_loading.h"
 #include "parts/part_listing.h"
 #include "platform/fs/atomic_file_writer.h"
-#include "platform/fs/file_error.h"
-#include "platform/fs/write_all.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "render/contact_sheet_render_service.h"
 #include "render/explicit_pose_renderer.h"
 #include "render/import_directory.h"
 #include "render/model_render_error.h"
+#include "render/render_size_limit.h"
 #include "render/single_view_snapshot.h"
 #include "scene/camera_orientation_solver.h"
 #include "scene/posable_model_instances.h"
@@ -28,8 +24,6 @@ namespace {
 
 constexpr double kSingleViewPadding = 1.22;
 constexpr float kOrientationEpsilon = 1e-6f;
-constexpr std::int64_t kMaximumSide = 8192;
-constexpr std::int64_t kMaximumPixels = 16'777'216;
 
 CodableVector3 codable(const glm::vec3& v) {
   return {v.x, v.y, v.z};
@@ -59,14 +53,11 @@ void writeOutputFile(const std::filesystem::path& output, const std::vector<std:
 
 }  // namespace
 
-void SceneModelImageRenderService::writeDiagnostics(
-    const std::vector<ModelLoadDiagnostic>& diagnostics) {
+void SceneModelImageRenderService::appendDiagnostics(
+    const std::vector<ModelLoadDiagnostic>& diagnostics, std::string& text) {
   for (const ModelLoadDiagnostic& diagnostic : diagnostics) {
-    try {
-      fs::writeAll(STDERR_FILENO, diagnostic.printedLine() + "\n", "standard error");
-    } catch (const fs::FileError&) {
-      // A closed standard error never ends the request.
-    }
+    text += diagnostic.printedLine();
+    text += '\n';
   }
 }
 
@@ -102,7 +93,8 @@ void SceneModelImageRenderService::applyCameraOverride(SceneController& controll
       codable(position), codable(glm::vec3(scratch->eulerAngles())), codable(target), fieldOfView});
 }
 
-void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
+void SceneModelImageRenderService::render(const ModelRenderRequest& request,
+                                          RenderConsoleText& console) {
   // Removed when this function returns or throws, after the output has been written.
   const ImportDirectory importDirectory = ImportDirectory::create();
   const ImportedModel imported = importService_.importModel(
@@ -110,34 +102,31 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());
-  writeDiagnostics(imported.diagnostics);
+  appendDiagnostics(imported.diagnostics, console.loadDiagnostics);
   // Staging and the readers stop at their own cancellation points; these cover the steps
   // between them, so a signal at any stage ends the run before anything is written.
   const RenderCancellation cancellation;
   cancellation.check();
 
+  // The request's display options and the capture mode (no selection frame) are given up front,
+  // so the scene's surface mode and overlays are built once.
   SceneController controller;
   controller.installScene(
       loadModelScene(imported.modelURL, imported.format, assetDirectories, imported.staging),
-      imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL);
-  writeDiagnostics(controller.diagnostics());
+      imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL,
+      SceneDisplaySettings{request.options, false});
+  appendDiagnostics(controller.diagnostics(), console.loadDiagnostics);
   const std::string modelSHA256 = ModelImportService::sha256(imported.modelURL, &cancellation);
 
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
-    const std::string bytes =
+    std::string bytes =
         listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
             .canonicalJSONData();
-    // A reader that goes away must give an error, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
     cancellation.check();
-    fs::writeAll(STDOUT_FILENO, bytes, "standard output");
+    console.standardOutput = std::move(bytes);
     return;
   }
 
-  controller.setCurrentOptions(request.options);
-  controller.setIncludesSelectionOverlayForCurrentOptions(false);
-  controller.applySurfaceMode(request.options.surfaceMode);
-  controller.rebuildViewportOverlays();
   applyBackground(request.background, *controller.scene());
 
   gpu::OffscreenRenderer renderer(rendererOptions_);
@@ -162,8 +151,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request) {
     configuration.fieldOfView = request.fieldOfView;
     png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false);
   } else {
-    if (request.width < 1 || request.height < 1 || request.width > kMaximumSide ||
-        request.height > kMaximumSide || request.width * request.height > kMaximumPixels) {
+    if (!fitsRenderSizeLimit(request.width, request.height)) {
       throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
     }
     chooseSingleViewCamera(controller, request);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "import/model_import_service.h"
@@ -17,20 +18,21 @@ namespace orvanel {
 class SceneController;
 
 /// Runs one render request: a private import folder, the model staged into it, loaded into a
-/// new scene controller, its load diagnostics on standard error, its SHA-256, then the part
-/// inventory on standard output, an explicit-pose render, a contact sheet or a single view. The
-/// import folder is removed on every exit, after the output has been written.
+/// new scene controller, its load diagnostics collected, its SHA-256, then the part inventory
+/// for standard output, an explicit-pose render, a contact sheet or a single view. The import
+/// folder is removed on every exit, after the output has been written.
 class SceneModelImageRenderService : public ModelImageRenderService {
  public:
   explicit SceneModelImageRenderService(ModelImportService importService,
                                         gpu::RendererOptions rendererOptions = {})
       : importService_(std::move(importService)), rendererOptions_(rendererOptions) {}
 
-  void render(const ModelRenderRequest& request) override;
+  void render(const ModelRenderRequest& request, RenderConsoleText& console) override;
 
-  /// Writes one line per diagnostic to standard error, "orvanel-render: <severity> [<code>]:
-  /// <message>", each with one write. Never fails.
-  static void writeDiagnostics(const std::vector<ModelLoadDiagnostic>& diagnostics);
+  /// Appends one line per diagnostic to `text`, "orvanel-render: <severity> [<code>]:
+  /// <message>" and a line feed.
+  static void appendDiagnostics(const std::vector<ModelLoadDiagnostic>& diagnostics,
+                                std::string& text);
 
   /// Sets the scene's background: nothing behind a transparent background, else the colour.
   static void applyBackground(const RenderBackground& background, sg::Scene& scene);

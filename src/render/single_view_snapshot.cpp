@@ -1,7 +1,5 @@
 #include "render/single_view_snapshot.h"
 
-#include "platform/gpu/gpu_error.h"
-#include "platform/gpu/offscreen_renderer.h"
 #include "platform/image/image_error.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
@@ -9,7 +7,7 @@
 #include "render/contact_sheet_canvas.h"
 #include "render/contact_sheet_render_error.h"
 #include "render/detail/capture_copy.h"
-#include "render/model_render_error.h"
+#include "render/detail/capture_rendering.h"
 
 namespace orvanel::SingleViewSnapshot {
 
@@ -27,14 +25,8 @@ image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const sg::Scene& sce
       cameraState, detail::captureFarPlane(*snapshotScene.rootNode(), position));
   snapshotScene.rootNode()->addChild(camera);
   sg::Scene::flushTransaction();
-  try {
-    return renderer.render(snapshotScene, *camera, width, height);
-  } catch (const gpu::GpuError& error) {
-    if (error.kind() == gpu::GpuError::Kind::deviceUnavailable) {
-      throw ModelRenderError(ModelRenderError::Kind::metalDeviceUnavailable);
-    }
-    throw;
-  }
+  return detail::renderCapture(renderer, snapshotScene, *camera, width, height,
+                               detail::CaptureRole::singleView);
 }
 
 std::vector<std::uint8_t> pngData(const image::RgbaImage& image,

@@ -1,5 +1,7 @@
 #include "scene/photo_mode_options.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/object_reader.h"
 
 namespace orvanel {

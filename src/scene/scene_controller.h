@@ -26,9 +26,10 @@
 #include "scene/photo_mode_options.h"
 #include "scene/published_property_observers.h"
 #include "scene/rendered_view.h"
+#include "scene/scene_display_settings.h"
 #include "scene/scene_group_transform.h"
 #include "scene/scene_model_entry.h"
-#include "scene/transform_drag_session.h"
+#include "scene/viewport_interaction.h"
 #include "scene/viewport_interaction_mode.h"
 #include "scene/viewport_model_instance.h"
 #include "scene/viewport_transform_gizmo.h"
@@ -76,8 +77,6 @@ class SceneController {
   const std::shared_ptr<sg::Node>& sceneTransformNode() const { return sceneTransformNode_; }
   const std::shared_ptr<sg::Node>& sceneContentNode() const { return sceneContentNode_; }
   const ViewportTransformGizmo& transformGizmo() const { return transformGizmo_; }
-  /// The gizmo for an embedding viewer's pointer handling (a drag marks its handle active).
-  ViewportTransformGizmo& transformGizmo() { return transformGizmo_; }
 
   /// Replaces the scene transform and content nodes by fresh ones under the scene's root node
   /// and applies the scene group transform.
@@ -128,17 +127,12 @@ class SceneController {
   void setIncludesSelectionOverlayForCurrentOptions(bool includes) {
     includesSelectionOverlayForCurrentOptions_ = includes;
   }
-  const PhotoModeOptions& currentPhotoOptions() const { return currentPhotoOptions_; }
   void setCurrentPhotoOptions(const PhotoModeOptions& options) { currentPhotoOptions_ = options; }
-  bool isPhotoModeActive() const { return isPhotoModeActive_; }
   void setPhotoModeActive(bool active) { isPhotoModeActive_ = active; }
-  ViewportInteractionMode currentInteractionMode() const { return currentInteractionMode_; }
-  /// Sets the pointer mode (an embedding viewer's; the command-line tool stays in `camera`).
-  /// Rebuilds nothing: callers rebuild the overlays.
-  void setInteractionMode(ViewportInteractionMode mode) { currentInteractionMode_ = mode; }
-  bool isTransformInteractionEnabled() const { return isTransformInteractionEnabled_; }
-  /// Whether the gizmo may be shown at all. Rebuilds nothing.
-  void setTransformInteractionEnabled(bool enabled) { isTransformInteractionEnabled_ = enabled; }
+  /// An embedding viewer's pointer interaction (mode, gizmo permission, focused axis, running
+  /// drag), built on first use. The command-line tool never asks for it and stays in the camera
+  /// mode.
+  ViewportInteraction& interaction();
   /// Attaches an embedding viewer's on-screen view (held weakly); the gizmo keeps its size on
   /// that view's screen. The command-line tool attaches none.
   void setRenderedView(std::weak_ptr<RenderedView> view) { renderedView_ = std::move(view); }
@@ -184,12 +178,14 @@ class SceneController {
                  const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
 
   /// Replaces the scene content by a scene already loaded from `modelURL` (by
-  /// `loadModelScene`), exactly as `loadScene` installs what it loads; after an FBX scene it
-  /// calls `onTransformChanged`. Cannot fail.
-  void installScene(
-      ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
-      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
+  /// `loadModelScene`), as `loadScene` installs what it loads, but shown as `display` says: its
+  /// options become the current options and its selection-overlay switch the current one, and
+  /// the surface mode and the overlays are applied once, at the end. After an FBX scene it calls
+  /// `onTransformChanged`. Cannot fail.
+  void installScene(ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
+                    const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
+                    const std::optional<std::filesystem::path>& articulationReportURL,
+                    const SceneDisplaySettings& display);
 
   /// Adds one model instance: loads its file by format, builds its root, statistics, part
   /// runtime and articulation, registers its entry and refreshes the aggregate state. Throws
@@ -220,10 +216,6 @@ class SceneController {
   /// The camera node's position and Euler angles, the camera target and the field of view, after
   /// taking the camera over from an attached view (`syncCameraFromRenderedView`).
   CameraState currentCameraState();
-  /// With a view attached: the camera target becomes the view's camera-controller target and,
-  /// when the view has a point-of-view node, the camera node takes that node's transform.
-  /// Without a view nothing happens.
-  void syncCameraFromRenderedView();
 
   // ---- Surface modes, overlays and captures ----------------------------------------------
 
@@ -259,19 +251,10 @@ class SceneController {
   void setTransformTarget(std::optional<ViewportTransformTarget> target) {
     assignPublished(PublishedProperty::transformTarget, transformTarget_, std::move(target));
   }
-  /// The running gizmo drag, or nothing. Only an embedding viewer starts drags.
-  const std::optional<ActiveTransformDragState>& activeTransformDrag() const {
-    return activeTransformDrag_;
-  }
-  /// Records the drag an embedding viewer has begun, so that cancelling can restore what it
-  /// started from. Changes nothing else.
-  void setActiveTransformDrag(ActiveTransformDragState drag) {
-    activeTransformDrag_ = std::move(drag);
-  }
-  /// Ends a running gizmo drag and restores what it changed: the articulation angle when the
-  /// drag turned one, else the model root's or the scene group's starting transform; then
-  /// refreshes the transform overlays and resets the gizmo's active and hovered handles. Does
-  /// nothing without a drag; calls no change callback.
+  /// Ends a running gizmo drag (`interaction().activeTransformDrag()`) and restores what it
+  /// changed: the articulation angle when the drag turned one, else the model root's or the scene
+  /// group's starting transform; then refreshes the transform overlays and resets the gizmo's
+  /// active and hovered handles. Does nothing without a drag; calls no change callback.
   void cancelTransformDrag();
   /// The world position of the current transform target's node: the model root (none without
   /// its entry), the scene transform node, or nothing for an articulation or no target.
@@ -279,17 +262,6 @@ class SceneController {
   /// The displayed world orientation of a target's node (the model root, the articulation's
   /// pivot node, the scene transform node); the identity when the node cannot be found.
   glm::quat targetWorldOrientation(const ViewportTransformTarget& target) const;
-  /// The gizmo axis under the pointer, as an embedding viewer tracks it.
-  const std::optional<ViewportAxis>& focusedGizmoAxis() const { return focusedGizmoAxis_; }
-  /// Records the axis under the pointer and hovers the matching handle of the current mode.
-  void setFocusedGizmoAxis(std::optional<ViewportAxis> axis);
-  /// The handle of the focused axis in the current transform mode; nothing without a focused
-  /// axis or in the camera and select modes.
-  std::optional<GizmoHandle> focusedGizmoHandle() const;
-  /// Tears the interaction overlay down and builds it anew: the world axes when the options show
-  /// them, and the gizmo of the move, rotate or scale mode at the transform target's pivot. The
-  /// overlay's root hangs under the scene's root node only while it holds something.
-  void rebuildInteractionOverlay();
   /// After a transform changed: moves and rescales the gizmo without rebuilding it, moves the
   /// rigging and vertex overlays onto their coordinate node and renews the selection frame and
   /// pivot axes inside an existing overlay container.
@@ -300,16 +272,6 @@ class SceneController {
   ScenePartRuntime makePartRuntime(const sg::Node& root,
                                    const PartPresentationState& restoredState) const;
   void publishPartPresentationChange(const std::string& modelID);
-  /// Settles the rigid articulation of a freshly loaded instance into `articulation` (see
-  /// setUpRigidArticulation): returns its diagnostics, never throws. `articulationReportURL` is
-  /// the report the import staged for the model, if any.
-  std::vector<ModelLoadDiagnostic> configureRigidArticulation(
-      const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
-      const ModelInfo& modelInfo,
-      const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
-      const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime,
-      RigidArticulationState& articulation,
-      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
 
   /// The articulation the transform interaction can turn right now: present only when the
   /// transform target is the articulation of the selected instance, its binding carries no
@@ -351,11 +313,25 @@ class SceneController {
   }
 
   // Camera
+  /// With a view attached: the camera target becomes the view's camera-controller target and,
+  /// when the view has a point-of-view node, the camera node takes that node's transform.
+  /// Without a view nothing happens.
+  void syncCameraFromRenderedView();
   /// Creates a camera node (45 degrees, near 0.001, far 10000) at `position` looking at
   /// `target`. Does not change `cameraTarget`.
   void addCamera(const glm::dvec3& position, const glm::dvec3& target);
 
   // Parts
+  /// Settles the rigid articulation of a freshly loaded instance into `articulation` (see
+  /// setUpRigidArticulation): returns its diagnostics, never throws. `articulationReportURL` is
+  /// the report the import staged for the model, if any.
+  std::vector<ModelLoadDiagnostic> configureRigidArticulation(
+      const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
+      const ModelInfo& modelInfo,
+      const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
+      const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime,
+      RigidArticulationState& articulation,
+      const std::optional<std::filesystem::path>& articulationReportURL);
   static std::int64_t discardedPartStateCount(const PartPresentationState& restored,
                                               const PartPresentationState& sanitized);
   void applyPartVisibility(const std::string& modelID);
@@ -368,13 +344,21 @@ class SceneController {
   ModelSceneLoadResult loadByFormat(const ViewportModelInstance& instance,
                                     const std::filesystem::path& modelFile,
                                     const std::vector<std::filesystem::path>& assetDirectories);
+  /// Puts a loaded instance into the scene and selects it when nothing is selected, but leaves
+  /// the surface mode and the overlays to the caller (`showInstalledScene`).
   LoadedModelSummary installModelInstance(
       const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
-      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
+      const std::optional<std::filesystem::path>& articulationReportURL);
   ViewportModelInstance startWholeSceneLoad(
       const std::filesystem::path& modelURL,
       const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
-  void finishWholeSceneLoad(const std::string& instanceID);
+  void finishWholeSceneLoad(const std::string& instanceID, const SceneDisplaySettings& display);
+  /// The last step of every load: the display settings become the current ones, then the
+  /// surface mode is applied and the overlays rebuilt, once.
+  void showInstalledScene(const SceneDisplaySettings& display);
+  /// Selects the instance (an id without an entry counts as none) and makes it the transform
+  /// target, cancelling a running drag first; true when anything changed. Applies nothing.
+  bool assignSelection(const std::optional<std::string>& id);
   void rebuildAggregateState();
   void applySceneGroupTransform();
   void recenterScenePivotIfIdentity();
@@ -392,6 +376,14 @@ class SceneController {
   void updateTransformFollowingOverlayRoots(sg::Node& container) const;
 
   // Interaction overlay
+  /// Tears the interaction overlay down and builds it anew: the world axes when the options show
+  /// them, and the gizmo of the move, rotate or scale mode at the transform target's pivot. The
+  /// overlay's root hangs under the scene's root node only while it holds something.
+  void rebuildInteractionOverlay();
+  /// The interaction mode, `camera` without an interaction.
+  ViewportInteractionMode interactionMode() const;
+  /// Whether the gizmo may be shown; true without an interaction.
+  bool isTransformInteractionEnabled() const;
   /// Rescales the gizmo for the attached view, if any.
   void updateGizmoScreenScale();
   /// Puts the gizmo content at the position and orientation, non-finite values sanitised.
@@ -409,8 +401,6 @@ class SceneController {
   std::int64_t partsRevision_ = 0;
   ViewerOptions currentOptions_;
   PhotoModeOptions currentPhotoOptions_;
-  ViewportInteractionMode currentInteractionMode_ = ViewportInteractionMode::camera;
-  bool isTransformInteractionEnabled_ = true;
   bool isPhotoModeActive_ = false;
   std::shared_ptr<sg::Node> cameraNode_;
   std::shared_ptr<sg::Node> ambientLightNode_;
@@ -420,8 +410,8 @@ class SceneController {
   SceneGroupTransform sceneGroupTransform_;
   std::weak_ptr<RenderedView> renderedView_;
   ViewportTransformGizmo transformGizmo_;
-  std::optional<ActiveTransformDragState> activeTransformDrag_;
-  std::optional<ViewportAxis> focusedGizmoAxis_;
+  // Built by `interaction()` for an embedding viewer; holds a reference to `transformGizmo_`.
+  std::unique_ptr<ViewportInteraction> interaction_;
   glm::dvec3 cameraTarget_{0.0};
   bool hasRigging_ = false;
   ModelInfo modelInfo_;

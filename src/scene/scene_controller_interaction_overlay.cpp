@@ -23,6 +23,21 @@ const glm::quat kIdentityOrientation(1.0f, 0.0f, 0.0f, 0.0f);
 
 }  // namespace
 
+ViewportInteraction& SceneController::interaction() {
+  if (!interaction_) {
+    interaction_ = std::make_unique<ViewportInteraction>(transformGizmo_);
+  }
+  return *interaction_;
+}
+
+ViewportInteractionMode SceneController::interactionMode() const {
+  return interaction_ ? interaction_->mode() : ViewportInteractionMode::camera;
+}
+
+bool SceneController::isTransformInteractionEnabled() const {
+  return !interaction_ || interaction_->isTransformInteractionEnabled();
+}
+
 void SceneController::updateGizmoScreenScale() {
   const std::shared_ptr<RenderedView> view = renderedView_.lock();
   if (!view) {
@@ -45,7 +60,7 @@ void SceneController::placeGizmoAtArticulationPivot(const sg::Node& pivotNode) {
 }
 
 glm::quat SceneController::gizmoOrientationForCurrentMode() const {
-  if (currentInteractionMode_ == ViewportInteractionMode::scale && transformTarget_) {
+  if (interactionMode() == ViewportInteractionMode::scale && transformTarget_) {
     return targetWorldOrientation(*transformTarget_);
   }
   return kIdentityOrientation;
@@ -74,8 +89,7 @@ void SceneController::rebuildInteractionOverlay() {
   }
 
   bool builtHandles = false;
-  if (isTransformInteractionEnabled_ &&
-      currentInteractionMode_ == ViewportInteractionMode::rotate) {
+  if (isTransformInteractionEnabled() && interactionMode() == ViewportInteractionMode::rotate) {
     if (const std::optional<ArticulationContext> context = activeArticulationContext()) {
       transformGizmo_.clear();
       placeGizmoAtArticulationPivot(*context->pivotNode);
@@ -86,12 +100,12 @@ void SceneController::rebuildInteractionOverlay() {
       builtHandles = true;
     }
   }
-  if (!builtHandles && isTransformInteractionEnabled_ && isTransformMode(currentInteractionMode_)) {
+  if (!builtHandles && isTransformInteractionEnabled() && isTransformMode(interactionMode())) {
     if (const std::optional<glm::vec3> pivot = targetWorldPivot()) {
       const glm::quat orientation = gizmoOrientationForCurrentMode();
       transformGizmo_.clear();
       placeGizmoContent(*pivot, orientation);
-      switch (currentInteractionMode_) {
+      switch (interactionMode()) {
         case ViewportInteractionMode::move:
           transformGizmo_.buildMoveHandles();
           break;
@@ -117,15 +131,15 @@ void SceneController::rebuildInteractionOverlay() {
 
 void SceneController::refreshDynamicTransformOverlays() {
   if (!isPhotoModeActive_ && !isInteractionOverlaySuppressedForCapture_ &&
-      isTransformInteractionEnabled_) {
+      isTransformInteractionEnabled()) {
     std::optional<ArticulationContext> context;
-    if (currentInteractionMode_ == ViewportInteractionMode::rotate) {
+    if (interactionMode() == ViewportInteractionMode::rotate) {
       context = activeArticulationContext();
     }
     if (context) {
       placeGizmoAtArticulationPivot(*context->pivotNode);
       updateGizmoScreenScale();
-    } else if (isTransformMode(currentInteractionMode_)) {
+    } else if (isTransformMode(interactionMode())) {
       if (const std::optional<glm::vec3> pivot = targetWorldPivot()) {
         placeGizmoContent(*pivot, gizmoOrientationForCurrentMode());
         updateGizmoScreenScale();

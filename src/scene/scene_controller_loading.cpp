@@ -103,8 +103,10 @@ LoadedModelSummary SceneController::addModelInstance(
   ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
-  return installModelInstance(instance, std::move(loaded), resetCameraAfterLoad,
-                              articulationReportURL);
+  LoadedModelSummary summary = installModelInstance(instance, std::move(loaded),
+                                                    resetCameraAfterLoad, articulationReportURL);
+  showInstalledScene(SceneDisplaySettings{currentOptions_, true});
+  return summary;
 }
 
 LoadedModelSummary SceneController::installModelInstance(
@@ -160,14 +162,11 @@ LoadedModelSummary SceneController::installModelInstance(
   rebuildAggregateState();
   recenterScenePivotIfIdentity();
   if (!selectedModelInstanceID_) {
-    selectModelInstance(instance.id);
+    assignSelection(instance.id);
   }
   if (resetCameraAfterLoad) {
     positionCamera(modelRootNodes_);
   }
-  includesSelectionOverlayForCurrentOptions_ = true;
-  applySurfaceMode(currentOptions_.surfaceMode);
-  rebuildViewportOverlays();
 
   LoadedModelSummary summary;
   summary.modelInfo = std::move(info);
@@ -191,27 +190,40 @@ void SceneController::loadScene(const std::filesystem::path& modelURL,
                                 ModelFormat format,
                                 const std::optional<std::filesystem::path>& articulationReportURL) {
   const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
-  addModelInstance(instance, false, articulationReportURL);
-  finishWholeSceneLoad(instance.id);
+  stopAnimation();
+  ModelSceneLoadResult loaded =
+      loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
+                   instance.resolvedAssetDirectories(kInstanceBaseDirectory));
+  installModelInstance(instance, std::move(loaded), false, articulationReportURL);
+  finishWholeSceneLoad(instance.id, SceneDisplaySettings{currentOptions_, true});
 }
 
 void SceneController::installScene(
     ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-    const std::optional<std::filesystem::path>& articulationReportURL) {
+    const std::optional<std::filesystem::path>& articulationReportURL,
+    const SceneDisplaySettings& display) {
   const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
   installModelInstance(instance, std::move(loaded), false, articulationReportURL);
-  finishWholeSceneLoad(instance.id);
+  finishWholeSceneLoad(instance.id, display);
   if (format == ModelFormat::fbx && onTransformChanged) {
     onTransformChanged();
   }
 }
 
-void SceneController::finishWholeSceneLoad(const std::string& instanceID) {
+void SceneController::finishWholeSceneLoad(const std::string& instanceID,
+                                           const SceneDisplaySettings& display) {
   recenterScenePivotIfIdentity();
-  selectModelInstance(instanceID);
+  assignSelection(instanceID);
   positionCamera(modelRootNodes_);
-  includesSelectionOverlayForCurrentOptions_ = true;
+  showInstalledScene(display);
+}
+
+void SceneController::showInstalledScene(const SceneDisplaySettings& display) {
+  // A load changes the selection and the models several times over; the surface mode and the
+  // overlays are built once, from the final state.
+  currentOptions_ = display.options;
+  includesSelectionOverlayForCurrentOptions_ = display.includesSelectionOverlay;
   applySurfaceMode(currentOptions_.surfaceMode);
   rebuildViewportOverlays();
 }

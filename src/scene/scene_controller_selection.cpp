@@ -15,6 +15,15 @@ glm::dvec3 sceneVector(const CodableVector3& v) {
 }  // namespace
 
 void SceneController::selectModelInstance(const std::optional<std::string>& id) {
+  if (!assignSelection(id)) {
+    return;
+  }
+  includesSelectionOverlayForCurrentOptions_ = true;
+  applySurfaceMode(currentOptions_.surfaceMode);
+  rebuildViewportOverlays();
+}
+
+bool SceneController::assignSelection(const std::optional<std::string>& id) {
   std::optional<std::string> resolved;
   if (id && modelEntry(*id) != nullptr) {
     resolved = id;
@@ -24,46 +33,20 @@ void SceneController::selectModelInstance(const std::optional<std::string>& id) 
     target = ViewportTransformTarget::model(*resolved);
   }
   if (selectedModelInstanceID_ == resolved && transformTarget_ == target) {
-    return;
+    return false;
   }
   cancelTransformDrag();
   assignPublished(PublishedProperty::selectedModelInstanceID, selectedModelInstanceID_, resolved);
   assignPublished(PublishedProperty::transformTarget, transformTarget_, target);
-  includesSelectionOverlayForCurrentOptions_ = true;
-  applySurfaceMode(currentOptions_.surfaceMode);
-  rebuildViewportOverlays();
-}
-
-void SceneController::setFocusedGizmoAxis(std::optional<ViewportAxis> axis) {
-  focusedGizmoAxis_ = axis;
-  transformGizmo_.setHovered(focusedGizmoHandle());
-}
-
-std::optional<GizmoHandle> SceneController::focusedGizmoHandle() const {
-  if (!focusedGizmoAxis_) {
-    return std::nullopt;
-  }
-  switch (currentInteractionMode_) {
-    case ViewportInteractionMode::move:
-      return GizmoHandle::move(*focusedGizmoAxis_);
-    case ViewportInteractionMode::rotate:
-      return GizmoHandle::rotate(*focusedGizmoAxis_);
-    case ViewportInteractionMode::scale:
-      return GizmoHandle::scale(*focusedGizmoAxis_);
-    case ViewportInteractionMode::camera:
-    case ViewportInteractionMode::select:
-      return std::nullopt;
-  }
-  return std::nullopt;
+  return true;
 }
 
 void SceneController::cancelTransformDrag() {
-  if (!activeTransformDrag_) {
+  if (!interaction_ || !interaction_->activeTransformDrag()) {
     return;
   }
   // The drag is over before anything is restored, so nothing below sees it still running.
-  const ActiveTransformDragState drag = std::move(*activeTransformDrag_);
-  activeTransformDrag_.reset();
+  const ActiveTransformDragState drag = *interaction_->takeActiveTransformDrag();
 
   if (drag.articulationSession) {
     // Only the articulation turned; its angle setter refreshes what follows the pivot.
@@ -94,7 +77,7 @@ void SceneController::cancelTransformDrag() {
     refreshDynamicTransformOverlays();
   }
   transformGizmo_.setActive(std::nullopt);
-  transformGizmo_.setHovered(focusedGizmoHandle());
+  transformGizmo_.setHovered(interaction_->focusedGizmoHandle());
 }
 
 std::optional<glm::vec3> SceneController::targetWorldPivot() const {

@@ -1,5 +1,7 @@
 #include "scene/scene_group_transform.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/object_reader.h"
 
 namespace orvanel {

@@ -1,6 +1,7 @@
 #include "scene/viewport_model_instance.h"
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 
 #include "articulation/rigid_articulation_json.h"
 #include "platform/fs/uuid_text.h"

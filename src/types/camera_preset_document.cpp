@@ -1,6 +1,7 @@
 #include "types/camera_preset_document.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/json/json_parser.h"
 #include "platform/json/object_reader.h"

@@ -1,5 +1,7 @@
 #include "types/codable_vector3.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/canonical_json_writer.h"
 #include "platform/json/object_reader.h"
 

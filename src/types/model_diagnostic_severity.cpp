@@ -1,5 +1,6 @@
 #include "types/model_diagnostic_severity.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/json/json_values.h"

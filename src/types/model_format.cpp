@@ -1,5 +1,7 @@
 #include "types/model_format.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/fs/path_components.h"
 #include "platform/json/json_values.h"
 

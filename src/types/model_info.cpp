@@ -1,5 +1,7 @@
 #include "types/model_info.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/object_reader.h"
 
 namespace orvanel {

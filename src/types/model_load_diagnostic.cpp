@@ -1,5 +1,7 @@
 #include "types/model_load_diagnostic.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/object_reader.h"
 #include "platform/text/canonical_text.h"
 

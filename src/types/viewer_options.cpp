@@ -1,5 +1,6 @@
 #include "types/viewer_options.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/json/object_reader.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "articulation/articulation_report_file.h"
 #include "articulation/rigid_articulation_report_adapter.h"

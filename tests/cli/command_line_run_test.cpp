@@ -20,7 +20,7 @@ class RecordingRenderService : public ModelImageRenderService {
                          std::optional<std::string> failure)
       : received_(received), failure_(std::move(failure)) {}
 
-  void render(const ModelRenderRequest& request) override {
+  void render(const ModelRenderRequest& request, RenderConsoleText&) override {
     received_ = request;
     if (failure_) {
       throw Error(*failure_);
@@ -112,7 +112,7 @@ TEST_F(CommandLineRunTest, RenderErrorsAndParseErrorsEndWithTheErrorPrint) {
 
 class ExhaustedRenderService : public ModelImageRenderService {
  public:
-  void render(const ModelRenderRequest&) override { throw std::bad_alloc(); }
+  void render(const ModelRenderRequest&, RenderConsoleText&) override { throw std::bad_alloc(); }
 };
 
 TEST_F(CommandLineRunTest, RunningOutOfMemoryIsASentenceNotTheLibrarysName) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 
 #include "import/gltf_scene_loader.h"
 #include "import/gltf_scene_loader_error.h"

@@ -1,6 +1,7 @@
 #include "import/usd_up_axis_normalization.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"

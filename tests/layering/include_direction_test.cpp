@@ -3,10 +3,17 @@
 //
 //   cli → render → scene → articulation → (import, parts) → types → platform
 //
-// import and parts share a floor and never include each other. OpenGL and EGL headers are seen
-// only inside platform/gpu: a header of that folder which brings them in (directly or through
-// another header) may not be included from outside it. This test reads every #include line
-// under src/ and fails on any include that breaks these rules.
+// and inside platform:
+//
+//   (loaders, gpu) → scene → (fs, image, json) → (process, text) → (error, memory)
+//
+// Folders that share a floor never include each other. platform/gpu is the GPU renderer: only
+// render (and gpu itself) may include it. OpenGL and EGL headers are seen only inside
+// platform/gpu: a header of that folder which brings them in (directly or through another
+// header) may not be included from outside it, and the tests, benchmarks and fuzz targets
+// outside tests/platform/gpu include neither. An include must name its file in quotes or angle
+// brackets: one through a macro cannot be checked and is refused. This test reads every #include
+// line under src/, tests/, bench/ and fuzz/ and fails on any include that breaks these rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,25 +32,58 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-// The one list of floors: a folder of src/ and its height. A folder may include folders of a
-// lower height and itself.
-const std::map<std::string, int> kFloors = {
-    {"cli", 7},    {"render", 6}, {"scene", 5}, {"articulation", 4},
-    {"import", 3}, {"parts", 3},  {"types", 2}, {"platform", 1},
+// The one list of floors, highest first: the folders of src/ (platform's by their own folders)
+// on each. A folder may include itself and the folders of the floors below its own.
+const std::vector<std::vector<std::string>> kFloorsFromTheTop = {
+    {"cli"},
+    {"render"},
+    {"scene"},
+    {"articulation"},
+    {"import", "parts"},
+    {"types"},
+    {"platform/loaders", "platform/gpu"},
+    {"platform/scene"},
+    {"platform/fs", "platform/image", "platform/json"},
+    {"platform/process", "platform/text"},
+    {"platform/error", "platform/memory"},
 };
+
+// Each folder's height: the lowest floor is 1.
+const std::map<std::string, int> kFloors = [] {
+  std::map<std::string, int> heights;
+  int height = static_cast<int>(kFloorsFromTheTop.size());
+  for (const std::vector<std::string>& floor : kFloorsFromTheTop) {
+    for (const std::string& folder : floor) {
+      heights[folder] = height;
+    }
+    --height;
+  }
+  return heights;
+}();
+
+// The GPU renderer's folder, and the one floor besides it that may include it.
+const std::string kGpuFolder = "platform/gpu";
+const std::string kGpuUser = "render";
 
 // Includes that break the rules today and are being moved away; each names its reason.
 const std::set<std::pair<std::string, std::string>> kPendingExceptions = {};
 
 struct IncludeLine {
-  std::string file;  // relative to src/
+  std::string file;  // relative to the folder read (src/, tests/, ...)
   int line = 0;
-  std::string target;
+  std::string target;  // empty for an include through a macro
   bool isSystem = false;
+  bool isThroughMacro = false;
 };
 
-std::string topFolder(const std::string& path) {
-  return path.substr(0, path.find('/'));
+// The floor folder of a path under src/: its top folder, or platform's folder below that.
+std::string floorFolder(const std::string& path) {
+  const std::string top = path.substr(0, path.find('/'));
+  if (top != "platform" || path.size() <= top.size() + 1) {
+    return top;
+  }
+  const std::size_t end = path.find('/', top.size() + 1);
+  return path.substr(0, end);
 }
 
 bool isGraphicsSystemHeader(const std::string& target) {
@@ -56,6 +96,7 @@ bool isGraphicsSystemHeader(const std::string& target) {
 }
 
 std::vector<IncludeLine> readIncludes(const stdfs::path& sourceRoot) {
+  static const std::regex directivePattern(R"(^\s*#\s*include\b)");
   static const std::regex includePattern(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<IncludeLine> includes;
   for (const auto& entry : stdfs::recursive_directory_iterator(sourceRoot)) {
@@ -72,7 +113,9 @@ std::vector<IncludeLine> readIncludes(const stdfs::path& sourceRoot) {
       ++number;
       std::smatch match;
       if (std::regex_search(text, match, includePattern)) {
-        includes.push_back({file, number, match[2].str(), match[1].str() == "<"});
+        includes.push_back({file, number, match[2].str(), match[1].str() == "<", false});
+      } else if (std::regex_search(text, directivePattern)) {
+        includes.push_back({file, number, {}, false, true});
       }
     }
   }
@@ -104,7 +147,8 @@ std::set<std::string> graphicsHeaders(const std::vector<IncludeLine>& includes) 
   return found;
 }
 
-// Every broken rule, one line each: "file:line: includes target (reason)".
+// Every broken rule of the sources under src/, one line each: "file:line: includes target
+// (reason)".
 std::vector<std::string> violations(const stdfs::path& sourceRoot) {
   const std::vector<IncludeLine> includes = readIncludes(sourceRoot);
   const std::set<std::string> graphics = graphicsHeaders(includes);
@@ -112,7 +156,12 @@ std::vector<std::string> violations(const stdfs::path& sourceRoot) {
   for (const IncludeLine& include : includes) {
     const std::string where =
         include.file + ":" + std::to_string(include.line) + ": includes " + include.target + " ";
-    const bool insideGpu = include.file.starts_with("platform/gpu/");
+    if (include.isThroughMacro) {
+      found.push_back(include.file + ":" + std::to_string(include.line) +
+                      ": includes through a macro (name the file, so its floor can be checked)");
+      continue;
+    }
+    const bool insideGpu = include.file.starts_with(kGpuFolder + "/");
     if (include.isSystem) {
       if (!insideGpu && isGraphicsSystemHeader(include.target)) {
         found.push_back(where + "(OpenGL and EGL headers belong to platform/gpu)");
@@ -122,8 +171,13 @@ std::vector<std::string> violations(const stdfs::path& sourceRoot) {
     if (!insideGpu && graphics.contains(include.target)) {
       found.push_back(where + "(it brings in OpenGL or EGL headers, which belong to platform/gpu)");
     }
-    const std::string from = topFolder(include.file);
-    const std::string to = topFolder(include.target);
+    const std::string from = floorFolder(include.file);
+    const std::string to = floorFolder(include.target);
+    if (to == kGpuFolder && from != kGpuFolder && from != kGpuUser) {
+      found.push_back(where + "(only " + kGpuUser + " may use the GPU renderer in " + kGpuFolder +
+                      ")");
+      continue;
+    }
     const auto fromFloor = kFloors.find(from);
     const auto toFloor = kFloors.find(to);
     if (fromFloor == kFloors.end()) {
@@ -141,6 +195,31 @@ std::vector<std::string> violations(const stdfs::path& sourceRoot) {
     found.push_back(where + (toFloor->second == fromFloor->second
                                  ? "(sideways: " + from + " and " + to + " share a floor)"
                                  : "(upward: " + to + " lies above " + from + ")"));
+  }
+  return found;
+}
+
+// Every include of OpenGL or EGL in the tests, benchmarks and fuzz targets outside the GPU tests
+// (tests/platform/gpu), directly or through a header of platform/gpu that brings them in.
+std::vector<std::string> graphicsIncludesOutsideGpuTests(const stdfs::path& projectRoot) {
+  const std::set<std::string> graphics = graphicsHeaders(readIncludes(projectRoot / "src"));
+  std::vector<std::string> found;
+  for (const char* folder : {"tests", "bench", "fuzz"}) {
+    for (const IncludeLine& include : readIncludes(projectRoot / folder)) {
+      const std::string file = std::string(folder) + "/" + include.file;
+      const std::string where =
+          file + ":" + std::to_string(include.line) + ": includes " + include.target + " ";
+      if (file.starts_with("tests/platform/gpu/")) {
+        continue;
+      }
+      if (include.isThroughMacro) {
+        found.push_back(file + ":" + std::to_string(include.line) +
+                        ": includes through a macro (name the file, so it can be checked)");
+      } else if (include.isSystem ? isGraphicsSystemHeader(include.target)
+                                  : graphics.contains(include.target)) {
+        found.push_back(where + "(OpenGL and EGL belong to platform/gpu and its tests)");
+      }
+    }
   }
   return found;
 }
@@ -164,9 +243,23 @@ TEST(IncludeDirectionTest, EveryFolderOfTheSourceTreeHasAFloor) {
   const stdfs::path sourceRoot = stdfs::path(ORVANEL_SOURCE_DIR) / "src";
   for (const auto& entry : stdfs::directory_iterator(sourceRoot)) {
     if (entry.is_directory()) {
-      EXPECT_TRUE(kFloors.contains(entry.path().filename().string())) << entry.path();
+      const std::string folder = entry.path().filename().string();
+      if (folder != "platform") {
+        EXPECT_TRUE(kFloors.contains(folder)) << entry.path();
+      }
     }
   }
+  for (const auto& entry : stdfs::directory_iterator(sourceRoot / "platform")) {
+    if (entry.is_directory()) {
+      EXPECT_TRUE(kFloors.contains("platform/" + entry.path().filename().string())) << entry.path();
+    }
+  }
+}
+
+TEST(IncludeDirectionTest, OnlyTheGpuTestsSeeOpenGLOrEGL) {
+  const std::vector<std::string> found =
+      graphicsIncludesOutsideGpuTests(stdfs::path(ORVANEL_SOURCE_DIR));
+  EXPECT_TRUE(found.empty()) << joined(found);
 }
 
 TEST(IncludeDirectionTest, PendingExceptionsStillExist) {

@@ -49,7 +49,7 @@ void loadChain(SceneController& controller, std::size_t depth) {
   }
   controller.installScene(
       fbxSceneLoadResult(FbxFallbackLoadResult(scene, 0, 0, {}, {}, false, nullptr)), "chain.fbx",
-      {}, ModelFormat::fbx);
+      {}, ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
 }
 
 TEST(DeepPartChainTest, DescriptorChainsCopyCompareAndFreeWithoutRecursion) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 
 #include "parts/listed_local_transform.h"
 #include "parts/rigid_local_transform_analyzer.h"

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "parts/model_pose_contract_error.h"
 #include "platform/json/json_error.h"

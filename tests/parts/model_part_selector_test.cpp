@@ -1,6 +1,7 @@
 #include "parts/model_part_selector.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "parts/model_pose_contract_error.h"
 #include "platform/json/json_error.h"

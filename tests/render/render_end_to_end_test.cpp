@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/fs/owned_directory.h"
 #include "render/contact_sheet_geometry.h"

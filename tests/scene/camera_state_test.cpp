@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/json/canonical_json_writer.h"
 #include "platform/json/json_error.h"

@@ -18,7 +18,7 @@ class InteractionOverlayTest : public InteractionTest {
     ViewerOptions options = controller_.currentOptions();
     options.showsWorldAxes = worldAxes;
     controller_.setCurrentOptions(options);
-    controller_.setInteractionMode(mode);
+    controller_.interaction().setMode(mode);
     controller_.rebuildViewportOverlays();
   }
   int worldAxesCount() const {
@@ -73,7 +73,7 @@ TEST_F(InteractionOverlayTest, HandlesPerModeOnTheModelTarget) {
     EXPECT_NEAR(glm::dot(gizmoContent()->floatOrientation(), expected), 1.0f, 1e-6f);
   }
   // Interaction switched off: no handles at all.
-  controller_.setTransformInteractionEnabled(false);
+  controller_.interaction().setTransformInteractionEnabled(false);
   rebuild(M::move);
   EXPECT_TRUE(builtHandles().empty());
   EXPECT_FALSE(gizmoAttached());
@@ -174,7 +174,7 @@ TEST_F(InteractionOverlayTest, RefreshMovesTheGizmoAndRenewsFrameAndPivotOnly) {
   EXPECT_EQ(overlayChild("__OrvanelPivotOverlay")->position(), glm::dvec3(3, 0, 0));
 
   // In camera mode the gizmo stays put, but frame and pivot are still renewed.
-  controller_.setInteractionMode(ViewportInteractionMode::camera);
+  controller_.interaction().setMode(ViewportInteractionMode::camera);
   modelRoot()->setPosition({4, 0, 0});
   const auto renewed = overlayChild("__OrvanelSelectionOverlay");
   controller_.refreshDynamicTransformOverlays();

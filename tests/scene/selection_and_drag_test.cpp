@@ -83,18 +83,18 @@ TEST_F(SelectionTest, CancellingAModelDragRestoresTheRootBitForBit) {
 
   int notified = 0;
   controller_.onTransformChanged = [&notified] { ++notified; };
-  controller_.setInteractionMode(ViewportInteractionMode::move);
+  controller_.interaction().setMode(ViewportInteractionMode::move);
   controller_.rebuildViewportOverlays();
-  controller_.setFocusedGizmoAxis(ViewportAxis::y);
+  controller_.interaction().setFocusedGizmoAxis(ViewportAxis::y);
   ActiveTransformDragState state = drag(ViewportTransformTarget::model(id_));
   state.startingModelTransform = start;
-  controller_.setActiveTransformDrag(state);
+  controller_.interaction().setActiveTransformDrag(state);
   // What the drag did meanwhile.
   modelRoot()->setTransform(glm::dmat4(2.0));
   const auto shown = frame();
 
   controller_.cancelTransformDrag();
-  EXPECT_FALSE(controller_.activeTransformDrag());
+  EXPECT_FALSE(controller_.interaction().activeTransformDrag());
   EXPECT_TRUE(sameBits(modelRoot()->transform(), before));
   EXPECT_TRUE(sameBits(controller_.sceneTransformNode()->transform(), sceneBefore));
   EXPECT_NE(frame(), shown);                                             // overlays refreshed
@@ -104,14 +104,14 @@ TEST_F(SelectionTest, CancellingAModelDragRestoresTheRootBitForBit) {
 }
 
 TEST_F(SelectionTest, CancellingADragOfAVanishedModelStillRefreshesAndResetsTheGizmo) {
-  controller_.setInteractionMode(ViewportInteractionMode::move);
+  controller_.interaction().setMode(ViewportInteractionMode::move);
   controller_.rebuildViewportOverlays();
   ActiveTransformDragState state = drag(ViewportTransformTarget::model("GONE"));
   state.startingModelTransform = ModelTransform::identity();
-  controller_.setActiveTransformDrag(state);
+  controller_.interaction().setActiveTransformDrag(state);
   modelRoot()->setPosition({7, 0, 0});
   // The embedding viewer's drag made its handle active.
-  controller_.transformGizmo().setActive(GizmoHandle::move(ViewportAxis::x));
+  controller_.interaction().transformGizmo().setActive(GizmoHandle::move(ViewportAxis::x));
   const auto shown = frame();
 
   controller_.cancelTransformDrag();
@@ -130,7 +130,7 @@ TEST_F(SelectionTest, CancellingASceneDragRestoresTheGroupTransformBitForBit) {
   ActiveTransformDragState state = drag(ViewportTransformTarget::scene());
   state.startingSceneTransform = group;
   state.startingModelTransform = ModelTransform{{9, 9, 9}, {0, 0, 0}, {1, 1, 1}};  // not read
-  controller_.setActiveTransformDrag(state);
+  controller_.interaction().setActiveTransformDrag(state);
   controller_.sceneTransformNode()->setEulerAngles({0.4, 0.2, -0.3});
   controller_.sceneContentNode()->setPosition({1, 2, 3});
 
@@ -144,7 +144,7 @@ TEST_F(SelectionTest, CancellingASceneDragRestoresTheGroupTransformBitForBit) {
   SceneGroupTransform moved = group;
   moved.translation = {1, 0, 0};
   state.startingSceneTransform = moved;
-  controller_.setActiveTransformDrag(state);
+  controller_.interaction().setActiveTransformDrag(state);
   controller_.cancelTransformDrag();
   EXPECT_EQ(controller_.sceneGroupTransform(), moved);
   EXPECT_EQ(glm::vec3(controller_.sceneTransformNode()->position()),
@@ -165,7 +165,7 @@ TEST_F(SelectionTest, CancellingAnArticulationDragRestoresOnlyTheAngle) {
   state.articulationSession = RigidArticulationSession{
       "TURN", id_, binding().pivotPath, 25.0f, RigidArticulationSession::Source::viewportRing};
   state.startingModelTransform = ModelTransform{{9, 9, 9}, {0, 0, 0}, {1, 1, 1}};  // not read
-  controller_.setActiveTransformDrag(state);
+  controller_.interaction().setActiveTransformDrag(state);
 
   controller_.cancelTransformDrag();
   EXPECT_EQ(entry().parts.presentation.articulationAngleDegrees, 25.0f);
@@ -175,7 +175,7 @@ TEST_F(SelectionTest, CancellingAnArticulationDragRestoresOnlyTheAngle) {
 
   // Back to a drag that started at 0: the pivot's base matrix returns exactly.
   state.articulationSession->startingAngleDegrees = 0.0f;
-  controller_.setActiveTransformDrag(state);
+  controller_.interaction().setActiveTransformDrag(state);
   controller_.cancelTransformDrag();
   EXPECT_TRUE(sameBits(pivot()->transform(), pivotBefore));
 }
@@ -215,7 +215,7 @@ TEST_F(SelectionTest, PivotAndOrientationPerTarget) {
 }
 
 TEST_F(SelectionTest, FocusedHandleFollowsTheMode) {
-  controller_.setFocusedGizmoAxis(ViewportAxis::z);
+  controller_.interaction().setFocusedGizmoAxis(ViewportAxis::z);
   struct Case {
     ViewportInteractionMode mode;
     std::optional<GizmoHandle> handle;
@@ -228,11 +228,11 @@ TEST_F(SelectionTest, FocusedHandleFollowsTheMode) {
       {ViewportInteractionMode::scale, GizmoHandle::scale(ViewportAxis::z)},
   };
   for (const Case& c : cases) {
-    controller_.setInteractionMode(c.mode);
-    EXPECT_EQ(controller_.focusedGizmoHandle(), c.handle) << static_cast<int>(c.mode);
+    controller_.interaction().setMode(c.mode);
+    EXPECT_EQ(controller_.interaction().focusedGizmoHandle(), c.handle) << static_cast<int>(c.mode);
   }
-  controller_.setFocusedGizmoAxis(std::nullopt);
-  EXPECT_FALSE(controller_.focusedGizmoHandle());
+  controller_.interaction().setFocusedGizmoAxis(std::nullopt);
+  EXPECT_FALSE(controller_.interaction().focusedGizmoHandle());
 }
 
 }  // namespace

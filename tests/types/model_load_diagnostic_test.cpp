@@ -1,6 +1,7 @@
 #include "types/model_load_diagnostic.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/json/json_error.h"
 #include "platform/json/json_parser.h"

@@ -1,6 +1,7 @@
 #include "types/viewer_options.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/json/json_error.h"
 

@@ -1,6 +1,7 @@
 #include "platform/json/json_parser.h"
 
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/json/json_error.h"

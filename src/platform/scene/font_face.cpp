@@ -1,8 +1,10 @@
 #include "platform/scene/font_face.h"
 
+// FreeType's headers named directly (what its FT_FREETYPE_H and FT_OUTLINE_H macros stand
+// for), so that every include names its file.
+#include <freetype/freetype.h>
+#include <freetype/ftoutln.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
 
 #include <algorithm>
 
@@ -35,10 +37,10 @@ glm::dvec2 point(const FT_Vector* v) {
 
 // Collects the flattened contours while FreeType walks an outline.
 struct OutlineWalk {
-  std::vector<gpu::Contour> contours;
+  std::vector<sg::Contour> contours;
   double tolerance = 0.0;
 
-  gpu::Contour& current() { return contours.back(); }
+  sg::Contour& current() { return contours.back(); }
 
   static int moveTo(const FT_Vector* to, void* user) {
     auto& walk = *static_cast<OutlineWalk*>(user);
@@ -67,14 +69,14 @@ struct OutlineWalk {
 
 // Drops repeated points (a contour's walk ends where it started) and contours that enclose
 // nothing.
-void tidy(std::vector<gpu::Contour>& contours) {
-  for (gpu::Contour& contour : contours) {
+void tidy(std::vector<sg::Contour>& contours) {
+  for (sg::Contour& contour : contours) {
     contour.erase(std::unique(contour.begin(), contour.end()), contour.end());
     while (contour.size() > 1 && contour.back() == contour.front()) {
       contour.pop_back();
     }
   }
-  std::erase_if(contours, [](const gpu::Contour& contour) { return contour.size() < 3; });
+  std::erase_if(contours, [](const sg::Contour& contour) { return contour.size() < 3; });
 }
 
 }  // namespace
@@ -141,14 +143,14 @@ std::optional<GlyphOutline> FontFace::outline(unsigned glyph, double tolerance) 
   tidy(walk.contours);
   // TrueType fills to the right of a contour's direction, PostScript outlines to the left.
   if (FT_Outline_Get_Orientation(&outline) == FT_ORIENTATION_TRUETYPE) {
-    for (gpu::Contour& contour : walk.contours) {
+    for (sg::Contour& contour : walk.contours) {
       std::reverse(contour.begin(), contour.end());
     }
   }
   GlyphOutline result;
   result.contours = std::move(walk.contours);
-  result.windingRule = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0 ? gpu::WindingRule::odd
-                                                                       : gpu::WindingRule::nonzero;
+  result.windingRule = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0 ? sg::WindingRule::odd
+                                                                       : sg::WindingRule::nonzero;
   result.advance = static_cast<double>(face->glyph->advance.x);
   return result;
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/gpu/contour_tessellation.h"
+#include "platform/scene/contour_tessellation.h"
 
 namespace orvanel::sg {
 
@@ -13,8 +13,8 @@ namespace orvanel::sg {
 /// region on their left (outer contours counter-clockwise, holes clockwise, y up), the rule that
 /// fills them and the distance the pen moves on after the glyph.
 struct GlyphOutline {
-  std::vector<gpu::Contour> contours;
-  gpu::WindingRule windingRule = gpu::WindingRule::nonzero;
+  std::vector<sg::Contour> contours;
+  sg::WindingRule windingRule = sg::WindingRule::nonzero;
   double advance = 0.0;
 };
 

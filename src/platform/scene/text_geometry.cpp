@@ -9,7 +9,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/gpu/contour_tessellation.h"
+#include "platform/scene/contour_tessellation.h"
 #include "platform/scene/font_face.h"
 
 namespace orvanel::sg {
@@ -24,11 +24,11 @@ class TextMeshBuilder {
   // Adds one glyph: its front face at z = depth facing +Z and, when extruded, its back face at
   // z = 0 facing −Z and the walls between them. `contours` are in scene units with the filled
   // region on their left.
-  void addGlyph(const std::vector<gpu::Contour>& contours, const gpu::Triangulation& face) {
+  void addGlyph(const std::vector<sg::Contour>& contours, const sg::Triangulation& face) {
     addFace(face, depth_, +1.0F);
     if (depth_ > 0.0F) {
       addFace(face, 0.0F, -1.0F);
-      for (const gpu::Contour& contour : contours) {
+      for (const sg::Contour& contour : contours) {
         addWalls(contour);
       }
     }
@@ -53,7 +53,7 @@ class TextMeshBuilder {
     return index;
   }
 
-  void addFace(const gpu::Triangulation& face, float z, float facing) {
+  void addFace(const sg::Triangulation& face, float z, float facing) {
     const auto first = static_cast<std::uint32_t>(positions_.size() / 3);
     for (const glm::dvec2& v : face.vertices) {
       addVertex(v, z, {0.0F, 0.0F, facing});
@@ -73,7 +73,7 @@ class TextMeshBuilder {
 
   // One flat quad per contour edge. With the filled region on the left of the direction of
   // travel, the outward normal points to the right.
-  void addWalls(const gpu::Contour& contour) {
+  void addWalls(const sg::Contour& contour) {
     for (std::size_t i = 0; i < contour.size(); ++i) {
       const glm::dvec2 p = contour[i];
       const glm::dvec2 q = contour[(i + 1) % contour.size()];
@@ -170,14 +170,13 @@ std::shared_ptr<Geometry> TextGeometryMaker::make(std::string_view text,
       pen += font->kerning(previousGlyph, glyph);
     }
     previousGlyph = glyph;
-    for (gpu::Contour& contour : outline->contours) {
+    for (sg::Contour& contour : outline->contours) {
       for (glm::dvec2& p : contour) {
         p = glm::dvec2(pen + p.x, p.y) * scale;
       }
     }
     pen += outline->advance;
-    const gpu::Triangulation face =
-        gpu::triangulateContours(outline->contours, outline->windingRule);
+    const sg::Triangulation face = sg::triangulateContours(outline->contours, outline->windingRule);
     if (!face.indices.empty()) {
       builder.addGlyph(outline->contours, face);
     }

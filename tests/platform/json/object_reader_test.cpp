@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 
 #include "platform/json/json_error.h"
 #include "platform/json/json_parser.h"

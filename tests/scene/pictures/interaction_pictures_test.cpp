@@ -178,7 +178,7 @@ class InteractionPicturesTest : public ::testing::Test {
 };
 
 TEST_F(InteractionPicturesTest, EachModeOnModelAndSceneTargets) {
-  controller_.setInteractionMode(ViewportInteractionMode::camera);
+  controller_.interaction().setMode(ViewportInteractionMode::camera);
   controller_.rebuildViewportOverlays();
   const image::RgbaImage plain = render("camera-world-axes");
   const Pixel background = at(plain, {0, 0});
@@ -192,7 +192,7 @@ TEST_F(InteractionPicturesTest, EachModeOnModelAndSceneTargets) {
     for (ViewportInteractionMode mode : modes) {
       const std::string name = std::string(rawValue(mode)) + (sceneTarget ? "-scene" : "-model");
       SCOPED_TRACE(name);
-      controller_.setInteractionMode(mode);
+      controller_.interaction().setMode(mode);
       controller_.rebuildViewportOverlays();
       const image::RgbaImage picture = render(name);
       expectHandleColors(picture, mode);
@@ -235,7 +235,7 @@ TEST_F(InteractionPicturesTest, WorldAxesShowTheirColoursAtTheirTips) {
 TEST_F(InteractionPicturesTest, LabelsShowFacingTheCamera) {
   controller_.rebuildViewportOverlays();
   const image::RgbaImage axesOnly = render("world-axes");
-  controller_.setInteractionMode(ViewportInteractionMode::move);
+  controller_.interaction().setMode(ViewportInteractionMode::move);
   controller_.rebuildViewportOverlays();
   const image::RgbaImage picture = render("move-model");
   // A label is set from its origin rightwards and upwards; facing the camera, its letter (0.17
@@ -264,13 +264,13 @@ TEST_F(InteractionPicturesTest, LabelsShowFacingTheCamera) {
 }
 
 TEST_F(InteractionPicturesTest, HoveredHandleIsLighter) {
-  controller_.setInteractionMode(ViewportInteractionMode::move);
+  controller_.interaction().setMode(ViewportInteractionMode::move);
   controller_.rebuildViewportOverlays();
   const glm::dvec3 tip = handle(GizmoHandle::move(ViewportAxis::x))->children()[1]->worldPosition();
   const auto p = project(tip);
   ASSERT_TRUE(p);
   const image::RgbaImage plain = render("move-model");
-  controller_.setFocusedGizmoAxis(ViewportAxis::x);
+  controller_.interaction().setFocusedGizmoAxis(ViewportAxis::x);
   const image::RgbaImage hovered = render("move-model-hovered-x");
 
   const Pixel base = axisColor(ViewportAxis::x);

@@ -194,7 +194,12 @@ TEST_F(UsdRenderExecutableTest, LayersBeyondTheModelsFolderComeFromTheAssetDirec
     }
     const ExecutableRun result = run(arguments);
     ASSERT_EQ(result.exitStatus, 0) << result.standardError;
-    EXPECT_EQ(result.standardError, c.standardError);
+    // A stage left with nothing to draw says so after naming the missing layer.
+    EXPECT_EQ(result.standardError,
+              c.standardError + (c.drawn ? ""
+                                         : "orvanel-render: warning [usd.nothing-drawn]: The "
+                                           "stage holds no geometry that is drawn: the "
+                                           "picture is empty.\n"));
     EXPECT_EQ(testing::boundsOfPixelsUnlike(testing::readPng(output), kClear).has_value(), c.drawn);
   }
 }

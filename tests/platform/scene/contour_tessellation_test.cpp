@@ -1,4 +1,4 @@
-#include "platform/gpu/contour_tessellation.h"
+#include "platform/scene/contour_tessellation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace orvanel::gpu {
+namespace orvanel::sg {
 namespace {
 
 // Sum of the triangles' signed areas; every triangle must wind counter-clockwise.
@@ -81,4 +81,4 @@ TEST(ContourTessellationTest, NonFinitePointsGiveNothing) {
 }
 
 }  // namespace
-}  // namespace orvanel::gpu
+}  // namespace orvanel::sg

@@ -5,7 +5,7 @@
 
 #include <glm/vec2.hpp>
 
-namespace orvanel::gpu {
+namespace orvanel::sg {
 
 /// Which regions enclosed by a set of contours count as inside: an odd number of windings around
 /// them, or any number but zero (TrueType glyphs are filled by the nonzero rule).
@@ -23,9 +23,11 @@ struct Triangulation {
 };
 
 /// Triangulates the region the contours enclose under the winding rule (holes, overlaps and
-/// self-crossing edges included) with the GLU tessellator, which needs no GPU context. Contours
+/// self-crossing edges included) with the GLU tessellator, which needs no GPU context (its one
+/// source file, platform/gpu/glu_contour_tessellation.cpp, is the only one here that sees GLU's
+/// GL header; it is built into a library of its own, which the scene graph links). Contours
 /// of fewer than three points add nothing; non-finite points, or contours the tessellator
 /// rejects, give an empty triangulation.
 Triangulation triangulateContours(const std::vector<Contour>& contours, WindingRule windingRule);
 
-}  // namespace orvanel::gpu
+}  // namespace orvanel::sg

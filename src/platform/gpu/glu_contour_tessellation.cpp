@@ -1,4 +1,4 @@
-#include "platform/gpu/contour_tessellation.h"
+#include "platform/scene/contour_tessellation.h"
 
 #include <GL/glu.h>
 
@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace orvanel::gpu {
+namespace orvanel::sg {
 
 namespace {
 
@@ -136,4 +136,4 @@ Triangulation triangulateContours(const std::vector<Contour>& contours, WindingR
   return std::move(state.result);
 }
 
-}  // namespace orvanel::gpu
+}  // namespace orvanel::sg
