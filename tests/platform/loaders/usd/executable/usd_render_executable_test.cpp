@@ -158,10 +158,6 @@ TEST_F(UsdRenderExecutableTest, LayersBeyondTheModelsFolderComeFromTheAssetDirec
   const std::string hint =
       " names was not found in the model's folder or the asset directories and was left out; "
       "the folder that holds it can be given with --asset-dir.\n";
-  // A stage left with nothing to draw says so as well.
-  const std::string nothingDrawn =
-      "orvanel-render: warning [usd.nothing-drawn]: The stage holds no geometry that is drawn: "
-      "the picture is empty.\n";
   struct Case {
     const char* model;
     bool withKit;
@@ -174,9 +170,9 @@ TEST_F(UsdRenderExecutableTest, LayersBeyondTheModelsFolderComeFromTheAssetDirec
       {"payload/payload_parent_folder.usda", true, "", true},
       {"subLayer/sublayer_child_folder.usda", false, "", true},
       {"subLayer/sublayer_parent_folder.usda", false,
-       missingParent + "sublayer_parent_folder.usda" + hint + nothingDrawn, false},
+       missingParent + "sublayer_parent_folder.usda" + hint, false},
       {"payload/payload_parent_folder.usda", false,
-       missingParent + "payload_parent_folder.usda" + hint + nothingDrawn, false},
+       missingParent + "payload_parent_folder.usda" + hint, false},
       {"references/reference_invalid.usda", true,
        "orvanel-render: warning [usd.layer-unavailable]: The layer file_does_not_exist.usda that "
        "reference_invalid.usda" +
