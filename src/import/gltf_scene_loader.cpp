@@ -19,6 +19,7 @@
 #include "platform/image/image_decoder.h"
 #include "platform/image/image_error.h"
 #include "platform/memory/page_release.h"
+#include "platform/memory/work_budget_error.h"
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/node.h"
 
@@ -272,8 +273,15 @@ const std::set<std::string>& GLTFSceneLoader::supportedExtensions() {
 ModelSceneLoadResult GLTFSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
+  memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
+  return loadScene(model, assetDirectories, format, budget);
+}
+
+ModelSceneLoadResult GLTFSceneLoader::loadScene(
+    const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
+    ModelFormat format, memory::WorkBudget& budget) {
   try {
-    return loadSceneOrThrow(model, assetDirectories, format);
+    return loadSceneOrThrow(model, assetDirectories, format, budget);
   } catch (const std::bad_alloc&) {
     throw GLTFSceneLoaderError::outOfMemory(model);
   }
@@ -281,7 +289,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
 
 ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
-    ModelFormat format) {
+    ModelFormat format, memory::WorkBudget& budget) {
   // 1. Preflight: the GLB container's chunk table, the manifest, glTF 1.0.
   fs::LargeFileBytes bytes;
   nlohmann::json manifest;
@@ -382,14 +390,21 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   }
   bytes = {};
 
-  // 4. Convert within the geometry budget, and insist on geometry.
+  // 4. Convert within the geometry and work budgets, and insist on geometry.
+  for (const tinygltf::Buffer& buffer : document.buffers) {
+    if (!buffer.uri.empty() && !tinygltf::IsDataURI(buffer.uri)) {
+      budget.addModelBytes(buffer.data.size());
+    }
+  }
   std::shared_ptr<sg::Scene> scene;
   try {
     scene = detail::convertGltfScene(document, manifest, resourceFolder,
                                      geometryBudget(modelByteCount, document),
-                                     std::move(decoding.images), std::move(bufferBytes));
+                                     std::move(decoding.images), budget, std::move(bufferBytes));
   } catch (const detail::GltfGeometryBudgetError& error) {
     throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
+  } catch (const memory::WorkBudgetError&) {
+    throw;
   } catch (const RenderCancelledError&) {
     throw;
   } catch (const Error& error) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/model_scene_load_result.h"
+#include "platform/memory/work_budget.h"
 #include "types/model_format.h"
 
 namespace orvanel {
@@ -33,7 +34,13 @@ class GLTFSceneLoader {
   /// animations. Throws GLTFSceneLoaderError: unsupportedVersion for glTF 1.0, geometryTooLarge
   /// when the accessors would decode to more than 64 times the model's bytes plus 256 MiB,
   /// outOfMemory when an allocation fails. Images past 8192 x 8192 pixels, or past 256 Mi pixels
-  /// for all images of the model, are dropped with the texture-unavailable warning.
+  /// for all images of the model, are dropped with the texture-unavailable warning. The nodes,
+  /// elements and triangles made are charged to `budget` (external buffers counted into it);
+  /// past one of its limits memory::WorkBudgetError passes unchanged.
+  static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
+                                        const std::vector<std::filesystem::path>& assetDirectories,
+                                        ModelFormat format, memory::WorkBudget& budget);
+  /// As above, with a work budget of the model file's own.
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::vector<std::filesystem::path>& assetDirectories,
                                         ModelFormat format);
@@ -47,7 +54,8 @@ class GLTFSceneLoader {
  private:
   static ModelSceneLoadResult loadSceneOrThrow(
       const std::filesystem::path& model,
-      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
+      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
+      memory::WorkBudget& budget);
 };
 
 }  // namespace orvanel

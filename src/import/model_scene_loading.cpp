@@ -18,6 +18,7 @@
 #include "platform/loaders/stl/stl_scene_loader.h"
 #include "platform/loaders/usd/usd_scene_loader.h"
 #include "platform/scene/node.h"
+#include "platform/scene/scene_work.h"
 
 namespace orvanel {
 namespace {
@@ -107,9 +108,11 @@ void noteNothingDrawn(loaders::SceneFileLoad& load, const char* code, const char
 
 loaders::SceneFileLoadOptions readerOptions(
     const std::vector<std::filesystem::path>& assetDirectories,
+    std::shared_ptr<memory::WorkBudget> budget,
     std::shared_ptr<const fs::StagingRecord> staging = nullptr) {
   loaders::SceneFileLoadOptions options;
   options.assetDirectories = assetDirectories;
+  options.budget = std::move(budget);
   options.staging = std::move(staging);
   return options;
 }
@@ -130,6 +133,7 @@ loaders::SceneFileLoad assimpScene(const std::filesystem::path& modelFile,
   loaders::AssimpLoadOptions assimpOptions;
   assimpOptions.assetDirectories = options.assetDirectories;
   assimpOptions.maximumTextureSide = options.maximumTextureSide;
+  assimpOptions.budget = options.budget.get();
   // Assimp's own join step compares vertices within a tolerance through a spatial sort and
   // takes most of a large OBJ file's import; the bit-exact join gives the same pictures. Assimp
   // never reads an OBJ file's material libraries: our reader does.
@@ -165,7 +169,7 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
       SceneKitOBJMaterialNormalization::prepare(modelFile, options.assetDirectories);
   // Files of the common kind go through our own reader, which gives the same scene as Assimp in
   // a fraction of the time and memory; the rest through Assimp.
-  std::optional<loaders::SceneFileLoad> own = loaders::tryLoadObjScene(modelFile);
+  std::optional<loaders::SceneFileLoad> own = loaders::tryLoadObjScene(modelFile, *options.budget);
   loaders::SceneFileLoad load =
       own ? std::move(*own) : assimpScene(modelFile, options, /*objFile=*/true);
   // Textures of drawn materials that were not found or could not be used: warnings, so that a
@@ -180,10 +184,12 @@ loaders::SceneFileLoad objScene(const std::filesystem::path& modelFile,
 
 // STL and PLY through our own readers: a file they cannot read counts as one without content,
 // as the model-import framework reads broken STL and PLY files as empty assets.
-loaders::SceneFileLoad modelIOScene(const std::filesystem::path& modelFile, ModelFormat format) {
+loaders::SceneFileLoad modelIOScene(const std::filesystem::path& modelFile, ModelFormat format,
+                                    const loaders::SceneFileLoadOptions& options) {
+  const loaders::SceneFileLoadOptions withoutAssets = readerOptions({}, options.budget);
   try {
-    return format == ModelFormat::stl ? loaders::loadStlScene(modelFile, readerOptions({}))
-                                      : loaders::loadPlyScene(modelFile, readerOptions({}));
+    return format == ModelFormat::stl ? loaders::loadStlScene(modelFile, withoutAssets)
+                                      : loaders::loadPlyScene(modelFile, withoutAssets);
   } catch (const loaders::StlLoadError&) {
     throw SceneLoadError::emptyModelIOScene(modelFile);
   } catch (const loaders::PlyLoadError&) {
@@ -252,23 +258,26 @@ ModelSceneLoadResult fbxSceneLoadResult(const FbxFallbackLoadResult& result) {
   return loaded;
 }
 
-ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
-                                    const std::vector<std::filesystem::path>& assetDirectories,
-                                    std::shared_ptr<const fs::StagingRecord> staging) {
-  const loaders::SceneFileLoadOptions options = readerOptions(assetDirectories, std::move(staging));
+namespace {
+
+// The scene of `modelFile` from the reader of `format`, which charges `options.budget`.
+ModelSceneLoadResult loadWithReader(const std::filesystem::path& modelFile, ModelFormat format,
+                                    const loaders::SceneFileLoadOptions& options) {
   switch (format) {
     case ModelFormat::gltf:
     case ModelFormat::glb:
-      return GLTFSceneLoader::loadScene(modelFile, assetDirectories, format);
+      return GLTFSceneLoader::loadScene(modelFile, options.assetDirectories, format,
+                                        *options.budget);
     case ModelFormat::fbx:
-      return fbxSceneLoadResult(FbxFallbackSceneLoader::loadScene(modelFile, assetDirectories));
+      return fbxSceneLoadResult(FbxFallbackSceneLoader::loadScene(
+          modelFile, options.assetDirectories, options.maximumTextureSide, options.budget.get()));
     case ModelFormat::obj:
       return sceneFileLoadResult(objScene(modelFile, options), format);
     case ModelFormat::dae:
       return sceneFileLoadResult(assimpScene(modelFile, options), format);
     case ModelFormat::stl:
     case ModelFormat::ply:
-      return modelIOSceneLoadResult(modelIOScene(modelFile, format), modelFile, format);
+      return modelIOSceneLoadResult(modelIOScene(modelFile, format, options), modelFile, format);
     case ModelFormat::usd:
     case ModelFormat::usda:
     case ModelFormat::usdc:
@@ -284,6 +293,22 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
     }
   }
   throw SceneLoadError::unsupportedSceneFormat(format);
+}
+
+}  // namespace
+
+ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
+                                    const std::vector<std::filesystem::path>& assetDirectories,
+                                    std::shared_ptr<const fs::StagingRecord> staging) {
+  const loaders::SceneFileLoadOptions options = readerOptions(
+      assetDirectories,
+      std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(modelFile)),
+      std::move(staging));
+  ModelSceneLoadResult result = loadWithReader(modelFile, format, options);
+  if (result.scene) {
+    sg::checkSceneWork(*result.scene->rootNode(), *options.budget);
+  }
+  return result;
 }
 
 }  // namespace orvanel

@@ -27,7 +27,10 @@ class FbxFallbackLoadResult;
 ///               "usd.nothing-drawn" warning.
 /// `staging`, when the model was staged, tells the USD and SCN readers where each staged file
 /// came from, so that the files a model names by paths that climb out of its folder are found.
-/// Throws the reader's error.
+/// Every reader charges what it builds to one work budget for the model, counted from the
+/// model file and the further files the reader opens; the finished scene's drawn work (nodes,
+/// elements and triangles, a geometry drawn by N nodes counted N times) is checked against it
+/// too. Throws memory::WorkBudgetError naming the limit a load passes, else the reader's error.
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
                                     const std::vector<std::filesystem::path>& assetDirectories,
                                     std::shared_ptr<const fs::StagingRecord> staging = nullptr);

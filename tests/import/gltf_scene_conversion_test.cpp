@@ -329,6 +329,41 @@ TEST(GltfSceneConversionTest, MeshWithSeveralPrimitivesGetsUnidentifiedChildren)
   }
 }
 
+TEST(GltfSceneConversionTest, WhatReadsOneAccessorOrShowsOneMeshIsMadeOnce) {
+  // A mesh of three primitives over one position accessor (two of them over one index accessor,
+  // one drawing its vertices in order), shown by two nodes; a second mesh reads the same
+  // positions.
+  GltfDocumentBuilder builder;
+  const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  const int indices = builder.addIndices({0, 1, 2});
+  const int mesh = builder.addMesh(positions, indices);
+  builder.manifest()["meshes"][mesh]["primitives"].push_back(
+      {{"attributes", {{"POSITION", positions}}}, {"indices", indices}});
+  builder.manifest()["meshes"][mesh]["primitives"].push_back(
+      {{"attributes", {{"POSITION", positions}}}});
+  const int other = builder.addMesh(positions);
+  builder.setScene({builder.addNode({{"mesh", mesh}}), builder.addNode({{"mesh", mesh}}),
+                    builder.addNode({{"mesh", other}})});
+  const auto scene = convert(builder);
+  const auto& roots = scene->rootNode()->children();
+  ASSERT_EQ(roots.size(), 3u);
+  ASSERT_EQ(roots[0]->children().size(), 3u);
+  ASSERT_EQ(roots[1]->children().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(roots[0]->children()[i]->geometry(), roots[1]->children()[i]->geometry());
+  }
+  const auto& first = *roots[0]->children()[0]->geometry();
+  const auto& second = *roots[0]->children()[1]->geometry();
+  const auto& sequential = *roots[0]->children()[2]->geometry();
+  EXPECT_NE(&first, &second);
+  EXPECT_EQ(first.sources().front(), second.sources().front());
+  EXPECT_EQ(first.sources().front(), sequential.sources().front());
+  EXPECT_EQ(first.sources().front(), roots[2]->geometry()->sources().front());
+  EXPECT_EQ(first.elements().front(), second.elements().front());
+  EXPECT_NE(first.elements().front(), sequential.elements().front());
+  EXPECT_EQ(sequential.elements().front(), roots[2]->geometry()->elements().front());
+}
+
 TEST(GltfSceneConversionTest, FactorsMultiplyTheirTextures) {
   // One RGBA image for every map: red 200 (occlusion), green 100 (roughness), blue 50 (metal),
   // alpha 128.

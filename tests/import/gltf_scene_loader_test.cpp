@@ -354,17 +354,27 @@ TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
             "bomb.glb could not be loaded: its geometry needs more than 256 MiB, the most a model "
             "of its size may use.");
 
-  // The budget is for the whole model: one 48 MiB mesh shown by six nodes passes it too.
-  GltfDocumentBuilder instanced;
-  instanced.addFloats({0, 0, 0}, "VEC3");
-  const int mesh = instanced.addMesh(instanced.addUnbackedFloats(4 << 20, "VEC3"));
+  // The budget is for the whole model: six meshes of 48 MiB each (drawing one triangle) pass it
+  // together, while one such mesh shown by six nodes is read once and stays within it.
+  GltfDocumentBuilder six;
+  six.addFloats({0, 0, 0}, "VEC3");
+  const int triangle = six.addIndices({0, 1, 2});
+  GltfDocumentBuilder instanced = six;
+  const int shared = instanced.addMesh(instanced.addUnbackedFloats(4 << 20, "VEC3"), triangle);
+  std::vector<int> sixMeshes;
   std::vector<int> instances;
   for (int i = 0; i < 6; ++i) {
-    instances.push_back(instanced.addNode({{"mesh", mesh}}));
+    sixMeshes.push_back(
+        six.addNode({{"mesh", six.addMesh(six.addUnbackedFloats(4 << 20, "VEC3"), triangle)}}));
+    instances.push_back(instanced.addNode({{"mesh", shared}}));
   }
+  six.setScene(sixMeshes);
   instanced.setScene(instances);
-  EXPECT_EQ(loadFailure("instanced.glb", instanced.glb()).kind(),
-            GLTFSceneLoaderError::Kind::geometryTooLarge);
+  EXPECT_EQ(loadFailure("six.glb", six.glb()).kind(), GLTFSceneLoaderError::Kind::geometryTooLarge);
+  const auto scene = load("instanced.glb", instanced.glb()).scene;
+  const auto& roots = scene->rootNode()->children();
+  ASSERT_EQ(roots.size(), 6u);
+  EXPECT_EQ(roots.front()->geometry(), roots.back()->geometry());
 }
 
 }  // namespace

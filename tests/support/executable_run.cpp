@@ -88,7 +88,21 @@ struct ChildSetup {
   int execFailure;  // receives errno when the child cannot be started
   std::optional<std::uint64_t> fileSizeLimit;
   bool ignoreFileSizeSignal;
+  std::optional<std::uint64_t> addressSpaceLimit;
 };
+
+// Lowers the soft limit of `resource` to `value` (at most the hard limit).
+bool lowerLimit(int resource, std::uint64_t value) {
+  rlimit limit{};
+  if (getrlimit(resource, &limit) != 0) {
+    return false;
+  }
+  limit.rlim_cur = static_cast<rlim_t>(value);
+  if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+  }
+  return setrlimit(resource, &limit) == 0;
+}
 
 [[noreturn]] void startChild(const ChildSetup& setup) {
   // The child starts with the signals a user sends at their default action, as from a terminal,
@@ -108,16 +122,13 @@ struct ChildSetup {
     ready = chdir(setup.workingDirectory) == 0;
   }
   if (ready && setup.fileSizeLimit) {
-    rlimit limit{};
-    ready = getrlimit(RLIMIT_FSIZE, &limit) == 0;
-    limit.rlim_cur = static_cast<rlim_t>(*setup.fileSizeLimit);
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_cur > limit.rlim_max) {
-      limit.rlim_cur = limit.rlim_max;
-    }
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    ready = ready && setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+    ready = lowerLimit(RLIMIT_FSIZE, *setup.fileSizeLimit) &&
             (!setup.ignoreFileSizeSignal || sigaction(SIGXFSZ, &ignore, nullptr) == 0);
+  }
+  if (ready && setup.addressSpaceLimit) {
+    ready = lowerLimit(RLIMIT_AS, *setup.addressSpaceLimit);
   }
   if (ready) {
     execve(setup.path, setup.argv, setup.envp);
@@ -149,7 +160,8 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
       err.writeEnd(),
       execFailure.writeEnd(),
       options.fileSizeLimit,
-      options.childIgnoresFileSizeSignal};
+      options.childIgnoresFileSizeSignal,
+      options.addressSpaceLimit};
 
   const pid_t pid = fork();
   if (pid < 0) {

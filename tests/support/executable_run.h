@@ -32,6 +32,9 @@ struct ExecutableRunOptions {
   /// The largest file the child may write, in bytes (its RLIMIT_FSIZE soft limit); none keeps
   /// the caller's.
   std::optional<std::uint64_t> fileSizeLimit;
+  /// The most address space the child may map, in bytes (its RLIMIT_AS soft limit); none keeps
+  /// the caller's.
+  std::optional<std::uint64_t> addressSpaceLimit;
   /// With a file-size limit, the child ignores SIGXFSZ (a longer write fails with EFBIG) unless
   /// this is false: then the signal keeps its default action and the program must ignore it
   /// itself.

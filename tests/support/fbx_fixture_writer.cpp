@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -459,6 +460,45 @@ void FbxSceneFixture::writeBinary(const std::filesystem::path& path, std::uint32
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> deflatedFill(std::uint64_t size, std::uint8_t value) {
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::runtime_error("deflateInit failed");
+  }
+  const std::vector<std::uint8_t> input(std::size_t{1} << 20, value);
+  std::vector<std::uint8_t> output;
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  std::uint64_t left = size;
+  int flush = Z_NO_FLUSH;
+  while (flush != Z_FINISH) {
+    const auto take = static_cast<uInt>(std::min<std::uint64_t>(left, input.size()));
+    left -= take;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    stream.next_in = const_cast<Bytef*>(input.data());
+    stream.avail_in = take;
+    do {
+      stream.next_out = chunk.data();
+      stream.avail_out = static_cast<uInt>(chunk.size());
+      deflate(&stream, flush);
+      output.insert(output.end(), chunk.begin(), chunk.end() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return output;
+}
+
+std::vector<std::uint8_t> fbxPolygonIndexBomb(std::uint32_t count) {
+  FbxSceneFixture fixture;
+  const auto model = fixture.addModel("Bomb", "Mesh");
+  const auto mesh = fixture.addObject(
+      "Geometry", "Bomb", "Mesh", {},
+      {FbxRecord{"Vertices", {std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}}, {}},
+       FbxRecord{
+           "PolygonVertexIndex", {FbxStoredArray{'i', count, 1, deflatedFill(4ull * count)}}, {}}});
+  fixture.connect(mesh, model);
+  return writeBinaryFbx(fixture.document(), 7400);
 }
 
 }  // namespace orvanel::testing

@@ -111,6 +111,14 @@ class FbxSceneFixture {
   std::vector<FbxRecord> connections_;
 };
 
+/// `size` bytes of `value` as one zlib stream (the form of a compressed FBX array), deflated
+/// without ever holding them: hostile files claim arrays far larger than their bytes.
+std::vector<std::uint8_t> deflatedFill(std::uint64_t size, std::uint8_t value = 0);
+
+/// A binary FBX of one mesh whose polygon-index array holds `count` zeros, compressed to about
+/// `count` / 256 bytes: one polygon of `count` corners (`count` − 2 triangles).
+std::vector<std::uint8_t> fbxPolygonIndexBomb(std::uint32_t count);
+
 /// FBX time units per second.
 inline constexpr std::int64_t kFbxTicksPerSecond = 46186158000;
 

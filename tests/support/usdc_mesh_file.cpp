@@ -72,4 +72,19 @@ std::vector<std::uint8_t> writeUsdcMeshFile(const UsdcMeshContent& mesh, std::ui
   return writer.finish();
 }
 
+std::vector<std::uint8_t> writeUsdcZerosFile(std::size_t count) {
+  UsdcWriter writer;
+  const std::uint32_t prim = writer.childPath(UsdcWriter::rootPath, "Data");
+  writer.addSpec(UsdcWriter::rootPath, UsdcWriter::PseudoRootSpec,
+                 {{"primChildren", writer.tokenVector({"Data"})}});
+  writer.addSpec(prim, UsdcWriter::PrimSpec,
+                 {{"specifier", UsdcWriter::inlined(UsdcWriter::Type::Specifier, 0)},
+                  {"typeName", writer.tokenValue("Scope")},
+                  {"properties", writer.tokenVector({"values"})}});
+  const std::vector<std::int32_t> zeros(count, 0);
+  writer.addSpec(writer.propertyPath(prim, "values"), UsdcWriter::AttributeSpec,
+                 {{"typeName", writer.tokenValue("int[]")}, {"default", writer.intArray(zeros)}});
+  return writer.finish();
+}
+
 }  // namespace orvanel::testing

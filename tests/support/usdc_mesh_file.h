@@ -28,4 +28,8 @@ UsdcMeshContent triangleGridMesh(std::size_t triangleCount);
 std::vector<std::uint8_t> writeUsdcMeshFile(const UsdcMeshContent& mesh, std::uint8_t minor = 8,
                                             std::uint8_t patch = 0);
 
+/// A USDC file whose Scope prim /Data holds the int array attribute "values" of `count` zeros,
+/// integer-coded and compressed: a few kilobytes that decode to 4 × `count` bytes.
+std::vector<std::uint8_t> writeUsdcZerosFile(std::size_t count);
+
 }  // namespace orvanel::testing

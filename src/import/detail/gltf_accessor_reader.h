@@ -27,9 +27,8 @@ struct GltfBufferBytes {
 /// Reads glTF accessors into plain arrays, checking every byte against its buffer: strides,
 /// offsets, counts and sparse substitutions. Throws GltfConversionError for anything that does
 /// not fit. Every array read counts against a budget of bytes for the whole document, because
-/// accessors without buffer views and accessors read again for every node that shows their mesh
-/// are not bounded by the file's size; past the budget a read throws GltfGeometryBudgetError
-/// before it allocates.
+/// accessors without buffer views, and accessors read again in another role, are not bounded by
+/// the file's size; past the budget a read throws GltfGeometryBudgetError before it allocates.
 class GltfAccessorReader {
  public:
   explicit GltfAccessorReader(const tinygltf::Model& model, std::uint64_t byteBudget = UINT64_MAX,

@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "import/detail/gltf_accessor_reader.h"
 #include "import/detail/gltf_conversion_error.h"
@@ -16,11 +17,13 @@
 #include "platform/scene/linear_blend_skinning.h"
 #include "platform/scene/node.h"
 #include "platform/scene/node_metadata.h"
+#include "platform/scene/scene_work.h"
 
 namespace orvanel::detail {
 namespace {
 
 using sg::GeometrySemantic;
+using Measure = memory::WorkBudget::Measure;
 
 bool allFinite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
@@ -107,11 +110,12 @@ class SceneBuilder {
   SceneBuilder(const tinygltf::Model& model, const nlohmann::json& manifest,
                const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
                std::vector<std::shared_ptr<const image::RgbaImage>> images,
-               GltfBufferBytes bufferBytes)
+               memory::WorkBudget& budget, GltfBufferBytes bufferBytes)
       : model_(model),
         manifest_(manifest),
         accessors_(model, geometryBudgetBytes, std::move(bufferBytes)),
         materials_(model, manifest, resourceFolder, std::move(images)),
+        budget_(budget),
         nodes_(model.nodes.size()) {}
 
   std::shared_ptr<sg::Scene> build() {
@@ -181,6 +185,7 @@ class SceneBuilder {
         continue;
       }
       const tinygltf::Node& source = model_.nodes[static_cast<std::size_t>(index)];
+      budget_.charge(Measure::nodes, 1);
       auto node = sg::Node::make();
       if (!source.name.empty()) {
         node->setName(source.name);
@@ -307,20 +312,68 @@ class SceneBuilder {
     return light;
   }
 
-  // The sources of one primitive's attributes (or of one morph target), all with `vertexCount`
-  // vectors. `what` names the attribute in messages.
+  // The source of an accessor's data with `semantic`, made once however many primitives (or
+  // morph targets) read the accessor, so that they share its memory and its GPU buffer. Every
+  // reader of it must have `vertexCount` vectors; `what` names the attribute in messages.
   std::shared_ptr<sg::GeometrySource> source(int accessor, GeometrySemantic semantic,
                                              std::size_t vertexCount, const std::string& what,
-                                             int setIndex = 0) const {
+                                             int setIndex = 0) {
     accessors_.checkVertexAttribute(accessor, vertexCount, what, 1, 4);
-    return accessors_.source(accessor, semantic, setIndex);
+    std::shared_ptr<sg::GeometrySource>& shared = sources_[{accessor, semantic, setIndex}];
+    if (!shared) {
+      shared = accessors_.source(accessor, semantic, setIndex);
+    }
+    return shared;
   }
 
-  // `where` names the primitive in messages ("glTF mesh 2 primitive 0").
-  std::shared_ptr<sg::Geometry> geometry(const tinygltf::Primitive& primitive,
-                                         const std::string& where,
-                                         std::shared_ptr<sg::Morpher>& morpher,
-                                         const std::vector<double>& weights) {
+  // The element of a primitive's indices (its index accessor, or every vertex in order when it
+  // has none) in its mode, made once for the primitives that share them. `where` names the
+  // primitive in messages ("glTF mesh 2 primitive 0").
+  std::shared_ptr<sg::GeometryElement> element(const tinygltf::Primitive& primitive,
+                                               const std::string& where, std::size_t vertexCount) {
+    std::shared_ptr<sg::GeometryElement>& shared =
+        elements_[{primitive.indices, primitive.mode, vertexCount}];
+    if (shared) {
+      return shared;
+    }
+    std::vector<std::uint32_t> indices;
+    if (primitive.indices >= 0) {
+      indices = accessors_.indices(primitive.indices);
+      for (std::uint32_t index : indices) {
+        if (index >= vertexCount) {
+          throw GltfConversionError(where + " names vertex " + std::to_string(index) +
+                                    " in its indices (accessor " +
+                                    std::to_string(primitive.indices) + "), but it has " +
+                                    std::to_string(vertexCount) + " vertices.");
+        }
+      }
+    } else {
+      indices.resize(vertexCount);
+      for (std::size_t i = 0; i < vertexCount; ++i) {
+        indices[i] = static_cast<std::uint32_t>(i);
+      }
+    }
+    std::optional<Element> element = elementFor(primitive.mode, std::move(indices));
+    if (!element) {
+      throw GltfConversionError(where + " has the unknown mode " + std::to_string(primitive.mode) +
+                                ".");
+    }
+    shared = sg::GeometryElement::make(element->type, std::move(element->indices));
+    return shared;
+  }
+
+  // The geometry of primitive `primitiveIndex` of mesh `meshIndex`, made once for every node
+  // that shows the mesh; null for a primitive without positions. `where` names the primitive in
+  // messages.
+  std::shared_ptr<sg::Geometry> geometry(int meshIndex, std::size_t primitiveIndex,
+                                         const std::string& where) {
+    const auto key = std::pair{meshIndex, primitiveIndex};
+    if (const auto found = geometries_.find(key); found != geometries_.end()) {
+      return found->second;
+    }
+    const tinygltf::Mesh& mesh = model_.meshes[static_cast<std::size_t>(meshIndex)];
+    const tinygltf::Primitive& primitive = mesh.primitives[primitiveIndex];
+    std::shared_ptr<sg::Geometry>& geometry = geometries_[key];
     const auto position = primitive.attributes.find("POSITION");
     if (position == primitive.attributes.end()) {
       return nullptr;
@@ -353,56 +406,46 @@ class SceneBuilder {
             source(accessor, GeometrySemantic::boneWeights, vertexCount, attribute(name)));
       }
     }
-
-    std::vector<std::uint32_t> indices;
-    if (primitive.indices >= 0) {
-      indices = accessors_.indices(primitive.indices);
-      for (std::uint32_t index : indices) {
-        if (index >= vertexCount) {
-          throw GltfConversionError(where + " names vertex " + std::to_string(index) +
-                                    " in its indices (accessor " +
-                                    std::to_string(primitive.indices) + "), but it has " +
-                                    std::to_string(vertexCount) + " vertices.");
-        }
-      }
-    } else {
-      indices.resize(vertexCount);
-      for (std::size_t i = 0; i < vertexCount; ++i) {
-        indices[i] = static_cast<std::uint32_t>(i);
-      }
-    }
-    std::optional<Element> element = elementFor(primitive.mode, std::move(indices));
-    if (!element) {
-      throw GltfConversionError(where + " has the unknown mode " + std::to_string(primitive.mode) +
-                                ".");
-    }
-    auto geometry = sg::Geometry::make(
-        sources, {sg::GeometryElement::make(element->type, std::move(element->indices))});
+    std::shared_ptr<sg::GeometryElement> drawn = element(primitive, where, vertexCount);
+    budget_.charge(Measure::elements, 1);
+    budget_.charge(Measure::triangles, sg::drawnTriangles(*drawn));
+    geometry = sg::Geometry::make(sources, {std::move(drawn)});
     geometry->setMaterials({materials_.material(primitive.material)});
-
-    if (!primitive.targets.empty()) {
-      morpher = sg::Morpher::make();
-      for (std::size_t t = 0; t < primitive.targets.size(); ++t) {
-        std::vector<std::shared_ptr<sg::GeometrySource>> deltas;
-        for (const auto& [name, accessor] : primitive.targets[t]) {
-          const std::string what = where + " morph target " + std::to_string(t) + " " + name;
-          if (name == "POSITION") {
-            deltas.insert(deltas.begin(),
-                          source(accessor, GeometrySemantic::vertex, vertexCount, what));
-          } else if (name == "NORMAL") {
-            deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount, what));
-          } else if (name == "TANGENT") {
-            deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount, what));
-          }
-        }
-        morpher->targets.push_back(sg::Geometry::make(std::move(deltas), {}));
-      }
-      morpher->weights.assign(primitive.targets.size(), 0.0);
-      for (std::size_t i = 0; i < morpher->weights.size() && i < weights.size(); ++i) {
-        morpher->weights[i] = std::isfinite(weights[i]) ? weights[i] : 0.0;
-      }
+    if (!mesh.name.empty()) {
+      geometry->name = mesh.name;
     }
     return geometry;
+  }
+
+  // The morph targets of a primitive with the weights of the node that shows it, or null when
+  // it has none. `where` names the primitive in messages.
+  std::shared_ptr<sg::Morpher> morpher(const tinygltf::Primitive& primitive,
+                                       const std::string& where, std::size_t vertexCount,
+                                       const std::vector<double>& weights) {
+    if (primitive.targets.empty()) {
+      return nullptr;
+    }
+    auto morpher = sg::Morpher::make();
+    for (std::size_t t = 0; t < primitive.targets.size(); ++t) {
+      std::vector<std::shared_ptr<sg::GeometrySource>> deltas;
+      for (const auto& [name, accessor] : primitive.targets[t]) {
+        const std::string what = where + " morph target " + std::to_string(t) + " " + name;
+        if (name == "POSITION") {
+          deltas.insert(deltas.begin(),
+                        source(accessor, GeometrySemantic::vertex, vertexCount, what));
+        } else if (name == "NORMAL") {
+          deltas.push_back(source(accessor, GeometrySemantic::normal, vertexCount, what));
+        } else if (name == "TANGENT") {
+          deltas.push_back(source(accessor, GeometrySemantic::tangent, vertexCount, what));
+        }
+      }
+      morpher->targets.push_back(sg::Geometry::make(std::move(deltas), {}));
+    }
+    morpher->weights.assign(primitive.targets.size(), 0.0);
+    for (std::size_t i = 0; i < morpher->weights.size() && i < weights.size(); ++i) {
+      morpher->weights[i] = std::isfinite(weights[i]) ? weights[i] : 0.0;
+    }
+    return morpher;
   }
 
   void attachMesh(sg::Node& node, const tinygltf::Node& source) {
@@ -420,11 +463,8 @@ class SceneBuilder {
       const tinygltf::Primitive& primitive = mesh.primitives[p];
       const std::string where =
           "glTF mesh " + std::to_string(source.mesh) + " primitive " + std::to_string(p);
-      std::shared_ptr<sg::Morpher> morpher;
-      if (auto geometry = this->geometry(primitive, where, morpher, weights)) {
-        if (!mesh.name.empty()) {
-          geometry->name = mesh.name;
-        }
+      if (auto geometry = this->geometry(source.mesh, p, where)) {
+        auto morpher = this->morpher(primitive, where, geometry->vertexCount(), weights);
         parts.push_back({std::move(geometry), std::move(morpher), &primitive, where});
       }
     }
@@ -436,6 +476,7 @@ class SceneBuilder {
       return;
     }
     for (Part& part : parts) {
+      budget_.charge(Measure::nodes, 1);
       auto child = sg::Node::make(part.geometry);
       child->setMorpher(part.morpher);
       node.addChild(child);
@@ -548,7 +589,13 @@ class SceneBuilder {
   const nlohmann::json& manifest_;
   GltfAccessorReader accessors_;
   GltfMaterialConverter materials_;
+  memory::WorkBudget& budget_;
   std::vector<std::shared_ptr<sg::Node>> nodes_;
+  // What primitives share: sources by accessor, semantic and set; elements by index accessor,
+  // mode and vertex count; geometries by mesh and primitive.
+  std::map<std::tuple<int, GeometrySemantic, int>, std::shared_ptr<sg::GeometrySource>> sources_;
+  std::map<std::tuple<int, int, std::size_t>, std::shared_ptr<sg::GeometryElement>> elements_;
+  std::map<std::pair<int, std::size_t>, std::shared_ptr<sg::Geometry>> geometries_;
   // The nodes that draw a glTF node's mesh, each with the primitive it draws.
   struct GeometryNode {
     sg::Node* node;
@@ -563,9 +610,10 @@ class SceneBuilder {
 std::shared_ptr<sg::Scene> convertGltfScene(
     const tinygltf::Model& model, const nlohmann::json& manifest,
     const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images, GltfBufferBytes bufferBytes) {
+    std::vector<std::shared_ptr<const image::RgbaImage>> images, memory::WorkBudget& budget,
+    GltfBufferBytes bufferBytes) {
   return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images),
-                      std::move(bufferBytes))
+                      budget, std::move(bufferBytes))
       .build();
 }
 

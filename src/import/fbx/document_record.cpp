@@ -3,7 +3,9 @@
 #include "import/fbx/fbx_load_error.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -243,6 +245,50 @@ bool RecordValue::copyInt32(std::int32_t* out) const {
   }
   storedElements(*packed, out);
   return true;
+}
+
+bool RecordValue::visitInt32(
+    const std::function<void(std::span<const std::int32_t>)>& visit) const {
+  if (!packed || packed->type != 'i') {
+    return false;
+  }
+  const std::uint64_t byteCount = std::uint64_t{packed->count} * sizeof(std::int32_t);
+  std::array<std::int32_t, 16384> block;
+  constexpr std::size_t kBlockBytes = sizeof block;
+  if (packed->encoding == 0) {
+    if (byteCount != packed->storedBytes) {
+      return false;
+    }
+    for (std::uint64_t at = 0; at < byteCount; at += kBlockBytes) {
+      const auto bytes =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, byteCount - at));
+      std::memcpy(block.data(), packed->stored + at, bytes);
+      visit(std::span<const std::int32_t>(block.data(), bytes / sizeof(std::int32_t)));
+    }
+    return true;
+  }
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  const std::unique_ptr<z_stream, int (*)(z_stream*)> ending(&stream, &inflateEnd);
+  stream.next_in = const_cast<Bytef*>(packed->stored);
+  stream.avail_in = packed->storedBytes;
+  std::uint64_t produced = 0;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(block.data());
+    stream.avail_out = static_cast<uInt>(kBlockBytes);
+    status = inflate(&stream, Z_NO_FLUSH);
+    const std::size_t bytes = kBlockBytes - stream.avail_out;
+    produced += bytes;
+    if ((status != Z_OK && status != Z_STREAM_END) || produced > byteCount ||
+        bytes % sizeof(std::int32_t) != 0) {
+      return false;
+    }
+    visit(std::span<const std::int32_t>(block.data(), bytes / sizeof(std::int32_t)));
+  }
+  return produced == byteCount;
 }
 
 const std::vector<std::int64_t>& RecordValue::integerValues(

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,11 @@ struct RecordValue {
   /// Writes a binary document's array of 32-bit integers straight into `out`, which has room
   /// for `arraySize()` of them. False, with nothing written, for any other form of value.
   bool copyInt32(std::int32_t* out) const;
+  /// Passes a binary document's array of 32-bit integers to `visit` a block at a time, inflating
+  /// it without ever holding it whole (nothing is charged to the inflation budget). False, with
+  /// nothing or only part visited, for any other form of value and for stored bytes that do
+  /// not expand to the declared size.
+  bool visitInt32(const std::function<void(std::span<const std::int32_t>)>& visit) const;
   const std::vector<std::int64_t>& integerValues(std::vector<std::int64_t>& scratch) const;
 };
 

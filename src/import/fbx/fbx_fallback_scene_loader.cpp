@@ -24,7 +24,25 @@ struct BuildState {
   std::vector<std::string> diagnostics;
   bool usedFallback = false;
   std::int64_t geometryNodes = 0;
+  memory::WorkBudget* budget = nullptr;
+  // Meshes built at least once: the reader charged each mesh's triangles once, every further
+  // node that shows it builds (and draws) them again.
+  std::vector<bool> meshBuilt;
 };
+
+// Charges the triangles of a node's mesh when it is not the mesh's first use (the reader
+// charged the nodes and each mesh once).
+void chargeMeshUse(BuildState& state, const fbx::Node& node) {
+  if (state.budget == nullptr || !node.mesh) {
+    return;
+  }
+  state.meshBuilt.resize(state.scene.meshes.size());
+  if (state.meshBuilt[*node.mesh]) {
+    state.budget->charge(memory::WorkBudget::Measure::triangles,
+                         state.scene.meshes[*node.mesh].numTriangles);
+  }
+  state.meshBuilt[*node.mesh] = true;
+}
 
 void configureSourceMetadata(sg::Node& target, const fbx::Node& node, bool authored) {
   if (node.isGeometryTransformHelper || node.isScaleHelper) {
@@ -42,6 +60,7 @@ void configureSourceMetadata(sg::Node& target, const fbx::Node& node, bool autho
 
 std::shared_ptr<sg::Node> authoredNode(BuildState& state, const fbx::Node& node) {
   checkProcessCancellation();
+  chargeMeshUse(state, node);
   auto built = sg::Node::make(authoredNodeNameForFbxNode(state.scene, node));
   built->setTransform(node.nodeToParent);
   built->setHidden(!node.visible);
@@ -91,6 +110,7 @@ void buildFlattened(BuildState& state, sg::Scene& target) {
   state.diagnostics.push_back(FbxFallbackSceneLoader::kHierarchyNotice);
   for (const fbx::Node& node : state.scene.nodes) {
     checkProcessCancellation();
+    chargeMeshUse(state, node);
     auto geometry = geometryForMeshNode(state.scene, node, state.inputs, &state.diagnostics, false,
                                         &state.usedFallback);
     if (!geometry) {
@@ -160,16 +180,18 @@ std::int64_t boneCount(const fbx::Scene& scene) {
 
 FbxFallbackLoadResult buildScene(const std::filesystem::path& modelPath,
                                  const std::vector<std::filesystem::path>& assetDirectories,
-                                 int maximumTextureSide) {
+                                 int maximumTextureSide, memory::WorkBudget* budget) {
   fbx::Scene fbxScene;
   try {
-    fbxScene = fbx::loadFile(modelPath);
+    fbx::LoadOptions options;
+    options.budget = budget;
+    fbxScene = fbx::loadFile(modelPath, options);
   } catch (const fbx::LoadError& error) {
     throw FbxFallbackSceneLoaderError::unreadable(error.description());
   }
   const FbxBuildInputs inputs{modelPath, assetDirectories, maximumTextureSide};
   auto scene = sg::Scene::make();
-  BuildState state{fbxScene, inputs, {}, false, 0};
+  BuildState state{fbxScene, inputs, {}, false, 0, budget, {}};
   const bool flattened = !fbxScene.animCurves.empty() || !fbxScene.skinDeformers.empty() ||
                          !fbxScene.blendDeformers.empty() || !fbxScene.cacheDeformers.empty();
   if (flattened) {
@@ -196,9 +218,10 @@ FbxFallbackLoadResult buildScene(const std::filesystem::path& modelPath,
 
 FbxFallbackLoadResult FbxFallbackSceneLoader::loadScene(
     const std::filesystem::path& modelPath,
-    const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide) {
+    const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide,
+    memory::WorkBudget* budget) {
   try {
-    return buildScene(modelPath, assetDirectories, maximumTextureSide);
+    return buildScene(modelPath, assetDirectories, maximumTextureSide, budget);
   } catch (const std::bad_alloc&) {
     throw FbxFallbackSceneLoaderError::outOfMemory();
   } catch (const std::length_error&) {

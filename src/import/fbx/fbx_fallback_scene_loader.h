@@ -2,6 +2,7 @@
 
 #include "import/fbx/fbx_build_inputs.h"
 #include "import/fbx/fbx_fallback_load_result.h"
+#include "platform/memory/work_budget.h"
 
 #include <filesystem>
 #include <vector>
@@ -19,11 +20,13 @@ class FbxFallbackSceneLoader {
       "animation, skinning, morph targets, or cached deformation.";
 
   /// Loads the model at `modelPath`; textures are looked up in the model's folder, then in
-  /// `assetDirectories` in order. Throws FbxFallbackSceneLoaderError: code 1 when the file
-  /// cannot be read, code 2 when it holds no geometry that can be shown.
+  /// `assetDirectories` in order. The nodes and triangles read and built are charged to `budget`
+  /// when given. Throws FbxFallbackSceneLoaderError: code 1 when the file cannot be read, code 2
+  /// when it holds no geometry that can be shown; memory::WorkBudgetError past a budget limit.
   static FbxFallbackLoadResult loadScene(const std::filesystem::path& modelPath,
                                          const std::vector<std::filesystem::path>& assetDirectories,
-                                         int maximumTextureSide = image::kMaximumTextureSide);
+                                         int maximumTextureSide = image::kMaximumTextureSide,
+                                         memory::WorkBudget* budget = nullptr);
 };
 
 }  // namespace orvanel

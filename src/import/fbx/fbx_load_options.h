@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/memory/work_budget.h"
+
 namespace orvanel::fbx {
 
 /// How a file is read. The scene always arrives in right-handed Y-up axes with geometry and
@@ -17,6 +19,9 @@ struct LoadOptions {
   /// `inflateBaseBytes`, in all; no model an exporter writes comes near it.
   std::uint64_t inflateBytesPerFileByte = 64;
   std::uint64_t inflateBaseBytes = std::uint64_t{256} << 20;
+  /// When set, the nodes and the triangles of the meshes read are charged to it as they are
+  /// read; past a limit memory::WorkBudgetError ends the read.
+  memory::WorkBudget* budget = nullptr;
 };
 
 }  // namespace orvanel::fbx

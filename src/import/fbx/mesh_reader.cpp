@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 
 namespace orvanel::fbx::detail {
@@ -179,12 +180,34 @@ void readPolygons(std::span<const Stored> stored, std::uint32_t* out, Mesh& mesh
   }
 }
 
+// The triangles polygon vertex indices make (a polygon of n corners n − 2), counted from a
+// binary document's stored array a block at a time; nothing for indices stored otherwise.
+std::optional<std::uint64_t> countTriangles(const RecordValue& polygons) {
+  std::uint64_t triangles = 0;
+  std::uint64_t corners = 0;
+  const bool counted = polygons.visitInt32([&](std::span<const std::int32_t> indices) {
+    for (const std::int32_t index : indices) {
+      ++corners;
+      if (index < 0) {
+        triangles += corners >= 3 ? corners - 2 : 0;
+        corners = 0;
+      }
+    }
+  });
+  if (!counted) {
+    return std::nullopt;
+  }
+  return triangles + (corners >= 3 ? corners - 2 : 0);
+}
+
 }  // namespace
 
-Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
+Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings,
+              memory::WorkBudget* budget) {
   Mesh mesh;
   // The control points and each corner's control point are the position attribute's values and
   // indices, decoded in place.
+  bool trianglesCharged = false;
   std::vector<glm::dvec3>& controlPoints = mesh.vertexPosition.values;
   std::vector<std::uint32_t>& cornerPoints = mesh.vertexPosition.indices;
   if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
@@ -205,6 +228,17 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
     if (polygons->arraySize() >= std::numeric_limits<std::uint32_t>::max()) {
       throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
     }
+    // A few kilobytes of compressed indices may stand for millions of triangles: when the
+    // corners alone could pass what the budget has left, the triangles are counted from the
+    // stored bytes first, without holding them.
+    using Measure = memory::WorkBudget::Measure;
+    if (budget != nullptr && polygons->arraySize() > budget->limit(Measure::triangles) -
+                                                         budget->used(Measure::triangles)) {
+      if (const std::optional<std::uint64_t> triangles = countTriangles(*polygons)) {
+        budget->charge(Measure::triangles, *triangles);
+        trianglesCharged = true;
+      }
+    }
     memory::reserveLarge(cornerPoints, polygons->arraySize());
     cornerPoints.resize(polygons->arraySize());
     static_assert(sizeof(std::int32_t) == sizeof(std::uint32_t));
@@ -221,6 +255,11 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings) {
     }
   }
   mesh.vertexPosition.exists = !controlPoints.empty() && !cornerPoints.empty();
+  // Before the layers, which take memory per corner each: a few kilobytes of compressed indices
+  // may stand for millions of triangles.
+  if (budget != nullptr && !trianglesCharged) {
+    budget->charge(memory::WorkBudget::Measure::triangles, mesh.numTriangles);
+  }
 
   for (const Record& layer : geometry.children) {
     if (layer.name == "LayerElementNormal" && !mesh.vertexNormal.exists) {

@@ -208,10 +208,13 @@ class SceneReader {
       const std::string& type = object.recordName;
       const std::string& sub = object.subClass;
       if (type == "Model") {
+        if (options_.budget != nullptr) {
+          options_.budget->charge(memory::WorkBudget::Measure::nodes, 1);
+        }
         const std::size_t index = add(scene_.nodes, object, Kind::node, i);
         readNodeTransform(scene_.nodes[index], object.properties);
       } else if (type == "Geometry" && sub == "Mesh") {
-        Mesh mesh = readMesh(*object.record, scene_.warnings);
+        Mesh mesh = readMesh(*object.record, scene_.warnings, options_.budget);
         mesh.elementId = object.elementId;
         mesh.name = object.name;
         scene_.meshes.push_back(std::move(mesh));

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
 #include "platform/gpu/element_indices.h"
 #include "platform/gpu/shader_sources.h"
+#include "platform/memory/memory_headroom.h"
 
 namespace orvanel::gpu::detail {
 namespace {
@@ -35,6 +37,22 @@ void attach(GLuint location, const GpuBuffer& buffer, int components) {
                         reinterpret_cast<const void*>(buffer.offset));
 }
 
+// Empties the driver's error queue (a bounded number of reads: a lost context may keep answering
+// with one), so that the next check sees the next call's error.
+void clearErrors() {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
+// Fails with std::bad_alloc when the driver ran out of memory on the call just made: nothing may
+// be drawn from what it could not make.
+void requireNoOutOfMemory() {
+  if (glGetError() == GL_OUT_OF_MEMORY) {
+    clearErrors();
+    throw std::bad_alloc();
+  }
+}
+
 // Drops the uploads that `frame` did not use.
 template <typename Map>
 void releaseUnused(Map& uploads, std::uint64_t frame) {
@@ -53,9 +71,12 @@ GpuResources::GpuResources(int maximumTextureSize) : maximumTextureSize_(maximum
 void GpuResources::fill(GpuBuffer& buffer, GLenum target, std::span<const std::byte> bytes,
                         bool dataOutlives) {
   const auto copy = [&] {
+    memory::requireForDriver(bytes.size());
     buffer.offset = 0;
+    clearErrors();
     glBindBuffer(target, buffer.buffer.id());
     glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+    requireNoOutOfMemory();
   };
   if (pinnedPageSize_ == 0 || !dataOutlives || bytes.empty()) {
     copy();
@@ -67,10 +88,7 @@ void GpuResources::fill(GpuBuffer& buffer, GLenum target, std::span<const std::b
   const std::uintptr_t end =
       (begin + bytes.size() + pinnedPageSize_ - 1) / pinnedPageSize_ * pinnedPageSize_;
   buffer.offset = begin - first;
-  // Earlier errors are cleared, so that the check below sees this call's (a bounded number: a
-  // lost context may keep answering with one).
-  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-  }
+  clearErrors();
   glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, buffer.buffer.id());
   glBufferData(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, static_cast<GLsizeiptr>(end - first),
                reinterpret_cast<const void*>(first), GL_STATIC_DRAW);
@@ -109,7 +127,17 @@ const GpuBuffer& GpuResources::sourceBuffer(
 }
 
 void GpuResources::bindGeometry(const sg::Geometry& geometry) {
-  auto [entry, inserted] = vertexArrays_.try_emplace(&geometry);
+  const auto positions = geometry.firstSource(sg::GeometrySemantic::vertex);
+  const auto normals = geometry.firstSource(sg::GeometrySemantic::normal);
+  const auto colors = geometry.firstSource(sg::GeometrySemantic::color);
+  std::array<std::shared_ptr<sg::GeometrySource>, kTexcoordChannels> texcoords;
+  std::array<const sg::GeometrySource*, 7> key{positions.get(), normals.get(), colors.get()};
+  static_assert(3 + kTexcoordChannels == std::tuple_size_v<decltype(key)>);
+  for (int channel = 0; channel < kTexcoordChannels; ++channel) {
+    texcoords[channel] = geometry.texcoordSource(channel);
+    key[3 + channel] = texcoords[channel].get();
+  }
+  auto [entry, inserted] = vertexArrays_.try_emplace(key);
   glBindVertexArray(entry->second.id());
   if (!inserted) {
     return;
@@ -120,20 +148,20 @@ void GpuResources::bindGeometry(const sg::Geometry& geometry) {
   for (int channel = 0; channel < kTexcoordChannels; ++channel) {
     glVertexAttrib2f(kTexcoordAttribute + channel, 0, 0);
   }
-  if (auto positions = geometry.firstSource(sg::GeometrySemantic::vertex)) {
+  if (positions) {
     attach(kPositionAttribute, sourceBuffer(positions),
            std::min(positions->componentsPerVector(), 3));
   }
-  if (auto normals = geometry.firstSource(sg::GeometrySemantic::normal)) {
+  if (normals) {
     attach(kNormalAttribute, sourceBuffer(normals), std::min(normals->componentsPerVector(), 3));
   }
-  if (auto colors = geometry.firstSource(sg::GeometrySemantic::color)) {
+  if (colors) {
     attach(kColorAttribute, sourceBuffer(colors), colors->componentsPerVector());
   }
   for (int channel = 0; channel < kTexcoordChannels; ++channel) {
-    if (auto texcoords = geometry.texcoordSource(channel)) {
-      attach(kTexcoordAttribute + channel, sourceBuffer(texcoords),
-             std::min(texcoords->componentsPerVector(), 2));
+    if (texcoords[channel]) {
+      attach(kTexcoordAttribute + channel, sourceBuffer(texcoords[channel]),
+             std::min(texcoords[channel]->componentsPerVector(), 2));
     }
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -198,11 +226,15 @@ const GlTexture* GpuResources::texture(const std::shared_ptr<const image::RgbaIm
   glBindTexture(GL_TEXTURE_2D, upload.gpu.id());
   if (inserted) {
     upload.source = image;
+    // The driver's copy and its smaller levels, a third more.
+    memory::requireForDriver(image->pixels.size() / 3 * 4);
+    clearErrors();
     // Rows go up top row first, so texture coordinate v = 0 is the image's top edge.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image->width, image->height,
                  0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
+    requireNoOutOfMemory();
   }
   return &upload.gpu;
 }

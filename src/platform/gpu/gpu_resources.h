@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -32,7 +33,8 @@ struct GpuElement {
 };
 
 /// The GPU copies of everything a frame draws, made on first use: each geometry source, element
-/// and image is uploaded once, however many geometries, nodes or materials share it. Uploads
+/// and image is uploaded once, however many geometries, nodes or materials share it, and
+/// geometries that read the same sources share one vertex array. Uploads
 /// outlive the frame: the next frame that draws the same sources, elements or images (the views
 /// of a contact sheet, the poses of a series) uses them again, and what a frame did not use is
 /// released when it ends. Each upload holds a reference to what it copies, so that an address is
@@ -53,7 +55,7 @@ class GpuResources {
   void endFrame();
 
   /// Binds the vertex array of a geometry (positions, normals, first colour set and texture
-  /// channels 0 … 3), creating it on first use in the frame.
+  /// channels 0 … 3), creating it on first use in the frame of those sources.
   void bindGeometry(const sg::Geometry& geometry);
   /// The element's index buffer (bound to the current vertex array), created on first use.
   const GpuElement& element(const std::shared_ptr<const sg::GeometryElement>& element);
@@ -88,7 +90,8 @@ class GpuResources {
   std::unordered_map<const sg::GeometrySource*, Upload<sg::GeometrySource, GpuBuffer>> sources_;
   std::unordered_map<const sg::GeometryElement*, Upload<sg::GeometryElement, GpuElement>> elements_;
   std::map<std::pair<const image::RgbaImage*, bool>, Upload<image::RgbaImage, GlTexture>> textures_;
-  std::unordered_map<const sg::Geometry*, GlVertexArray> vertexArrays_;
+  // By the sources a vertex array reads: positions, normals, colours, texture channels.
+  std::map<std::array<const sg::GeometrySource*, 7>, GlVertexArray> vertexArrays_;
   std::map<std::pair<sg::WrapMode, sg::WrapMode>, GlSampler> samplers_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/gpu/gpu_resources.h"
 #include "platform/gpu/render_target.h"
 #include "platform/gpu/shader_programs.h"
+#include "platform/memory/memory_headroom.h"
 
 namespace orvanel::gpu {
 namespace detail {
@@ -91,6 +92,8 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   settings.background = scene.background().value_or(sg::Color::clear());
   settings.reversedDepth = device_->clipControl;
   const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
+  // The driver's own work while drawing (vertices passed through, binned tiles) must have room.
+  memory::requireForDriver(0);
 
   detail::FrameDrawer drawer(device_->programs, *device_->resources);
   image::RgbaImage image = drawer.draw(plan, device_->targetOfSize(width, height));

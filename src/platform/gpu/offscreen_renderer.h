@@ -47,7 +47,9 @@ class OffscreenRenderer {
   /// none). The point of view need not be part of the scene.
   /// Throws GpuError: deviceUnavailable when no EGL display or context can be made (or when the
   /// options simulate that), invalidViewport for a side below 1 or above kMaximumViewportSide,
-  /// renderFailed when the driver refuses the frame.
+  /// renderFailed when the driver refuses the frame. Throws std::bad_alloc, before asking the
+  /// driver, when what it would ask for (buffers it copies, textures, the framebuffer, room to
+  /// draw) does not fit the memory left, and when the driver reports running out.
   image::RgbaImage render(const sg::Scene& scene, const sg::Node& pointOfView, int width,
                           int height);
 

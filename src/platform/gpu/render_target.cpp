@@ -5,10 +5,13 @@
 
 #include "platform/gpu/color_space.h"
 #include "platform/gpu/gpu_error.h"
+#include "platform/memory/memory_headroom.h"
 
 namespace orvanel::gpu::detail {
 
 RenderTarget::RenderTarget(int width, int height) : width_(width), height_(height) {
+  // Four bytes of colour and four of depth per pixel.
+  memory::requireForDriver(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 8);
   glBindRenderbuffer(GL_RENDERBUFFER, color_.id());
   glRenderbufferStorage(GL_RENDERBUFFER, GL_SRGB8_ALPHA8, width, height);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_.id());

@@ -99,7 +99,7 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   AssimpLoadResult result;
   auto materials =
       detail::convertMaterials(*scene, textures, result.textureNotices, options.maximumTextureSide);
-  result.scene = detail::convertScene(*scene, materials);
+  result.scene = detail::convertScene(*scene, materials, options.budget);
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/image/image_decoder.h"
 #include "platform/loaders/texture_notice.h"
+#include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel::loaders {
@@ -24,6 +25,8 @@ struct AssimpLoadOptions {
   /// Assimp opens the model file and no file it names (an OBJ file's material libraries are read
   /// by our own reader, which applies them afterwards).
   bool readModelFileOnly = false;
+  /// When set, the nodes, elements and triangles converted are charged to it.
+  memory::WorkBudget* budget = nullptr;
 };
 
 /// The converted scene and the textures that could not be used (the materials keep a reference

@@ -9,6 +9,7 @@
 #include "platform/image/image_decoder.h"
 #include "platform/loaders/texture_notice.h"
 #include "platform/loaders/unavailable_file_notice.h"
+#include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel::loaders {
@@ -22,6 +23,10 @@ struct SceneFileLoadOptions {
   std::shared_ptr<const fs::StagingRecord> staging;
   /// The largest width or height of a decoded texture (the GPU's maximum texture size).
   int maximumTextureSide = image::kMaximumTextureSide;
+  /// What the load may make; shared with the caller, who counts the model file into it and
+  /// checks the finished scene against it. A reader adds the further files it reads and charges
+  /// what it builds; past a limit it throws memory::WorkBudgetError and builds nothing more.
+  std::shared_ptr<memory::WorkBudget> budget = std::make_shared<memory::WorkBudget>();
 };
 
 /// Content a reader leaves out of the picture, or draws otherwise than the file asks, without
@@ -40,7 +45,8 @@ struct SceneFileLoad {
   std::shared_ptr<sg::Scene> scene;
   std::vector<TextureNotice> textureNotices;
   /// Other content the reader left out without failing the load (a reference to a file outside
-  /// the import directory, a cycle of references), one English sentence each.
+  /// the import directory, a cycle of references, a layer it could not read, content nested
+  /// past a limit), one English sentence each.
   std::vector<std::string> notices;
   /// Kinds of content not drawn (a prim type, a material network, a geometry class), one
   /// warning per kind.

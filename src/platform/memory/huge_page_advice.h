@@ -31,8 +31,8 @@ void assignLarge(std::vector<T>& vector, std::size_t count, const T& value) {
 }
 
 /// Makes room for `extra` more elements in a vector that grows while a file is read: when the
-/// room runs out, the capacity at least doubles, into storage advised to use huge pages before
-/// the elements are copied over.
+/// room runs out, the capacity at least doubles (from 16 elements, as a file may hold very many
+/// small meshes), into storage advised to use huge pages before the elements are copied over.
 template <typename T>
 void reserveGrowing(std::vector<T>& vector, std::size_t extra) {
   const std::size_t needed = vector.size() + extra;
@@ -40,7 +40,7 @@ void reserveGrowing(std::vector<T>& vector, std::size_t extra) {
     return;
   }
   std::vector<T> larger;
-  reserveLarge(larger, std::max({needed, vector.capacity() * 2, std::size_t{256}}));
+  reserveLarge(larger, std::max({needed, vector.capacity() * 2, std::size_t{16}}));
   larger.insert(larger.end(), vector.begin(), vector.end());
   vector.swap(larger);
 }

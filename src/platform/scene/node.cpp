@@ -35,18 +35,33 @@ void walkDescendants(const Node& start, Visit&& visit) {
 
 Node::~Node() {
   // Children that only this node owns would otherwise be destroyed recursively, one stack frame
-  // per level; take over their children first so every destructor runs with no children left.
+  // per level; each node is emptied of its children before it goes, so every destructor runs
+  // with none. Nothing is allocated (this runs while a failed allocation unwinds, too): the
+  // children lists themselves hold the work. A node that has children when taken from the list
+  // swaps lists with it and is parked, its list (the rest of the work) keeping the node parked
+  // before it in the free slot its own removal left.
   std::vector<std::shared_ptr<Node>> pending = std::move(children_);
   children_.clear();
-  while (!pending.empty()) {
+  std::shared_ptr<Node> parked;
+  while (!pending.empty() || parked) {
+    if (pending.empty()) {
+      pending.swap(parked->children_);
+      std::shared_ptr<Node> previous = std::move(pending.back());
+      pending.pop_back();
+      parked = std::move(previous);  // destroys the emptied node
+      continue;
+    }
     std::shared_ptr<Node> node = std::move(pending.back());
     pending.pop_back();
+    if (!node) {
+      continue;
+    }
     node->parent_ = nullptr;
-    if (node.use_count() == 1) {
-      for (auto& child : node->children_) {
-        pending.push_back(std::move(child));
-      }
-      node->children_.clear();
+    if (node.use_count() == 1 && !node->children_.empty()) {
+      pending.swap(node->children_);
+      // Room for one more without reallocating: an element was just taken from this list.
+      node->children_.push_back(std::move(parked));
+      parked = std::move(node);
     }
   }
 }

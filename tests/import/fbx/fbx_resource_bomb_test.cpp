@@ -5,11 +5,11 @@
 #include "import/fbx/fbx_fallback_scene_loader_error.h"
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
+#include "platform/memory/work_budget_error.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/temporary_test_directory.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -18,37 +18,10 @@
 namespace orvanel::fbx {
 namespace {
 
+using testing::deflatedFill;
 using testing::FbxRecord;
 using testing::FbxSceneFixture;
 using testing::FbxStoredArray;
-
-// `size` bytes of the given value, deflated without ever holding them.
-std::vector<std::uint8_t> deflatedFill(std::uint64_t size, std::uint8_t value = 0) {
-  z_stream stream{};
-  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) {
-    throw std::runtime_error("deflateInit failed");
-  }
-  const std::vector<std::uint8_t> input(std::size_t{1} << 20, value);
-  std::vector<std::uint8_t> output;
-  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
-  std::uint64_t left = size;
-  int flush = Z_NO_FLUSH;
-  while (flush != Z_FINISH) {
-    const auto take = static_cast<uInt>(std::min<std::uint64_t>(left, input.size()));
-    left -= take;
-    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
-    stream.next_in = const_cast<Bytef*>(input.data());
-    stream.avail_in = take;
-    do {
-      stream.next_out = chunk.data();
-      stream.avail_out = static_cast<uInt>(chunk.size());
-      deflate(&stream, flush);
-      output.insert(output.end(), chunk.begin(), chunk.end() - stream.avail_out);
-    } while (stream.avail_out == 0);
-  }
-  deflateEnd(&stream);
-  return output;
-}
 
 FbxStoredArray doubles(std::uint32_t count, std::vector<std::uint8_t> stored) {
   return FbxStoredArray{'d', count, 1, std::move(stored)};
@@ -116,6 +89,24 @@ TEST(FbxResourceBomb, ArraysOfRecordsNobodyReadsAreNeverExpanded) {
   const Scene scene = loadMemory(bytes);
   ASSERT_EQ(scene.meshes.size(), 1u);
   EXPECT_EQ(scene.meshes[0].numTriangles, 1u);
+}
+
+TEST(FbxResourceBomb, IndicesOfMillionsOfTrianglesAreRefusedByTheWorkBudget) {
+  // 16 Mi zero indices: one polygon of 16 Mi corners from 64 KB, well within the inflation
+  // budget, but millions of triangles more than a file of its size may make.
+  constexpr std::uint32_t kCount = std::uint32_t{1} << 24;
+  const std::vector<std::uint8_t> bytes = testing::fbxPolygonIndexBomb(kCount);
+  ASSERT_GT(inflateBudgetFor(bytes.size()), 4ull * kCount);
+
+  memory::WorkBudget budget(bytes.size(), "bomb.fbx");
+  LoadOptions options;
+  options.budget = &budget;
+  try {
+    loadMemory(bytes, options);
+    ADD_FAILURE() << "the bomb loaded";
+  } catch (const memory::WorkBudgetError& error) {
+    EXPECT_EQ(error.measure(), memory::WorkBudget::Measure::triangles);
+  }
 }
 
 TEST(FbxResourceBomb, CompressedArraysMustExpandToExactlyTheirDeclaredSize) {

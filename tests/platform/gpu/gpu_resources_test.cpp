@@ -55,6 +55,44 @@ TEST(GpuResourcesTest, UploadsServeLaterFramesThatShareThemAndGoWithTheFirstFram
   EXPECT_TRUE(firstSource.expired());
 }
 
+TEST(GpuResourcesTest, GeometriesOverTheSameSourcesShareOneBufferEachAndOneVertexArray) {
+  // Three primitives of one glTF accessor: two over the same positions, one with normals too.
+  const EglContext context;
+  GpuResources resources(1024);
+  auto positions =
+      sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  auto normals =
+      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, {0, 0, 1, 0, 0, 1, 0, 0, 1});
+  const auto geometry = [](std::vector<std::shared_ptr<sg::GeometrySource>> sources,
+                           std::vector<std::uint32_t> indices) {
+    return sg::Geometry::make(
+        std::move(sources),
+        {sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(indices))});
+  };
+  const auto first = geometry({positions}, {0, 1, 2});
+  const auto second = geometry({positions}, {2, 1, 0});
+  const auto lit = geometry({positions, normals}, {0, 1, 2});
+  const auto vertexArrayOf = [&](const sg::Geometry& drawn) {
+    useInFrame(resources, drawn);
+    GLint bound = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    return bound;
+  };
+
+  resources.beginFrame();
+  const GLint firstArray = vertexArrayOf(*first);
+  EXPECT_EQ(vertexArrayOf(*second), firstArray);
+  EXPECT_NE(vertexArrayOf(*lit), firstArray);
+  // The second element is bound to the shared vertex array when it is drawn.
+  const GLuint secondIndices = useInFrame(resources, *second);
+  GLint boundIndices = 0;
+  glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &boundIndices);
+  EXPECT_EQ(static_cast<GLuint>(boundIndices), secondIndices);
+  resources.endFrame();
+  // Two sources and three elements.
+  EXPECT_EQ(resources.uploadCount(), 5u);
+}
+
 // The bytes a buffer holds from `offset` on, as the draws read them.
 template <typename T>
 std::vector<T> bufferContents(GLenum target, GLuint buffer, std::size_t offset, std::size_t count) {

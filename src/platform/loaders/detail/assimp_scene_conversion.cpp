@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <assimp/scene.h>
 
@@ -39,12 +40,39 @@ sg::PrimitiveType primitiveTypeForFaceSize(unsigned size) {
 
 // Collects the vertex data of one or more meshes into one geometry: every attribute any mesh
 // has becomes a source, filled with neutral values for the meshes that lack it.
+// Charges `count` of `measure` when there is a budget.
+void charge(memory::WorkBudget* budget, memory::WorkBudget::Measure measure, std::uint64_t count) {
+  if (budget != nullptr) {
+    budget->charge(measure, count);
+  }
+}
+
 class GeometryAssembler {
  public:
-  explicit GeometryAssembler(const std::vector<std::shared_ptr<sg::Material>>& materials)
-      : materials_(materials) {}
+  GeometryAssembler(const std::vector<std::shared_ptr<sg::Material>>& materials,
+                    memory::WorkBudget* budget)
+      : materials_(materials), budget_(budget) {}
+
+  // The geometry of `meshes` as one, made once for every node that shows the same meshes.
+  std::shared_ptr<sg::Geometry> shared(const std::vector<const aiMesh*>& meshes) {
+    std::shared_ptr<sg::Geometry>& geometry = assembled_[meshes];
+    if (!geometry) {
+      geometry = assemble(meshes);
+    }
+    return geometry;
+  }
 
   std::shared_ptr<sg::Geometry> assemble(const std::vector<const aiMesh*>& meshes) {
+    // Charged before anything is built: a face of n corners draws n − 2 triangles, a line or a
+    // point one primitive.
+    std::uint64_t triangles = 0;
+    for (const aiMesh* mesh : meshes) {
+      for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+        const unsigned size = mesh->mFaces[f].mNumIndices;
+        triangles += size >= 3 ? size - 2 : 1;
+      }
+    }
+    charge(budget_, memory::WorkBudget::Measure::triangles, triangles);
     bool hasNormals = false;
     unsigned uvSets = 0;
     unsigned colorSets = 0;
@@ -101,6 +129,7 @@ class GeometryAssembler {
     if (positions.empty() || elements.empty()) {
       return nullptr;
     }
+    charge(budget_, memory::WorkBudget::Measure::elements, elements.size());
     std::vector<std::shared_ptr<sg::GeometrySource>> sources;
     sources.push_back(
         sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)));
@@ -238,13 +267,16 @@ class GeometryAssembler {
   }
 
   const std::vector<std::shared_ptr<sg::Material>>& materials_;
+  memory::WorkBudget* budget_;
   std::map<std::pair<const sg::Material*, unsigned>, std::shared_ptr<sg::Material>> fallbackCopies_;
+  std::map<std::vector<const aiMesh*>, std::shared_ptr<sg::Geometry>> assembled_;
 };
 
 class SceneConverter {
  public:
-  SceneConverter(const aiScene& scene, const std::vector<std::shared_ptr<sg::Material>>& materials)
-      : scene_(scene), assembler_(materials) {}
+  SceneConverter(const aiScene& scene, const std::vector<std::shared_ptr<sg::Material>>& materials,
+                 memory::WorkBudget* budget)
+      : scene_(scene), assembler_(materials, budget), budget_(budget) {}
 
   std::shared_ptr<sg::Scene> convert() {
     auto result = sg::Scene::make();
@@ -269,6 +301,7 @@ class SceneConverter {
     while (!stack.empty()) {
       auto [source, parent] = stack.back();
       stack.pop_back();
+      charge(budget_, memory::WorkBudget::Measure::nodes, 1);
       auto node = sg::Node::make();
       if (source->mName.length > 0) {
         node->setName(std::string(source->mName.C_Str()));
@@ -304,12 +337,13 @@ class SceneConverter {
       (mesh->HasBones() ? skinned : plain).push_back(mesh);
     }
     if (!plain.empty()) {
-      node->setGeometry(assembler_.assemble(plain));
+      node->setGeometry(assembler_.shared(plain));
     }
     for (const aiMesh* mesh : skinned) {
       // A skinned mesh has its own bone list, so it keeps a node of its own.
       std::shared_ptr<sg::Node> holder = node;
       if (node->geometry() || skinned.size() > 1) {
+        charge(budget_, memory::WorkBudget::Measure::nodes, 1);
         holder = sg::Node::make();
         if (mesh->mName.length > 0) {
           holder->setName(std::string(mesh->mName.C_Str()));
@@ -463,14 +497,16 @@ class SceneConverter {
 
   const aiScene& scene_;
   GeometryAssembler assembler_;
+  memory::WorkBudget* budget_;
   std::unordered_map<std::string, std::shared_ptr<sg::Node>> nodesByName_;
 };
 
 }  // namespace
 
-std::shared_ptr<sg::Scene> convertScene(
-    const aiScene& scene, const std::vector<std::shared_ptr<sg::Material>>& materials) {
-  return SceneConverter(scene, materials).convert();
+std::shared_ptr<sg::Scene> convertScene(const aiScene& scene,
+                                        const std::vector<std::shared_ptr<sg::Material>>& materials,
+                                        memory::WorkBudget* budget) {
+  return SceneConverter(scene, materials, budget).convert();
 }
 
 }  // namespace orvanel::loaders::detail

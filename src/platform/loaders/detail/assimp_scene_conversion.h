@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/memory/work_budget.h"
 #include "platform/scene/material.h"
 #include "platform/scene/scene.h"
 
@@ -16,8 +17,11 @@ namespace orvanel::loaders::detail {
 /// bones' world transforms and offset matrices put them); point primitives are drawn with the
 /// point-cloud size; cameras and lights are attached to the nodes of their names; animation
 /// lengths are registered on the animated nodes. `materials` holds the converted materials in
-/// Assimp's order.
-std::shared_ptr<sg::Scene> convertScene(
-    const aiScene& scene, const std::vector<std::shared_ptr<sg::Material>>& materials);
+/// Assimp's order. Nodes that show the same meshes share one geometry. The nodes, elements and
+/// triangles built are charged to `budget` when given; past a limit memory::WorkBudgetError ends
+/// the conversion.
+std::shared_ptr<sg::Scene> convertScene(const aiScene& scene,
+                                        const std::vector<std::shared_ptr<sg::Material>>& materials,
+                                        memory::WorkBudget* budget = nullptr);
 
 }  // namespace orvanel::loaders::detail

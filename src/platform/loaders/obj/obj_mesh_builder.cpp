@@ -46,7 +46,8 @@ bool ObjMeshBuilder::equal(std::uint32_t vertex, const float* position, const fl
 }
 
 void ObjMeshBuilder::grow() {
-  memory::assignLarge(slots_, std::max<std::size_t>(slots_.size() * 2, 1024), kEmpty);
+  // Small to begin with: a file may hold a hundred thousand meshes of one triangle.
+  memory::assignLarge(slots_, std::max<std::size_t>(slots_.size() * 2, 16), kEmpty);
   const std::size_t mask = slots_.size() - 1;
   const std::size_t count = vertexCount();
   float texcoord[3] = {0, 0, 0};

@@ -75,7 +75,8 @@ struct Object {
 // order and material switches come out the same.
 class ObjReader {
  public:
-  explicit ObjReader(std::string modelFileName) : modelFileName_(std::move(modelFileName)) {
+  ObjReader(std::string modelFileName, memory::WorkBudget& budget)
+      : modelFileName_(std::move(modelFileName)), budget_(budget) {
     materialNames_.emplace_back(kDefaultMaterialName);
     materialIndices_.emplace(kDefaultMaterialName, 0);
   }
@@ -136,6 +137,12 @@ class ObjReader {
     }
     if (!colors_.empty()) {
       needsGeneralImporter();
+    }
+    for (Mesh& mesh : meshes_) {
+      if (mesh.builder) {
+        budget_.charge(memory::WorkBudget::Measure::triangles,
+                       mesh.builder->triangles().size() / 3);
+      }
     }
     const auto materials = detail::objImporterDefaultMaterials(materialNames_);
     auto scene = sg::Scene::make();
@@ -425,6 +432,7 @@ class ObjReader {
   }
 
   void createObject(std::string name) {
+    budget_.charge(memory::WorkBudget::Measure::nodes, 1);
     objects_.push_back({name, {}});
     currentObject_ = objects_.size() - 1;
     objectIndices_.emplace(name, *currentObject_);
@@ -435,6 +443,7 @@ class ObjReader {
   }
 
   void createMesh(std::string name) {
+    budget_.charge(memory::WorkBudget::Measure::elements, 1);
     meshes_.push_back(Mesh{std::move(name), kNoMaterial, std::nullopt, 0});
     currentMesh_ = meshes_.size() - 1;
     if (currentObject_) {
@@ -502,6 +511,7 @@ class ObjReader {
   }
 
   std::string modelFileName_;
+  memory::WorkBudget& budget_;
   std::vector<float> positions_;
   std::vector<float> normals_;
   std::vector<float> texcoords_;
@@ -522,12 +532,21 @@ class ObjReader {
 }  // namespace
 
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) {
+  memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
+  return tryLoadObjScene(file, budget);
+}
+
+std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                             memory::WorkBudget& budget) {
   std::optional<ModelFileStream> stream = ModelFileStream::open(file);
   if (!stream || stream->size() < kSmallestFile) {
     return std::nullopt;
   }
   try {
-    ObjReader reader(file.filename().string());
+    // Charged to a copy until the file is known to be of the kind read here: the general
+    // importer's road counts for itself.
+    memory::WorkBudget attempt = budget;
+    ObjReader reader(file.filename().string(), attempt);
     bool first = true;
     while (std::optional<std::string_view> line = stream->nextLine()) {
       // A byte-order mark is read differently by the importer's versions.
@@ -542,6 +561,7 @@ std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) 
     }
     SceneFileLoad load;
     load.scene = reader.scene();
+    budget = std::move(attempt);
     return load;
   } catch (const NeedsGeneralImporter&) {
     return std::nullopt;

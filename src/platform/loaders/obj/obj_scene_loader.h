@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/loaders/scene_file_load.h"
+#include "platform/memory/work_budget.h"
 
 namespace orvanel::loaders {
 
@@ -25,6 +26,11 @@ namespace orvanel::loaders {
 /// lines, points, curves, vertex colours with faces, an index that addresses nothing yet, line
 /// continuations, no vertices at all — so that the caller reads it with the general importer as
 /// before.
+/// Objects (nodes), meshes (elements) and triangles are charged to `budget` as they are read;
+/// past a limit memory::WorkBudgetError ends the read.
+std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                             memory::WorkBudget& budget);
+/// As above, with a work budget of the file's own.
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
 
 }  // namespace orvanel::loaders

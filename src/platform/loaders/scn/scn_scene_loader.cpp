@@ -55,7 +55,7 @@ class ScnLoad {
       : root_(std::move(root)),
         options_(options),
         locator_(root_, options.staging, options.assetDirectories),
-        budget_(scn::detail::ExpansionBudget::forFileSize(fileBytes)) {}
+        budget_(scn::detail::ExpansionBudget::forFileSize(fileBytes, *options.budget)) {}
 
   // The scene of an archive's bytes; `path` is where it was read (nothing for an archive that
   // came from memory), `chain` the archives that refer to it.
@@ -189,6 +189,7 @@ class ScnLoad {
       throw ArchiveProblem(error.description());
     }
     budget_.extendFor(bytes.size());
+    options_.budget->addFile(file->fd());
     chain.push_back(path);
     auto scene = this->scene(asBytes(bytes), path, chain);
     chain.pop_back();
@@ -218,6 +219,7 @@ SceneFileLoad loadScnScene(const std::filesystem::path& file, const SceneFileLoa
   if (root.empty()) {
     root = ".";
   }
+  options.budget->addFile(file);
   ScnLoad load(root, options, bytes.size());
   std::vector<std::filesystem::path> chain{file};
   try {

@@ -18,8 +18,10 @@ namespace orvanel::loaders {
 /// is found by the staged-file locator (at its relative path from the referring archive's source,
 /// else by file name inside the model's folder) and opened without following links; a file found
 /// nowhere, a cycle of references or a damaged referenced file is left out with a notice.
-/// Throws scn::ScnLoadError, naming the file and the problem, when the file cannot be read or is
-/// not a well-formed scene archive.
+/// The nodes of every archive read (referenced ones counted into it) are charged to
+/// `options.budget`. Throws scn::ScnLoadError, naming the file and the problem, when the file
+/// cannot be read or is not a well-formed scene archive; memory::WorkBudgetError past the work
+/// budget.
 SceneFileLoad loadScnScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
 
 /// The same conversion from bytes already in memory, without reference nodes (each is left out

@@ -10,8 +10,11 @@
 namespace orvanel::loaders::usd {
 namespace {
 
-Layer readLayer(std::string_view bytes, const std::string& identifier) {
+// Each layer is charged to the stage's budget every time it is read: a text layer by its
+// length, a crate layer by what it decodes to.
+Layer readLayer(std::string_view bytes, const std::string& identifier, memory::WorkBudget& budget) {
   if (bytes.starts_with("#usda")) {
+    budget.charge(memory::WorkBudget::Measure::decodedBytes, bytes.size());
     try {
       return readUsdaLayer(bytes, identifier);
     } catch (const UsdaParseError& error) {
@@ -23,7 +26,7 @@ Layer readLayer(std::string_view bytes, const std::string& identifier) {
   const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                            bytes.size());
   if (isUsdcData(data)) {
-    return readUsdcLayer(data, identifier);
+    return readUsdcLayer(data, identifier, budget);
   }
   if (looksLikeXml(bytes)) {
     return readMaterialxLayer(bytes, identifier);  // a MaterialX document read as a layer
@@ -34,7 +37,11 @@ Layer readLayer(std::string_view bytes, const std::string& identifier) {
 }  // namespace
 
 SceneFileLoad loadUsdScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
-  return loadUsdStage(file, options, readLayer);
+  memory::WorkBudget& budget = *options.budget;
+  return loadUsdStage(file, options,
+                      [&budget](std::string_view bytes, const std::string& identifier) {
+                        return readLayer(bytes, identifier, budget);
+                      });
 }
 
 }  // namespace orvanel::loaders::usd

@@ -10,9 +10,10 @@ namespace orvanel::loaders::usd {
 /// archive), told apart by content whatever the extension. The root layer is composed into a
 /// stage with its sublayers, references, payloads, variants, inherits and specializes (files
 /// opened only inside the model's folder, which is the import directory, or package) and
-/// converted into a scene graph; see
-/// loadUsdStage. Throws UsdLoadError naming the file and the problem when the file is no USD
-/// file, is damaged, or exceeds the loader's limits.
+/// converted into a scene graph; see loadUsdStage. Each layer is charged to the work budget
+/// every time it is read (text by its length, crate layers by what they decode to). Throws
+/// UsdLoadError naming the file and the problem when the file is no USD file, is damaged, or
+/// exceeds the loader's limits; memory::WorkBudgetError past the work budget.
 SceneFileLoad loadUsdScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
 
 }  // namespace orvanel::loaders::usd

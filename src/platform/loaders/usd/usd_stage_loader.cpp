@@ -9,6 +9,7 @@
 #include "platform/loaders/usd/schema/scene_conversion.h"
 #include "platform/loaders/usd/stage/stage_composer.h"
 #include "platform/loaders/usd/usd_load_error.h"
+#include "platform/memory/work_budget_error.h"
 #include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
@@ -20,13 +21,16 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   if (folder.empty()) {
     folder = ".";
   }
+  memory::WorkBudget& budget = *options.budget;
   AssetResolver resolver(
       loaders::detail::StagedFileLocator(folder, options.staging, options.assetDirectories),
-      std::move(readLayer));
+      std::move(readLayer), budget);
   Stage stage;
   try {
     stage = composeStage(resolver, fileName);
   } catch (const UsdLoadError&) {
+    throw;
+  } catch (const memory::WorkBudgetError&) {
     throw;
   } catch (const RenderCancelledError&) {
     throw;
@@ -39,6 +43,7 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
                        options.assetDirectories.end());
   detail::TextureLookup lookup(std::move(searchFolders), options.maximumTextureSide);
   SceneFileLoad result;
+  result.notices = std::move(stage.warnings);
   result.unavailableLayers = stage.unavailableLayers;
   std::map<std::string, sg::MaterialImage> images;
   auto loadImage = [&](const std::string& anchor, const std::string& path) {
@@ -61,6 +66,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
         // when it stays below the model's folder, else by its file name alone.
         image.image = lookup.load(resolved.value_or(path));
       }
+    } catch (const memory::WorkBudgetError&) {
+      throw;
     } catch (const Error& error) {
       result.textureNotices.push_back({path, error.description()});
     }
@@ -69,7 +76,7 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   };
   MaterialConverter materials(stage, loadImage);
   ContentWarningTally leftOut;
-  result.scene = convertStage(stage, materials, leftOut);
+  result.scene = convertStage(stage, materials, budget, leftOut, result.notices);
   // The material networks not read come first, then what the scene build leaves out.
   for (const std::string& warning : materials.warnings()) {
     result.warnings.push_back({"usd.material-unsupported", warning});

@@ -7,7 +7,6 @@
 #include "platform/loaders/usd/crate/usdc_read_error.h"
 #include "platform/process/process_cancellation.h"
 
-#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -145,8 +144,6 @@ Layer readUsdcLayerWithBudget(std::span<const std::uint8_t> bytes, std::string_v
     return buildLayer(bytes, identifier, budget);
   } catch (const CrateDataError& error) {
     throw UsdcReadError(std::string(identifier), error.what());
-  } catch (const std::bad_alloc&) {
-    throw UsdcReadError(std::string(identifier), "it needs more memory than is available");
   }
 }
 
@@ -159,6 +156,12 @@ bool isUsdcData(std::span<const std::uint8_t> bytes) {
 Layer readUsdcLayer(std::span<const std::uint8_t> bytes, std::string_view identifier) {
   return detail::readUsdcLayerWithBudget(bytes, identifier,
                                          CrateDecodeBudget::forFile(bytes.size()));
+}
+
+Layer readUsdcLayer(std::span<const std::uint8_t> bytes, std::string_view identifier,
+                    memory::WorkBudget& stage) {
+  return detail::readUsdcLayerWithBudget(bytes, identifier,
+                                         CrateDecodeBudget::forFile(bytes.size(), &stage));
 }
 
 }  // namespace orvanel::loaders::usd

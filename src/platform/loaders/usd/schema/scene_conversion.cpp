@@ -18,14 +18,15 @@
 #include "platform/loaders/usd/schema/value_reading.h"
 #include "platform/loaders/usd/schema/xform_ops.h"
 #include "platform/process/process_cancellation.h"
+#include "platform/scene/scene_work.h"
 
 namespace orvanel::loaders::usd {
 namespace {
 
 // Instancers inside prototypes nest this deep at most.
 constexpr int kMaximumInstancingDepth = 8;
-// Nodes made for instances over the whole stage: bounds what a file of few bytes can ask for.
-constexpr std::size_t kMaximumInstanceNodes = 1'000'000;
+
+using Measure = memory::WorkBudget::Measure;
 
 bool makesNoNode(const std::string& type) {
   static const std::set<std::string_view> kTypes{
@@ -46,8 +47,13 @@ std::shared_ptr<sg::Material> displayColorMaterial(const std::optional<sg::Color
 
 class SceneBuilder {
  public:
-  SceneBuilder(const Stage& stage, MaterialConverter& materials, ContentWarningTally& leftOut)
-      : stage_(stage), materials_(materials), leftOut_(leftOut) {}
+  SceneBuilder(const Stage& stage, MaterialConverter& materials, memory::WorkBudget& budget,
+               ContentWarningTally& leftOut, std::vector<std::string>& notices)
+      : stage_(stage),
+        materials_(materials),
+        leftOut_(leftOut),
+        budget_(budget),
+        notices_(notices) {}
 
   std::shared_ptr<sg::Scene> build() {
     auto scene = sg::Scene::make();
@@ -81,6 +87,7 @@ class SceneBuilder {
       if (makesNoNode(prim.typeName)) {
         continue;
       }
+      budget_.charge(Measure::nodes, 1);
       std::shared_ptr<sg::Node> node = makeNode(prim, *parentNode);
       parentNode->addChild(node);
       if (prim.typeName == "PointInstancer") {
@@ -132,6 +139,12 @@ class SceneBuilder {
       const Path& target = (*targets)[t];
       const StagePrim* prototype = stage_.find(target);
       auto holder = sg::Node::make();
+      if (prototype != nullptr && instancingDepth_ >= kMaximumInstancingDepth) {
+        notices_.push_back("The prototype " + target.text() + " of the point instancer " +
+                           instancer.path.text() +
+                           " was left out: point instancers nest more than " +
+                           std::to_string(kMaximumInstancingDepth) + " deep.");
+      }
       // A prototype that holds the instancer would instance itself without end.
       if (prototype != nullptr && !instancer.path.hasPrefix(target) &&
           instancingDepth_ < kMaximumInstancingDepth) {
@@ -170,6 +183,14 @@ class SceneBuilder {
     for (const auto& holder : templates) {
       templateSizes.push_back(holder->childNodes([](const sg::Node&) { return true; }).size());
     }
+    // Every instance is charged before any is made, its nodes as they are made.
+    budget_.charge(
+        Measure::instances,
+        static_cast<std::uint64_t>(std::count_if(
+            protoIndices->begin(), protoIndices->begin() + static_cast<std::ptrdiff_t>(count),
+            [&](std::int32_t p) {
+              return p >= 0 && static_cast<std::size_t>(p) < templates.size();
+            })));
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t prototype = (*protoIndices)[i];
       const std::int64_t id = ids ? (*ids)[i] : static_cast<std::int64_t>(i);
@@ -177,10 +198,7 @@ class SceneBuilder {
           inactive.contains(id)) {
         continue;
       }
-      instanceNodes_ += 1 + templateSizes[static_cast<std::size_t>(prototype)];
-      if (instanceNodes_ > kMaximumInstanceNodes) {
-        break;
-      }
+      budget_.charge(Measure::nodes, 1 + templateSizes[static_cast<std::size_t>(prototype)]);
       const Vec3f& p = (*positions)[i];
       glm::dmat4 matrix = glm::translate(glm::dmat4(1.0), glm::dvec3(p[0], p[1], p[2]));
       if (orientations) {
@@ -380,7 +398,18 @@ class SceneBuilder {
       elementMaterials.push_back(withSides(chosen, prim));
     }
     mesh->geometry->setMaterials(std::move(elementMaterials));
+    chargeGeometry(*mesh->geometry);
     node.setGeometry(mesh->geometry);
+  }
+
+  // Charges a geometry's elements and the triangles (points, line segments) they draw.
+  void chargeGeometry(const sg::Geometry& geometry) {
+    budget_.charge(Measure::elements, geometry.elements().size());
+    std::uint64_t triangles = 0;
+    for (const auto& element : geometry.elements()) {
+      triangles += sg::drawnTriangles(*element);
+    }
+    budget_.charge(Measure::triangles, triangles);
   }
 
   // Points and curves: their bound material, else their display colour.
@@ -395,6 +424,7 @@ class SceneBuilder {
     }
     converted->geometry->setMaterials(
         {material ? material : displayColorMaterial(converted->displayColor)});
+    chargeGeometry(*converted->geometry);
     node.setGeometry(converted->geometry);
   }
 
@@ -467,14 +497,16 @@ class SceneBuilder {
   // Prims drawn only as prototypes of an instancer that holds them.
   std::set<std::size_t> prototypes_;
   int instancingDepth_ = 0;
-  std::size_t instanceNodes_ = 0;
+  memory::WorkBudget& budget_;
+  std::vector<std::string>& notices_;
 };
 
 }  // namespace
 
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
-                                        ContentWarningTally& leftOut) {
-  return SceneBuilder(stage, materials, leftOut).build();
+                                        memory::WorkBudget& budget, ContentWarningTally& leftOut,
+                                        std::vector<std::string>& notices) {
+  return SceneBuilder(stage, materials, budget, leftOut, notices).build();
 }
 
 }  // namespace orvanel::loaders::usd

@@ -5,6 +5,7 @@
 #include "platform/loaders/content_warning_tally.h"
 #include "platform/loaders/usd/schema/material_conversion.h"
 #include "platform/loaders/usd/stage/stage.h"
+#include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel::loaders::usd {
@@ -17,8 +18,12 @@ namespace orvanel::loaders::usd {
 /// prims make no nodes. The stage's authored upAxis becomes the scene's up axis. Into `leftOut`
 /// go the prim types not drawn ("usd.prim-unsupported"), the draw modes drawn as full geometry
 /// ("usd.draw-mode-unsupported"), the MDL materials ("usd.material-unsupported") and the meshes
-/// and curves whose topology does not fit their points ("usd.geometry-invalid").
+/// and curves whose topology does not fit their points ("usd.geometry-invalid"). Nodes, geometry
+/// elements, triangles and instances are charged to `budget` as they are made
+/// (memory::WorkBudgetError past a limit); a prototype left out because instancers nest too deep
+/// adds a sentence to `notices`.
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
-                                        ContentWarningTally& leftOut);
+                                        memory::WorkBudget& budget, ContentWarningTally& leftOut,
+                                        std::vector<std::string>& notices);
 
 }  // namespace orvanel::loaders::usd

@@ -1,5 +1,7 @@
 #include "platform/loaders/usd/stage/asset_resolver.h"
 
+#include <algorithm>
+
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
@@ -32,6 +34,15 @@ std::optional<std::vector<std::string>> chainOf(std::string_view identifier) {
     chain.emplace_back(identifier.substr(0, open));
     identifier = identifier.substr(open + 1, identifier.size() - open - 2);
   }
+}
+
+// Why chainOf finds no chain in `identifier`, as a clause.
+std::string malformedReason(std::string_view identifier) {
+  if (static_cast<std::size_t>(std::count(identifier.begin(), identifier.end(), '[')) >
+      kMaximumPackageNesting) {
+    return "it is nested more than " + std::to_string(kMaximumPackageNesting) + " packages deep";
+  }
+  return "its path is not well formed";
 }
 
 std::string identifierOf(const std::vector<std::string>& chain, std::size_t count) {
@@ -70,8 +81,9 @@ std::optional<std::string> joinConfined(std::string_view base, std::string_view 
 
 }  // namespace
 
-AssetResolver::AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader)
-    : locator_(std::move(locator)), reader_(std::move(reader)) {}
+AssetResolver::AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader,
+                             memory::WorkBudget& budget)
+    : locator_(std::move(locator)), reader_(std::move(reader)), budget_(budget) {}
 
 bool AssetResolver::isPackaged(std::string_view identifier) {
   const auto chain = chainOf(identifier);
@@ -109,6 +121,22 @@ std::optional<std::string> AssetResolver::resolve(const std::string& anchor,
   return identifierOf(chain, chain.size());
 }
 
+std::string AssetResolver::unresolvedReason(const std::string& anchor,
+                                            std::string_view assetPath) const {
+  if (assetPath.empty()) {
+    return "its path is empty";
+  }
+  for (const std::string_view identifier : {std::string_view(anchor), assetPath}) {
+    if (!chainOf(identifier)) {
+      return malformedReason(identifier);
+    }
+  }
+  if (namesReplacedFile(anchor, assetPath)) {
+    return "a file of the same path from another folder took its place in the import directory";
+  }
+  return "";
+}
+
 bool AssetResolver::namesReplacedFile(const std::string& anchor, std::string_view assetPath) const {
   const std::optional<std::vector<std::string>> anchorChain = chainOf(anchor);
   const std::optional<std::vector<std::string>> assetChain = chainOf(assetPath);
@@ -127,6 +155,7 @@ std::shared_ptr<const std::string> AssetResolver::readFile(const std::string& re
   auto bytes = std::make_shared<const std::string>(fs::readAtMost(
       file->fd(), kMaximumFileBytes, relative, static_cast<std::size_t>(file->size())));
   bytesRead_ += bytes->size();
+  budget_.addFile(file->fd());
   return bytes;
 }
 
@@ -144,13 +173,16 @@ const UsdzPackage& AssetResolver::package(const std::vector<std::string>& chain)
   if (entry == nullptr) {
     throw Error("the package " + identifier + " was not found");
   }
+  // Checked whole like any package: entries of one package may overlap, so the same bytes can
+  // stand for many packages.
+  budget_.charge(memory::WorkBudget::Measure::decodedBytes, entry->size);
   return packages_.emplace(identifier, outer.nested(*entry)).first->second;
 }
 
 AssetBytes AssetResolver::readAsset(const std::string& identifier) {
   const auto chain = chainOf(identifier);
   if (!chain) {
-    throw Error("the asset path " + identifier + " is not well formed");
+    throw Error(malformedReason(identifier));
   }
   if (chain->size() == 1) {
     std::shared_ptr<const std::string> bytes = readFile(identifier);

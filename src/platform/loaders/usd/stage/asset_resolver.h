@@ -12,6 +12,7 @@
 #include "platform/loaders/detail/staged_file_locator.h"
 #include "platform/loaders/usd/layer/layer.h"
 #include "platform/loaders/usd/usdz/usdz_package.h"
+#include "platform/memory/work_budget.h"
 
 namespace orvanel::loaders::usd {
 
@@ -34,19 +35,24 @@ struct OpenedLayer {
 /// in packages ("a.usdz[b.usdz[c.usda]]"). Files on disk are found by the locator (from the
 /// source of the naming file when the model was staged, else by file name) and opened only
 /// through `fs::openConfinedRegularFile` below the model's folder; packages are read once and
-/// kept.
+/// kept. Each file read counts into the model's work budget once; opening a package nested in
+/// another charges its bytes to the budget's decoded bytes.
 class AssetResolver {
  public:
   /// Reads a layer from its bytes (USDA or USDC) under the identifier; throws orvanel::Error.
   using LayerReader = std::function<Layer(std::string_view bytes, const std::string& identifier)>;
 
-  AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader);
+  AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader,
+                memory::WorkBudget& budget);
 
   /// The identifier of the file an asset path names when written in the layer `anchor`: inside
   /// a package, relative paths are taken from the anchor's folder in the package; files on disk
   /// are found by the locator, and a path that leaves a package is looked up by its file name.
   /// Nothing when the path is empty or names no file that can be found.
   std::optional<std::string> resolve(const std::string& anchor, std::string_view assetPath) const;
+  /// Why `resolve` finds nothing for the asset path, as a clause ("it is nested more than 8
+  /// packages deep"); "" when the file it names is simply not there.
+  std::string unresolvedReason(const std::string& anchor, std::string_view assetPath) const;
 
   /// True when `resolve` found nothing because the file the path names was staged but a later
   /// copy of another file took its place.
@@ -69,6 +75,7 @@ class AssetResolver {
 
   loaders::detail::StagedFileLocator locator_;
   LayerReader reader_;
+  memory::WorkBudget& budget_;
   std::map<std::string, OpenedLayer, std::less<>> layers_;
   std::map<std::string, UsdzPackage, std::less<>> packages_;
   std::size_t bytesRead_ = 0;

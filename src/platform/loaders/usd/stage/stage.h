@@ -69,6 +69,9 @@ struct Stage {
   std::vector<std::shared_ptr<const Layer>> layers;
   /// The index in `prims` of each prim path.
   std::unordered_map<std::string, std::size_t> primIndex;
+  /// What composition cut (an arc cut as a cycle or at a depth or size limit), one English
+  /// sentence each, without repeats.
+  std::vector<std::string> warnings;
   /// Sublayers, references and payloads left out because their layer could not be found or
   /// read, once for each naming layer and path.
   std::vector<UnavailableFileNotice> unavailableLayers;

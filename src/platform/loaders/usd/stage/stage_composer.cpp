@@ -6,8 +6,11 @@
 #include <set>
 
 #include "platform/error/error.h"
+#include "platform/loaders/usd/crate/usdc_read_error.h"
 #include "platform/loaders/usd/layer/field_names.h"
 #include "platform/loaders/usd/stage/list_op_composition.h"
+#include "platform/loaders/usd/usd_load_error.h"
+#include "platform/memory/work_budget_error.h"
 #include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::usd {
@@ -20,6 +23,8 @@ constexpr std::size_t kMaximumNodesPerPrim = 4096;
 constexpr std::size_t kMaximumPrims = 2'000'000;
 // Composition graph nodes over all prims: bounds the work a file of many arcs can cause.
 constexpr std::size_t kMaximumNodes = 20'000'000;
+// Distinct warnings listed; a stage that cuts more says so once.
+constexpr std::size_t kMaximumWarnings = 64;
 
 struct StackLayer {
   std::shared_ptr<const Layer> layer;
@@ -128,6 +133,7 @@ class Composer {
     }
     startTime_ = stage.startTimeCode;
     composePrims(stage);
+    stage.warnings = std::move(warnings_);
     stage.unavailableLayers = std::move(unavailable_);
     std::set<const Layer*> kept;
     for (const auto& [identifier, stack] : stacks_) {
@@ -155,8 +161,14 @@ class Composer {
 
   void addToStack(LayerStack& stack, const OpenedLayer& opened, const LayerOffset& offset,
                   std::vector<std::string>& chainOfLayers) {
-    if (stack.layers.size() >= kMaximumLayersPerStack ||
-        chainOfLayers.size() >= kMaximumSublayerDepth) {
+    if (stack.layers.size() >= kMaximumLayersPerStack) {
+      warn("The sublayer " + opened.identifier + " was left out: its layer stack holds " +
+           std::to_string(kMaximumLayersPerStack) + " layers, the most one may hold.");
+      return;
+    }
+    if (chainOfLayers.size() >= kMaximumSublayerDepth) {
+      warn("The sublayer " + opened.identifier + " was left out: sublayers nest more than " +
+           std::to_string(kMaximumSublayerDepth) + " deep.");
       return;
     }
     stack.layers.push_back({opened.layer, opened.identifier, offset});
@@ -166,9 +178,14 @@ class Composer {
     const auto* offsets = pseudoRoot.fieldAs<std::vector<LayerOffset>>(fields::kSubLayerOffsets);
     for (std::size_t i = 0; subLayers != nullptr && i < subLayers->size(); ++i) {
       std::optional<OpenedLayer> sublayer = open(opened.identifier, (*subLayers)[i]);
-      if (!sublayer || std::find(chainOfLayers.begin(), chainOfLayers.end(),
-                                 sublayer->identifier) != chainOfLayers.end()) {
-        continue;  // unresolvable, unreadable, or a cycle
+      if (!sublayer) {
+        continue;  // unresolvable or unreadable: open() warned
+      }
+      if (std::find(chainOfLayers.begin(), chainOfLayers.end(), sublayer->identifier) !=
+          chainOfLayers.end()) {
+        warn("The sublayer " + sublayer->identifier + " of " + opened.identifier +
+             " was left out: it is among its own sublayers (a cycle).");
+        continue;
       }
       LayerOffset sublayerOffset;
       if (offsets != nullptr && i < offsets->size()) {
@@ -179,8 +196,9 @@ class Composer {
     chainOfLayers.pop_back();
   }
 
-  // The layer `assetPath` names in the layer `anchor`; nothing, noted once for the pair, when it
-  // cannot be found or read.
+  // The layer `assetPath` names in the layer `anchor`; nothing, noted once for the pair with the
+  // reason, when it cannot be found or read (a layer over its own decoding limit among them). A
+  // load past the model's work budget fails as a whole instead.
   std::optional<OpenedLayer> open(const std::string& anchor, const std::string& assetPath) {
     if (unavailablePairs_.contains({anchor, assetPath})) {
       return std::nullopt;
@@ -191,15 +209,58 @@ class Composer {
         return resolver_.openLayer(*identifier);
       } catch (const RenderCancelledError&) {
         throw;
+      } catch (const memory::WorkBudgetError&) {
+        throw;
+      } catch (const UsdcReadError& error) {
+        reason = withoutFullStop(error.problem());
+      } catch (const UsdLoadError& error) {
+        reason = withoutFullStop(error.problem());
       } catch (const Error& error) {
-        reason = error.description();
+        reason = withoutFullStop(error.description());
       }
-    } else if (resolver_.namesReplacedFile(anchor, assetPath)) {
-      reason = "a file of the same path from another folder took its place in the import directory";
+    } else {
+      reason = resolver_.unresolvedReason(anchor, assetPath);
     }
     unavailablePairs_.emplace(anchor, assetPath);
     unavailable_.push_back({anchor, assetPath, std::move(reason)});
     return std::nullopt;
+  }
+
+  static std::string withoutFullStop(const std::string& text) {
+    const std::size_t end = text.find_last_not_of(". ");
+    return end == std::string::npos ? text : text.substr(0, end + 1);
+  }
+
+  // Records a warning once; past kMaximumWarnings one last sentence says more were left out.
+  void warn(std::string text) {
+    if (warned_.contains(text) || warned_.size() > kMaximumWarnings) {
+      return;
+    }
+    if (warned_.size() == kMaximumWarnings) {
+      warned_.insert(text);
+      warnings_.push_back("Composition left out more than is listed here.");
+      return;
+    }
+    warned_.insert(text);
+    warnings_.push_back(std::move(text));
+  }
+
+  static const char* arcName(Arc arc) {
+    switch (arc) {
+      case Arc::inherit:
+        return "inherit";
+      case Arc::variant:
+        return "variant";
+      case Arc::reference:
+        return "reference";
+      case Arc::payload:
+        return "payload";
+      case Arc::specialize:
+        return "specialize";
+      case Arc::root:
+        break;
+    }
+    return "arc";
   }
 
   // ---- Composition graphs ---------------------------------------------------------------------
@@ -262,13 +323,30 @@ class Composer {
   void addDirectArcs(Node& node, const Path& stagePath, std::vector<const Node*>& ancestors,
                      std::size_t& nodeCount) {
     if (node.depth >= kMaximumArcDepth) {
+      if (hasArcs(node)) {
+        warn("Composition arcs below " + node.path.text() + " in " +
+             node.stack->layers.front().identifier + " were left out: arcs nest more than " +
+             std::to_string(kMaximumArcDepth) + " deep.");
+      }
       return;
     }
     std::vector<Node> arcs;
     auto add = [&](Node child) {
-      if (nodeCount >= kMaximumNodesPerPrim || child.path.isEmpty() ||
-          onChain(ancestors, child.stack, child.path) ||
+      if (child.path.isEmpty()) {
+        return;
+      }
+      const std::string target =
+          child.path.text() + " in " + child.stack->layers.front().identifier;
+      if (onChain(ancestors, child.stack, child.path) ||
           (child.stack == node.stack && child.path == node.path)) {
+        warn(std::string("The ") + arcName(child.arc) + " to " + target +
+             " was cut: it leads back to itself (a cycle of composition arcs).");
+        return;
+      }
+      if (nodeCount >= kMaximumNodesPerPrim) {
+        warn(std::string("The ") + arcName(child.arc) + " to " + target + " on " +
+             stagePath.text() + " was left out: the prim's composition reaches " +
+             std::to_string(kMaximumNodesPerPrim) + " sites, the most one may have.");
         return;
       }
       ++nodeCount;
@@ -744,7 +822,23 @@ class Composer {
     }
   }
 
+  // Whether any layer of the node's stack authors an arc at the node's path.
+  static bool hasArcs(const Node& node) {
+    for (const StackLayer& layer : node.stack->layers) {
+      const Spec* spec = layer.layer->spec(node.path);
+      if (spec != nullptr &&
+          (spec->hasField(fields::kReferences) || spec->hasField(fields::kPayload) ||
+           spec->hasField(fields::kInheritPaths) || spec->hasField(fields::kSpecializes) ||
+           spec->hasField(fields::kVariantSetNames))) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   AssetResolver& resolver_;
+  std::vector<std::string> warnings_;
+  std::set<std::string, std::less<>> warned_;
   std::map<std::string, std::unique_ptr<LayerStack>, std::less<>> stacks_;
   const LayerStack* rootStack_ = nullptr;
   std::optional<double> startTime_;

@@ -133,6 +133,57 @@ TEST(UsdStageLoaderTest, ComposesSublayersReferencesAndVariantsAndSkipsWhatItCan
   // Only the selected variant's prims.
   EXPECT_NE(find(scene, "Big"), nullptr);
   EXPECT_EQ(find(scene, "Small"), nullptr);
+  // What was left out is said, once each: the layer not found, the cycle cut.
+  ASSERT_EQ(load.unavailableLayers.size(), 1u);
+  EXPECT_EQ(load.unavailableLayers[0].path, "../outside.usda");
+  EXPECT_EQ(load.unavailableLayers[0].reason, "");
+  EXPECT_THAT(load.notices,
+              ::testing::ElementsAre("The reference to /World/Loop in root.usda was cut: it leads "
+                                     "back to itself (a cycle of composition arcs)."));
+}
+
+TEST(UsdStageLoaderTest, SaysWhichLayersItLeftOutAndWhy) {
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("root.usda", "root");
+  folder.writeFile("a.usda", "a");
+  folder.writeFile("broken.usda", "broken");
+  // A package nested nine deep below the model's folder.
+  std::string nested = testing::writeUsdzPackage({{"leaf.usda", "a"}});
+  std::string deepPath = "leaf.usda";
+  for (int level = 9; level >= 1; --level) {
+    const std::string name = "p" + std::to_string(level) + ".usdz";
+    nested = testing::writeUsdzPackage({{name, nested}});
+    deepPath = name + "[" + deepPath + "]";
+  }
+  folder.writeFile("p0.usdz", nested);
+  std::map<std::string, LayerBuilder> layers{
+      {"root",
+       [&deepPath](Layer& layer) {
+         layer.pseudoRoot().setField(
+             fields::kSubLayers, std::vector<std::string>{"a.usda", "broken.usda", "missing.usda",
+                                                          "p0.usdz[" + deepPath + "]"});
+         def(layer, "/", "World");
+       }},
+      {"a",
+       [](Layer& layer) {
+         layer.pseudoRoot().setField(fields::kSubLayers, std::vector<std::string>{"root.usda"});
+         def(layer, "/", "FromA");
+       }},
+      {"broken", [](Layer&) { throw Error("its third line is damaged"); }},
+  };
+  SceneFileLoad load = loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
+  EXPECT_NE(find(*load.scene, "FromA"), nullptr);
+  EXPECT_THAT(load.notices,
+              ::testing::ElementsAre("The sublayer root.usda of a.usda was left out: it is among "
+                                     "its own sublayers (a cycle)."));
+  std::vector<std::string> reasons;
+  for (const UnavailableFileNotice& notice : load.unavailableLayers) {
+    EXPECT_EQ(notice.namingFile, "root.usda");
+    reasons.push_back(notice.path + ": " + notice.reason);
+  }
+  EXPECT_THAT(reasons, ::testing::ElementsAre(
+                           "broken.usda: its third line is damaged", "missing.usda: ",
+                           "p0.usdz[" + deepPath + "]: it is nested more than 8 packages deep"));
 }
 
 TEST(UsdStageLoaderTest, LoadsTheRootLayerOfAPackage) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+
+namespace orvanel::memory {
+
+/// Room a driver needs beside what it is asked to hold (its own bookkeeping, the vertices a draw
+/// passes through, the tiles it bins).
+inline constexpr std::size_t kDriverMargin = std::size_t{64} << 20;
+
+/// Whether `bytes` more can be had now: the address space left under the process's limit
+/// (RLIMIT_AS) takes a mapping of that size, and the kernel reports at least that much memory
+/// available. Reads the limits each time; small sizes are cheap to ask about.
+bool canAllocate(std::size_t bytes);
+
+/// Throws std::bad_alloc unless `bytes` and kDriverMargin can be had: asked before handing a
+/// driver an allocation it might not survive failing (Mesa's software rasteriser crashes on some
+/// failed allocations instead of reporting them).
+void requireForDriver(std::size_t bytes);
+
+}  // namespace orvanel::memory

@@ -1,0 +1,39 @@
+#include "platform/memory/work_budget_error.h"
+
+namespace orvanel::memory {
+namespace {
+
+std::string describe(const std::string& modelName, WorkBudget::Measure measure,
+                     std::uint64_t limit) {
+  const std::string count = std::to_string(limit);
+  std::string what;
+  switch (measure) {
+    case WorkBudget::Measure::nodes:
+      what = "it has more than " + count + " nodes, the most a model of its size may have";
+      break;
+    case WorkBudget::Measure::elements:
+      what =
+          "it has more than " + count + " geometry elements, the most a model of its size may have";
+      break;
+    case WorkBudget::Measure::instances:
+      what = "it places more than " + count + " instances, the most a model of its size may place";
+      break;
+    case WorkBudget::Measure::triangles:
+      what = "it draws more than " + count + " triangles, the most a model of its size may draw";
+      break;
+    case WorkBudget::Measure::decodedBytes:
+      what = "its layers decode to more than " + std::to_string(limit >> 20) +
+             " MiB, the most a model of its size may use";
+      break;
+  }
+  return (modelName.empty() ? std::string("The model") : modelName) +
+         " could not be loaded: " + what + ".";
+}
+
+}  // namespace
+
+WorkBudgetError::WorkBudgetError(const std::string& modelName, WorkBudget::Measure measure,
+                                 std::uint64_t limit)
+    : Error(describe(modelName, measure, limit)), measure_(measure), limit_(limit) {}
+
+}  // namespace orvanel::memory
