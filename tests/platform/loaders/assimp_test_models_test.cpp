@@ -100,8 +100,10 @@ TEST(AssimpTestModelsTest, EveryFileLoadsOrFailsClearly) {
     }
     ++loaded;
     // STL and PLY files are read by readers of our own, which also read what Assimp refuses
-    // (an STL file with an empty solid besides others).
-    const bool ownReader = format == ModelFormat::stl || format == ModelFormat::ply;
+    // (an STL file with an empty solid besides others); so is an OBJ file of vertices without
+    // faces, a point cloud.
+    const bool ownReader = format == ModelFormat::stl || format == ModelFormat::ply ||
+                           file.filename() == "point_cloud.obj";
     ASSERT_TRUE(expected || ownReader) << "Assimp cannot read a file the controller loaded";
     if (expected) {
       EXPECT_EQ(controller.modelInfo().triangleCount, *expected);

@@ -262,12 +262,19 @@ TEST(ObjReaderTest, LeavesWhatItDoesNotReproduceToTheAssimpRoad) {
 // Vertices without faces, which Assimp refuses as a mesh without faces, are a point cloud. Files
 // without faces that have nothing to draw, or colours the reader would have to guess at, are
 // left to the Assimp road, which refuses them.
-const Case kPointCloudCases[] = {
+struct PointCloudCase {
+  std::string_view name;
+  std::string_view text;
+  bool withNormals = false;
+  bool withColors = false;
+};
+
+const PointCloudCase kPointCloudCases[] = {
     {"vertices only", "# scan\nv 0 0 0\nv 1 0 0\nv 0 1 0.5\n"},
     {"vertices with one normal each, as Meshlab writes them",
-     "vn 0 0 1\nv 0 0 0\nvn 0 1 0\nv 1 0 0\nvn 1 0 0\nv 0 1 0\n"},
+     "vn 0 0 1\nv 0 0 0\nvn 0 1 0\nv 1 0 0\nvn 1 0 0\nv 0 1 0\n", true},
     {"more vertices than normals", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n"},
-    {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 0 0.5 0\nv 0 1 0 0 0 1\nvn 0 0 1\n"},
+    {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 0 0.5 0\nv 0 1 0 0 0 1\nvn 0 0 1\n", false, true},
     {"objects, groups, materials and texture coordinates",
      "mtllib model.mtl\no a\nv 0 0 0\ng b\nusemtl red\nv 1 0 0\nvt 0 0\ns 1\nv 0 1 0\n"},
 };
@@ -282,12 +289,16 @@ const Case kRefusedCases[] = {
 
 TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
   testing::TemporaryTestDirectory folder;
-  for (const Case& cloud : kPointCloudCases) {
+  for (const PointCloudCase& cloud : kPointCloudCases) {
     SCOPED_TRACE(cloud.name);
     const std::optional<SceneFileLoad> own =
         tryLoadObjScene(folder.writeFile("model.obj", cloud.text));
     ASSERT_TRUE(own.has_value());
     expectThePointCloudOfItsVertices(cloud.text, *own->scene);
+    const sg::Geometry& geometry = *own->scene->rootNode()->children().at(0)->geometry();
+    EXPECT_EQ(geometry.firstSource(sg::GeometrySemantic::vertex)->vectorCount(), 3u);
+    EXPECT_EQ(geometry.firstSource(sg::GeometrySemantic::normal) != nullptr, cloud.withNormals);
+    EXPECT_EQ(geometry.firstSource(sg::GeometrySemantic::color) != nullptr, cloud.withColors);
   }
   for (const Case& refused : kRefusedCases) {
     SCOPED_TRACE(refused.name);
