@@ -5,7 +5,7 @@
 //
 // and inside platform:
 //
-//   (loaders, gpu) → scene → (fs, image, json) → (process, text) → (error, memory)
+//   (loaders, gpu) → scene → (fs, image, json) → (process, text) → memory → error
 //
 // Folders that share a floor never include each other. platform/gpu is the GPU renderer: only
 // render (and gpu itself) may include it. OpenGL and EGL headers are seen only inside
@@ -45,7 +45,8 @@ const std::vector<std::vector<std::string>> kFloorsFromTheTop = {
     {"platform/scene"},
     {"platform/fs", "platform/image", "platform/json"},
     {"platform/process", "platform/text"},
-    {"platform/error", "platform/memory"},
+    {"platform/memory"},
+    {"platform/error"},
 };
 
 // Each folder's height: the lowest floor is 1.
