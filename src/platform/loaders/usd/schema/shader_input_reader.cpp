@@ -125,6 +125,15 @@ glm::dmat4 inOurCoordinates(const glm::dmat4& usd) {
   return flip * usd * flip;
 }
 
+// The value of `node`'s input `name`, followed through its connections and read by `read`;
+// nothing when no attribute holds it.
+template <typename Read>
+auto resolvedInputValue(const Stage& stage, const StagePrim& node, const std::string& name,
+                        Read read) -> decltype(read(nullptr)) {
+  const InputSource source = resolveInput(stage, node, name);
+  return source.attribute ? read(source.attribute->value) : std::nullopt;
+}
+
 }  // namespace
 
 std::string shaderIdOf(const StagePrim& shader) {
@@ -284,14 +293,8 @@ std::optional<InputValue> ShaderInputReader::readPreviewTexture(const StagePrim&
   if (!asset || asset->empty()) {
     return std::nullopt;
   }
-  auto text = [&](const char* input) -> std::optional<std::string> {
-    const InputSource source = resolveInput(stage_, node, input);
-    return source.attribute ? readText(source.attribute->value) : std::nullopt;
-  };
-  auto vec4 = [&](const char* input) {
-    const InputSource source = resolveInput(stage_, node, input);
-    return source.attribute ? readVec4(source.attribute->value) : std::nullopt;
-  };
+  auto text = [&](const char* input) { return resolvedInputValue(stage_, node, input, readText); };
+  auto vec4 = [&](const char* input) { return resolvedInputValue(stage_, node, input, readVec4); };
   InputValue value;
   TextureSource& texture = value.texture.emplace();
   texture.file = *asset;
@@ -327,10 +330,7 @@ std::optional<InputValue> ShaderInputReader::readImage(const StagePrim& node,
   if (!asset || asset->empty()) {
     return readInput(node, "inputs:default", depth);
   }
-  auto text = [&](const char* input) -> std::optional<std::string> {
-    const InputSource source = resolveInput(stage_, node, input);
-    return source.attribute ? readText(source.attribute->value) : std::nullopt;
-  };
+  auto text = [&](const char* input) { return resolvedInputValue(stage_, node, input, readText); };
   InputValue value;
   TextureSource& texture = value.texture.emplace();
   texture.file = *asset;
@@ -345,9 +345,7 @@ std::optional<InputValue> ShaderInputReader::readImage(const StagePrim& node,
   if (tiled) {
     // st' = st × uvtiling − uvoffset
     auto vec2 = [&](const char* input, glm::dvec2 fallback) {
-      const InputSource source = resolveInput(stage_, node, input);
-      return (source.attribute ? readVec2(source.attribute->value) : std::nullopt)
-          .value_or(fallback);
+      return resolvedInputValue(stage_, node, input, readVec2).value_or(fallback);
     };
     const glm::dvec2 tiling = vec2("inputs:uvtiling", glm::dvec2(1.0));
     const glm::dvec2 offset = vec2("inputs:uvoffset", glm::dvec2(0.0));
