@@ -10,7 +10,7 @@
 #
 #   bench/compare_with_peer.sh [path/to/orvanel-render]     (default: build-rel/src/orvanel-render)
 #
-# Environment: REPEAT (runs per case), SIZES (default "1m 4m"), FORMATS (default
+# Environment: REPEAT (runs per case), SIZES (default "1m 4m"; "16m" too), FORMATS (default
 # "glb fbx stl ply obj"), MODELS (a folder to keep the generated models in between runs),
 # BEFORE (a second orvanel-render, run on the same cases for a before/after comparison).
 #
@@ -60,7 +60,8 @@ for size in $sizes; do
   case "$size" in
     1m) rings=501 segments=1000 ;;
     4m) rings=1001 segments=2000 ;;
-    *) echo "unknown size $size (1m or 4m)" >&2; exit 1 ;;
+    16m) rings=2001 segments=4000 ;;
+    *) echo "unknown size $size (1m, 4m or 16m)" >&2; exit 1 ;;
   esac
   for format in $formats; do
     [ -s "$models/sphere-$size.$format" ] ||
