@@ -6,8 +6,8 @@
 
 #include "import/scene_kit_obj_material_error.h"
 #include "import/scene_kit_obj_material_normalization.h"
-#include "import/uri_reference.h"
 #include "platform/fs/confined_file.h"
+#include "platform/fs/relative_resource_path.h"
 #include "platform/text/whitespace.h"
 
 namespace orvanel {
@@ -34,71 +34,25 @@ std::filesystem::path linkResolved(const std::filesystem::path& url) {
   return error ? standardised(url) : standardised(resolved);
 }
 
-bool lstatIs(const std::filesystem::path& path, bool (*test)(mode_t)) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && test(status.st_mode);
-}
-
-bool isLink(mode_t mode) {
-  return S_ISLNK(mode);
-}
-
 // The path of `url` below `root` when `url` lies strictly inside it.
 std::optional<std::string> relativeInside(const std::filesystem::path& url,
                                           const std::filesystem::path& root) {
-  const std::string path = standardised(url).string();
-  std::string prefix = standardised(root).string();
-  if (prefix != "/") {
-    prefix.push_back('/');
-  }
-  if (!path.starts_with(prefix) || path.size() == prefix.size()) {
-    return std::nullopt;
-  }
-  return path.substr(prefix.size());
+  const auto inside = fs::pathInsideRoot(standardised(root), standardised(url));
+  return inside ? std::optional(inside->string()) : std::nullopt;
 }
 
 }  // namespace
 
 std::string SceneKitOBJMaterialNormalization::normalizedRelativePath(const std::string& path) {
-  // Files written on Windows separate folders with a backslash (".\\wall.jpg"); it is read as
-  // "/", as the FBX and USD texture lookups do, and the path is confined like any other.
-  std::string slashed(text::trimmed(path));
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  const std::string_view trimmed = slashed;
-  if (trimmed.empty() || trimmed.find('\0') != std::string_view::npos || trimmed.starts_with('/') ||
-      trimmed.starts_with('~')) {
+  // An MTL path is a relative URI reference. Files written on Windows separate folders with a
+  // backslash (".\\wall.jpg"): it is read as "/", as the FBX and USD texture lookups do. ".."
+  // stays: the path is confined to the allowed roots once it is joined with its base.
+  const fs::RelativeResourcePath parsed = fs::parseRelativeResourcePath(
+      text::trimmed(path), {.uriReference = true, .parentStepsKept = true});
+  if (!parsed.followable()) {
     throw MaterialError(Kind::unsafeResourcePath, path);
   }
-  const std::optional<UriReference> reference = parseUriReference(trimmed);
-  if (!reference || reference->hasScheme || reference->hasAuthority || reference->hasQuery ||
-      reference->hasFragment) {
-    throw MaterialError(Kind::unsafeResourcePath, path);
-  }
-  const std::optional<std::string> decoded = percentDecoded(reference->path);
-  if (!decoded || decoded->empty() || decoded->starts_with('/') ||
-      decoded->find('\0') != std::string::npos) {
-    throw MaterialError(Kind::unsafeResourcePath, path);
-  }
-  std::string result;
-  std::size_t start = 0;
-  while (start <= decoded->size()) {
-    std::size_t end = decoded->find('/', start);
-    if (end == std::string::npos) {
-      end = decoded->size();
-    }
-    const std::string_view piece = std::string_view(*decoded).substr(start, end - start);
-    if (!piece.empty() && piece != ".") {
-      if (!result.empty()) {
-        result.push_back('/');
-      }
-      result.append(piece);
-    }
-    start = end + 1;
-  }
-  if (result.empty() || result == ".") {
-    throw MaterialError(Kind::unsafeResourcePath, path);
-  }
-  return result;
+  return parsed.text();
 }
 
 std::vector<std::filesystem::path> SceneKitOBJMaterialNormalization::canonicalRoots(
@@ -125,20 +79,7 @@ bool SceneKitOBJMaterialNormalization::contains(const std::filesystem::path& url
 bool SceneKitOBJMaterialNormalization::pathContainsSymbolicLink(const std::filesystem::path& url,
                                                                 const std::filesystem::path& root) {
   const std::optional<std::string> relative = relativeInside(url, root);
-  if (!relative) {
-    return false;
-  }
-  std::filesystem::path reached = standardised(root);
-  for (const auto& piece : std::filesystem::path(*relative)) {
-    if (piece.empty()) {
-      continue;
-    }
-    reached /= piece;
-    if (lstatIs(reached, isLink)) {
-      return true;
-    }
-  }
-  return false;
+  return relative && fs::pathContainsSymbolicLink(standardised(root), *relative);
 }
 
 std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveResource(

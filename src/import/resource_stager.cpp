@@ -14,6 +14,7 @@
 #include "import/gltf_scene_loader_error.h"
 #include "import/model_import_error.h"
 #include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
 #include "platform/fs/path_components.h"
@@ -317,14 +318,7 @@ void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& 
 
 bool ResourceStager::pathContainsSymbolicLink(const std::filesystem::path& folder,
                                               std::string_view relativePath) {
-  std::filesystem::path reached = folder;
-  for (const std::string& piece : splitPath(relativePath)) {
-    reached /= piece;
-    if (inspect(reached) == PathKind::symbolicLink) {
-      return true;
-    }
-  }
-  return false;
+  return fs::pathContainsSymbolicLink(folder, relativePath);
 }
 
 void ResourceStager::copyTopLevelAssets(const std::filesystem::path& folder,

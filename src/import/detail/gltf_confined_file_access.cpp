@@ -1,6 +1,7 @@
 #include "import/detail/gltf_confined_file_access.h"
 
 #include "import/detail/tiny_gltf_config.h"
+#include "import/gltf_resource_uri.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
@@ -73,26 +74,16 @@ std::optional<std::vector<std::string>> GltfConfinedFileAccess::piecesBelowFolde
   if (!path.starts_with(prefix)) {
     return std::nullopt;
   }
-  std::vector<std::string> pieces;
-  std::size_t start = prefix.size();
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) {
-      end = path.size();
-    }
-    const std::string piece = path.substr(start, end - start);
-    if (piece == "..") {
-      return std::nullopt;
-    }
-    if (!piece.empty() && piece != ".") {
-      pieces.push_back(piece);
-    }
-    start = end + 1;
-  }
-  if (pieces.empty()) {
+  // The reader hands over the folder joined with a vetted URI's decoded path: the same rules
+  // apply to it, without decoding again.
+  fs::RelativePathRules decoded = kGltfResourcePathRules;
+  decoded.uriReference = false;
+  fs::RelativeResourcePath below =
+      fs::parseRelativeResourcePath(std::string_view(path).substr(prefix.size()), decoded);
+  if (!below.followable()) {
     return std::nullopt;
   }
-  return pieces;
+  return std::move(below.pieces);
 }
 
 bool GltfConfinedFileAccess::exists(const std::string& path) const {

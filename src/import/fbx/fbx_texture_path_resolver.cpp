@@ -6,6 +6,7 @@
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
+#include "platform/fs/relative_resource_path.h"
 
 namespace orvanel {
 
@@ -26,21 +27,6 @@ bool isRegularFileBelow(const std::filesystem::path& folder,
   return fs::openConfinedRegularFile(folder.empty() ? "." : folder, relative).has_value();
 }
 
-std::filesystem::path standardised(const std::string& candidate) {
-  std::string text = candidate;
-  std::replace(text.begin(), text.end(), '\\', '/');
-  return std::filesystem::path(text).lexically_normal();
-}
-
-bool climbsOrIsAbsolute(const std::filesystem::path& path, const std::string& written) {
-  // Windows drive paths ("C:/...") count as absolute too.
-  if (path.is_absolute() || (written.size() > 1 && written[1] == ':')) {
-    return true;
-  }
-  return std::any_of(path.begin(), path.end(),
-                     [](const std::filesystem::path& part) { return part == ".."; });
-}
-
 bool isOrdinaryComponent(const std::filesystem::path& name) {
   const std::string text = name.string();
   return !text.empty() && text != "." && text != ".." && text.find('/') == std::string::npos;
@@ -57,12 +43,15 @@ std::optional<std::filesystem::path> resolvedPathForSingleTexture(
     if (candidate->empty()) {
       continue;
     }
-    const std::filesystem::path path = standardised(*candidate);
-    const bool confined = !climbsOrIsAbsolute(path, *candidate);
-    const std::filesystem::path name = path.filename();
+    // A path that is absolute, names a drive or climbs out of its folder is looked up by its file
+    // name alone.
+    const fs::RelativeResourcePath parsed = fs::parseRelativeResourcePath(*candidate, {});
+    const std::optional<std::filesystem::path> path =
+        parsed.followable() ? fs::pathInsideRoot({}, parsed.path()) : std::nullopt;
+    const std::filesystem::path name = fs::writtenFileName(*candidate, {});
     for (const std::filesystem::path& folder : folders) {
-      if (confined && isRegularFileBelow(folder, path)) {
-        return folder / path;
+      if (path && isRegularFileBelow(folder, *path)) {
+        return folder / *path;
       }
       if (isOrdinaryComponent(name) && isRegularFileBelow(folder, name)) {
         return folder / name;

@@ -28,21 +28,37 @@ std::optional<std::filesystem::path> pathInsideRoot(const std::filesystem::path&
   return relative;
 }
 
-ConfinedFile openConfinedRegularFileOrThrow(const std::filesystem::path& root,
-                                            const std::filesystem::path& relative) {
-  std::vector<std::string> components;
-  for (const auto& component : relative.lexically_normal()) {
-    std::string text = component.string();
-    if (text.empty() || text == ".") {
+bool pathContainsSymbolicLink(const std::filesystem::path& root,
+                              const std::filesystem::path& relative) {
+  std::filesystem::path reached = root;
+  for (const auto& piece : relative) {
+    if (piece.empty() || piece == "." || piece == "/") {
       continue;
     }
-    if (text == ".." || text == "/") {
-      throw FileError::refusal(FileError::Kind::ioFailure, root / relative);
+    reached /= piece;
+    struct stat status {};
+    if (::lstat(reached.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+      return true;
     }
-    components.push_back(std::move(text));
   }
-  if (components.empty()) {
+  return false;
+}
+
+ConfinedFile openConfinedRegularFileOrThrow(const std::filesystem::path& root,
+                                            const std::filesystem::path& relative) {
+  // Only a relative path is taken from the root, and only as far as it stays below it.
+  const std::optional<std::filesystem::path> inside =
+      relative.is_absolute() || relative.native().find('\0') != std::string::npos
+          ? std::nullopt
+          : pathInsideRoot(root, relative);
+  if (!inside) {
     throw FileError::refusal(FileError::Kind::ioFailure, root / relative);
+  }
+  std::vector<std::string> components;
+  for (const auto& component : *inside) {
+    if (!component.empty()) {
+      components.push_back(component.string());
+    }
   }
   // The root itself is the program's own folder; links above it are the system's business.
   UniqueFd directory(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -4,25 +4,16 @@
 #include <string>
 
 #include "platform/fs/confined_file.h"
+#include "platform/fs/relative_resource_path.h"
 
 namespace orvanel::loaders::detail {
-namespace {
-
-// A path that is followed as written: relative, without a URL scheme or drive letter.
-bool isPlainRelative(const std::string& text) {
-  if (text.empty() || text.front() == '/') {
-    return false;
-  }
-  const std::size_t colon = text.find(':');
-  return colon == std::string::npos || colon > text.find('/');
-}
-
-}  // namespace
+namespace {}  // namespace
 
 StagedFileLocator::StagedFileLocator(std::filesystem::path root,
                                      std::shared_ptr<const fs::StagingRecord> staging,
-                                     const std::vector<std::filesystem::path>& searchFolders)
-    : root_(std::move(root)), staging_(std::move(staging)) {
+                                     const std::vector<std::filesystem::path>& searchFolders,
+                                     const fs::RelativePathRules& rules)
+    : root_(std::move(root)), staging_(std::move(staging)), rules_(rules) {
   if (staging_ != nullptr && fs::StagingRecord::sourceForm(staging_->importRoot()) !=
                                  fs::StagingRecord::sourceForm(root_)) {
     staging_ = nullptr;  // the record speaks of another folder
@@ -43,10 +34,9 @@ bool StagedFileLocator::isRegularFile(const std::filesystem::path& relative) con
 
 std::optional<std::filesystem::path> StagedFileLocator::locateByFileName(
     std::string_view reference) const {
-  std::string text(reference);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  const std::filesystem::path name = std::filesystem::path(text).filename();
-  if (name.empty() || name == "." || name == "..") {
+  const std::filesystem::path name = fs::writtenFileName(reference, rules_);
+  if (name.empty() || name == "." || name == ".." ||
+      name.native().find('\0') != std::string::npos) {
     return std::nullopt;
   }
   for (const auto& folder : nameFolders_) {
@@ -58,42 +48,40 @@ std::optional<std::filesystem::path> StagedFileLocator::locateByFileName(
 }
 
 std::optional<std::filesystem::path> StagedFileLocator::namedSource(
-    const std::filesystem::path& referrer, const std::string& reference) const {
-  if (staging_ == nullptr || !isPlainRelative(reference)) {
+    const std::filesystem::path& referrer, const fs::RelativeResourcePath& reference) const {
+  if (staging_ == nullptr || !reference.followable()) {
     return std::nullopt;
   }
   const std::optional<std::filesystem::path> source = staging_->sourceOf(referrer);
   if (!source) {
     return std::nullopt;
   }
-  return (source->parent_path() / reference).lexically_normal();
+  return (source->parent_path() / reference.path()).lexically_normal();
 }
 
 std::optional<std::filesystem::path> StagedFileLocator::locate(
     const std::filesystem::path& referrer, std::string_view reference) const {
-  std::string text(reference);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  if (const std::optional<std::filesystem::path> target = namedSource(referrer, text)) {
+  const fs::RelativeResourcePath parsed = fs::parseRelativeResourcePath(reference, rules_);
+  if (const std::optional<std::filesystem::path> target = namedSource(referrer, parsed)) {
     if (const auto staged = staging_->stagedCopyOf(*target)) {
       return staged;
     }
     if (staging_->wasStaged(*target)) {
       return std::nullopt;  // replaced by a later copy: another file stands at its place
     }
-  } else if (isPlainRelative(text)) {
-    if (const auto inside = fs::pathInsideRoot(root_, referrer.parent_path() / text);
+  } else if (parsed.followable()) {
+    if (const auto inside = fs::pathInsideRoot(root_, referrer.parent_path() / parsed.path());
         inside && isRegularFile(*inside)) {
       return inside;
     }
   }
-  return locateByFileName(text);
+  return locateByFileName(reference);
 }
 
 bool StagedFileLocator::namesReplacedFile(const std::filesystem::path& referrer,
                                           std::string_view reference) const {
-  std::string text(reference);
-  std::replace(text.begin(), text.end(), '\\', '/');
-  const std::optional<std::filesystem::path> target = namedSource(referrer, text);
+  const std::optional<std::filesystem::path> target =
+      namedSource(referrer, fs::parseRelativeResourcePath(reference, rules_));
   return target && !staging_->stagedCopyOf(*target) && staging_->wasStaged(*target);
 }
 

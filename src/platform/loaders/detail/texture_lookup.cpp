@@ -15,21 +15,6 @@ namespace {
 // Texture files larger than this are not read at all.
 constexpr std::uint64_t kMaximumTextureFileBytes = 256ull * 1024 * 1024;
 
-std::string percentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
-
 std::vector<std::uint8_t> readWhole(const fs::ConfinedFile& file, const std::string& name) {
   if (file.size() > kMaximumTextureFileBytes) {
     throw Error("The texture " + name + " is larger than " +
@@ -53,34 +38,27 @@ std::vector<std::uint8_t> readWhole(const fs::ConfinedFile& file, const std::str
 
 }  // namespace
 
-TextureLookup::TextureLookup(std::vector<std::filesystem::path> searchFolders, int maximumSide)
-    : searchFolders_(std::move(searchFolders)), maximumSide_(maximumSide) {}
+TextureLookup::TextureLookup(std::vector<std::filesystem::path> searchFolders, int maximumSide,
+                             const fs::RelativePathRules& rules)
+    : searchFolders_(std::move(searchFolders)), maximumSide_(maximumSide), rules_(rules) {}
 
-std::filesystem::path TextureLookup::lookupPath(const std::string& texturePath) {
-  std::string text = texturePath;
-  for (char& c : text) {
-    if (c == '\\') {
-      c = '/';
+std::filesystem::path TextureLookup::lookupPath(const std::string& texturePath,
+                                                const fs::RelativePathRules& rules) {
+  if (texturePath.find('\0') != std::string::npos) {
+    return {};
+  }
+  // A file URL names a path on the machine that wrote the model: only its file name counts.
+  if (texturePath.starts_with("file:")) {
+    return fs::writtenFileName(texturePath.substr(5), {.uriReference = true});
+  }
+  const fs::RelativeResourcePath parsed = fs::parseRelativeResourcePath(texturePath, rules);
+  if (parsed.followable()) {
+    // Looked up below each search folder, as far as it stays below it.
+    if (const auto inside = fs::pathInsideRoot({}, parsed.path())) {
+      return *inside;
     }
   }
-  bool isURI = text.rfind("file:", 0) == 0;
-  if (isURI) {
-    text = text.substr(5);
-  }
-  text = percentDecoded(text);
-  std::filesystem::path path(text);
-  bool confined = !isURI && !path.is_absolute() && !path.empty();
-  if (confined) {
-    for (const auto& component : path.lexically_normal()) {
-      if (component == "..") {
-        confined = false;
-      }
-    }
-  }
-  if (confined) {
-    return path.lexically_normal();
-  }
-  return path.filename();
+  return fs::writtenFileName(texturePath, rules);
 }
 
 std::shared_ptr<const image::RgbaImage> TextureLookup::load(const std::string& texturePath) {
@@ -89,7 +67,7 @@ std::shared_ptr<const image::RgbaImage> TextureLookup::load(const std::string& t
       return image;
     }
   }
-  std::filesystem::path relative = lookupPath(texturePath);
+  std::filesystem::path relative = lookupPath(texturePath, rules_);
   if (relative.empty() || relative == "." || relative == "..") {
     throw Error("The texture " + texturePath + " has no usable file name.");
   }

@@ -8,6 +8,7 @@
 
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
+#include "platform/fs/relative_resource_path.h"
 #include "platform/loaders/content_warning_tally.h"
 #include "platform/loaders/detail/staged_file_locator.h"
 #include "platform/loaders/detail/texture_lookup.h"
@@ -33,19 +34,9 @@ std::span<const std::uint8_t> asBytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string percentDecoded(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) && hex(text[i + 2])) {
-      out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
+// Scene archives name textures and referenced archives by URL: relative URL references,
+// percent-encoded; a backslash separates folders as tools on Windows write it.
+constexpr fs::RelativePathRules kArchiveUrlRules{.uriReference = true};
 
 // One load: the model's folder (which confines reference nodes), the options, the budget every
 // archive of the load shares, the notices, and the referenced scenes read so far.
@@ -54,7 +45,7 @@ class ScnLoad {
   ScnLoad(std::filesystem::path root, const SceneFileLoadOptions& options, std::uint64_t fileBytes)
       : root_(std::move(root)),
         options_(options),
-        locator_(root_, options.staging, options.assetDirectories),
+        locator_(root_, options.staging, options.assetDirectories, kArchiveUrlRules),
         budget_(scn::detail::ExpansionBudget::forFileSize(fileBytes, *options.budget)) {}
 
   // The scene of an archive's bytes; `path` is where it was read (nothing for an archive that
@@ -76,7 +67,8 @@ class ScnLoad {
     }
     folders.insert(folders.end(), options_.assetDirectories.begin(),
                    options_.assetDirectories.end());
-    detail::TextureLookup textures(std::move(folders), options_.maximumTextureSide);
+    detail::TextureLookup textures(std::move(folders), options_.maximumTextureSide,
+                                   kArchiveUrlRules);
 
     scn::detail::ConversionServices services;
     services.texture = [&](const std::string& path) {
@@ -125,7 +117,6 @@ class ScnLoad {
     if (text.rfind("file:", 0) == 0) {
       text = "/" + text.substr(5);
     }
-    text = percentDecoded(text);
     // At its relative path from where the referring archive came from, else by its file name in
     // the import directory.
     const std::optional<std::filesystem::path> referrerInside =

@@ -5,6 +5,7 @@
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
+#include "platform/fs/relative_resource_path.h"
 
 namespace orvanel::loaders::usd {
 namespace {
@@ -54,29 +55,15 @@ std::string identifierOf(const std::vector<std::string>& chain, std::size_t coun
 }
 
 // `relative` taken from the folder of `base` ("a/b.usda" + "c.png" → "a/c.png"), normalised;
-// nothing when it is absolute, a URI or climbs above the top.
+// nothing when it is not followed as written or climbs above the top.
 std::optional<std::string> joinConfined(std::string_view base, std::string_view relative) {
-  if (relative.empty() || relative.front() == '/' || relative.front() == '\\' ||
-      relative.find(':') != std::string_view::npos) {
+  const fs::RelativeResourcePath parsed = fs::parseRelativeResourcePath(relative, {});
+  if (!parsed.followable()) {
     return std::nullopt;
   }
-  std::string text(relative);
-  for (char& c : text) {
-    if (c == '\\') {
-      c = '/';
-    }
-  }
-  const std::filesystem::path joined =
-      (std::filesystem::path(std::string(base)).parent_path() / text).lexically_normal();
-  if (joined.empty() || joined == ".") {
-    return std::nullopt;
-  }
-  for (const auto& component : joined) {
-    if (component == "..") {
-      return std::nullopt;
-    }
-  }
-  return joined.generic_string();
+  const std::optional<std::filesystem::path> joined = fs::pathInsideRoot(
+      {}, std::filesystem::path(std::string(base)).parent_path() / parsed.path());
+  return joined ? std::optional(joined->generic_string()) : std::nullopt;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/fs/relative_resource_path.h"
 #include "platform/loaders/usd/usd_load_error.h"
 
 namespace orvanel::loaders::usd {
@@ -39,31 +40,11 @@ std::string lowerExtension(std::string_view name) {
   return extension;
 }
 
-// "./a//b/c" → "a/b/c"; empty when the path is absolute or climbs with "..".
+// "./a//b/c" → "a/b/c"; empty when the path is not followed as written. Entry names and the
+// paths asked for are both taken from the package's top: a backslash separates as written by tools
+// on Windows, and ".." is refused.
 std::string normalisedEntryPath(std::string_view path) {
-  if (path.empty() || path.front() == '/') {
-    return {};
-  }
-  std::string result;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) {
-      end = path.size();
-    }
-    std::string_view component = path.substr(start, end - start);
-    if (component == "..") {
-      return {};
-    }
-    if (!component.empty() && component != ".") {
-      if (!result.empty()) {
-        result.push_back('/');
-      }
-      result.append(component);
-    }
-    start = end + 1;
-  }
-  return result;
+  return fs::parseRelativeResourcePath(path, {.parentStepsKept = false}).text();
 }
 
 std::string quotedName(const std::string& name) {

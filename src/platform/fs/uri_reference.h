@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel {
+namespace orvanel::fs {
 
 /// The parts of an RFC 3986 URI reference that the resource checks look at. Characters outside
 /// the URI grammar (a blank, for example) are taken as if they were percent-encoded, as lenient
@@ -21,8 +21,9 @@ struct UriReference {
 /// Splits `text` into the parts above; nothing when it does not parse.
 std::optional<UriReference> parseUriReference(std::string_view text);
 
-/// Removes the percent-encoding of `text`. Nothing when a "%" is not followed by two hexadecimal
+/// Removes the percent-encoding of `text`: the one decoder of percent escapes, for URIs and file
+/// URLs a model file writes. Nothing when a "%" is not followed by two hexadecimal
 /// digits or when the decoded bytes are not valid UTF-8.
 std::optional<std::string> percentDecoded(std::string_view text);
 
-}  // namespace orvanel
+}  // namespace orvanel::fs

@@ -1,9 +1,9 @@
-#include "import/uri_reference.h"
+#include "platform/fs/uri_reference.h"
 #include "platform/text/hex_digit.h"
 
 #include <unicode/utf8.h>
 
-namespace orvanel {
+namespace orvanel::fs {
 namespace {
 
 bool isAsciiLetter(char c) {
@@ -94,4 +94,4 @@ std::optional<std::string> percentDecoded(std::string_view text) {
   return decoded;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::fs
