@@ -59,6 +59,12 @@ const UriCase kUriCases[] = {
     {"a%2.png", Kind::unsafe, ""},
     {"a%", Kind::unsafe, ""},
     {"a%FF.png", Kind::unsafe, ""},
+    // Judged as the same path written plainly: a home folder, a drive or a scheme, decoded or not.
+    {"~/x.bin", Kind::unsafe, ""},
+    {"%7E/x.bin", Kind::unsafe, ""},
+    {"c%3A/x.bin", Kind::unsafe, ""},
+    {"ab%3Ax.bin", Kind::unsafe, ""},
+    {"./a:b.bin", Kind::relativePath, "a:b.bin"},
 };
 
 TEST(GltfResourceUriTest, RulesTable) {

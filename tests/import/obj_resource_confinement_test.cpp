@@ -35,7 +35,10 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
                                 ".",
                                 "./",
                                 "%2Fabs.png",
-                                "a%00.png"};
+                                "a%00.png",
+                                "%7E/tex.png",
+                                "c%3A/tex.png",
+                                "ab%3Atex.png"};
   for (const std::string& path : unsafe) {
     SCOPED_TRACE(path);
     try {
@@ -49,6 +52,7 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
   EXPECT_EQ(Normalization::normalizedRelativePath("textures/../wood.png"), "textures/../wood.png");
   // Folders separated as on Windows.
   EXPECT_EQ(Normalization::normalizedRelativePath(".\\textures\\a.png"), "textures/a.png");
+  EXPECT_EQ(Normalization::normalizedRelativePath("textures%5Ca.png"), "textures/a.png");
 }
 
 class ObjResourceConfinementTreeTest : public ::testing::Test {

@@ -62,6 +62,14 @@ TEST_F(FbxTexturePathResolver, NeverOpensAbsoluteOrClimbingPathsAsWritten) {
   EXPECT_EQ(resolve(outside), std::nullopt);
   EXPECT_EQ(resolve("../outside/secret.png"), std::nullopt);
   EXPECT_EQ(resolve(".."), std::nullopt);
+  // A home folder or a folder with a ":" of a URL is not followed either, though one of that
+  // name lies beside the model.
+  std::filesystem::create_directories(root_ / "model/~");
+  std::filesystem::create_directories(root_ / "model/x:y");
+  touch("model/~/only-in-assets.png");
+  touch("model/x:y/only-in-assets.png");
+  EXPECT_EQ(resolve("~/only-in-assets.png"), root_ / "assets/only-in-assets.png");
+  EXPECT_EQ(resolve("x:y/only-in-assets.png"), root_ / "assets/only-in-assets.png");
   // Links are not followed.
   EXPECT_EQ(resolve("linked.png"), std::nullopt);
 }

@@ -56,6 +56,7 @@ TEST_F(ConfinedFileTest, OpensOnlyRegularFilesInsideWithoutLinks) {
       {"missing.mtl", false},
       {"../outside.mtl", false},
       {"", false},
+      {std::string("model.obj\0x", 11), false},  // never cut short at the NUL
   };
   for (const auto& c : cases) {
     auto relative = pathInsideRoot(root_, c.path);

@@ -26,6 +26,7 @@ class StagedFileLocatorTest : public ::testing::Test {
     stage("look.usda", "/kit/look.usda");  // the kit's file of the same path took its place
     stage("common/axis.usda", "/kit/common/axis.usda");
     stage("extras/far.usda", "/kit/extras/deep/far.usda");
+    stage("~/far.usda", "/kit/assets/~/far.usda");
   }
 
   void stage(const stdfs::path& staged, const stdfs::path& source) {
@@ -56,6 +57,8 @@ TEST_F(StagedFileLocatorTest, PathsAreFollowedFromWhereTheNamingFileCameFrom) {
       {"scene.usda", "/abs/far.usda", stdfs::path("extras/far.usda")},
       {"scene.usda", "http://host/far.usda", stdfs::path("extras/far.usda")},
       {"scene.usda", "C:\\assets\\far.usda", stdfs::path("extras/far.usda")},
+      // A path from a home folder is never followed as written, though a folder "~" was staged.
+      {"scene.usda", "~/far.usda", stdfs::path("extras/far.usda")},
       {"scene.usda", "../../elsewhere/missing.usda", std::nullopt},
       {"scene.usda", "sub", std::nullopt},  // a folder is no file
       {"scene.usda", "..", std::nullopt},
@@ -86,6 +89,23 @@ TEST_F(StagedFileLocatorTest, WithoutARecordEachFileIsItsOwnSource) {
   // A record of another folder is not taken for this one.
   const StagedFileLocator other(root.path() / "sub", record, {});
   EXPECT_EQ(other.locate("part.usda", "../scene.usda"), std::nullopt);
+}
+
+// Scene archives name files by URL: escapes are decoded before the path is followed, and the name
+// looked up is the decoded one.
+TEST_F(StagedFileLocatorTest, UrlsAreDecodedWhereTheFormatWritesThem) {
+  const StagedFileLocator urls(root.path(), record, {root.path(), root.path() / "extras"},
+                               {.uriReference = true});
+  const LocateCase cases[] = {
+      {"scene.usda", "sub/part%2Eusda", stdfs::path("sub/part.usda")},
+      {"scene.usda", "%2E%2E/common/axis.usda", stdfs::path("common/axis.usda")},
+      {"scene.usda", "/abs/f%61r.usda", stdfs::path("extras/far.usda")},
+      {"scene.usda", "%7E/far.usda", stdfs::path("extras/far.usda")},
+  };
+  for (const LocateCase& c : cases) {
+    EXPECT_EQ(urls.locate(c.referrer, c.reference), c.expected)
+        << c.referrer << " names " << c.reference;
+  }
 }
 
 }  // namespace

@@ -207,6 +207,37 @@ TEST(UsdStageLoaderTest, LoadsTheRootLayerOfAPackage) {
   EXPECT_EQ(ball->parent()->name(), std::optional<std::string>("World"));
 }
 
+// Inside a package, asset paths follow the same rules as on disk: a ":" past the first folder is
+// part of a name, and a path from a home folder is not followed as written.
+TEST(UsdStageLoaderTest, PathsInsideAPackageFollowTheRulesOfPathsOnDisk) {
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("model.usdz", testing::writeUsdzPackage({{"scene.usda", "scene"},
+                                                            {"parts/a:b.usda", "colon"},
+                                                            {"~/home.usda", "home"}}));
+  std::map<std::string, LayerBuilder> layers{
+      {"scene",
+       [](Layer& layer) {
+         def(layer, "/", "World")
+             ->setField(fields::kReferences,
+                        prepended(std::vector<Reference>{{"parts/a:b.usda", path("/C"), {}, {}},
+                                                         {"~/home.usda", path("/H"), {}, {}}}));
+       }},
+      {"colon",
+       [](Layer& layer) {
+         def(layer, "/", "C");
+         def(layer, "/C", "Ball", "Sphere");
+       }},
+      {"home", [](Layer& layer) {
+         def(layer, "/", "H");
+         def(layer, "/H", "Cube", "Cube");
+       }}};
+  SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
+  EXPECT_NE(find(*load.scene, "Ball"), nullptr);
+  EXPECT_EQ(find(*load.scene, "Cube"), nullptr);
+  ASSERT_EQ(load.unavailableLayers.size(), 1u);
+  EXPECT_EQ(load.unavailableLayers[0].path, "~/home.usda");
+}
+
 TEST(UsdStageLoaderTest, AnUnreadableRootLayerFailsWithASentenceNamingTheFile) {
   testing::TemporaryTestDirectory folder;
   folder.writeFile("broken.usda", "nonsense");

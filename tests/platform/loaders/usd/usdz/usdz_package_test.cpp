@@ -43,6 +43,21 @@ TEST(UsdzPackageTest, ListsStoredFilesWithSubfoldersAndFindsTheRootLayer) {
   EXPECT_EQ(read.find("wood.png"), nullptr);
 }
 
+// Entry names follow the rules of the paths that ask for them: a backslash written by tools on
+// Windows separates folders; a drive, a home folder or a NUL never names an entry.
+TEST(UsdzPackageTest, EntryNamesAreReadAsTheAssetPathsThatNameThem) {
+  const std::string package = writeUsdzPackage({{"root.usda", "#usda 1.0\n"},
+                                                {"textures\\wood.png", "WOOD"},
+                                                {"C:/grain.png", "GRAIN"},
+                                                {"~/knot.png", "KNOT"}});
+  const UsdzPackage read = UsdzPackage::read(shared(package), "model.usdz");
+  ASSERT_NE(read.find("textures/wood.png"), nullptr);
+  EXPECT_EQ(read.contents(*read.find("textures/wood.png")), "WOOD");
+  EXPECT_EQ(read.find("C:/grain.png"), nullptr);
+  EXPECT_EQ(read.find("~/knot.png"), nullptr);
+  EXPECT_EQ(read.find(std::string("root.usda\0x", 11)), nullptr);
+}
+
 TEST(UsdzPackageTest, OpensAPackageNestedInAnother) {
   const std::string inner = writeUsdzPackage({{"inner.usda", "#usda 1.0\n"}});
   const std::string outer =
