@@ -4,6 +4,7 @@
 #include "import/fbx/fbx_texture_path_resolver.h"
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
+#include "platform/fs/relative_resource_path.h"
 #include "platform/image/image_decoder.h"
 
 #include <algorithm>
@@ -55,9 +56,7 @@ std::string textureDisplayName(const fbx::Texture& texture) {
   if (std::optional<std::string> name = stringFromFbx(texture.name)) {
     return *name;
   }
-  std::string filename = texture.filename;
-  std::replace(filename.begin(), filename.end(), '\\', '/');
-  const std::string last = std::filesystem::path(filename).filename().string();
+  const std::string last = fs::writtenFileName(texture.filename, {}).string();
   return last.empty() ? "unnamed texture" : last;
 }
 
