@@ -106,6 +106,9 @@ TEST_F(StagedFileLocatorTest, UrlsAreDecodedWhereTheFormatWritesThem) {
     EXPECT_EQ(urls.locate(c.referrer, c.reference), c.expected)
         << c.referrer << " names " << c.reference;
   }
+  // A NUL ends no name early: nothing is looked up for it.
+  EXPECT_EQ(urls.locate("scene.usda", std::string("/abs/far.usda\0x", 15)), std::nullopt);
+  EXPECT_EQ(locator().locate("scene.usda", std::string("far.usda\0x", 10)), std::nullopt);
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ TEST(TextureLookupTest, PathLookedUpForEachFormOfTexturePath) {
       {"", "", ""},
       {"//host/a.png", "a.png", "a.png"},
       {"~/a.png", "a.png", "a.png"},
+      {"x:y/a.png", "a.png", "a.png"},
+      {"tex/a.png?v=1", "tex/a.png?v=1", "a.png?v=1"},
       {"file:///C:/tex/a%20b.png", "a b.png", "a b.png"},
       {std::string("a.png\0b", 7), "", ""},
   };
