@@ -1,0 +1,170 @@
+// Path confinement of SceneKitOBJMaterialNormalization: OBJ and MTL resource paths are relative
+// references that must stay inside the allowed roots and never pass through a symbolic link.
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "import/obj/scene_kit_obj_material_error.h"
+#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "platform/fs/confined_file.h"
+#include "platform/fs/relative_resource_path.h"
+#include "platform/text/whitespace.h"
+
+namespace orvanel {
+namespace {
+
+using MaterialError = SceneKitOBJMaterialError;
+using Kind = SceneKitOBJMaterialError::Kind;
+
+// Absolute, without empty or "." components, ".." applied lexically, no trailing "/".
+std::filesystem::path standardised(const std::filesystem::path& url) {
+  std::filesystem::path normal = std::filesystem::absolute(url).lexically_normal();
+  std::string text = normal.string();
+  while (text.size() > 1 && text.back() == '/') {
+    text.pop_back();
+  }
+  return text;
+}
+
+// The standardised form with the symbolic links along it resolved, as far as the path exists.
+std::filesystem::path linkResolved(const std::filesystem::path& url) {
+  std::error_code error;
+  const std::filesystem::path resolved =
+      std::filesystem::weakly_canonical(standardised(url), error);
+  return error ? standardised(url) : standardised(resolved);
+}
+
+// The path of `url` below `root` when `url` lies strictly inside it.
+std::optional<std::string> relativeInside(const std::filesystem::path& url,
+                                          const std::filesystem::path& root) {
+  const auto inside = fs::pathInsideRoot(standardised(root), standardised(url));
+  return inside ? std::optional(inside->string()) : std::nullopt;
+}
+
+}  // namespace
+
+std::string SceneKitOBJMaterialNormalization::normalizedRelativePath(const std::string& path) {
+  // An MTL path is a relative URI reference. Files written on Windows separate folders with a
+  // backslash (".\\wall.jpg"): it is read as "/", as the FBX and USD texture lookups do. ".."
+  // stays: the path is confined to the allowed roots once it is joined with its base.
+  const fs::RelativeResourcePath parsed = fs::parseRelativeResourcePath(
+      text::trimmed(path), {.uriReference = true, .parentStepsKept = true});
+  if (!parsed.followable()) {
+    throw MaterialError(Kind::unsafeResourcePath, path);
+  }
+  return parsed.text();
+}
+
+std::vector<std::filesystem::path> SceneKitOBJMaterialNormalization::canonicalRoots(
+    const std::vector<std::filesystem::path>& urls) {
+  std::vector<std::filesystem::path> roots;
+  for (const std::filesystem::path& url : urls) {
+    const std::filesystem::path resolved = linkResolved(url);
+    struct stat status {};
+    if (::stat(resolved.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+      continue;
+    }
+    if (std::find(roots.begin(), roots.end(), resolved) == roots.end()) {
+      roots.push_back(resolved);
+    }
+  }
+  return roots;
+}
+
+bool SceneKitOBJMaterialNormalization::contains(const std::filesystem::path& url,
+                                                const std::filesystem::path& root) {
+  return standardised(url) == standardised(root) || relativeInside(url, root).has_value();
+}
+
+bool SceneKitOBJMaterialNormalization::pathContainsSymbolicLink(const std::filesystem::path& url,
+                                                                const std::filesystem::path& root) {
+  const std::optional<std::string> relative = relativeInside(url, root);
+  return relative && fs::pathContainsSymbolicLink(standardised(root), *relative);
+}
+
+std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveResource(
+    const std::string& path, const std::vector<std::filesystem::path>& bases,
+    const std::vector<std::filesystem::path>& allowedRoots) {
+  const std::string relative = normalizedRelativePath(path);
+  if (bases.empty()) {
+    throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
+  }
+  const auto insideSomeRoot = [&](const std::filesystem::path& url) {
+    return std::any_of(allowedRoots.begin(), allowedRoots.end(),
+                       [&](const std::filesystem::path& root) { return contains(url, root); });
+  };
+
+  bool someCandidateInside = false;
+  std::vector<std::filesystem::path> matches;
+  for (const std::filesystem::path& base : bases) {
+    const std::filesystem::path candidate = standardised(base / relative);
+    const auto root = std::find_if(allowedRoots.begin(), allowedRoots.end(),
+                                   [&](const auto& r) { return contains(candidate, r); });
+    if (root == allowedRoots.end()) {
+      continue;
+    }
+    someCandidateInside = true;
+    if (pathContainsSymbolicLink(candidate, *root)) {
+      throw MaterialError(Kind::symbolicLinkNotAllowed, path);
+    }
+    const std::filesystem::path resolved = linkResolved(candidate);
+    if (!insideSomeRoot(resolved)) {
+      throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
+    }
+    // Opened below its root the way every resource is opened: no link on the way, a regular
+    // file at the end.
+    const std::optional<std::string> inside = relativeInside(resolved, *root);
+    if (!inside || !fs::openConfinedRegularFile(standardised(*root), *inside)) {
+      continue;
+    }
+    if (std::find(matches.begin(), matches.end(), resolved) == matches.end()) {
+      matches.push_back(resolved);
+    }
+  }
+  if (!someCandidateInside) {
+    throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
+  }
+
+  // A staged folder and the folder it was copied from count as one root: the import stages an
+  // asset directory D as <model folder>/<last component of D>, and the loader then searches both.
+  // A match in D whose staged twin also matched is the same resource, not a second one.
+  if (matches.size() > 1 && !allowedRoots.empty()) {
+    const std::filesystem::path& stagingFolder = allowedRoots.front();
+    std::vector<std::filesystem::path> distinct;
+    for (const std::filesystem::path& match : matches) {
+      const bool hasStagedTwin =
+          std::any_of(allowedRoots.begin(), allowedRoots.end(), [&](const auto& root) {
+            const std::optional<std::string> inside = relativeInside(match, root);
+            if (!inside || contains(root, stagingFolder)) {
+              return false;
+            }
+            const std::filesystem::path twin =
+                standardised(stagingFolder / root.filename() / *inside);
+            return std::find(matches.begin(), matches.end(), twin) != matches.end();
+          });
+      if (!hasStagedTwin) {
+        distinct.push_back(match);
+      }
+    }
+    matches = std::move(distinct);
+  }
+  if (matches.size() > 1) {
+    throw MaterialError(Kind::ambiguousResourcePath, path);
+  }
+  if (matches.empty()) {
+    return std::nullopt;
+  }
+  return matches.front();
+}
+
+fs::ConfinedFile SceneKitOBJMaterialNormalization::openResource(
+    const std::filesystem::path& url, const std::vector<std::filesystem::path>& allowedRoots) {
+  for (const std::filesystem::path& root : allowedRoots) {
+    if (const std::optional<std::string> inside = relativeInside(url, root)) {
+      return fs::openConfinedRegularFileOrThrow(standardised(root), *inside);
+    }
+  }
+  throw MaterialError(Kind::resourceEscapesAllowedRoots, url.filename().string());
+}
+
+}  // namespace orvanel
