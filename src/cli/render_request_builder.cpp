@@ -85,7 +85,7 @@ ModelRenderRequest RenderCLIOptions::renderRequest() const {
   std::optional<ExplicitPoseDocument> explicitPoseDocument = requestedPoseDocument();
 
   ModelRenderRequest request;
-  request.modelURL = *inputPath;
+  request.modelPath = *inputPath;
   request.destination = std::move(destination);
   request.assetDirectories = assetDirectories;
   request.width = width;
