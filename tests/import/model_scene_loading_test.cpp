@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "import/common/scene_file_load_result.h"
 #include "import/common/scene_load_error.h"
 #include "import/obj/scene_kit_obj_material_error.h"
+#include "import/usd/usd_model_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "scene/scene_controller.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "import/fbx/fbx_fallback_load_result.h"
-#include "import/model_scene_loading.h"
+#include "import/fbx/fbx_model_loader.h"
 #include "parts/explicit_pose_model_checks.h"
 #include "parts/explicit_pose_runtime_builder.h"
 #include "parts/explicit_pose_runtime_error.h"
