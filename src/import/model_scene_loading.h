@@ -18,9 +18,9 @@ namespace orvanel {
 ///               after (obj/);
 ///   DAE         Assimp (assimp/);
 ///               (OBJ and DAE: a file without geometry, such as cameras or lights alone, fails
-///               with SceneLoadError::emptyModelIOScene; other failures keep Assimp's reason)
+///               with SceneLoadError::noDrawableGeometry; other failures keep Assimp's reason)
 ///   STL, PLY    our own readers without asset directories; a file that yields no content fails
-///               with SceneLoadError::emptyModelIOScene (stl/, ply/);
+///               with SceneLoadError::noDrawableGeometry (stl/, ply/);
 ///   SCN, USD*   our own readers; a scene that draws nothing gets a "scn.nothing-drawn" or
 ///               "usd.nothing-drawn" warning (scn/, usd/).
 ModelLoader modelLoader(ModelFormat format);

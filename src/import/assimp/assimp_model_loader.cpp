@@ -25,7 +25,7 @@ loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool
     loaded = loaders::loadAssimpScene(request.modelPath, assimpOptions);
   } catch (const loaders::AssimpLoadError& error) {
     if (error.holdsNoMeshes()) {
-      throw SceneLoadError::emptyModelIOScene(request.modelPath);
+      throw SceneLoadError::noDrawableGeometry(request.modelPath);
     }
     throw;
   }
@@ -36,7 +36,7 @@ loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool
     stop = hasGeometry;
   });
   if (!hasGeometry) {
-    throw SceneLoadError::emptyModelIOScene(request.modelPath);
+    throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   loaders::SceneFileLoad load;
   load.scene = std::move(loaded.scene);

@@ -10,7 +10,7 @@ namespace orvanel {
 /// our own reader hands over) Assimp joins only vertices that are equal bit for bit and opens
 /// no file but the model (our reader applies the material libraries). A file of cameras, lights
 /// or bones alone, or one Assimp finds no meshes in, fails with
-/// SceneLoadError::emptyModelIOScene; other failures keep Assimp's reason (AssimpLoadError).
+/// SceneLoadError::noDrawableGeometry; other failures keep Assimp's reason (AssimpLoadError).
 loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool objFile);
 
 /// The DAE road: Assimp, as loadAssimpSceneFile reads a file that is not OBJ.

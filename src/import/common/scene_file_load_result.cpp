@@ -84,7 +84,7 @@ ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelForma
 ModelSceneLoadResult nonEmptySceneLoadResult(loaders::SceneFileLoad load,
                                              const ModelLoadRequest& request) {
   if (!load.scene || load.scene->rootNode()->children().empty()) {
-    throw SceneLoadError::emptyModelIOScene(request.modelPath);
+    throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   return sceneFileLoadResult(std::move(load), request.format);
 }

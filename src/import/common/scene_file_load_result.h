@@ -20,7 +20,7 @@ loaders::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& reque
 ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format);
 
 /// As sceneFileLoadResult, for a reader whose format calls a file without content empty: throws
-/// SceneLoadError::emptyModelIOScene for `request`'s model when `load` has no scene or its root
+/// SceneLoadError::noDrawableGeometry for `request`'s model when `load` has no scene or its root
 /// no children.
 ModelSceneLoadResult nonEmptySceneLoadResult(loaders::SceneFileLoad load,
                                              const ModelLoadRequest& request);

@@ -4,8 +4,8 @@
 #include <utility>
 #include <variant>
 
-#include "import/fbx/fbx_fallback_load_result.h"
-#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_scene_build_result.h"
+#include "import/fbx/fbx_scene_builder.h"
 
 namespace orvanel {
 namespace {
@@ -30,8 +30,8 @@ const std::string* textValue(const FbxAnimationDictionary& dictionary, const std
   return std::get_if<std::string>(&found->second);
 }
 
-FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result) {
-  FbxFallbackMetadata metadata;
+FbxSceneMetadata sceneMetadata(const FbxSceneBuildResult& result) {
+  FbxSceneMetadata metadata;
   metadata.skeletonCount = result.skeletonCount();
   metadata.boneCount = result.boneCount();
   metadata.animationPlayer = result.animationPlayer();
@@ -64,15 +64,15 @@ FbxFallbackMetadata fallbackMetadata(const FbxFallbackLoadResult& result) {
 }  // namespace
 
 ModelSceneLoadResult loadFbxModel(const ModelLoadRequest& request) {
-  return fbxSceneLoadResult(
-      FbxFallbackSceneLoader::loadScene(request.modelPath, request.assetDirectories,
-                                        request.maximumTextureSide, request.budget.get()));
+  return fbxSceneLoadResult(FbxSceneBuilder::loadScene(request.modelPath, request.assetDirectories,
+                                                       request.maximumTextureSide,
+                                                       request.budget.get()));
 }
 
-ModelSceneLoadResult fbxSceneLoadResult(const FbxFallbackLoadResult& result) {
+ModelSceneLoadResult fbxSceneLoadResult(const FbxSceneBuildResult& result) {
   ModelSceneLoadResult loaded;
   loaded.scene = result.scene();
-  loaded.fbxMetadata = fallbackMetadata(result);
+  loaded.fbxMetadata = sceneMetadata(result);
   for (const std::string& text : result.diagnostics()) {
     loaded.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning,
                                                      "fbx.material-resource", ModelFormat::fbx,

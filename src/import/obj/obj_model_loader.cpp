@@ -6,14 +6,14 @@
 
 #include "import/assimp/assimp_model_loader.h"
 #include "import/common/scene_file_load_result.h"
+#include "import/obj/obj_material_library.h"
 #include "import/obj/obj_scene_loader.h"
-#include "import/obj/scene_kit_obj_material_normalization.h"
 
 namespace orvanel {
 
 ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
-  SceneKitOBJMaterialNormalization::Prepared prepared =
-      SceneKitOBJMaterialNormalization::prepare(request.modelPath, request.assetDirectories);
+  ObjMaterialLibrary::Prepared prepared =
+      ObjMaterialLibrary::prepare(request.modelPath, request.assetDirectories);
   // Files of the common kind go through our own reader, which gives the same scene as Assimp in
   // a fraction of the time and memory; the rest through Assimp.
   std::optional<loaders::SceneFileLoad> own =
@@ -25,8 +25,8 @@ ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
   const auto report = [&](std::vector<loaders::TextureNotice> notices) {
     load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
   };
-  report(SceneKitOBJMaterialNormalization::applySurfaces(prepared, *load.scene));
-  report(SceneKitOBJMaterialNormalization::apply(prepared, *load.scene));
+  report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene));
+  report(ObjMaterialLibrary::apply(prepared, *load.scene));
   return sceneFileLoadResult(std::move(load), request.format);
 }
 

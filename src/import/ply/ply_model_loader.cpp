@@ -16,7 +16,7 @@ ModelSceneLoadResult loadPlyModel(const ModelLoadRequest& request) {
   try {
     load = loaders::loadPlyScene(request.modelPath, options);
   } catch (const loaders::PlyLoadError&) {
-    throw SceneLoadError::emptyModelIOScene(request.modelPath);
+    throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   return nonEmptySceneLoadResult(std::move(load), request);
 }

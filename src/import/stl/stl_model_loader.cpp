@@ -16,7 +16,7 @@ ModelSceneLoadResult loadStlModel(const ModelLoadRequest& request) {
   try {
     load = loaders::loadStlScene(request.modelPath, options);
   } catch (const loaders::StlLoadError&) {
-    throw SceneLoadError::emptyModelIOScene(request.modelPath);
+    throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   return nonEmptySceneLoadResult(std::move(load), request);
 }

@@ -7,7 +7,7 @@ namespace orvanel {
 
 /// The STL road: our own reader, without asset directories. A file it cannot read counts as one
 /// without content, as the model-import framework reads broken STL files as empty assets: that
-/// and a file that yields no content fail with SceneLoadError::emptyModelIOScene.
+/// and a file that yields no content fail with SceneLoadError::noDrawableGeometry.
 ModelSceneLoadResult loadStlModel(const ModelLoadRequest& request);
 
 }  // namespace orvanel

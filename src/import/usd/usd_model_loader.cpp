@@ -18,7 +18,7 @@ ModelSceneLoadResult loadUsdModel(const ModelLoadRequest& request) {
 ModelSceneLoadResult usdSceneLoadResult(loaders::SceneFileLoad load, ModelFormat format) {
   ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), format);
   if (result.scene) {
-    SceneKitUSDUpAxisNormalization::applyIfNeeded(*result.scene, format);
+    UsdUpAxisNormalization::applyIfNeeded(*result.scene, format);
   }
   return result;
 }
