@@ -152,7 +152,7 @@ LoadedModelSummary SceneController::installModelInstance(
   entry.rootNode = root;
   entry.modelInfo = info;
   if (loaded.fbxMetadata) {
-    entry.fallbackAnimationPlayer = loaded.fbxMetadata->animationPlayer;
+    entry.fbxAnimationPlayer = loaded.fbxMetadata->animationPlayer;
   }
   entry.diagnostics = diagnostics;
   entry.parts = runtime;

@@ -33,7 +33,7 @@ struct SceneModelEntry {
   std::string id;  // instance UUID text
   std::shared_ptr<sg::Node> rootNode;
   ModelInfo modelInfo;
-  std::shared_ptr<FbxAnimationPlayer> fallbackAnimationPlayer;
+  std::shared_ptr<FbxAnimationPlayer> fbxAnimationPlayer;
   std::vector<ModelLoadDiagnostic> diagnostics;
   ScenePartRuntime parts;
   RigidArticulationState articulation;

@@ -8,7 +8,7 @@
 
 namespace orvanel {
 
-/// A model file the platform loaders cannot turn into a scene.
+/// A model file no model reader can turn into a scene.
 class SceneLoadError : public Error {
  public:
   enum class Kind { unimportableFormat, noDrawableGeometry, unsupportedSceneFormat };
