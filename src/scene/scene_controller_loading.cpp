@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "import/common/scene_load_error.h"
-#include "import/fbx/fbx_fallback_scene_loader_error.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 #include "import/model_scene_loading.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -89,7 +89,7 @@ ModelSceneLoadResult SceneController::loadByFormat(
   }
   try {
     return loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
-  } catch (const FbxFallbackSceneLoaderError&) {
+  } catch (const FbxSceneBuilderError&) {
     // The builder's error is dropped: the platform's scene loader gets the file instead, and as
     // it has no FBX reader, its error is the one reported.
     throw SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
@@ -98,20 +98,20 @@ ModelSceneLoadResult SceneController::loadByFormat(
 
 LoadedModelSummary SceneController::addModelInstance(
     const ViewportModelInstance& instance, bool resetCameraAfterLoad,
-    const std::optional<std::filesystem::path>& articulationReportURL) {
+    const std::optional<std::filesystem::path>& articulationReportPath) {
   stopAnimation();
   ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
   LoadedModelSummary summary = installModelInstance(instance, std::move(loaded),
-                                                    resetCameraAfterLoad, articulationReportURL);
+                                                    resetCameraAfterLoad, articulationReportPath);
   showInstalledScene(SceneDisplaySettings{currentOptions_, true});
   return summary;
 }
 
 LoadedModelSummary SceneController::installModelInstance(
     const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
-    const std::optional<std::filesystem::path>& articulationReportURL) {
+    const std::optional<std::filesystem::path>& articulationReportPath) {
   std::vector<ModelLoadDiagnostic> diagnostics = instance.diagnostics;
   const std::filesystem::path modelFile = instance.resolvedModelPath(kInstanceBaseDirectory);
   diagnostics.insert(diagnostics.end(), loaded.diagnostics.begin(), loaded.diagnostics.end());
@@ -143,7 +143,7 @@ LoadedModelSummary SceneController::installModelInstance(
   std::vector<ModelLoadDiagnostic> articulationDiagnostics = configureRigidArticulation(
       instance.id, modelFile, instance.format, info, instance.rigidArticulationDescriptor,
       instance.blocksRigidArticulationInference, root, runtime, articulation,
-      articulationReportURL);
+      articulationReportPath);
   diagnostics.insert(diagnostics.end(), articulationDiagnostics.begin(),
                      articulationDiagnostics.end());
 
@@ -152,7 +152,7 @@ LoadedModelSummary SceneController::installModelInstance(
   entry.rootNode = root;
   entry.modelInfo = info;
   if (loaded.fbxMetadata) {
-    entry.fallbackAnimationPlayer = loaded.fbxMetadata->animationPlayer;
+    entry.fbxAnimationPlayer = loaded.fbxMetadata->animationPlayer;
   }
   entry.diagnostics = diagnostics;
   entry.parts = runtime;
@@ -178,33 +178,33 @@ LoadedModelSummary SceneController::installModelInstance(
 }
 
 ViewportModelInstance SceneController::startWholeSceneLoad(
-    const std::filesystem::path& modelURL,
+    const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format) {
   stopAnimation();
   clearModelContents();
-  return ViewportModelInstance::forWholeScene(modelURL, assetDirectories, format);
+  return ViewportModelInstance::forWholeScene(modelPath, assetDirectories, format);
 }
 
-void SceneController::loadScene(const std::filesystem::path& modelURL,
-                                const std::vector<std::filesystem::path>& assetDirectories,
-                                ModelFormat format,
-                                const std::optional<std::filesystem::path>& articulationReportURL) {
-  const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
+void SceneController::loadScene(
+    const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
+    const std::optional<std::filesystem::path>& articulationReportPath) {
+  const ViewportModelInstance instance = startWholeSceneLoad(modelPath, assetDirectories, format);
   stopAnimation();
   ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
-  installModelInstance(instance, std::move(loaded), false, articulationReportURL);
+  installModelInstance(instance, std::move(loaded), false, articulationReportPath);
   finishWholeSceneLoad(instance.id, SceneDisplaySettings{currentOptions_, true});
 }
 
 void SceneController::installScene(
-    ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
+    ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-    const std::optional<std::filesystem::path>& articulationReportURL,
+    const std::optional<std::filesystem::path>& articulationReportPath,
     const SceneDisplaySettings& display) {
-  const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
-  installModelInstance(instance, std::move(loaded), false, articulationReportURL);
+  const ViewportModelInstance instance = startWholeSceneLoad(modelPath, assetDirectories, format);
+  installModelInstance(instance, std::move(loaded), false, articulationReportPath);
   finishWholeSceneLoad(instance.id, display);
   if (format == ModelFormat::fbx && onTransformChanged) {
     onTransformChanged();
