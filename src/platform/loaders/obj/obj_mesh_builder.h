@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/loaders/detail/vertex_join_table.h"
 #include "platform/memory/huge_page_advice.h"
 
 namespace orvanel::loaders::detail {
@@ -23,10 +25,18 @@ struct ObjCornerNumbers {
 /// are joined afterwards. A corner whose numbers are those of the latest earlier corner at the same
 /// position number is given that corner's vertex at once (equal numbers name equal values), with
 /// no hashing and in the file's own order of positions; only other corners are compared by value.
+/// That memory of the latest corners is kept in small blocks of consecutive position numbers from
+/// the block of the corner that makes the first one on, made as corners reach them and only while
+/// the mesh has many more corners than the blocks have room for (a few dozen bytes per corner at
+/// most): a file of many small meshes over a large shared list of positions does not hold a list of
+/// every position per mesh.
 class ObjMeshBuilder {
  public:
-  /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none.
-  explicit ObjMeshBuilder(bool withTexcoords) : withTexcoords_(withTexcoords) {}
+  /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none; more than
+  /// `mostVertices` vertices fail with `VertexJoinTableError`.
+  explicit ObjMeshBuilder(bool withTexcoords,
+                          std::uint64_t mostVertices = VertexJoinTable::kMostVertices)
+      : withTexcoords_(withTexcoords), table_(0, mostVertices) {}
 
   ObjMeshBuilder(ObjMeshBuilder&&) = default;
   ObjMeshBuilder& operator=(ObjMeshBuilder&&) = default;
@@ -60,18 +70,21 @@ class ObjMeshBuilder {
   std::vector<std::uint32_t>& triangles() { return triangles_; }
 
  private:
-  // The latest corner at a position number: its other numbers and the vertex they were given.
-  struct NumberedCorner {
-    std::uint32_t texcoord;
-    std::uint32_t normal;
-    std::uint32_t vertex;
-  };
+  // A block holds the latest corner of kBlockSize consecutive position numbers: its vertex
+  // (kNone where none yet), its normal number and, in a mesh with texture coordinates, its texture
+  // coordinate number, side by side. A mesh makes a block for every kCornersPerBlock corners it
+  // has and reaches at most kReachPerBlock blocks beyond its first per block it may make.
+  static constexpr std::size_t kBlockSize = 256;
+  static constexpr std::size_t kCornersPerBlock = 64;
+  static constexpr std::size_t kReachPerBlock = 64;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
 
+  std::uint32_t* latestCorner(std::size_t position);
   std::uint32_t addCornerByValue(const float* position, const float* normal, const float* texcoord);
-  std::size_t hash(const float* position, const float* normal, const float* texcoord) const;
+  std::uint64_t hash(const float* position, const float* normal, const float* texcoord) const;
+  std::uint64_t hashOf(std::uint32_t vertex) const;
   bool equal(std::uint32_t vertex, const float* position, const float* normal,
              const float* texcoord) const;
-  void grow();
 
   bool withTexcoords_;
   std::vector<float> positions_;
@@ -80,10 +93,12 @@ class ObjMeshBuilder {
   // The third texture coordinate, compared when joining but not drawn.
   std::vector<float> texcoordDepths_;
   std::vector<std::uint32_t> triangles_;
-  // Open addressing, probed linearly, kept at most half full: vertex numbers or kEmpty.
-  std::vector<std::uint32_t> slots_;
-  // By position number (grown as corners name higher ones); vertex kEmpty where none yet.
-  std::vector<NumberedCorner> latestCorners_;
+  VertexJoinTable table_;
+  // By position number / kBlockSize − firstBlock_; null where no block was made.
+  std::vector<std::unique_ptr<std::uint32_t[]>> latestCorners_;
+  std::size_t firstBlock_ = 0;
+  std::size_t blocksMade_ = 0;
+  std::size_t corners_ = 0;
 };
 
 }  // namespace orvanel::loaders::detail
