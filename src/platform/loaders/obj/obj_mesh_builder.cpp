@@ -33,12 +33,18 @@ std::uint64_t ObjMeshBuilder::hashOf(std::uint32_t vertex) const {
   return hash(&positions_[at * 3], &normals_[at * 3], texcoord);
 }
 
-bool ObjMeshBuilder::equal(std::uint32_t vertex, const float* position, const float* normal,
-                           const float* texcoord) const {
+bool ObjMeshBuilder::sameNormalAndTexcoord(std::uint32_t vertex, const float* normal,
+                                           const float* texcoord) const {
   const std::size_t at = static_cast<std::size_t>(vertex);
-  return sameBits(&positions_[at * 3], position, 3) && sameBits(&normals_[at * 3], normal, 3) &&
+  return sameBits(&normals_[at * 3], normal, 3) &&
          (!withTexcoords_ || (sameBits(&texcoords_[at * 2], texcoord, 2) &&
                               sameBits(&texcoordDepths_[at], texcoord + 2, 1)));
+}
+
+bool ObjMeshBuilder::equal(std::uint32_t vertex, const float* position, const float* normal,
+                           const float* texcoord) const {
+  return sameBits(&positions_[static_cast<std::size_t>(vertex) * 3], position, 3) &&
+         sameNormalAndTexcoord(vertex, normal, texcoord);
 }
 
 std::uint32_t* ObjMeshBuilder::latestCorner(std::size_t position) {
@@ -50,9 +56,8 @@ std::uint32_t* ObjMeshBuilder::latestCorner(std::size_t position) {
     return nullptr;
   }
   const std::size_t at = block - firstBlock_;
-  const std::size_t width = withTexcoords_ ? 3 : 2;
   if (at < latestCorners_.size() && latestCorners_[at]) {
-    return latestCorners_[at].get() + (position % kBlockSize) * width;
+    return latestCorners_[at].get() + position % kBlockSize;
   }
   const std::size_t allowed = corners_ / kCornersPerBlock;
   if (blocksMade_ >= allowed || at >= allowed * kReachPerBlock) {
@@ -61,38 +66,24 @@ std::uint32_t* ObjMeshBuilder::latestCorner(std::size_t position) {
   if (at >= latestCorners_.size()) {
     latestCorners_.resize(at + 1);
   }
-  latestCorners_[at] = std::make_unique_for_overwrite<std::uint32_t[]>(kBlockSize * width);
-  std::uint32_t* entries = latestCorners_[at].get();
-  for (std::size_t entry = 0; entry < kBlockSize; ++entry) {
-    entries[entry * width] = kNone;
-  }
+  latestCorners_[at] = std::make_unique_for_overwrite<std::uint32_t[]>(kBlockSize);
+  std::fill_n(latestCorners_[at].get(), kBlockSize, kNone);
   ++blocksMade_;
-  return entries + (position % kBlockSize) * width;
+  return latestCorners_[at].get() + position % kBlockSize;
 }
 
-std::uint32_t ObjMeshBuilder::addCorner(const ObjCornerNumbers& numbers, const float* position,
+std::uint32_t ObjMeshBuilder::addCorner(std::size_t positionNumber, const float* position,
                                         const float* normal, const float* texcoord) {
   ++corners_;
-  // Numbers beyond 32 bits (never in a file of sensible size) are only compared by value.
-  if (std::max({numbers.position, numbers.texcoord, numbers.normal}) >= kNone) {
-    return addCornerByValue(position, normal, texcoord);
-  }
-  std::uint32_t* latest = latestCorner(numbers.position);
+  std::uint32_t* latest = latestCorner(positionNumber);
   if (latest == nullptr) {
     return addCornerByValue(position, normal, texcoord);
   }
-  const auto normalNumber = static_cast<std::uint32_t>(numbers.normal);
-  const auto texcoordNumber = static_cast<std::uint32_t>(numbers.texcoord);
-  if (latest[0] != kNone && latest[1] == normalNumber &&
-      (!withTexcoords_ || latest[2] == texcoordNumber)) {
-    return latest[0];
+  // The vertex of an earlier corner at this position number has this position.
+  if (*latest == kNone || !sameNormalAndTexcoord(*latest, normal, texcoord)) {
+    *latest = addCornerByValue(position, normal, texcoord);
   }
-  latest[0] = addCornerByValue(position, normal, texcoord);
-  latest[1] = normalNumber;
-  if (withTexcoords_) {
-    latest[2] = texcoordNumber;
-  }
-  return latest[0];
+  return *latest;
 }
 
 std::uint32_t ObjMeshBuilder::addCornerByValue(const float* position, const float* normal,

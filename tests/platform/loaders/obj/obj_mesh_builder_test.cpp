@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace orvanel::loaders::detail {
@@ -34,24 +35,26 @@ TEST(ObjMeshBuilderTest, GivesTheVerticesOfAJoinByValueWhereverTheCornersPointIn
   // every corner gives, in the same order.
   constexpr std::size_t kPositions = 200000;
   const Values values = valuesOf(kPositions);
-  std::vector<ObjCornerNumbers> corners;
+  // Position and normal numbers of each corner.
+  std::vector<std::pair<std::size_t, std::size_t>> corners;
   for (std::size_t i = 0; i < 40000; ++i) {
     std::size_t position = 5000 + i / 3;
     if (i % 97 == 0) {
       position = (i * 7919) % kPositions;  // far ahead or below the start
     }
-    corners.push_back({position, 0, (position + i % 2) % kPositions});
+    corners.emplace_back(position, (position + i % 2) % kPositions);
   }
   ObjMeshBuilder builder(false);
   std::map<std::array<float, 6>, std::uint32_t> byValue;
-  for (const ObjCornerNumbers& corner : corners) {
-    const float* position = &values.positions[corner.position * 3];
-    const float* normal = &values.normals[corner.normal * 3];
+  for (const auto& [positionNumber, normalNumber] : corners) {
+    const float* position = &values.positions[positionNumber * 3];
+    const float* normal = &values.normals[normalNumber * 3];
     const std::array<float, 6> key{position[0], position[1], position[2],
                                    normal[0],   normal[1],   normal[2]};
     const auto expected = byValue.emplace(key, static_cast<std::uint32_t>(byValue.size()));
     const float texcoord[3] = {0, 0, 0};
-    ASSERT_EQ(builder.addCorner(corner, position, normal, texcoord), expected.first->second);
+    ASSERT_EQ(builder.addCorner(positionNumber, position, normal, texcoord),
+              expected.first->second);
   }
   ASSERT_EQ(builder.vertexCount(), byValue.size());
   for (const auto& [key, vertex] : byValue) {
@@ -65,15 +68,15 @@ TEST(ObjMeshBuilderTest, GivesTheVerticesOfAJoinByValueWhereverTheCornersPointIn
 TEST(ObjMeshBuilderTest, AMeshOfMoreVerticesThanTheLimitFails) {
   const Values values = valuesOf(4);
   ObjMeshBuilder builder(true, 2);
-  const auto add = [&](std::size_t position, std::size_t texcoord, const float* uv) {
-    return builder.addCorner({position, texcoord, position}, &values.positions[position * 3],
+  const auto add = [&](std::size_t position, const float* uv) {
+    return builder.addCorner(position, &values.positions[position * 3],
                              &values.normals[position * 3], uv);
   };
   const float uv0[3] = {0, 0, 0}, uv1[3] = {0, 1, 0};
-  EXPECT_EQ(add(0, 0, uv0), 0u);
-  EXPECT_EQ(add(1, 0, uv0), 1u);
-  EXPECT_EQ(add(0, 0, uv0), 0u);
-  EXPECT_THROW(add(0, 1, uv1), VertexJoinTableError);
+  EXPECT_EQ(add(0, uv0), 0u);
+  EXPECT_EQ(add(1, uv0), 1u);
+  EXPECT_EQ(add(0, uv0), 0u);
+  EXPECT_THROW(add(0, uv1), VertexJoinTableError);
 }
 
 }  // namespace
