@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "import/gltf_scene_loader.h"
-#include "platform/loaders/usd/usd_scene_loader.h"
+#include "import/gltf/gltf_scene_loader.h"
+#include "import/usd/usd_scene_loader.h"
 #include "support/usdc_mesh_file.h"
 
 namespace {

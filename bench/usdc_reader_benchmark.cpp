@@ -1,7 +1,7 @@
 // Read time of the USDC (crate) reader on a generated file holding one mesh of 1,000,000
 // triangles (points, face counts and integer-coded face indices), from bytes in memory to a
 // layer. The generated file itself comes from the test support's crate writer.
-#include "platform/loaders/usd/crate/usdc_layer_reader.h"
+#include "import/usd/crate/usdc_layer_reader.h"
 #include "support/usdc_mesh_file.h"
 
 #include <benchmark/benchmark.h>

@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "import/gltf_manifest_preflight.h"
-#include "import/gltf_scene_loader.h"
+#include "import/gltf/gltf_manifest_preflight.h"
+#include "import/gltf/gltf_scene_loader.h"
 #include "platform/error/error.h"
 
 namespace {

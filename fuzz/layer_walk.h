@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/loaders/usd/layer/layer.h"
+#include "import/usd/layer/layer.h"
 
 namespace orvanel::fuzz {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "import/scene_kit_obj_material_normalization.h"
+#include "import/obj/scene_kit_obj_material_normalization.h"
 #include "platform/error/error.h"
 #include "scratch_file.h"
 

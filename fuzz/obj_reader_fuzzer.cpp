@@ -3,8 +3,8 @@
 // without bound. Built and run by fuzz/run_all.sh.
 #include <cstdint>
 
+#include "import/obj/obj_scene_loader.h"
 #include "platform/error/error.h"
-#include "platform/loaders/obj/obj_scene_loader.h"
 #include "platform/scene/node.h"
 #include "scratch_file.h"
 

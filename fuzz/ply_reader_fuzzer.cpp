@@ -2,8 +2,8 @@
 // never crash, hang or allocate without bound. Built and run by fuzz/run_all.sh.
 #include <cstdint>
 
+#include "import/ply/ply_scene_loader.h"
 #include "platform/error/error.h"
-#include "platform/loaders/ply/ply_scene_loader.h"
 #include "platform/scene/node.h"
 #include "scratch_file.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "import/scn/scn_scene_loader.h"
 #include "platform/error/error.h"
-#include "platform/loaders/scn/scn_scene_loader.h"
 #include "platform/scene/node.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,8 @@
 // libFuzzer target over the USDA reader: any input must read into a layer or fail with an
 // orvanel::Error, never crash, hang or allocate without bound.
+#include "import/usd/usda/usda_reader.h"
 #include "layer_walk.h"
 #include "platform/error/error.h"
-#include "platform/loaders/usd/usda/usda_reader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // libFuzzer target over the USDC (crate) reader: any input must read into a layer or fail with
 // the reader's error, never crash, hang or allocate without bound. Built and run by
 // fuzz/run_all.sh.
+#include "import/usd/crate/usdc_layer_reader.h"
 #include "platform/error/error.h"
-#include "platform/loaders/usd/crate/usdc_layer_reader.h"
 
 #include <cstddef>
 #include <cstdint>

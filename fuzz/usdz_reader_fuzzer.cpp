@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "import/usd/usd_scene_loader.h"
+#include "import/usd/usdz/usdz_package.h"
 #include "platform/error/error.h"
-#include "platform/loaders/usd/usd_scene_loader.h"
-#include "platform/loaders/usd/usdz/usdz_package.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 #include "articulation/articulation_report_file.h"
 
-#include "import/model_import_error.h"
+#include "import/common/model_import_error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/path_components.h"

@@ -2,7 +2,7 @@
 
 #include "articulation/articulation_report_file.h"
 #include "articulation/rigid_articulation_report_adapter.h"
-#include "import/model_import_error.h"
+#include "import/common/model_import_error.h"
 #include "platform/fs/atomic_file_writer.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"

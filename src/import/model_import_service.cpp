@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "import/model_import_error.h"
+#include "import/common/model_import_error.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/path_components.h"
 #include "platform/process/process_cancellation.h"

@@ -8,7 +8,7 @@
 #include "import/articulation_report_staging.h"
 #include "import/imported_model.h"
 #include "import/model_file_sha256.h"
-#include "import/resource_stager.h"
+#include "import/staging/resource_stager.h"
 
 namespace orvanel {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "import/model_scene_load_result.h"
+#include "import/common/model_scene_load_result.h"
+#include "import/common/scene_file_load.h"
 #include "platform/fs/staging_record.h"
-#include "platform/loaders/scene_file_load.h"
 #include "types/model_format.h"
 
 namespace orvanel {

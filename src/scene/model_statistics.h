@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "import/model_scene_load_result.h"
+#include "import/common/model_scene_load_result.h"
 #include "scene/scene_model_entry.h"
 #include "types/model_info.h"
 

@@ -14,8 +14,8 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "import/common/model_scene_load_result.h"
 #include "import/model_file_sha256.h"
-#include "import/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
 #include "scene/analysis_overlays.h"
 #include "scene/animation_playback_state.h"

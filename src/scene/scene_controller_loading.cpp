@@ -1,8 +1,8 @@
 #include <utility>
 
+#include "import/common/scene_load_error.h"
 #include "import/fbx/fbx_fallback_scene_loader_error.h"
 #include "import/model_scene_loading.h"
-#include "import/scene_load_error.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "scene/scene_colors.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "articulation/rigid_articulation_state.h"
-#include "import/model_scene_load_result.h"
+#include "import/common/model_scene_load_result.h"
 #include "parts/scene_part_runtime.h"
 #include "types/model_animation_info.h"
 #include "types/model_info.h"

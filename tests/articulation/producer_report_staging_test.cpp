@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "articulation/producer_report_staging.h"
-#include "import/model_import_error.h"
+#include "import/common/model_import_error.h"
 #include "import/model_import_service.h"
 #include "platform/fs/owned_directory.h"
 #include "producer_report_fixture.h"

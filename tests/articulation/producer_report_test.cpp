@@ -14,7 +14,7 @@
 
 #include "articulation/articulation_report_file.h"
 #include "articulation/rigid_articulation_report_adapter.h"
-#include "import/model_import_error.h"
+#include "import/common/model_import_error.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
 #include "producer_report_fixture.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "import/model_import_error.h"
+#include "import/common/model_import_error.h"
 #include "platform/fs/file_error.h"
 #include "support/temporary_test_directory.h"
 

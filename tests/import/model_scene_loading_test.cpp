@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "import/scene_kit_obj_material_error.h"
-#include "import/scene_load_error.h"
+#include "import/common/scene_load_error.h"
+#include "import/obj/scene_kit_obj_material_error.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "scene/scene_controller.h"

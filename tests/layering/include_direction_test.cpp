@@ -5,8 +5,14 @@
 //
 // and inside platform:
 //
-//   (loaders, gpu) → scene → (fs, image, json) → (process, text) → memory → error
+//   gpu → scene → (fs, image, json) → (process, text) → memory → error
 //
+// and inside import (its files at the top are the dispatcher and the import service):
+//
+//   import → staging → (fbx, gltf, obj, ply, scn, stl, usd) → assimp → common
+//
+// so a model reader reaches another format's reader only through the dispatcher, except that
+// every reader may use the Assimp road, and the pieces the readers share sit below them all.
 // Folders that share a floor never include each other. platform/gpu is the GPU renderer: only
 // render (and gpu itself) may include it. OpenGL and EGL headers are seen only inside
 // platform/gpu: a header of that folder which brings them in (directly or through another
@@ -41,7 +47,7 @@ const std::vector<std::vector<std::string>> kFloorsFromTheTop = {
     {"articulation"},
     {"import", "parts"},
     {"types"},
-    {"platform/loaders", "platform/gpu"},
+    {"platform/gpu"},
     {"platform/scene"},
     {"platform/fs", "platform/image", "platform/json"},
     {"platform/process", "platform/text"},
@@ -49,18 +55,33 @@ const std::vector<std::vector<std::string>> kFloorsFromTheTop = {
     {"platform/error"},
 };
 
-// Each folder's height: the lowest floor is 1.
-const std::map<std::string, int> kFloors = [] {
-  std::map<std::string, int> heights;
-  int height = static_cast<int>(kFloorsFromTheTop.size());
-  for (const std::vector<std::string>& floor : kFloorsFromTheTop) {
+// The floors inside import, highest first, by the same rule: the files at import's top (the
+// dispatcher and the import service), the staging, the readers of one format each, the Assimp
+// road, the pieces the readers share.
+const std::vector<std::vector<std::string>> kImportFloorsFromTheTop = {
+    {"import"},
+    {"import/staging"},
+    {"import/fbx", "import/gltf", "import/obj", "import/ply", "import/scn", "import/stl",
+     "import/usd"},
+    {"import/assimp"},
+    {"import/common"},
+};
+
+// Each folder's height in `floors` (highest first): the lowest floor is 1.
+std::map<std::string, int> heights(const std::vector<std::vector<std::string>>& floors) {
+  std::map<std::string, int> result;
+  int height = static_cast<int>(floors.size());
+  for (const std::vector<std::string>& floor : floors) {
     for (const std::string& folder : floor) {
-      heights[folder] = height;
+      result[folder] = height;
     }
     --height;
   }
-  return heights;
-}();
+  return result;
+}
+
+const std::map<std::string, int> kFloors = heights(kFloorsFromTheTop);
+const std::map<std::string, int> kImportFloors = heights(kImportFloorsFromTheTop);
 
 // The GPU renderer's folder, and the one floor besides it that may include it.
 const std::string kGpuFolder = "platform/gpu";
@@ -85,6 +106,33 @@ std::string floorFolder(const std::string& path) {
   }
   const std::size_t end = path.find('/', top.size() + 1);
   return path.substr(0, end);
+}
+
+// The folder of import a path under src/import/ lies in: "import" for a file at its top, else
+// "import/" and the folder below it.
+std::string importFolder(const std::string& path) {
+  const std::size_t end = path.find('/', 7);
+  return end == std::string::npos ? "import" : path.substr(0, end);
+}
+
+// Why an include from `from` to `to`, two folders with heights in `floors`, breaks the floors, or
+// nothing when it does not.
+std::optional<std::string> floorBreak(const std::map<std::string, int>& floors,
+                                      const std::string& from, const std::string& to) {
+  const auto fromFloor = floors.find(from);
+  const auto toFloor = floors.find(to);
+  if (fromFloor == floors.end()) {
+    return "(the folder " + from + " has no floor)";
+  }
+  if (toFloor == floors.end()) {
+    return "(the folder " + to + " has no floor)";
+  }
+  if (from == to || toFloor->second < fromFloor->second) {
+    return std::nullopt;
+  }
+  return toFloor->second == fromFloor->second
+             ? "(sideways: " + from + " and " + to + " share a floor)"
+             : "(upward: " + to + " lies above " + from + ")";
 }
 
 bool isGraphicsSystemHeader(const std::string& target) {
@@ -179,23 +227,16 @@ std::vector<std::string> violations(const stdfs::path& sourceRoot) {
                       ")");
       continue;
     }
-    const auto fromFloor = kFloors.find(from);
-    const auto toFloor = kFloors.find(to);
-    if (fromFloor == kFloors.end()) {
-      found.push_back(where + "(the folder " + from + " has no floor)");
+    if (kPendingExceptions.contains({include.file, include.target})) {
       continue;
     }
-    if (toFloor == kFloors.end()) {
-      found.push_back(where + "(the folder " + to + " has no floor)");
-      continue;
+    std::optional<std::string> broken = floorBreak(kFloors, from, to);
+    if (!broken && from == "import" && to == "import") {
+      broken = floorBreak(kImportFloors, importFolder(include.file), importFolder(include.target));
     }
-    if (from == to || toFloor->second < fromFloor->second ||
-        kPendingExceptions.contains({include.file, include.target})) {
-      continue;
+    if (broken) {
+      found.push_back(where + *broken);
     }
-    found.push_back(where + (toFloor->second == fromFloor->second
-                                 ? "(sideways: " + from + " and " + to + " share a floor)"
-                                 : "(upward: " + to + " lies above " + from + ")"));
   }
   return found;
 }
@@ -253,6 +294,12 @@ TEST(IncludeDirectionTest, EveryFolderOfTheSourceTreeHasAFloor) {
   for (const auto& entry : stdfs::directory_iterator(sourceRoot / "platform")) {
     if (entry.is_directory()) {
       EXPECT_TRUE(kFloors.contains("platform/" + entry.path().filename().string())) << entry.path();
+    }
+  }
+  for (const auto& entry : stdfs::directory_iterator(sourceRoot / "import")) {
+    if (entry.is_directory()) {
+      EXPECT_TRUE(kImportFloors.contains("import/" + entry.path().filename().string()))
+          << entry.path();
     }
   }
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/scene_load_error.h"
-#include "platform/loaders/usd/usd_load_error.h"
+#include "import/common/scene_load_error.h"
+#include "import/usd/usd_load_error.h"
 #include "platform/scene/light.h"
 #include "platform/scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/loaders/usd/crate/detail/crate_value_rep.h"
+#include "import/usd/crate/detail/crate_value_rep.h"
 
 #include <cstdint>
 #include <functional>

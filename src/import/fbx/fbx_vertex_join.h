@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/loaders/detail/vertex_join_table.h"
+#include "import/common/vertex_join_table.h"
 
 namespace orvanel {
 

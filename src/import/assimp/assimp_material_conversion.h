@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "import/assimp/assimp_scene_loader.h"
+#include "import/common/texture_lookup.h"
+#include "platform/scene/material.h"
+
+struct aiScene;
+
+namespace orvanel::loaders::detail {
+
+/// One scene-graph material per Assimp material, in Assimp's order: name, lighting model,
+/// colours, opacity, two-sidedness, shininess and textures (embedded ones decoded from the file,
+/// external ones through `textures`). A texture that cannot be used leaves a path-only image
+/// reference and a notice.
+std::vector<std::shared_ptr<sg::Material>> convertMaterials(const aiScene& scene,
+                                                            TextureLookup& textures,
+                                                            std::vector<TextureNotice>& notices,
+                                                            int maximumTextureSide);
+
+}  // namespace orvanel::loaders::detail

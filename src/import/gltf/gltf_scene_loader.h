@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "import/common/model_scene_load_result.h"
+#include "platform/memory/work_budget.h"
+#include "types/model_format.h"
+
+namespace orvanel {
+
+namespace sg {
+class Node;
+}
+
+/// Loads glTF (JSON manifest with separate resources) and GLB (one container) models into a
+/// scene graph. The manifest is read first to apply the extension policy; buffer and image URIs
+/// of both forms are vetted and read only inside the folder for relative resources, through
+/// tinygltf with our own file access; the document is converted into scene nodes that carry the
+/// glTF node identity as metadata.
+class GLTFSceneLoader {
+ public:
+  /// Extensions that nothing here can render.
+  static const std::set<std::string>& unsupportedPluginExtensions();
+  /// Extensions the conversion honours; a required extension outside this set fails the load.
+  static const std::set<std::string>& supportedExtensions();
+
+  /// Loads `model` (format gltf or glb). Relative resources are looked up in the first asset
+  /// directory, or beside the model when there is none. Returns the scene with the remarks:
+  /// "gltf.extension-ignored" warnings, "gltf.texture-unavailable" warnings for images that
+  /// could not be decoded, then one "gltf.animation-static-frame" info when the model has
+  /// animations. Throws GLTFSceneLoaderError: unsupportedVersion for glTF 1.0, geometryTooLarge
+  /// when the accessors would decode to more than 64 times the model's bytes plus 256 MiB,
+  /// outOfMemory when an allocation fails. Images past 8192 x 8192 pixels, or past 256 Mi pixels
+  /// for all images of the model, are dropped with the texture-unavailable warning. The nodes,
+  /// elements and triangles made are charged to `budget` (external buffers counted into it);
+  /// past one of its limits memory::WorkBudgetError passes unchanged.
+  static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
+                                        const std::vector<std::filesystem::path>& assetDirectories,
+                                        ModelFormat format, memory::WorkBudget& budget);
+  /// As above, with a work budget of the model file's own.
+  static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
+                                        const std::vector<std::filesystem::path>& assetDirectories,
+                                        ModelFormat format);
+
+  /// True when `node` or any descendant has geometry.
+  static bool containsRenderableGeometry(const sg::Node& node);
+  /// Physically based lighting for every material of `node` and its descendants, with roughness
+  /// 1.0 and metalness 0.0 where those properties have no contents.
+  static void normalizeMaterials(sg::Node& node);
+
+ private:
+  static ModelSceneLoadResult loadSceneOrThrow(
+      const std::filesystem::path& model,
+      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
+      memory::WorkBudget& budget);
+};
+
+}  // namespace orvanel

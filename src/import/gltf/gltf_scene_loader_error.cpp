@@ -1,0 +1,100 @@
+#include "import/gltf/gltf_scene_loader_error.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/text/whitespace.h"
+
+namespace orvanel {
+namespace {
+
+// The reader's reason on one line: its lines joined by blanks, ending with a full stop.
+std::string oneSentence(const std::string& reason) {
+  std::string joined;
+  std::size_t start = 0;
+  while (start <= reason.size()) {
+    std::size_t end = reason.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      end = reason.size();
+    }
+    const std::string_view line =
+        text::trimmed(std::string_view(reason).substr(start, end - start));
+    if (!line.empty()) {
+      if (!joined.empty()) {
+        joined += ' ';
+      }
+      joined += line;
+    }
+    start = end + 1;
+  }
+  if (!joined.empty() && joined.back() != '.' && joined.back() != '!' && joined.back() != '?') {
+    joined += '.';
+  }
+  return joined;
+}
+
+}  // namespace
+
+GLTFSceneLoaderError::GLTFSceneLoaderError(Kind kind, std::string description)
+    : Error(std::move(description)), kind_(kind) {}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::loadFailed(
+    const std::filesystem::path& model, std::optional<std::string> underlyingDescription) {
+  const std::string reason = underlyingDescription ? oneSentence(*underlyingDescription) : "";
+  GLTFSceneLoaderError error(Kind::loadFailed, model.filename().string() +
+                                                   " could not be loaded as glTF" +
+                                                   (reason.empty() ? "." : ": " + reason));
+  error.modelURL_ = model;
+  error.underlying_ = std::move(underlyingDescription);
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::emptyScene(const std::filesystem::path& model) {
+  GLTFSceneLoaderError error(Kind::emptyScene,
+                             model.filename().string() + " contains no renderable glTF scene.");
+  error.modelURL_ = model;
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedRequiredExtensions(
+    std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) {
+    if (!joined.empty()) {
+      joined += ", ";
+    }
+    joined += name;
+  }
+  GLTFSceneLoaderError error(Kind::unsupportedRequiredExtensions,
+                             "Required glTF extensions are not available: " + joined + ".");
+  error.extensions_ = std::move(names);
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedVersion(const std::filesystem::path& model) {
+  GLTFSceneLoaderError error(
+      Kind::unsupportedVersion,
+      model.filename().string() + " is a glTF 1.0 model; glTF 1.0 is not supported.");
+  error.modelURL_ = model;
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::geometryTooLarge(const std::filesystem::path& model,
+                                                            std::uint64_t budgetBytes) {
+  GLTFSceneLoaderError error(Kind::geometryTooLarge,
+                             model.filename().string() +
+                                 " could not be loaded: its geometry needs more than " +
+                                 std::to_string(budgetBytes / (1024 * 1024)) +
+                                 " MiB, the most a model of its size may use.");
+  error.modelURL_ = model;
+  return error;
+}
+
+GLTFSceneLoaderError GLTFSceneLoaderError::outOfMemory(const std::filesystem::path& model) {
+  GLTFSceneLoaderError error(Kind::outOfMemory, "Not enough memory to load the model.");
+  error.modelURL_ = model;
+  return error;
+}
+
+}  // namespace orvanel

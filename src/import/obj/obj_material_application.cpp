@@ -1,0 +1,183 @@
+// SceneKitOBJMaterialNormalization::apply: the prepared MTL definitions written onto the
+// materials of the scene loaded from the OBJ file.
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "import/common/texture_file_loader.h"
+#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "platform/error/error.h"
+#include "platform/scene/scene.h"
+
+namespace orvanel {
+namespace {
+
+using Normalization = SceneKitOBJMaterialNormalization;
+
+constexpr const char* kMissingTextureReason =
+    "No file of that name is in the model's folder or an asset directory (--asset-dir).";
+
+// The texture notices of one application, each texture path once.
+class TextureNotices {
+ public:
+  void add(const std::string& texturePath, const std::string& reason) {
+    if (std::none_of(notices_.begin(), notices_.end(),
+                     [&](const auto& notice) { return notice.texturePath == texturePath; })) {
+      notices_.push_back({texturePath, reason});
+    }
+  }
+  std::vector<loaders::TextureNotice> take() { return std::move(notices_); }
+
+ private:
+  std::vector<loaders::TextureNotice> notices_;
+};
+
+// The texture at `url`, opened below its allowed root without following links, and decoded; a
+// texture that cannot be opened that way, read or decoded stays a reference to its file (drawn
+// untextured) with a notice, since applying material definitions never fails.
+sg::MaterialImage imageReference(const std::filesystem::path& url,
+                                 const std::vector<std::filesystem::path>& allowedRoots,
+                                 TextureNotices& notices) {
+  std::string failure;
+  try {
+    sg::MaterialImage image =
+        loadTextureFile(Normalization::openResource(url, allowedRoots), url, &failure);
+    if (image.image) {
+      return image;
+    }
+  } catch (const Error& error) {
+    failure = error.description();
+  }
+  notices.add(url.filename().string(), failure);
+  return {nullptr, url.string()};
+}
+
+// Calls `body` once with every distinct material of the geometry below the scene's root node.
+void forEachMaterial(sg::Scene& scene, const std::function<void(sg::Material&)>& body) {
+  std::set<const sg::Material*> handled;
+  scene.rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
+    if (!node.geometry()) {
+      return;
+    }
+    for (const std::shared_ptr<sg::Material>& material : node.geometry()->materials()) {
+      if (material && handled.insert(material.get()).second) {
+        body(*material);
+      }
+    }
+  });
+}
+
+sg::Color opaque(const glm::dvec3& color) {
+  return sg::Color{{color.r, color.g, color.b, 1.0}};
+}
+
+sg::MaterialProperty& propertyOf(sg::Material& material, Normalization::SurfaceSlot slot) {
+  switch (slot) {
+    case Normalization::SurfaceSlot::diffuse:
+      return material.diffuse;
+    case Normalization::SurfaceSlot::specular:
+      return material.specular;
+    case Normalization::SurfaceSlot::transparent:
+      return material.transparent;
+    case Normalization::SurfaceSlot::emission:
+      return material.emission;
+    case Normalization::SurfaceSlot::normal:
+      break;
+  }
+  return material.normal;
+}
+
+}  // namespace
+
+std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::applySurfaces(
+    const Prepared& prepared, sg::Scene& scene) {
+  TextureNotices notices;
+  if (prepared.surfaces.empty()) {
+    return notices.take();
+  }
+  forEachMaterial(scene, [&](sg::Material& material) {
+    if (!material.name) {
+      return;
+    }
+    const auto found = prepared.surfaces.find(*material.name);
+    if (found == prepared.surfaces.end()) {
+      return;
+    }
+    const SurfaceDefinition& surface = found->second;
+    for (const auto& [keyword, path] : surface.missingTextures) {
+      notices.add(path, kMissingTextureReason);
+    }
+    if (surface.illumination) {
+      material.lightingModel = *surface.illumination == 0   ? sg::LightingModel::constant
+                               : *surface.illumination == 2 ? sg::LightingModel::phong
+                                                            : sg::LightingModel::lambert;
+    }
+    if (surface.diffuse) {
+      material.diffuse.contents = opaque(*surface.diffuse);
+    }
+    if (surface.specular) {
+      material.specular.contents = opaque(*surface.specular);
+    }
+    if (surface.shininess && *surface.shininess > 0.0) {
+      material.shininess = *surface.shininess;
+    }
+    if (surface.opacity && *surface.opacity >= 0.0 && *surface.opacity <= 1.0) {
+      material.transparency = *surface.opacity;
+    }
+    for (const auto& [slot, texture] : surface.textures) {
+      sg::MaterialProperty& property = propertyOf(material, slot);
+      property.wrapS = property.wrapT =
+          texture.clamped ? sg::WrapMode::clamp : sg::WrapMode::repeat;
+      property.mappingChannel = 0;
+      // The diffuse, emission and normal maps are read by `apply`.
+      if (slot == SurfaceSlot::specular || slot == SurfaceSlot::transparent) {
+        property.contents = imageReference(texture.url, prepared.allowedRoots, notices);
+      }
+    }
+  });
+  return notices.take();
+}
+
+std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::apply(
+    const Prepared& prepared, sg::Scene& scene) {
+  TextureNotices notices;
+  if (prepared.materials.empty()) {
+    return notices.take();
+  }
+  forEachMaterial(scene, [&](sg::Material& material) {
+    if (!material.name) {
+      return;
+    }
+    const auto definition = prepared.materials.find(*material.name);
+    if (definition == prepared.materials.end()) {
+      return;
+    }
+    const MaterialDefinition& d = definition->second;
+    const double s = std::max({d.emission.r, d.emission.g, d.emission.b, 1.0});
+    material.emission.contents =
+        sg::Color{d.emission.r / s, d.emission.g / s, d.emission.b / s, 1.0};
+    material.emission.intensity = s;
+    material.lightingModel = sg::LightingModel::physicallyBased;
+    const auto image = [&](const std::filesystem::path& url) {
+      return imageReference(url, prepared.allowedRoots, notices);
+    };
+    if (d.diffuseURL) {
+      material.diffuse.contents = image(*d.diffuseURL);
+    }
+    if (d.normalURL) {
+      material.normal.contents = image(*d.normalURL);
+    }
+    if (d.roughnessURL) {
+      material.roughness.contents = image(*d.roughnessURL);
+    }
+    if (d.metalnessURL) {
+      material.metalness.contents = image(*d.metalnessURL);
+    }
+    if (d.emissionURL) {
+      material.emission.contents = image(*d.emissionURL);
+    }
+  });
+  return notices.take();
+}
+
+}  // namespace orvanel

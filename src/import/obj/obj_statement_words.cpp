@@ -1,0 +1,46 @@
+#include "import/obj/obj_statement_words.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace orvanel::loaders::detail {
+
+LineWords::LineWords(std::string_view line) {
+  const char* const end = line.data() + line.size();
+  const char* at = line.data();
+  while (at != end) {
+    while (at != end && isBlank(*at)) {
+      ++at;
+    }
+    const char* start = at;
+    while (at != end && !isBlank(*at)) {
+      const auto c = static_cast<unsigned char>(*at);
+      if (c < 0x20 || c == '\\' || c == 0x7f) {
+        needsGeneralImporter();
+      }
+      ++at;
+    }
+    if (at != start) {
+      if (count_ < kKept) {
+        words_[count_] = std::string_view(start, static_cast<std::size_t>(at - start));
+      }
+      ++count_;
+    }
+  }
+}
+
+std::size_t resolvedIndex(std::string_view text, std::size_t count) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view digits = negative ? text.substr(1) : text;
+  if (digits.empty() || digits.size() > 9 || digits.front() < '1' || digits.front() > '9') {
+    needsGeneralImporter();
+  }
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value > count) {
+    needsGeneralImporter();
+  }
+  return negative ? count - value : value - 1;
+}
+
+}  // namespace orvanel::loaders::detail

@@ -1,0 +1,558 @@
+#include "import/usd/layer/path.h"
+
+#include <functional>
+
+namespace orvanel::loaders::usd {
+namespace {
+
+bool isIdentifierStart(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || u >= 0x80;
+}
+
+bool isIdentifierChar(char c) {
+  return isIdentifierStart(c) || (c >= '0' && c <= '9');
+}
+
+bool isIdentifier(std::string_view text) {
+  if (text.empty() || !isIdentifierStart(text.front())) {
+    return false;
+  }
+  for (const char c : text) {
+    if (!isIdentifierChar(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// One element of a path's text: [begin, end) includes its leading '.', its braces or brackets.
+struct Element {
+  PathElementKind kind;
+  std::size_t begin;
+  std::size_t end;
+};
+
+std::size_t identifierEnd(std::string_view text, std::size_t pos) {
+  if (pos >= text.size() || !isIdentifierStart(text[pos])) {
+    return pos;
+  }
+  ++pos;
+  while (pos < text.size() && isIdentifierChar(text[pos])) {
+    ++pos;
+  }
+  return pos;
+}
+
+std::size_t propertyNameEnd(std::string_view text, std::size_t pos) {
+  std::size_t end = identifierEnd(text, pos);
+  if (end == pos) {
+    return pos;
+  }
+  while (end < text.size() && text[end] == ':') {
+    const std::size_t next = identifierEnd(text, end + 1);
+    if (next == end + 1) {
+      return pos;  // a ':' must be followed by another identifier
+    }
+    end = next;
+  }
+  return end;
+}
+
+/// Splits path text into its elements; false when the text is not a well-formed path.
+/// `allowTarget` is false inside a target: targets do not nest.
+bool splitElements(std::string_view text, std::vector<Element>& out, bool allowTarget = true) {
+  out.clear();
+  if (text.empty()) {
+    return false;
+  }
+  std::size_t pos = 0;
+  enum class After { Start, Slash, PrimLike, Property, Target, Relational } state = After::Start;
+
+  if (text.front() == '/') {
+    out.push_back({PathElementKind::AbsoluteRoot, 0, 1});
+    pos = 1;
+    if (pos == text.size()) {
+      return true;
+    }
+    state = After::Slash;
+  } else if (text == ".") {
+    out.push_back({PathElementKind::ReflexiveRelative, 0, 1});
+    return true;
+  } else if (text.size() >= 2 && text[0] == '.' && text[1] == '.') {
+    while (text.substr(pos, 2) == ".." && (pos + 2 == text.size() || text[pos + 2] == '/')) {
+      out.push_back({PathElementKind::ParentRelative, pos, pos + 2});
+      pos += 2;
+      if (pos == text.size()) {
+        return true;
+      }
+      ++pos;  // the '/'
+      if (pos == text.size()) {
+        return false;
+      }
+    }
+    state = After::Slash;
+  } else if (text.front() == '.') {
+    out.push_back({PathElementKind::ReflexiveRelative, 0, 0});
+    state = After::PrimLike;
+  } else {
+    state = After::Slash;
+  }
+
+  while (pos < text.size()) {
+    const char c = text[pos];
+    switch (state) {
+      case After::Start:
+        return false;
+      case After::Slash: {
+        const std::size_t end = identifierEnd(text, pos);
+        if (end == pos) {
+          return false;
+        }
+        out.push_back({PathElementKind::Prim, pos, end});
+        pos = end;
+        state = After::PrimLike;
+        break;
+      }
+      case After::PrimLike:
+        if (c == '/' && out.back().kind == PathElementKind::Prim) {
+          ++pos;
+          if (pos == text.size()) {
+            return false;
+          }
+          state = After::Slash;
+        } else if (c == '{' && (out.back().kind == PathElementKind::Prim ||
+                                out.back().kind == PathElementKind::VariantSelection)) {
+          const std::size_t close = text.find('}', pos);
+          const std::size_t equals = text.find('=', pos);
+          if (close == std::string_view::npos || equals == std::string_view::npos ||
+              equals > close) {
+            return false;
+          }
+          if (!isValidVariantSetName(text.substr(pos + 1, equals - pos - 1)) ||
+              !isValidVariantName(text.substr(equals + 1, close - equals - 1))) {
+            return false;
+          }
+          out.push_back({PathElementKind::VariantSelection, pos, close + 1});
+          pos = close + 1;
+          if (pos < text.size() && isIdentifierStart(text[pos])) {
+            state = After::Slash;  // a child prim follows a variant selection without a '/'
+          }
+        } else if (c == '.') {
+          const std::size_t end = propertyNameEnd(text, pos + 1);
+          if (end == pos + 1) {
+            return false;
+          }
+          out.push_back({PathElementKind::Property, pos, end});
+          pos = end;
+          state = After::Property;
+        } else {
+          return false;
+        }
+        break;
+      case After::Property: {
+        if (c != '[' || !allowTarget) {
+          return false;
+        }
+        const std::size_t close = text.find(']', pos);
+        if (close == std::string_view::npos) {
+          return false;
+        }
+        std::vector<Element> inner;
+        if (!splitElements(text.substr(pos + 1, close - pos - 1), inner, false)) {
+          return false;
+        }
+        out.push_back({PathElementKind::Target, pos, close + 1});
+        pos = close + 1;
+        state = After::Target;
+        break;
+      }
+      case After::Target: {
+        if (c != '.') {
+          return false;
+        }
+        const std::size_t end = propertyNameEnd(text, pos + 1);
+        if (end == pos + 1) {
+          return false;
+        }
+        out.push_back({PathElementKind::RelationalProperty, pos, end});
+        pos = end;
+        state = After::Relational;
+        break;
+      }
+      case After::Relational:
+        return false;
+    }
+  }
+  return true;
+}
+
+std::vector<Element> splitValid(const std::string& text) {
+  std::vector<Element> elements;
+  if (!text.empty()) {
+    splitElements(text, elements);
+  }
+  return elements;
+}
+
+}  // namespace
+
+bool isValidPrimName(std::string_view name) {
+  return isIdentifier(name);
+}
+
+bool isValidPropertyName(std::string_view name) {
+  return !name.empty() && propertyNameEnd(name, 0) == name.size();
+}
+
+bool isValidVariantSetName(std::string_view name) {
+  if (name.empty() || !isIdentifierStart(name.front())) {
+    return false;
+  }
+  for (const char c : name) {
+    if (!isIdentifierChar(c) && c != '-') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isValidVariantName(std::string_view name) {
+  if (!name.empty() && name.front() == '.') {
+    name.remove_prefix(1);
+  }
+  for (const char c : name) {
+    if (!isIdentifierChar(c) && c != '|' && c != '-') {
+      return false;
+    }
+  }
+  return true;
+}
+
+Path Path::absoluteRoot() {
+  return Path("/");
+}
+Path Path::reflexiveRelative() {
+  return Path(".");
+}
+
+std::optional<Path> Path::parse(std::string_view text) {
+  std::vector<Element> elements;
+  if (!splitElements(text, elements)) {
+    return std::nullopt;
+  }
+  return Path(std::string(text));
+}
+
+PathElementKind Path::kind() const {
+  const std::vector<Element> elements = splitValid(text_);
+  return elements.empty() ? PathElementKind::Empty : elements.back().kind;
+}
+
+bool Path::isPrimOrVariantPath() const {
+  switch (kind()) {
+    case PathElementKind::AbsoluteRoot:
+    case PathElementKind::ReflexiveRelative:
+    case PathElementKind::Prim:
+    case PathElementKind::VariantSelection:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Path::isPropertyPath() const {
+  const PathElementKind k = kind();
+  return k == PathElementKind::Property || k == PathElementKind::RelationalProperty;
+}
+
+bool Path::containsVariantSelection() const {
+  for (const Element& e : splitValid(text_)) {
+    if (e.kind == PathElementKind::VariantSelection) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string_view Path::name() const {
+  const std::vector<Element> elements = splitValid(text_);
+  if (elements.empty()) {
+    return {};
+  }
+  const Element& last = elements.back();
+  const std::string_view text(text_);
+  if (last.kind == PathElementKind::ReflexiveRelative) {
+    return ".";
+  }
+  if (last.kind == PathElementKind::Property || last.kind == PathElementKind::RelationalProperty) {
+    return text.substr(last.begin + 1, last.end - last.begin - 1);
+  }
+  return text.substr(last.begin, last.end - last.begin);
+}
+
+std::optional<std::pair<std::string, std::string>> Path::variantSelection() const {
+  const std::vector<Element> elements = splitValid(text_);
+  if (elements.empty() || elements.back().kind != PathElementKind::VariantSelection) {
+    return std::nullopt;
+  }
+  const std::string_view body(text_.data() + elements.back().begin + 1,
+                              elements.back().end - elements.back().begin - 2);
+  const std::size_t equals = body.find('=');
+  return std::make_pair(std::string(body.substr(0, equals)), std::string(body.substr(equals + 1)));
+}
+
+Path Path::target() const {
+  const std::vector<Element> elements = splitValid(text_);
+  for (const Element& e : elements) {
+    if (e.kind == PathElementKind::Target) {
+      return Path(text_.substr(e.begin + 1, e.end - e.begin - 2));
+    }
+  }
+  return {};
+}
+
+Path Path::parent() const {
+  const std::vector<Element> elements = splitValid(text_);
+  if (elements.empty() || elements.back().kind == PathElementKind::AbsoluteRoot) {
+    return {};
+  }
+  const Element& last = elements.back();
+  if (last.kind == PathElementKind::ReflexiveRelative && elements.size() == 1) {
+    return Path("..");
+  }
+  if (last.kind == PathElementKind::ParentRelative) {
+    return Path(text_ + "/..");
+  }
+  std::size_t cut = last.begin;
+  if (last.kind == PathElementKind::Prim && elements.size() >= 2) {
+    const PathElementKind before = elements[elements.size() - 2].kind;
+    if (before == PathElementKind::Prim || before == PathElementKind::ParentRelative) {
+      --cut;  // drop the '/' between the two
+    }
+  }
+  if (cut == 0) {
+    return Path(".");
+  }
+  return Path(text_.substr(0, cut));
+}
+
+Path Path::primPath() const {
+  Path path = *this;
+  while (!path.isEmpty()) {
+    const PathElementKind k = path.kind();
+    if (k != PathElementKind::Property && k != PathElementKind::Target &&
+        k != PathElementKind::RelationalProperty) {
+      return path;
+    }
+    path = path.parent();
+  }
+  return path;
+}
+
+std::vector<std::string> Path::elements() const {
+  std::vector<std::string> result;
+  for (const Element& e : splitValid(text_)) {
+    if (e.kind == PathElementKind::ReflexiveRelative) {
+      result.emplace_back(".");
+    } else {
+      result.push_back(text_.substr(e.begin, e.end - e.begin));
+    }
+  }
+  return result;
+}
+
+Path Path::stripVariantSelections() const {
+  if (!containsVariantSelection()) {
+    return *this;
+  }
+  Path result = isAbsolute() ? absoluteRoot() : reflexiveRelative();
+  for (const std::string& element : elements()) {
+    if (element != "/" && element != "." && element.front() != '{') {
+      result = result.appendElementText(element);
+    }
+  }
+  return result;
+}
+
+Path Path::appendChild(std::string_view primName) const {
+  if (!isValidPrimName(primName)) {
+    return {};
+  }
+  switch (kind()) {
+    case PathElementKind::AbsoluteRoot:
+      return Path("/" + std::string(primName));
+    case PathElementKind::ReflexiveRelative:
+      return text_ == "." ? Path(std::string(primName)) : Path{};
+    case PathElementKind::ParentRelative:
+    case PathElementKind::Prim:
+      return Path(text_ + "/" + std::string(primName));
+    case PathElementKind::VariantSelection:
+      return Path(text_ + std::string(primName));
+    default:
+      return {};
+  }
+}
+
+Path Path::appendProperty(std::string_view propertyName) const {
+  if (!isValidPropertyName(propertyName)) {
+    return {};
+  }
+  switch (kind()) {
+    case PathElementKind::ReflexiveRelative:
+      return text_ == "." ? Path("." + std::string(propertyName)) : Path{};
+    case PathElementKind::Prim:
+    case PathElementKind::VariantSelection:
+    case PathElementKind::Target:
+      return Path(text_ + "." + std::string(propertyName));
+    default:
+      return {};
+  }
+}
+
+Path Path::appendVariantSelection(std::string_view set, std::string_view selection) const {
+  if (!isValidVariantSetName(set) || !isValidVariantName(selection)) {
+    return {};
+  }
+  const PathElementKind k = kind();
+  if (k != PathElementKind::Prim && k != PathElementKind::VariantSelection) {
+    return {};
+  }
+  return Path(text_ + "{" + std::string(set) + "=" + std::string(selection) + "}");
+}
+
+Path Path::appendTarget(const Path& target) const {
+  if (target.isEmpty() || kind() != PathElementKind::Property) {
+    return {};
+  }
+  const PathElementKind k = target.kind();
+  if (k == PathElementKind::Target || k == PathElementKind::RelationalProperty) {
+    return {};
+  }
+  return Path(text_ + "[" + target.text_ + "]");
+}
+
+Path Path::appendElementText(std::string_view element) const {
+  if (element.empty()) {
+    return {};
+  }
+  if (element == "..") {
+    return appendPath(Path(".."));
+  }
+  if (element.front() == '{' && element.back() == '}') {
+    const std::string_view body = element.substr(1, element.size() - 2);
+    const std::size_t equals = body.find('=');
+    if (equals == std::string_view::npos) {
+      return {};
+    }
+    return appendVariantSelection(body.substr(0, equals), body.substr(equals + 1));
+  }
+  if (element.front() == '.') {
+    return appendProperty(element.substr(1));
+  }
+  if (element.front() == '[' && element.back() == ']') {
+    const std::optional<Path> target = parse(element.substr(1, element.size() - 2));
+    return target ? appendTarget(*target) : Path{};
+  }
+  return appendChild(element);
+}
+
+Path Path::appendPath(const Path& relative) const {
+  if (isEmpty() || relative.isEmpty() || relative.isAbsolute()) {
+    return {};
+  }
+  Path result = *this;
+  for (const std::string& element : relative.elements()) {
+    if (element == ".") {
+      continue;
+    }
+    if (element == "..") {
+      const PathElementKind k = result.kind();
+      if (k == PathElementKind::AbsoluteRoot) {
+        return {};  // climbs above the root
+      }
+      if (k == PathElementKind::ReflexiveRelative || k == PathElementKind::ParentRelative) {
+        result = result.parent();
+      } else if (k == PathElementKind::Prim || k == PathElementKind::VariantSelection) {
+        // A variant selection stands for its prim: climb out of it, then to the parent.
+        while (result.kind() == PathElementKind::VariantSelection) {
+          result = result.parent();
+        }
+        result = result.parent();
+        while (result.kind() == PathElementKind::VariantSelection) {
+          result = result.parent();
+        }
+      } else {
+        return {};
+      }
+      continue;
+    }
+    result = result.appendElementText(element);
+    if (result.isEmpty()) {
+      return {};
+    }
+  }
+  return result;
+}
+
+Path Path::makeAbsolute(const Path& anchor) const {
+  if (isEmpty() || isAbsolute()) {
+    return *this;
+  }
+  if (!anchor.isAbsolute() || !anchor.isPrimOrVariantPath()) {
+    return {};
+  }
+  return anchor.appendPath(*this);
+}
+
+bool Path::hasPrefix(const Path& prefix) const {
+  if (prefix.isEmpty() || isEmpty()) {
+    return false;
+  }
+  const std::vector<std::string> mine = elements();
+  const std::vector<std::string> theirs = prefix.elements();
+  if (theirs.size() > mine.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < theirs.size(); ++i) {
+    if (mine[i] != theirs[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+Path Path::replacePrefix(const Path& oldPrefix, const Path& newPrefix) const {
+  if (newPrefix.isEmpty()) {
+    return {};
+  }
+  const std::vector<std::string> mine = elements();
+  if (mine.empty()) {
+    return *this;
+  }
+  const bool replaced = hasPrefix(oldPrefix);
+  const std::size_t skip = replaced ? oldPrefix.elements().size() : 0;
+  Path result = replaced ? newPrefix : isAbsolute() ? absoluteRoot() : reflexiveRelative();
+  for (std::size_t i = skip; i < mine.size(); ++i) {
+    const std::string& element = mine[i];
+    if (element == "/" || element == ".") {
+      continue;
+    }
+    if (element.front() == '[') {
+      const Path target = Path(element.substr(1, element.size() - 2));
+      result = result.appendTarget(target.replacePrefix(oldPrefix, newPrefix));
+    } else {
+      result = result.appendElementText(element);
+    }
+    if (result.isEmpty()) {
+      return {};
+    }
+  }
+  return result;
+}
+
+std::size_t PathHash::operator()(const Path& path) const noexcept {
+  return std::hash<std::string>{}(path.text());
+}
+
+}  // namespace orvanel::loaders::usd

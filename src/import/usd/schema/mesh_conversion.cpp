@@ -1,0 +1,481 @@
+#include "import/usd/schema/mesh_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "import/usd/schema/value_reading.h"
+#include "platform/scene/polygon_triangulation.h"
+
+namespace orvanel::loaders::usd {
+namespace {
+
+enum class Interpolation { constant, uniform, vertex, faceVarying };
+
+/// A primvar's values (a view of the layer's float 3-vectors, else converted values), its
+/// optional indices and how they spread over the mesh.
+struct Primvar {
+  std::span<const Vec3f> floats;
+  std::vector<glm::dvec4> values;
+  std::optional<std::vector<std::int64_t>> indices;
+  Interpolation interpolation = Interpolation::vertex;
+
+  std::size_t size() const { return floats.empty() ? values.size() : floats.size(); }
+
+  // The value at corner `corner` (the corner-th face-vertex index) of face `face` at point
+  // `point`; nothing when an index is out of range.
+  std::optional<glm::dvec4> at(std::size_t face, std::size_t corner, std::size_t point) const {
+    std::size_t element = 0;
+    switch (interpolation) {
+      case Interpolation::constant:
+        element = 0;
+        break;
+      case Interpolation::uniform:
+        element = face;
+        break;
+      case Interpolation::vertex:
+        element = point;
+        break;
+      case Interpolation::faceVarying:
+        element = corner;
+        break;
+    }
+    if (indices) {
+      if (element >= indices->size()) {
+        return std::nullopt;
+      }
+      const std::int64_t index = (*indices)[element];
+      if (index < 0) {
+        return std::nullopt;
+      }
+      element = static_cast<std::size_t>(index);
+    }
+    if (element >= size()) {
+      return std::nullopt;
+    }
+    if (!floats.empty()) {
+      const Vec3f& v = floats[element];
+      return glm::dvec4(v[0], v[1], v[2], 0.0);
+    }
+    return values[element];
+  }
+};
+
+std::optional<Interpolation> interpolationOf(const std::string& text, Interpolation fallback) {
+  if (text.empty()) {
+    return fallback;
+  }
+  if (text == "constant") {
+    return Interpolation::constant;
+  }
+  if (text == "uniform") {
+    return Interpolation::uniform;
+  }
+  if (text == "vertex" || text == "varying") {
+    return Interpolation::vertex;
+  }
+  if (text == "faceVarying") {
+    return Interpolation::faceVarying;
+  }
+  return std::nullopt;
+}
+
+std::optional<Primvar> readPrimvar(const StagePrim& prim, const std::string& name, int components,
+                                   Interpolation fallback) {
+  const StageAttribute* attribute = prim.attribute(name);
+  if (attribute == nullptr) {
+    return std::nullopt;
+  }
+  Primvar primvar;
+  std::optional<std::vector<glm::dvec4>> values;
+  if (components == 1) {
+    if (auto numbers = readNumberArray(attribute->value)) {
+      values.emplace();
+      for (double number : *numbers) {
+        values->push_back(glm::dvec4(number, 0.0, 0.0, 0.0));
+      }
+    } else if (auto number = readNumber(attribute->value)) {
+      values = std::vector<glm::dvec4>{glm::dvec4(*number, 0.0, 0.0, 0.0)};
+    }
+  } else if (const auto* own =
+                 attribute->value ? attribute->value->getIf<std::vector<Vec3f>>() : nullptr;
+             own != nullptr && components == 3) {
+    primvar.floats = *own;  // the layer's own storage: no copy of large arrays
+    values.emplace();
+  } else {
+    values = readVectorArray(attribute->value, components);
+  }
+  auto interpolation = interpolationOf(attribute->interpolation, fallback);
+  if (!values || (values->empty() && primvar.floats.empty()) || !interpolation ||
+      attribute->elementSize != 1) {
+    return std::nullopt;
+  }
+  primvar.values = std::move(*values);
+  primvar.interpolation = *interpolation;
+  if (const StageAttribute* indices = prim.attribute(name + ":indices")) {
+    primvar.indices = readIntArray(indices->value);
+  }
+  return primvar;
+}
+
+/// The number of elements a primvar of this interpolation needs.
+std::size_t requiredCount(Interpolation interpolation, std::size_t faces, std::size_t points,
+                          std::size_t corners) {
+  switch (interpolation) {
+    case Interpolation::constant:
+      return 1;
+    case Interpolation::uniform:
+      return faces;
+    case Interpolation::vertex:
+      return points;
+    case Interpolation::faceVarying:
+      return corners;
+  }
+  return 0;
+}
+
+bool fits(const std::optional<Primvar>& primvar, std::size_t faces, std::size_t points,
+          std::size_t corners) {
+  if (!primvar) {
+    return false;
+  }
+  const std::size_t needed = requiredCount(primvar->interpolation, faces, points, corners);
+  return (primvar->indices ? primvar->indices->size() : primvar->size()) >= needed;
+}
+
+}  // namespace
+
+std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
+                                         const std::vector<std::vector<std::int64_t>>& faceSets,
+                                         const std::string& stPrimvar, bool useDisplayColors,
+                                         const VertexColorInputs* materialColors) {
+  // Views of the layer's own arrays where they hold the usual types (no copies of large meshes).
+  std::vector<Vec3f> pointStorage;
+  std::vector<std::int32_t> countStorage;
+  std::vector<std::int32_t> indexStorage;
+  const auto points = readVec3fArray(mesh.value("points"), pointStorage);
+  const auto counts = readInt32Array(mesh.value("faceVertexCounts"), countStorage);
+  const auto indices = readInt32Array(mesh.value("faceVertexIndices"), indexStorage);
+  auto pointAt = [&points](std::size_t p) {
+    const Vec3f& v = (*points)[p];
+    return glm::dvec3(v[0], v[1], v[2]);
+  };
+  if (!points || !counts || !indices || points->empty() ||
+      points->size() >= std::numeric_limits<std::uint32_t>::max() ||
+      indices->size() >= std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  const std::size_t faceCount = counts->size();
+  const std::size_t pointCount = points->size();
+  const std::size_t cornerCount = indices->size();
+  // Face starts; the counts must cover the indices exactly.
+  // Corner numbers fit 32 bits (checked above).
+  std::vector<std::uint32_t> faceStart(faceCount + 1, 0);
+  std::size_t triangleBound = 0;
+  for (std::size_t f = 0; f < faceCount; ++f) {
+    const std::int64_t count = (*counts)[f];
+    if (count < 0 || static_cast<std::uint64_t>(count) > cornerCount - faceStart[f]) {
+      return std::nullopt;
+    }
+    faceStart[f + 1] = faceStart[f] + static_cast<std::uint32_t>(count);
+    triangleBound += count > 2 ? static_cast<std::size_t>(count) - 2 : 0;
+  }
+  if (faceStart[faceCount] != cornerCount) {
+    return std::nullopt;
+  }
+  std::vector<bool> drawn(faceCount, true);
+  if (const auto holes = readIntArray(mesh.value("holeIndices"))) {
+    for (std::int64_t hole : *holes) {
+      if (hole >= 0 && static_cast<std::uint64_t>(hole) < faceCount) {
+        drawn[static_cast<std::size_t>(hole)] = false;
+      }
+    }
+  }
+  for (std::size_t f = 0; f < faceCount; ++f) {
+    for (std::size_t c = faceStart[f]; drawn[f] && c < faceStart[f + 1]; ++c) {
+      if ((*indices)[c] < 0 || static_cast<std::uint64_t>((*indices)[c]) >= pointCount) {
+        drawn[f] = false;  // a face naming a missing point is left out
+      }
+    }
+  }
+  const bool leftHanded = readText(mesh.value("orientation")) == "leftHanded";
+
+  std::optional<Primvar> normals = readPrimvar(mesh, "primvars:normals", 3, Interpolation::vertex);
+  if (!fits(normals, faceCount, pointCount, cornerCount)) {
+    normals = readPrimvar(mesh, "normals", 3, Interpolation::vertex);
+  }
+  if (!fits(normals, faceCount, pointCount, cornerCount)) {
+    normals.reset();
+  }
+  std::optional<Primvar> st = readPrimvar(mesh, "primvars:" + stPrimvar, 2, Interpolation::vertex);
+  if (!fits(st, faceCount, pointCount, cornerCount)) {
+    st.reset();
+  }
+  auto colorPrimvar = [&](const std::optional<PrimvarInput>& input, const char* displayName,
+                          int components) {
+    std::optional<Primvar> primvar =
+        materialColors == nullptr
+            ? readPrimvar(mesh, displayName, components, Interpolation::constant)
+        : input ? readPrimvar(mesh, "primvars:" + input->source.name, input->source.components,
+                              Interpolation::constant)
+                : std::nullopt;
+    if (!fits(primvar, faceCount, pointCount, cornerCount)) {
+      primvar.reset();
+    }
+    return primvar;
+  };
+  const std::optional<PrimvarInput> noInput;
+  std::optional<Primvar> colors =
+      colorPrimvar(materialColors ? materialColors->color : noInput, "primvars:displayColor", 3);
+  std::optional<Primvar> opacities = colorPrimvar(
+      materialColors ? materialColors->opacity : noInput, "primvars:displayOpacity", 1);
+  ConvertedMesh result;
+  if (materialColors == nullptr &&
+      ((colors && colors->interpolation == Interpolation::constant) ||
+       (!colors && opacities && opacities->interpolation == Interpolation::constant))) {
+    const std::optional<glm::dvec4> color = colors ? colors->at(0, 0, 0) : std::nullopt;
+    const std::optional<glm::dvec4> opacity = opacities ? opacities->at(0, 0, 0) : std::nullopt;
+    glm::dvec3 rgb = color ? glm::dvec3(*color) : glm::dvec3(0.5);
+    result.displayColor =
+        sg::Color{{srgbFromLinear(rgb.r), srgbFromLinear(rgb.g), srgbFromLinear(rgb.b),
+                   opacity ? std::clamp(opacity->x, 0.0, 1.0) : 1.0}};
+  }
+  const bool vertexColors =
+      materialColors != nullptr ||
+      (useDisplayColors && ((colors && colors->interpolation != Interpolation::constant) ||
+                            (opacities && opacities->interpolation != Interpolation::constant)));
+  if (!vertexColors) {
+    colors.reset();
+    opacities.reset();
+  }
+
+  // One vertex per point when every attribute varies per point at most; else one per corner.
+  auto perPoint = [](const std::optional<Primvar>& primvar) {
+    return !primvar || primvar->interpolation == Interpolation::vertex ||
+           primvar->interpolation == Interpolation::constant;
+  };
+  const bool shared = perPoint(normals) && perPoint(st) && perPoint(colors) && perPoint(opacities);
+
+  // Triangles, as corner numbers, per face.
+  std::vector<std::uint32_t> triangleCorners;
+  triangleCorners.reserve(3 * triangleBound);
+  std::vector<std::uint32_t> faceTriangles(faceCount + 1, 0);
+  std::vector<glm::dvec3> corners;
+  std::vector<std::uint32_t> scratch;
+  for (std::size_t f = 0; f < faceCount; ++f) {
+    faceTriangles[f] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
+    const std::size_t n = faceStart[f + 1] - faceStart[f];
+    if (!drawn[f] || n < 3) {
+      continue;
+    }
+    scratch.resize(3 * (n - 2));
+    std::size_t made = 0;
+    if (n == 3) {
+      made = sg::triangulateFan(n, scratch);
+    } else {
+      corners.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        corners[i] = pointAt(static_cast<std::size_t>((*indices)[faceStart[f] + i]));
+      }
+      made = sg::triangulatePolygon(corners, scratch);
+    }
+    for (std::size_t t = 0; t < made; ++t) {
+      const std::uint32_t a = scratch[3 * t];
+      const std::uint32_t b = scratch[3 * t + 1];
+      const std::uint32_t c = scratch[3 * t + 2];
+      const auto base = static_cast<std::uint32_t>(faceStart[f]);
+      triangleCorners.push_back(base + a);
+      triangleCorners.push_back(base + (leftHanded ? c : b));
+      triangleCorners.push_back(base + (leftHanded ? b : c));
+    }
+  }
+  faceTriangles[faceCount] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
+  if (triangleCorners.empty()) {
+    return std::nullopt;
+  }
+
+  // Vertices: per point (each point's vertex has its number, so nothing is built), or per corner
+  // of a drawn face.
+  std::vector<std::uint32_t> cornerVertices;
+  std::vector<std::uint32_t> vertexFaces;
+  std::vector<std::uint32_t> vertexCorners;
+  if (!shared) {
+    cornerVertices.assign(cornerCount, 0);
+    for (std::size_t f = 0; f < faceCount; ++f) {
+      if (faceTriangles[f + 1] == faceTriangles[f]) {
+        continue;
+      }
+      for (std::size_t c = faceStart[f]; c < faceStart[f + 1]; ++c) {
+        cornerVertices[c] = static_cast<std::uint32_t>(vertexCorners.size());
+        vertexFaces.push_back(static_cast<std::uint32_t>(f));
+        vertexCorners.push_back(static_cast<std::uint32_t>(c));
+      }
+    }
+  }
+  // Drawn faces name only points that exist, so a corner's point is its vertex when shared.
+  auto cornerVertex = [&](std::size_t c) {
+    return shared ? static_cast<std::uint32_t>((*indices)[c]) : cornerVertices[c];
+  };
+  auto vertexFace = [&](std::size_t v) -> std::size_t { return shared ? 0 : vertexFaces[v]; };
+  auto vertexCorner = [&](std::size_t v) -> std::size_t { return shared ? 0 : vertexCorners[v]; };
+  auto vertexPoint = [&](std::size_t v) -> std::size_t {
+    return shared ? v : static_cast<std::size_t>((*indices)[vertexCorners[v]]);
+  };
+  const std::size_t vertexCount = shared ? pointCount : vertexCorners.size();
+  std::vector<float> positions;
+  if (shared) {
+    positions.reserve(3 * pointCount);
+    for (const Vec3f& p : *points) {
+      positions.insert(positions.end(), p.values.begin(), p.values.end());
+    }
+  } else {
+    positions.resize(3 * vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+      const Vec3f& p = (*points)[vertexPoint(v)];
+      for (std::size_t k = 0; k < 3; ++k) {
+        positions[3 * v + k] = p[k];
+      }
+    }
+  }
+  auto attribute = [&](const Primvar& primvar, int components, auto convert) {
+    std::vector<float> data(static_cast<std::size_t>(components) * vertexCount, 0.0f);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+      const std::optional<glm::dvec4> value =
+          primvar.at(vertexFace(v), vertexCorner(v), vertexPoint(v));
+      if (!value) {
+        return std::vector<float>{};
+      }
+      const glm::dvec4 converted = convert(*value);
+      for (int k = 0; k < components; ++k) {
+        data[static_cast<std::size_t>(components) * v + static_cast<std::size_t>(k)] =
+            static_cast<float>(converted[k]);
+      }
+    }
+    return data;
+  };
+  std::vector<float> normalData;
+  if (normals) {
+    normalData = attribute(*normals, 3, [](const glm::dvec4& n) {
+      const double length = glm::length(glm::dvec3(n));
+      return length > 0.0 && std::isfinite(length) ? n / length : glm::dvec4(0.0, 1.0, 0.0, 0.0);
+    });
+  }
+  if (normalData.empty()) {
+    // Smooth normals: per point, the area-weighted normals of the triangles around it.
+    std::vector<glm::dvec3> perPointNormal(pointCount, glm::dvec3(0.0));
+    for (std::size_t t = 0; t < triangleCorners.size(); t += 3) {
+      const auto pa = static_cast<std::size_t>((*indices)[triangleCorners[t]]);
+      const auto pb = static_cast<std::size_t>((*indices)[triangleCorners[t + 1]]);
+      const auto pc = static_cast<std::size_t>((*indices)[triangleCorners[t + 2]]);
+      const glm::dvec3 a = pointAt(pa), b = pointAt(pb), c = pointAt(pc);
+      const glm::dvec3 n = glm::cross(b - a, c - a);
+      perPointNormal[pa] += n;
+      perPointNormal[pb] += n;
+      perPointNormal[pc] += n;
+    }
+    normalData.resize(3 * vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+      glm::dvec3 n = perPointNormal[vertexPoint(v)];
+      const double length = glm::length(n);
+      n = length > 0.0 && std::isfinite(length) ? n / length : glm::dvec3(0.0, 1.0, 0.0);
+      for (int k = 0; k < 3; ++k) {
+        normalData[3 * v + static_cast<std::size_t>(k)] = static_cast<float>(n[k]);
+      }
+    }
+  }
+  std::vector<std::shared_ptr<sg::GeometrySource>> sources{
+      sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)),
+      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normalData))};
+  if (st) {
+    std::vector<float> uv =
+        attribute(*st, 2, [](const glm::dvec4& t) { return glm::dvec4(t.x, 1.0 - t.y, 0.0, 0.0); });
+    if (!uv.empty()) {
+      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::move(uv)));
+    }
+  }
+  if (colors || opacities || materialColors != nullptr) {
+    // Colours as the material reads them (element × scale + bias), else as authored.
+    const PrimvarInput identity{};
+    const PrimvarInput& colorInput =
+        materialColors && materialColors->color ? *materialColors->color : identity;
+    const PrimvarInput& opacityInput =
+        materialColors && materialColors->opacity ? *materialColors->opacity : identity;
+    // The renderer takes vertex colours as linear, as a material's primvars are. (Display
+    // colours keep their sRGB encoding.)
+    auto encoded = [&](const glm::dvec4& c) {
+      if (materialColors != nullptr) {
+        return glm::dvec4(std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0),
+                          std::clamp(c.b, 0.0, 1.0), 0.0);
+      }
+      return glm::dvec4(srgbFromLinear(c.r), srgbFromLinear(c.g), srgbFromLinear(c.b), 0.0);
+    };
+    std::vector<float> rgb;
+    std::vector<float> alpha;
+    if (colors) {
+      rgb = attribute(*colors, 3,
+                      [&](const glm::dvec4& c) { return encoded(colorInput.valueOf(c)); });
+    } else if (materialColors && materialColors->color) {
+      rgb = attribute(Primvar{{}, {colorInput.fallbackValue()}, {}, Interpolation::constant}, 3,
+                      [&](const glm::dvec4& c) { return encoded(c); });
+    }
+    if (opacities) {
+      alpha =
+          attribute(*opacities, 1, [&](const glm::dvec4& o) { return opacityInput.valueOf(o); });
+    } else if (materialColors && materialColors->opacity) {
+      alpha = attribute(Primvar{{}, {opacityInput.fallbackValue()}, {}, Interpolation::constant}, 1,
+                        [](const glm::dvec4& o) { return o; });
+    }
+    std::vector<float> rgba(4 * vertexCount, 1.0f);
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+      for (int k = 0; k < 3 && !rgb.empty(); ++k) {
+        rgba[4 * v + static_cast<std::size_t>(k)] = rgb[3 * v + static_cast<std::size_t>(k)];
+      }
+      if (!alpha.empty()) {
+        rgba[4 * v + 3] = std::clamp(alpha[v], 0.0f, 1.0f);
+      }
+    }
+    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4, std::move(rgba)));
+  }
+
+  // Elements: one per face set that holds drawn faces, then the rest.
+  std::vector<bool> claimed(faceCount, false);
+  std::vector<std::shared_ptr<sg::GeometryElement>> elements;
+  auto appendFace = [&](std::vector<std::uint32_t>& out, std::size_t f) {
+    for (std::size_t t = 3 * faceTriangles[f]; t < 3 * faceTriangles[f + 1]; ++t) {
+      out.push_back(cornerVertex(triangleCorners[t]));
+    }
+  };
+  for (std::size_t s = 0; s < faceSets.size(); ++s) {
+    std::vector<std::uint32_t> element;
+    for (std::int64_t face : faceSets[s]) {
+      if (face < 0 || static_cast<std::uint64_t>(face) >= faceCount ||
+          claimed[static_cast<std::size_t>(face)]) {
+        continue;
+      }
+      claimed[static_cast<std::size_t>(face)] = true;
+      appendFace(element, static_cast<std::size_t>(face));
+    }
+    if (!element.empty()) {
+      elements.push_back(
+          sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(element)));
+      result.elementFaceSets.push_back(s);
+    }
+  }
+  std::vector<std::uint32_t> rest;
+  rest.reserve(triangleCorners.size());
+  for (std::size_t f = 0; f < faceCount; ++f) {
+    if (!claimed[f]) {
+      appendFace(rest, f);
+    }
+  }
+  if (!rest.empty()) {
+    elements.push_back(sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(rest)));
+    result.elementFaceSets.push_back(std::nullopt);
+  }
+  result.geometry = sg::Geometry::make(std::move(sources), std::move(elements));
+  result.geometry->name = mesh.name;
+  return result;
+}
+
+}  // namespace orvanel::loaders::usd

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "import/common/content_warning_tally.h"
+#include "import/usd/schema/material_conversion.h"
+#include "import/usd/stage/stage.h"
+#include "platform/memory/work_budget.h"
+#include "platform/scene/scene.h"
+
+namespace orvanel::loaders::usd {
+
+/// Builds the scene graph of a composed stage: one node per defined, active prim (named after
+/// it, with its xformOps as local transform; "!resetXformStack!" honoured), hidden when
+/// invisible or of guide or proxy purpose; meshes, points, curves and implicit shapes with their
+/// bound materials (GeomSubsets included, display colour where none is bound or the bound one is
+/// of MDL shaders alone), point instancers, cameras and lights. Materials, shaders and skeleton
+/// prims make no nodes. The stage's authored upAxis becomes the scene's up axis. Into `leftOut`
+/// go the prim types not drawn ("usd.prim-unsupported"), the draw modes drawn as full geometry
+/// ("usd.draw-mode-unsupported"), the MDL materials ("usd.material-unsupported") and the meshes
+/// and curves whose topology does not fit their points ("usd.geometry-invalid"). Nodes, geometry
+/// elements, triangles and instances are charged to `budget` as they are made
+/// (memory::WorkBudgetError past a limit); a prototype left out because instancers nest too deep
+/// adds a sentence to `notices`.
+std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
+                                        memory::WorkBudget& budget, ContentWarningTally& leftOut,
+                                        std::vector<std::string>& notices);
+
+}  // namespace orvanel::loaders::usd

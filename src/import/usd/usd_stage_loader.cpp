@@ -1,0 +1,89 @@
+#include "import/usd/usd_stage_loader.h"
+
+#include <map>
+
+#include "import/common/texture_lookup.h"
+#include "import/usd/schema/material_conversion.h"
+#include "import/usd/schema/scene_conversion.h"
+#include "import/usd/stage/stage_composer.h"
+#include "import/usd/usd_load_error.h"
+#include "platform/error/error.h"
+#include "platform/image/image_decoder.h"
+#include "platform/memory/work_budget_error.h"
+#include "platform/process/process_cancellation.h"
+
+namespace orvanel::loaders::usd {
+
+SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoadOptions& options,
+                           AssetResolver::LayerReader readLayer) {
+  const std::string fileName = file.filename().string();
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) {
+    folder = ".";
+  }
+  memory::WorkBudget& budget = *options.budget;
+  AssetResolver resolver(
+      loaders::detail::StagedFileLocator(folder, options.staging, options.assetDirectories),
+      std::move(readLayer), budget);
+  Stage stage;
+  try {
+    stage = composeStage(resolver, fileName);
+  } catch (const UsdLoadError&) {
+    throw;
+  } catch (const memory::WorkBudgetError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
+    throw;
+  } catch (const Error& error) {
+    throw UsdLoadError(fileName, error.description());
+  }
+
+  std::vector<std::filesystem::path> searchFolders{folder};
+  searchFolders.insert(searchFolders.end(), options.assetDirectories.begin(),
+                       options.assetDirectories.end());
+  detail::TextureLookup lookup(std::move(searchFolders), options.maximumTextureSide);
+  SceneFileLoad result;
+  result.notices = std::move(stage.warnings);
+  result.unavailableLayers = stage.unavailableLayers;
+  std::map<std::string, sg::MaterialImage> images;
+  auto loadImage = [&](const std::string& anchor, const std::string& path) {
+    const std::optional<std::string> resolved = resolver.resolve(anchor, path);
+    const std::string key = resolved.value_or(path);
+    if (const auto found = images.find(key); found != images.end()) {
+      return found->second;
+    }
+    sg::MaterialImage image;
+    image.sourcePath = path;
+    try {
+      if (resolved && AssetResolver::isPackaged(*resolved)) {
+        const AssetBytes bytes = resolver.readAsset(*resolved);
+        image.image = std::make_shared<const image::RgbaImage>(
+            image::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.bytes.data()),
+                                         bytes.bytes.size()),
+                               options.maximumTextureSide));
+      } else {
+        // A path the resolver did not find is looked up as the texture lookup does: as written
+        // when it stays below the model's folder, else by its file name alone.
+        image.image = lookup.load(resolved.value_or(path));
+      }
+    } catch (const memory::WorkBudgetError&) {
+      throw;
+    } catch (const Error& error) {
+      result.textureNotices.push_back({path, error.description()});
+    }
+    images.emplace(key, image);
+    return image;
+  };
+  MaterialConverter materials(stage, loadImage);
+  ContentWarningTally leftOut;
+  result.scene = convertStage(stage, materials, budget, leftOut, result.notices);
+  // The material networks not read come first, then what the scene build leaves out.
+  for (const std::string& warning : materials.warnings()) {
+    result.warnings.push_back({"usd.material-unsupported", warning});
+  }
+  const std::vector<LoadWarning> leftOutWarnings = leftOut.warnings();
+  result.warnings.insert(result.warnings.end(), leftOutWarnings.begin(), leftOutWarnings.end());
+  return result;
+}
+
+}  // namespace orvanel::loaders::usd

@@ -1,0 +1,78 @@
+// What a stage decodes and builds is charged to the model's one work budget: layers over the
+// whole stage (each time one is read), and the instances a point instancer places before any is
+// made. Small allowances stand in for the standard ones, which need gigabytes to reach.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "import/usd/usd_scene_loader.h"
+#include "platform/memory/work_budget_error.h"
+#include "support/temporary_test_directory.h"
+#include "support/usdc_mesh_file.h"
+
+namespace orvanel::loaders::usd {
+namespace {
+
+using memory::WorkBudget;
+using Measure = WorkBudget::Measure;
+
+// Standard allowances but for `measure`, which gets `fixed` alone.
+SceneFileLoadOptions withAllowance(Measure measure, std::uint64_t fixed) {
+  WorkBudget::Allowances allowances = WorkBudget::standardAllowances();
+  allowances[static_cast<std::size_t>(measure)] = {fixed, 0, 0};
+  SceneFileLoadOptions options;
+  options.budget = std::make_shared<WorkBudget>(0, "root.usda", allowances);
+  return options;
+}
+
+Measure refusedMeasure(const std::filesystem::path& model, const SceneFileLoadOptions& options) {
+  try {
+    loadUsdScene(model, options);
+  } catch (const memory::WorkBudgetError& error) {
+    return error.measure();
+  }
+  ADD_FAILURE() << "the stage loaded within its budget";
+  return Measure::nodes;
+}
+
+TEST(UsdStageBudgetTest, LayersAreChargedOverTheWholeStageEachTimeOneIsRead) {
+  // Three layers of 400 KB decoded each, one of them also read as part of a package: within a
+  // megabyte each, beyond it together.
+  testing::TemporaryTestDirectory folder;
+  const std::vector<std::uint8_t> zeros = testing::writeUsdcZerosFile(100'000);
+  const std::string layer(zeros.begin(), zeros.end());
+  folder.writeFile("a.usdc", layer);
+  folder.writeFile("b.usdc", layer);
+  const std::filesystem::path root =
+      folder.writeFile("root.usda", "#usda 1.0\n(\n    subLayers = [@a.usdc@, @b.usdc@]\n)\n");
+  EXPECT_NO_THROW(loadUsdScene(root, withAllowance(Measure::decodedBytes, 1 << 20)));
+
+  folder.writeFile("c.usdc", layer);
+  folder.writeFile("root.usda",
+                   "#usda 1.0\n(\n    subLayers = [@a.usdc@, @b.usdc@, @c.usdc@]\n)\n");
+  EXPECT_EQ(refusedMeasure(root, withAllowance(Measure::decodedBytes, 1 << 20)),
+            Measure::decodedBytes);
+}
+
+TEST(UsdStageBudgetTest, AnInstancerIsRefusedBeforeItPlacesAnyInstance) {
+  testing::TemporaryTestDirectory folder;
+  std::string positions;
+  std::string indices;
+  for (int i = 0; i < 50; ++i) {
+    positions += (i == 0 ? "(" : ", (") + std::to_string(i) + ", 0, 0)";
+    indices += i == 0 ? "0" : ", 0";
+  }
+  const std::filesystem::path model =
+      folder.writeFile("root.usda",
+                       "#usda 1.0\ndef PointInstancer \"Field\" {\n"
+                       "    rel prototypes = </Field/Box>\n    point3f[] positions = [" +
+                           positions + "]\n    int[] protoIndices = [" + indices +
+                           "]\n    def Cube \"Box\" {}\n}\n");
+  EXPECT_NO_THROW(loadUsdScene(model, withAllowance(Measure::instances, 50)));
+  EXPECT_EQ(refusedMeasure(model, withAllowance(Measure::instances, 49)), Measure::instances);
+}
+
+}  // namespace
+}  // namespace orvanel::loaders::usd
