@@ -7,27 +7,28 @@
 
 namespace orvanel {
 
-std::filesystem::path articulationReportLocation(const std::filesystem::path& modelURL) {
-  std::filesystem::path report = modelURL;
+std::filesystem::path articulationReportLocation(const std::filesystem::path& modelPath) {
+  std::filesystem::path report = modelPath;
   report.replace_extension();
   report += ".articulation.json";
   return report;
 }
 
-std::optional<std::string> articulationReportDataIfPresent(const std::filesystem::path& reportURL) {
+std::optional<std::string> articulationReportDataIfPresent(
+    const std::filesystem::path& reportPath) {
   try {
-    return fs::readRegularFile(reportURL, kArticulationReportByteLimit);
+    return fs::readRegularFile(reportPath, kArticulationReportByteLimit);
   } catch (const fs::FileError& error) {
     switch (error.kind()) {
       case fs::FileError::Kind::missing:
         return std::nullopt;
       case fs::FileError::Kind::symbolicLink:
-        throw ModelImportError::symbolicLinkNotAllowed(fs::lastPathComponent(reportURL));
+        throw ModelImportError::symbolicLinkNotAllowed(fs::lastPathComponent(reportPath));
       case fs::FileError::Kind::notRegularFile:
-        throw ModelImportError::invalidArticulationReport(reportURL);
+        throw ModelImportError::invalidArticulationReport(reportPath);
       case fs::FileError::Kind::tooLarge:
         throw ModelImportError::articulationReportTooLarge(
-            reportURL, static_cast<std::int64_t>(kArticulationReportByteLimit));
+            reportPath, static_cast<std::int64_t>(kArticulationReportByteLimit));
       case fs::FileError::Kind::ioFailure:
         break;
     }

@@ -21,12 +21,12 @@ ModelLoadDiagnostic reportWarning(ModelFormat format, std::string code, std::str
 
 }  // namespace
 
-std::optional<std::string> articulationReportFileName(const std::filesystem::path& modelURL) {
-  const std::optional<ModelFormat> format = modelFormatForFile(modelURL);
+std::optional<std::string> articulationReportFileName(const std::filesystem::path& modelPath) {
+  const std::optional<ModelFormat> format = modelFormatForFile(modelPath);
   if (format != ModelFormat::fbx && format != ModelFormat::glb) {
     return std::nullopt;
   }
-  return modelURL.stem().string() + ".articulation.json";
+  return modelPath.stem().string() + ".articulation.json";
 }
 
 std::optional<std::filesystem::path> exactEntry(const std::string& name,
@@ -70,16 +70,16 @@ std::filesystem::path copyArticulationReport(const std::filesystem::path& source
 }
 
 ArticulationReportStaging::Staged ProducerReportStaging::stage(
-    const std::vector<std::filesystem::path>& selection, const std::filesystem::path& modelURL,
+    const std::vector<std::filesystem::path>& selection, const std::filesystem::path& modelPath,
     const std::filesystem::path& importRoot,
     const std::vector<std::filesystem::path>& searchFolders,
     bool allowsDiscoveredArticulationReport, std::vector<ModelLoadDiagnostic>& diagnostics) const {
-  const std::optional<std::string> name = articulationReportFileName(modelURL);
+  const std::optional<std::string> name = articulationReportFileName(modelPath);
   if (!name) {
     return {};
   }
-  const ModelFormat format = *modelFormatForFile(modelURL);
-  const std::filesystem::path model = modelURL.lexically_normal();
+  const ModelFormat format = *modelFormatForFile(modelPath);
+  const std::filesystem::path model = modelPath.lexically_normal();
   for (const std::filesystem::path& selected : selection) {
     if (selected.lexically_normal() != model && selected.filename() == *name) {
       return {copyArticulationReport(selected, *name, importRoot), false};
@@ -114,10 +114,10 @@ ArticulationReportStaging::Staged ProducerReportStaging::stage(
 }
 
 ArticulationReportStaging::Read ProducerReportStaging::read(
-    const std::filesystem::path& reportURL, const std::string& modelSHA256, ModelFormat format,
+    const std::filesystem::path& reportPath, const std::string& modelSHA256, ModelFormat format,
     std::vector<ModelLoadDiagnostic>& diagnostics) const {
   try {
-    const std::optional<std::string> bytes = articulationReportDataIfPresent(reportURL);
+    const std::optional<std::string> bytes = articulationReportDataIfPresent(reportPath);
     if (bytes) {
       return {decodeRigidArticulationReport(*bytes, modelSHA256), false};
     }
@@ -126,7 +126,7 @@ ArticulationReportStaging::Read ProducerReportStaging::read(
   diagnostics.push_back(reportWarning(format, "articulation.report-invalid",
                                       "The articulation report is invalid or does not match the "
                                       "model.",
-                                      reportURL));
+                                      reportPath));
   return {std::nullopt, true};
 }
 

@@ -12,7 +12,7 @@ namespace orvanel {
 /// The name of the producer report of an FBX or GLB model: the model's file name without its
 /// extension followed by ".articulation.json" (Robot.GLB: Robot.articulation.json); nothing for
 /// other formats.
-std::optional<std::string> articulationReportFileName(const std::filesystem::path& modelURL);
+std::optional<std::string> articulationReportFileName(const std::filesystem::path& modelPath);
 
 /// The entry of `folder` named exactly `name` (of any kind), or nothing when the folder is not a
 /// real folder (a link to one included), the name is hidden, or no such entry exists. Never
@@ -39,12 +39,12 @@ std::filesystem::path copyArticulationReport(const std::filesystem::path& source
 class ProducerReportStaging : public ArticulationReportStaging {
  public:
   Staged stage(const std::vector<std::filesystem::path>& selection,
-               const std::filesystem::path& modelURL, const std::filesystem::path& importRoot,
+               const std::filesystem::path& modelPath, const std::filesystem::path& importRoot,
                const std::vector<std::filesystem::path>& searchFolders,
                bool allowsDiscoveredArticulationReport,
                std::vector<ModelLoadDiagnostic>& diagnostics) const override;
 
-  Read read(const std::filesystem::path& reportURL, const std::string& modelSHA256,
+  Read read(const std::filesystem::path& reportPath, const std::string& modelSHA256,
             ModelFormat format, std::vector<ModelLoadDiagnostic>& diagnostics) const override;
 };
 

@@ -71,8 +71,8 @@ std::vector<ModelLoadDiagnostic> setUpRigidArticulation(
   }
   std::string modelSHA256;
   try {
-    modelSHA256 = request.fileHashes != nullptr ? request.fileHashes->sha256(request.modelURL)
-                                                : sha256OfFile(request.modelURL);
+    modelSHA256 = request.fileHashes != nullptr ? request.fileHashes->sha256(request.modelPath)
+                                                : sha256OfFile(request.modelPath);
   } catch (const Error&) {
     keepPersisted(request, state);
     return one(Severity::warning, "articulation.model-hash", format,
@@ -87,12 +87,12 @@ std::vector<ModelLoadDiagnostic> setUpRigidArticulation(
                  "An invalid articulation report prevents automatic hierarchy detection.");
     }
     std::optional<std::string> report;
-    if (request.articulationReportURL) {
+    if (request.articulationReportPath) {
       try {
-        report = articulationReportDataIfPresent(*request.articulationReportURL);
+        report = articulationReportDataIfPresent(*request.articulationReportPath);
       } catch (const Error&) {
         state.blocksInference = true;
-        return reportInvalid(format, *request.articulationReportURL);
+        return reportInvalid(format, *request.articulationReportPath);
       }
     }
     if (report) {
@@ -100,7 +100,7 @@ std::vector<ModelLoadDiagnostic> setUpRigidArticulation(
         descriptor = decodeRigidArticulationReport(*report, modelSHA256);
       } catch (const Error&) {
         state.blocksInference = true;
-        return reportInvalid(format, *request.articulationReportURL);
+        return reportInvalid(format, *request.articulationReportPath);
       }
     } else {
       descriptor = inferredRigidArticulationDescriptor(modelSHA256, runtime);

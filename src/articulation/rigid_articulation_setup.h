@@ -23,7 +23,7 @@ namespace orvanel {
 /// What the articulation set-up of one model load is given.
 struct RigidArticulationSetupRequest {
   std::string modelID;
-  std::filesystem::path modelURL;
+  std::filesystem::path modelPath;
   ModelFormat format;
   ModelInfo modelInfo;
   std::optional<RigidArticulationDescriptor> persistedDescriptor;
@@ -31,7 +31,7 @@ struct RigidArticulationSetupRequest {
   std::shared_ptr<sg::Node> rootNode;
   /// Where the import staged a producer's report for this model, if it did. Only there is a
   /// report looked for; without one the hinge comes from inference alone.
-  std::optional<std::filesystem::path> articulationReportURL;
+  std::optional<std::filesystem::path> articulationReportPath;
   /// The run's model hashes, so the file is hashed once whoever asks; null hashes afresh.
   FileSHA256Cache* fileHashes = nullptr;
 };

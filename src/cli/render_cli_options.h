@@ -20,9 +20,9 @@ namespace orvanel {
 /// The command line after parsing: every option's value, still unchecked against the file system.
 /// Paths are absolute (relative ones taken against the working directory), otherwise as written.
 struct RenderCLIOptions {
-  std::optional<std::filesystem::path> inputURL;
-  std::optional<std::filesystem::path> outputURL;
-  std::optional<std::filesystem::path> outputDirectoryURL;
+  std::optional<std::filesystem::path> inputPath;
+  std::optional<std::filesystem::path> outputPath;
+  std::optional<std::filesystem::path> outputDirectoryPath;
   bool listsParts = false;
   std::int64_t width = 1024;
   std::int64_t height = 1024;
@@ -37,11 +37,11 @@ struct RenderCLIOptions {
   std::optional<glm::dvec3> cameraPosition;
   std::optional<glm::dvec3> cameraTarget;
   std::optional<double> fieldOfView;
-  std::optional<std::filesystem::path> cameraPresetURL;
+  std::optional<std::filesystem::path> cameraPresetPath;
   bool usesExplicitAutomaticCamera = false;
   std::vector<std::filesystem::path> assetDirectories;
   std::vector<ModelPartRotation> rotations;
-  std::optional<std::filesystem::path> poseFileURL;
+  std::optional<std::filesystem::path> poseFilePath;
   bool showsPivot = false;
   bool showsRigging = false;
 

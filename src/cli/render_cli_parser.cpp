@@ -23,15 +23,15 @@ std::string singleQuoted(std::string_view text) {
 bool isAlreadySet(RenderCLIOption option, const RenderCLIOptions& options) {
   switch (option) {
     case RenderCLIOption::output:
-      return options.outputURL.has_value();
+      return options.outputPath.has_value();
     case RenderCLIOption::outputDirectory:
-      return options.outputDirectoryURL.has_value();
+      return options.outputDirectoryPath.has_value();
     case RenderCLIOption::listParts:
       return options.listsParts;
     case RenderCLIOption::cameraPreset:
-      return options.cameraPresetURL.has_value();
+      return options.cameraPresetPath.has_value();
     case RenderCLIOption::poseFile:
-      return options.poseFileURL.has_value();
+      return options.poseFilePath.has_value();
     default:
       return false;
   }
@@ -60,10 +60,10 @@ void applyOption(const RenderCLIOptionSpec& spec, const std::vector<std::string>
   }
   switch (spec.option) {
     case RenderCLIOption::output:
-      options.outputURL = commandLinePath(value);
+      options.outputPath = commandLinePath(value);
       break;
     case RenderCLIOption::outputDirectory:
-      options.outputDirectoryURL = commandLinePath(value);
+      options.outputDirectoryPath = commandLinePath(value);
       break;
     case RenderCLIOption::listParts:
       options.listsParts = true;
@@ -129,13 +129,13 @@ void applyOption(const RenderCLIOptionSpec& spec, const std::vector<std::string>
       options.fieldOfView = RenderCLIParser::fieldOfView(value);
       break;
     case RenderCLIOption::cameraPreset:
-      options.cameraPresetURL = commandLinePath(value);
+      options.cameraPresetPath = commandLinePath(value);
       break;
     case RenderCLIOption::assetDirectory:
       options.assetDirectories.push_back(commandLinePath(value));
       break;
     case RenderCLIOption::poseFile:
-      options.poseFileURL = commandLinePath(value);
+      options.poseFilePath = commandLinePath(value);
       break;
     case RenderCLIOption::showPivot:
       options.showsPivot = true;
@@ -165,10 +165,10 @@ RenderCLIOptions RenderCLIParser::parse(const std::vector<std::string>& argument
       }
     } else if (argument.starts_with("--")) {
       throw CLIError("Unknown option " + singleQuoted(argument) + ".");
-    } else if (options.inputURL) {
+    } else if (options.inputPath) {
       throw CLIError("Only one input model path is supported.");
     } else {
-      options.inputURL = commandLinePath(argument);
+      options.inputPath = commandLinePath(argument);
     }
   }
   validateCombinations(options, renderOnlyOptions);
@@ -254,10 +254,10 @@ void RenderCLIParser::validateCombinations(const RenderCLIOptions& options,
     // The set is ordered by byte value, which for these ASCII spellings is code-point order.
     throw CLIError("--list-parts cannot be combined with " + *renderOnlyOptions.begin() + ".");
   }
-  if (options.outputURL && options.outputDirectoryURL) {
+  if (options.outputPath && options.outputDirectoryPath) {
     throw CLIError("--output cannot be combined with --output-directory.");
   }
-  if (!options.poseFileURL) {
+  if (!options.poseFilePath) {
     if (options.rotations.size() > kMaximumCommandLineRotations) {
       throw CLIError("A command-line pose may contain at most " +
                      std::to_string(kMaximumCommandLineRotations) + " --rotate-part entries.");
@@ -269,10 +269,10 @@ void RenderCLIParser::validateCombinations(const RenderCLIOptions& options,
     throw CLIError("--pose-file cannot be combined with --rotate-part.");
   }
   if ((options.usesExplicitTileWidth || options.usesExplicitTileHeight) &&
-      !options.outputDirectoryURL) {
+      !options.outputDirectoryPath) {
     throw CLIError("--tile-width and --tile-height require --output-directory.");
   }
-  if (options.outputDirectoryURL && !options.poseFileURL && options.rotations.empty()) {
+  if (options.outputDirectoryPath && !options.poseFilePath && options.rotations.empty()) {
     throw CLIError("--output-directory requires --pose-file or at least one --rotate-part.");
   }
 }

@@ -23,21 +23,21 @@ std::filesystem::file_type followedType(const std::filesystem::path& path) {
 }  // namespace
 
 ModelRenderRequest RenderCLIOptions::renderRequest() const {
-  if (!inputURL) {
+  if (!inputPath) {
     throw CLIError("Missing input model path.");
   }
 
   ModelRenderDestination destination;
   if (listsParts) {
     destination = ModelRenderDestination::partsList();
-  } else if (outputURL) {
-    if (fs::lowercasePathExtension(*outputURL) != "png") {
-      throw CLIError("Unsupported output extension '." + fs::pathExtension(*outputURL) +
+  } else if (outputPath) {
+    if (fs::lowercasePathExtension(*outputPath) != "png") {
+      throw CLIError("Unsupported output extension '." + fs::pathExtension(*outputPath) +
                      "'. PNG is required.");
     }
-    destination = ModelRenderDestination::png(*outputURL);
-  } else if (outputDirectoryURL) {
-    destination = ModelRenderDestination::directory(*outputDirectoryURL);
+    destination = ModelRenderDestination::png(*outputPath);
+  } else if (outputDirectoryPath) {
+    destination = ModelRenderDestination::directory(*outputDirectoryPath);
   } else {
     throw CLIError("Missing --output, --output-directory, or --list-parts.");
   }
@@ -51,26 +51,26 @@ ModelRenderRequest RenderCLIOptions::renderRequest() const {
     throw CLIError(
         "--camera-position and --camera-target are only supported with --layout single.");
   }
-  if (cameraPresetURL && isContactSheet) {
+  if (cameraPresetPath && isContactSheet) {
     throw CLIError("--camera-preset is only supported with --layout single.");
   }
-  if (cameraPresetURL &&
+  if (cameraPresetPath &&
       (usesExplicitAutomaticCamera || cameraPosition || cameraTarget || fieldOfView)) {
     throw CLIError(
         "--camera-preset cannot be combined with --camera, --camera-position, --camera-target, or "
         "--fov.");
   }
 
-  const std::string modelExtension = fs::pathExtension(*inputURL);
-  if (!modelFormatForFile(*inputURL)) {
+  const std::string modelExtension = fs::pathExtension(*inputPath);
+  if (!modelFormatForFile(*inputPath)) {
     throw CLIError("Unsupported input model extension '." + modelExtension +
                    "'. Supported: " + std::string(supportedFileListDescription()) + ".");
   }
-  const auto modelType = followedType(*inputURL);
+  const auto modelType = followedType(*inputPath);
   if (modelType == std::filesystem::file_type::not_found ||
       modelType == std::filesystem::file_type::none ||
       modelType == std::filesystem::file_type::directory) {
-    throw CLIError("Input model not found: " + inputURL->string());
+    throw CLIError("Input model not found: " + inputPath->string());
   }
   for (const std::filesystem::path& directory : assetDirectories) {
     if (followedType(directory) != std::filesystem::file_type::directory) {
@@ -79,13 +79,13 @@ ModelRenderRequest RenderCLIOptions::renderRequest() const {
   }
 
   std::optional<CameraPresetDocument> cameraPreset;
-  if (cameraPresetURL) {
-    cameraPreset = loadCameraPreset(*cameraPresetURL);
+  if (cameraPresetPath) {
+    cameraPreset = loadCameraPreset(*cameraPresetPath);
   }
   std::optional<ExplicitPoseDocument> explicitPoseDocument = requestedPoseDocument();
 
   ModelRenderRequest request;
-  request.modelURL = *inputURL;
+  request.modelPath = *inputPath;
   request.destination = std::move(destination);
   request.assetDirectories = assetDirectories;
   request.width = width;
@@ -105,8 +105,8 @@ ModelRenderRequest RenderCLIOptions::renderRequest() const {
 }
 
 std::optional<ExplicitPoseDocument> RenderCLIOptions::requestedPoseDocument() const {
-  if (poseFileURL) {
-    return loadPoseDocument(*poseFileURL);
+  if (poseFilePath) {
+    return loadPoseDocument(*poseFilePath);
   }
   if (rotations.empty()) {
     return std::nullopt;

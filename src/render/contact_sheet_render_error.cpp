@@ -12,7 +12,7 @@ std::string ContactSheetRenderError::message(Kind kind) {
       return "Contact-sheet color components must be finite values between 0 and 1.";
     case Kind::invalidFieldOfView:
       return "Contact-sheet field of view must be greater than 0 and less than 180 degrees.";
-    case Kind::metalDeviceUnavailable:
+    case Kind::gpuUnavailable:
       return "Metal device unavailable. SceneKit offscreen rendering requires GPU access.";
     case Kind::bitmapCreationFailed:
       return "The contact-sheet bitmap could not be created.";

@@ -14,7 +14,7 @@ class ContactSheetRenderError : public Error {
     invalidOutputSize,
     invalidBackground,
     invalidFieldOfView,
-    metalDeviceUnavailable,
+    gpuUnavailable,
     bitmapCreationFailed,
     imageConversionFailed,
     pngEncodingFailed,

@@ -4,7 +4,7 @@ namespace orvanel {
 
 std::string ModelRenderError::message(Kind kind) {
   switch (kind) {
-    case Kind::metalDeviceUnavailable:
+    case Kind::gpuUnavailable:
       return "Metal device unavailable. SceneKit offscreen rendering requires GPU access.";
     case Kind::invalidOutputDestination:
       return "The requested renderer output destination is invalid.";

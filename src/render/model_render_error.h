@@ -10,7 +10,7 @@ namespace orvanel {
 class ModelRenderError : public Error {
  public:
   enum class Kind {
-    metalDeviceUnavailable,
+    gpuUnavailable,
     invalidOutputDestination,
     explicitPoseOutputRequiresOnePage,
     explicitPoseTilesTooSmall,

@@ -20,7 +20,7 @@ namespace orvanel {
 /// `ModelImageRenderService`. A plain value: it refers to nothing outside itself.
 struct ModelRenderRequest {
   /// The model file as named on the command line (absolute).
-  std::filesystem::path modelURL;
+  std::filesystem::path modelPath;
   ModelRenderDestination destination;
   /// The user's extra texture and material directories, in command-line order.
   std::vector<std::filesystem::path> assetDirectories;

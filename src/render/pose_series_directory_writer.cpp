@@ -87,7 +87,7 @@ void renderExplicitPoseDirectory(
       },
       cancellation);
   const PoseRenderIndexDocument index = makePoseRenderIndexDocument(
-      document, runtime, plan, fs::lastPathComponent(request.modelURL), modelSHA256, cancellation);
+      document, runtime, plan, fs::lastPathComponent(request.modelPath), modelSHA256, cancellation);
   cancellation.check();
   const std::string bytes = index.canonicalJSONData();
   cancellation.check();

@@ -98,7 +98,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
   // Removed when this function returns or throws, after the output has been written.
   const ImportDirectory importDirectory = ImportDirectory::create();
   const ImportedModel imported = importService_.importModel(
-      {request.modelURL}, importDirectory.path(), request.assetDirectories, true);
+      {request.modelPath}, importDirectory.path(), request.assetDirectories, true);
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());

@@ -22,7 +22,7 @@ namespace SingleViewSnapshot {
 
 /// Renders the copy over a clear background at `width` × `height` without antialiasing; the
 /// copied children bring the controller's lights. The source scene is never changed. Throws
-/// ModelRenderError (metalDeviceUnavailable) when no GPU context can be made, gpu::GpuError for
+/// ModelRenderError (gpuUnavailable) when no GPU context can be made, gpu::GpuError for
 /// other renderer failures.
 image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const sg::Scene& scene,
                           const CameraState& cameraState, int width, int height);

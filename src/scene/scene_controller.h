@@ -172,25 +172,25 @@ class SceneController {
   /// directories searched in order), selects it, recentres the group pivot, frames the camera
   /// and applies the surface mode and overlays. Throws the loader's error; the controller is
   /// then left cleared.
-  /// `articulationReportURL` is the producer's report the import staged beside the model, if
+  /// `articulationReportPath` is the producer's report the import staged beside the model, if
   /// any; only there is a report looked for.
-  void loadScene(const std::filesystem::path& modelURL,
+  void loadScene(const std::filesystem::path& modelPath,
                  const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-                 const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
+                 const std::optional<std::filesystem::path>& articulationReportPath = std::nullopt);
 
-  /// Replaces the scene content by a scene already loaded from `modelURL` (by
+  /// Replaces the scene content by a scene already loaded from `modelPath` (by
   /// `loadModelScene`), as `loadScene` installs what it loads, but shown as `display` says: its
   /// options become the current options and its selection-overlay switch the current one, and
   /// the surface mode and the overlays are applied once, at the end. After an FBX scene it calls
   /// `onTransformChanged`. Cannot fail.
-  void installScene(ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
+  void installScene(ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
                     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-                    const std::optional<std::filesystem::path>& articulationReportURL,
+                    const std::optional<std::filesystem::path>& articulationReportPath,
                     const SceneDisplaySettings& display);
 
   /// The SHA-256 of a loaded model file, computed at most once per controller: the articulation
   /// set-up and the callers share it. Throws fs::FileError or RenderCancelledError.
-  const std::string& modelFileSHA256(const std::filesystem::path& modelURL,
+  const std::string& modelFileSHA256(const std::filesystem::path& modelPath,
                                      const RenderCancellation* cancellation = nullptr);
 
   /// Adds one model instance: loads its file by format, builds its root, statistics, part
@@ -198,7 +198,7 @@ class SceneController {
   /// the loader's error, leaving the controller as it was.
   LoadedModelSummary addModelInstance(
       const ViewportModelInstance& instance, bool resetCameraAfterLoad,
-      const std::optional<std::filesystem::path>& articulationReportURL = std::nullopt);
+      const std::optional<std::filesystem::path>& articulationReportPath = std::nullopt);
 
   /// While building a model instance root: marks a node that carries a camera or light
   /// "OrvanelIsNonAddressableNode" = true, then removes its camera and light.
@@ -329,15 +329,15 @@ class SceneController {
 
   // Parts
   /// Settles the rigid articulation of a freshly loaded instance into `articulation` (see
-  /// setUpRigidArticulation): returns its diagnostics, never throws. `articulationReportURL` is
+  /// setUpRigidArticulation): returns its diagnostics, never throws. `articulationReportPath` is
   /// the report the import staged for the model, if any.
   std::vector<ModelLoadDiagnostic> configureRigidArticulation(
-      const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
+      const std::string& modelID, const std::filesystem::path& modelPath, ModelFormat format,
       const ModelInfo& modelInfo,
       const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
       const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime,
       RigidArticulationState& articulation,
-      const std::optional<std::filesystem::path>& articulationReportURL);
+      const std::optional<std::filesystem::path>& articulationReportPath);
   static std::int64_t discardedPartStateCount(const PartPresentationState& restored,
                                               const PartPresentationState& sanitized);
   void applyPartVisibility(const std::string& modelID);
@@ -354,9 +354,9 @@ class SceneController {
   /// the surface mode and the overlays to the caller (`showInstalledScene`).
   LoadedModelSummary installModelInstance(
       const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
-      const std::optional<std::filesystem::path>& articulationReportURL);
+      const std::optional<std::filesystem::path>& articulationReportPath);
   ViewportModelInstance startWholeSceneLoad(
-      const std::filesystem::path& modelURL,
+      const std::filesystem::path& modelPath,
       const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
   void finishWholeSceneLoad(const std::string& instanceID, const SceneDisplaySettings& display);
   /// The last step of every load: the display settings become the current ones, then the

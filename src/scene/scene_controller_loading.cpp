@@ -98,20 +98,20 @@ ModelSceneLoadResult SceneController::loadByFormat(
 
 LoadedModelSummary SceneController::addModelInstance(
     const ViewportModelInstance& instance, bool resetCameraAfterLoad,
-    const std::optional<std::filesystem::path>& articulationReportURL) {
+    const std::optional<std::filesystem::path>& articulationReportPath) {
   stopAnimation();
   ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
   LoadedModelSummary summary = installModelInstance(instance, std::move(loaded),
-                                                    resetCameraAfterLoad, articulationReportURL);
+                                                    resetCameraAfterLoad, articulationReportPath);
   showInstalledScene(SceneDisplaySettings{currentOptions_, true});
   return summary;
 }
 
 LoadedModelSummary SceneController::installModelInstance(
     const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
-    const std::optional<std::filesystem::path>& articulationReportURL) {
+    const std::optional<std::filesystem::path>& articulationReportPath) {
   std::vector<ModelLoadDiagnostic> diagnostics = instance.diagnostics;
   const std::filesystem::path modelFile = instance.resolvedModelPath(kInstanceBaseDirectory);
   diagnostics.insert(diagnostics.end(), loaded.diagnostics.begin(), loaded.diagnostics.end());
@@ -143,7 +143,7 @@ LoadedModelSummary SceneController::installModelInstance(
   std::vector<ModelLoadDiagnostic> articulationDiagnostics = configureRigidArticulation(
       instance.id, modelFile, instance.format, info, instance.rigidArticulationDescriptor,
       instance.blocksRigidArticulationInference, root, runtime, articulation,
-      articulationReportURL);
+      articulationReportPath);
   diagnostics.insert(diagnostics.end(), articulationDiagnostics.begin(),
                      articulationDiagnostics.end());
 
@@ -178,33 +178,33 @@ LoadedModelSummary SceneController::installModelInstance(
 }
 
 ViewportModelInstance SceneController::startWholeSceneLoad(
-    const std::filesystem::path& modelURL,
+    const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format) {
   stopAnimation();
   clearModelContents();
-  return ViewportModelInstance::forWholeScene(modelURL, assetDirectories, format);
+  return ViewportModelInstance::forWholeScene(modelPath, assetDirectories, format);
 }
 
-void SceneController::loadScene(const std::filesystem::path& modelURL,
-                                const std::vector<std::filesystem::path>& assetDirectories,
-                                ModelFormat format,
-                                const std::optional<std::filesystem::path>& articulationReportURL) {
-  const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
+void SceneController::loadScene(
+    const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
+    const std::optional<std::filesystem::path>& articulationReportPath) {
+  const ViewportModelInstance instance = startWholeSceneLoad(modelPath, assetDirectories, format);
   stopAnimation();
   ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
-  installModelInstance(instance, std::move(loaded), false, articulationReportURL);
+  installModelInstance(instance, std::move(loaded), false, articulationReportPath);
   finishWholeSceneLoad(instance.id, SceneDisplaySettings{currentOptions_, true});
 }
 
 void SceneController::installScene(
-    ModelSceneLoadResult loaded, const std::filesystem::path& modelURL,
+    ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-    const std::optional<std::filesystem::path>& articulationReportURL,
+    const std::optional<std::filesystem::path>& articulationReportPath,
     const SceneDisplaySettings& display) {
-  const ViewportModelInstance instance = startWholeSceneLoad(modelURL, assetDirectories, format);
-  installModelInstance(instance, std::move(loaded), false, articulationReportURL);
+  const ViewportModelInstance instance = startWholeSceneLoad(modelPath, assetDirectories, format);
+  installModelInstance(instance, std::move(loaded), false, articulationReportPath);
   finishWholeSceneLoad(instance.id, display);
   if (format == ModelFormat::fbx && onTransformChanged) {
     onTransformChanged();

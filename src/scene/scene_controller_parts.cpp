@@ -32,27 +32,27 @@ void SceneController::publishPartPresentationChange(const std::string& modelID) 
 }
 
 std::vector<ModelLoadDiagnostic> SceneController::configureRigidArticulation(
-    const std::string& modelID, const std::filesystem::path& modelURL, ModelFormat format,
+    const std::string& modelID, const std::filesystem::path& modelPath, ModelFormat format,
     const ModelInfo& modelInfo,
     const std::optional<RigidArticulationDescriptor>& persistedDescriptor, bool blocksInference,
     const std::shared_ptr<sg::Node>& rootNode, ScenePartRuntime& runtime,
     RigidArticulationState& articulation,
-    const std::optional<std::filesystem::path>& articulationReportURL) {
+    const std::optional<std::filesystem::path>& articulationReportPath) {
   RigidArticulationSetupRequest request{modelID,
-                                        modelURL,
+                                        modelPath,
                                         format,
                                         modelInfo,
                                         persistedDescriptor,
                                         blocksInference,
                                         rootNode,
-                                        articulationReportURL,
+                                        articulationReportPath,
                                         &modelFileHashes_};
   return setUpRigidArticulation(request, runtime, articulation);
 }
 
-const std::string& SceneController::modelFileSHA256(const std::filesystem::path& modelURL,
+const std::string& SceneController::modelFileSHA256(const std::filesystem::path& modelPath,
                                                     const RenderCancellation* cancellation) {
-  return modelFileHashes_.sha256(modelURL, cancellation);
+  return modelFileHashes_.sha256(modelPath, cancellation);
 }
 
 }  // namespace orvanel

@@ -10,13 +10,13 @@
 namespace orvanel {
 
 ViewportModelInstance ViewportModelInstance::forWholeScene(
-    const std::filesystem::path& modelURL,
+    const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format) {
   ViewportModelInstance instance;
   instance.id = fs::makeUuidText();
-  instance.displayName = modelURL.filename().string();
+  instance.displayName = modelPath.filename().string();
   instance.format = format;
-  instance.modelPath = modelURL.string();
+  instance.modelPath = modelPath.string();
   for (const auto& directory : assetDirectories) {
     instance.assetDirectoryPaths.push_back(directory.string());
   }

@@ -36,7 +36,7 @@ struct ViewportModelInstance {
   /// display name, the file and asset directories as paths, the identity transform, empty
   /// statistics and diagnostics, no articulation and the default part state.
   static ViewportModelInstance forWholeScene(
-      const std::filesystem::path& modelURL,
+      const std::filesystem::path& modelPath,
       const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format);
 
   /// A path that begins with "/" as it is; any other appended to `base` as a path component.

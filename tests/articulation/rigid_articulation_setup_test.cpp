@@ -29,7 +29,7 @@ class RigidArticulationSetupTest : public ::testing::Test {
   RigidArticulationSetupRequest request() const {
     RigidArticulationSetupRequest request;
     request.modelID = "M";
-    request.modelURL = model_;
+    request.modelPath = model_;
     request.format = ModelFormat::glb;
     request.rootNode = scene_.instance;
     return request;
@@ -113,7 +113,7 @@ TEST_F(RigidArticulationSetupTest, EachPathGivesItsDiagnosticAndStoresWhatItShou
   // A skinner anywhere in the scene is enough, and the model is not even hashed.
   state_ = {};
   auto skinned = request();
-  skinned.modelURL = folder_.path() / "missing.glb";
+  skinned.modelPath = folder_.path() / "missing.glb";
   scene_.lid->setSkinner(sg::Skinner::make());
   EXPECT_EQ(setUp(skinned), "articulation.rigid-unavailable");
   scene_.lid->setSkinner(nullptr);
@@ -126,7 +126,7 @@ TEST_F(RigidArticulationSetupTest, EachPathGivesItsDiagnosticAndStoresWhatItShou
 
   state_ = {};
   auto unhashable = request();
-  unhashable.modelURL = folder_.path() / "missing.glb";
+  unhashable.modelPath = folder_.path() / "missing.glb";
   unhashable.persistedDescriptor = persisted();
   EXPECT_EQ(setUp(unhashable), "articulation.model-hash");
   EXPECT_EQ(state_.descriptor, unhashable.persistedDescriptor);
@@ -168,7 +168,7 @@ TEST_F(RigidArticulationSetupTest, StagedReportWinsOverInferenceAndAnInvalidOneB
   const std::filesystem::path report = folder_.path() / "cabinet.articulation.json";
   std::ofstream(report) << testing::validProducerReport().dump();
   auto staged = request();
-  staged.articulationReportURL = report;
+  staged.articulationReportPath = report;
   EXPECT_EQ(setUp(staged), "");
   ASSERT_TRUE(state_.binding);
   EXPECT_EQ(state_.descriptor->validation.evidence, RigidArticulationEvidence::pipelineReport);
@@ -184,7 +184,7 @@ TEST_F(RigidArticulationSetupTest, StagedReportWinsOverInferenceAndAnInvalidOneB
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   for (const auto& bad : {report, fifo}) {
     state_ = {};
-    staged.articulationReportURL = bad;
+    staged.articulationReportPath = bad;
     EXPECT_EQ(setUp(staged), "articulation.report-invalid");
     EXPECT_EQ(last_.message, "Der Artikulationsreport ist ungültig oder passt nicht zum Modell.");
     EXPECT_EQ(last_.resourcePath, bad.filename().string());

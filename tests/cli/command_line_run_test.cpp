@@ -93,7 +93,7 @@ TEST_F(CommandLineRunTest, AValidRequestReachesTheService) {
   EXPECT_EQ(outcome.standardError, "");
   EXPECT_EQ(servicesMade_, 1);
   ASSERT_TRUE(received_);
-  EXPECT_EQ(received_->modelURL, path);
+  EXPECT_EQ(received_->modelPath, path);
   EXPECT_EQ(received_->destination, ModelRenderDestination::partsList());
 }
 

@@ -195,9 +195,9 @@ TEST(RenderCLIParserTest, ValuesAreReadAsWritten) {
                               "#00ff80",   "--fov",       "1e1",          "--asset-dir",
                               "one",       "--asset-dir", "/abs/two/",    "--show-pivot",
                               "--camera",  "auto"});
-  EXPECT_EQ(options.inputURL, cwdPath("model.fbx"));
+  EXPECT_EQ(options.inputPath, cwdPath("model.fbx"));
   // A value is read verbatim, even when it looks like an option.
-  EXPECT_EQ(options.outputURL, cwdPath("--list-parts"));
+  EXPECT_EQ(options.outputPath, cwdPath("--list-parts"));
   EXPECT_FALSE(options.listsParts);
   EXPECT_EQ(options.width, 640);
   EXPECT_EQ(options.height, 480);
@@ -243,7 +243,7 @@ TEST(RenderCLIParserTest, RotationsAndTileSizes) {
   EXPECT_EQ(options.tileHeight, 300);
   EXPECT_TRUE(options.usesExplicitTileWidth);
   EXPECT_TRUE(options.usesExplicitTileHeight);
-  EXPECT_EQ(options.outputDirectoryURL, cwdPath("out"));
+  EXPECT_EQ(options.outputDirectoryPath, cwdPath("out"));
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(RenderRequestBuilderTest, RequestCarriesEveryOption) {
                                              extra,
                                              "--contact-arrangement",
                                              "strip"});
-  EXPECT_EQ(single.modelURL, model);
+  EXPECT_EQ(single.modelPath, model);
   EXPECT_EQ(single.destination, ModelRenderDestination::png(missing("a.png")));
   EXPECT_EQ(single.assetDirectories, std::vector<std::filesystem::path>{extra});
   EXPECT_EQ(single.width, 640);

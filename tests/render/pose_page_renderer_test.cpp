@@ -207,7 +207,7 @@ TEST_F(PosePageRendererTest, FailuresPassThroughUnchangedAndLeaveTheSceneClean) 
         [](const PoseRenderPage&, const std::vector<std::uint8_t>&) {});
     FAIL() << "no error";
   } catch (const ContactSheetRenderError& error) {
-    EXPECT_EQ(error.kind(), ContactSheetRenderError::Kind::metalDeviceUnavailable);
+    EXPECT_EQ(error.kind(), ContactSheetRenderError::Kind::gpuUnavailable);
   }
   expectSceneTakenBack();
 

@@ -66,10 +66,10 @@ TEST_F(ModelStatisticsTest, ElementsAndMaterials) {
       sg::GeometryElement::make(sg::PrimitiveType::polygon, polygonIndices, {4, 4, 4, 4, 4});
   auto lines = sg::GeometryElement::make(sg::PrimitiveType::line, {0, 1, 1, 2, 2, 3, 3, 4});
   auto geometry = sg::Geometry::make({source}, {polygons, lines});
-  auto colourAndURL = sg::Material::make();
-  colourAndURL->diffuse.contents = sg::Color{1, 0, 0, 1};
-  colourAndURL->emission.contents = sg::MaterialImage{nullptr, std::string("glow.png")};
-  geometry->setMaterials({colourAndURL, sg::Material::make()});
+  auto colourAndImage = sg::Material::make();
+  colourAndImage->diffuse.contents = sg::Color{1, 0, 0, 1};
+  colourAndImage->emission.contents = sg::MaterialImage{nullptr, std::string("glow.png")};
+  geometry->setMaterials({colourAndImage, sg::Material::make()});
   // Two nodes share the geometry: each occurrence counts.
   root->addChild(sg::Node::make(geometry));
   root->addChild(sg::Node::make(geometry));

@@ -5,8 +5,8 @@
 
 namespace orvanel::fs {
 
-/// The last component of `path` as a file URL names it: trailing "/" are ignored, so
-/// "/a/b/" gives "b"; "/" gives "/" and an empty path gives "".
+/// The last component of `path`, trailing "/" ignored: "/a/b/" gives "b"; "/" gives "/" and an
+/// empty path gives "".
 std::string lastPathComponent(const std::filesystem::path& path);
 
 /// The text after the last "." of the path's last component, as written; empty when that

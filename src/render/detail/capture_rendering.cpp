@@ -16,11 +16,11 @@ image::RgbaImage renderCapture(gpu::OffscreenRenderer& renderer, const sg::Scene
     const bool noDevice = error.kind() == gpu::GpuError::Kind::deviceUnavailable;
     if (role == CaptureRole::singleView) {
       if (noDevice) {
-        throw ModelRenderError(ModelRenderError::Kind::metalDeviceUnavailable);
+        throw ModelRenderError(ModelRenderError::Kind::gpuUnavailable);
       }
       throw;
     }
-    throw ContactSheetRenderError(noDevice ? ContactSheetRenderError::Kind::metalDeviceUnavailable
+    throw ContactSheetRenderError(noDevice ? ContactSheetRenderError::Kind::gpuUnavailable
                                            : ContactSheetRenderError::Kind::imageConversionFailed);
   }
 }

@@ -15,11 +15,11 @@ namespace orvanel::detail {
 
 /// What an off-screen render is for, which decides how its failures are reported.
 enum class CaptureRole {
-  /// A single view: no device is ModelRenderError's metalDeviceUnavailable; any other failure of
+  /// A single view: no device is ModelRenderError's gpuUnavailable; any other failure of
   /// the renderer passes through as it is.
   singleView,
   /// A view of a contact sheet or a pose page: no device is ContactSheetRenderError's
-  /// metalDeviceUnavailable, any other failure of the renderer its imageConversionFailed.
+  /// gpuUnavailable, any other failure of the renderer its imageConversionFailed.
   sheetView,
 };
 
