@@ -1,7 +1,7 @@
 // Load time of the FBX reader: the largest FBX of Debian's assimp-testmodels, and a generated
 // binary FBX holding one mesh of 1,000,000 triangles (goal: under one second).
-#include "import/fbx/fbx_fallback_scene_loader.h"
 #include "import/fbx/fbx_loader.h"
+#include "import/fbx/fbx_scene_builder.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -198,7 +198,7 @@ BENCHMARK(BM_LoadMillionTriangleBinary)->Unit(benchmark::kMillisecond);
 void BM_BuildMillionTriangleScene(benchmark::State& state) {
   const std::filesystem::path& path = millionTrianglePath();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(orvanel::FbxFallbackSceneLoader::loadScene(path, {}));
+    benchmark::DoNotOptimize(orvanel::FbxSceneBuilder::loadScene(path, {}));
   }
 }
 BENCHMARK(BM_BuildMillionTriangleScene)->Unit(benchmark::kMillisecond);

@@ -4,14 +4,14 @@
 // crash, hang or allocate without bound. Built and run by fuzz/run_all.sh.
 #include <cstdint>
 
-#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_scene_builder.h"
 #include "platform/error/error.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path model = orvanel::fuzz::writeScratchFile("model.fbx", data, size);
   try {
-    (void)orvanel::FbxFallbackSceneLoader::loadScene(model, {});
+    (void)orvanel::FbxSceneBuilder::loadScene(model, {});
   } catch (const orvanel::Error&) {
   }
   return 0;

@@ -6,12 +6,12 @@
 #include <map>
 #include <string>
 
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
 #include "platform/error/error.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using Normalization = orvanel::SceneKitOBJMaterialNormalization;
+  using Normalization = orvanel::ObjMaterialLibrary;
   const std::filesystem::path library = orvanel::fuzz::writeScratchFile("input.mtl", data, size);
   const std::filesystem::path model = orvanel::fuzz::writeScratchFile("input.obj", data, size);
   try {

@@ -19,14 +19,14 @@ class ArticulationReportStaging {
 
   /// What staging found: the staged report, if any, and whether inference must stay off.
   struct Staged {
-    std::optional<std::filesystem::path> reportURL;
+    std::optional<std::filesystem::path> reportPath;
     bool blocksInference = false;
   };
-  /// Looks for the report of `modelURL` in the selection and the search folders and stages it
+  /// Looks for the report of `modelPath` in the selection and the search folders and stages it
   /// into `importRoot`; appends its remarks to `diagnostics`. May throw (an explicitly selected
   /// report that cannot be staged ends the import).
   virtual Staged stage(const std::vector<std::filesystem::path>& selection,
-                       const std::filesystem::path& modelURL,
+                       const std::filesystem::path& modelPath,
                        const std::filesystem::path& importRoot,
                        const std::vector<std::filesystem::path>& searchFolders,
                        bool allowsDiscoveredArticulationReport,
@@ -39,7 +39,7 @@ class ArticulationReportStaging {
   };
   /// Reads the staged report against the staged model's hash; appends its remarks, which
   /// carry the model's `format`.
-  virtual Read read(const std::filesystem::path& reportURL, const std::string& modelSHA256,
+  virtual Read read(const std::filesystem::path& reportPath, const std::string& modelSHA256,
                     ModelFormat format, std::vector<ModelLoadDiagnostic>& diagnostics) const = 0;
 };
 

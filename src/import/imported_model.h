@@ -16,7 +16,7 @@ namespace orvanel {
 /// The result of staging one model into the import directory; a plain value passed by copy.
 struct ImportedModel {
   /// The staged copy of the model file: the import root joined with the model file's name.
-  std::filesystem::path modelURL;
+  std::filesystem::path modelPath;
   /// The import root first, then every folder below it.
   std::vector<std::filesystem::path> assetDirectories;
   /// The format recognised from the model file's extension.
@@ -30,7 +30,7 @@ struct ImportedModel {
   /// The remarks of the staging, in the order they arose.
   std::vector<ModelLoadDiagnostic> diagnostics;
   /// The staged articulation report, when one was staged.
-  std::optional<std::filesystem::path> articulationReportURL;
+  std::optional<std::filesystem::path> articulationReportPath;
   /// 64 lower-case hexadecimal digits of the staged model; present exactly when a report was
   /// staged.
   std::optional<std::string> modelSHA256;

@@ -13,17 +13,17 @@
 namespace orvanel {
 namespace {
 
-// The last component of `url` as a name inside the import root. It comes from outside input, so
-// it must be one ordinary path component: "", "." and ".." (after normalising the path) are
+// The last component of `filePath` as a name inside the import root. It comes from outside input,
+// so it must be one ordinary path component: "", "." and ".." (after normalising the path) are
 // refused.
-std::string stagedName(const std::filesystem::path& url) {
-  std::string normal = url.lexically_normal().string();
+std::string stagedName(const std::filesystem::path& filePath) {
+  std::string normal = filePath.lexically_normal().string();
   while (normal.size() > 1 && normal.back() == '/') {
     normal.pop_back();
   }
   const std::string name = std::filesystem::path(normal).filename().string();
   if (name.empty() || name == "." || name == ".." || name == "/") {
-    throw ModelImportError::unsafeResourcePath(url.string());
+    throw ModelImportError::unsafeResourcePath(filePath.string());
   }
   return name;
 }
@@ -69,14 +69,14 @@ ImportedModel ModelImportService::importModel(
     const std::vector<std::filesystem::path>& additionalAssetDirectories,
     bool allowsDiscoveredArticulationReport) const {
   // 1. The model is the first selected file with a recognised format.
-  const auto chosen = std::find_if(selection.begin(), selection.end(), [](const auto& url) {
-    return modelFormatForFile(url).has_value();
+  const auto chosen = std::find_if(selection.begin(), selection.end(), [](const auto& filePath) {
+    return modelFormatForFile(filePath).has_value();
   });
   if (chosen == selection.end()) {
     throw ModelImportError::missingModelFile();
   }
-  const std::filesystem::path modelURL = *chosen;
-  const ModelFormat format = *modelFormatForFile(modelURL);
+  const std::filesystem::path modelPath = *chosen;
+  const ModelFormat format = *modelFormatForFile(modelPath);
 
   // 2. The import root (security-scoped access, step 3, has no counterpart here).
   createFolderWithParents(importRoot);
@@ -84,35 +84,35 @@ ImportedModel ModelImportService::importModel(
 
   // 4. The selection itself, folders and JSON files excepted.
   std::vector<ModelLoadDiagnostic> diagnostics;
-  for (const std::filesystem::path& url : selection) {
-    if (url.string().ends_with('/') || fs::lowercasePathExtension(url) == "json") {
+  for (const std::filesystem::path& filePath : selection) {
+    if (filePath.string().ends_with('/') || fs::lowercasePathExtension(filePath) == "json") {
       continue;
     }
-    stager.copyItemIfNeeded(url, stagedName(url), diagnostics);
+    stager.copyItemIfNeeded(filePath, stagedName(filePath), diagnostics);
   }
 
   // 5. Nearby assets. A resource staged at the model's own name (a file of that name at the top
   // of an asset directory) must not stand in for the model: the model is staged again.
-  copyNearbyAssets(stager, modelURL, format, additionalAssetDirectories, diagnostics);
-  if (stager.record().sourceOf(stagedName(modelURL)) != fs::StagingRecord::sourceForm(modelURL)) {
-    stager.copyItemIfNeeded(modelURL, stagedName(modelURL), diagnostics);
+  copyNearbyAssets(stager, modelPath, format, additionalAssetDirectories, diagnostics);
+  if (stager.record().sourceOf(stagedName(modelPath)) != fs::StagingRecord::sourceForm(modelPath)) {
+    stager.copyItemIfNeeded(modelPath, stagedName(modelPath), diagnostics);
   }
 
   // 6. The articulation report, only with discovery on and for FBX and GLB models.
-  std::vector<std::filesystem::path> searchFolders{modelURL.parent_path()};
+  std::vector<std::filesystem::path> searchFolders{modelPath.parent_path()};
   searchFolders.insert(searchFolders.end(), additionalAssetDirectories.begin(),
                        additionalAssetDirectories.end());
   ArticulationReportStaging::Staged report;
   const bool reportsApply = settings_.discoversArticulationReports && reports_ != nullptr &&
                             (format == ModelFormat::fbx || format == ModelFormat::glb);
   if (reportsApply) {
-    report = reports_->stage(selection, modelURL, importRoot, searchFolders,
+    report = reports_->stage(selection, modelPath, importRoot, searchFolders,
                              allowsDiscoveredArticulationReport, diagnostics);
   }
 
   // 7. and 8. The staged model and the asset directories.
   ImportedModel imported;
-  imported.modelURL = importRoot / stagedName(modelURL);
+  imported.modelPath = importRoot / stagedName(modelPath);
   imported.assetDirectories.push_back(importRoot);
   stager.collectAssetDirectories(imported.assetDirectories);
   imported.format = format;
@@ -121,11 +121,11 @@ ImportedModel ModelImportService::importModel(
   imported.blocksRigidArticulationInference = report.blocksInference;
 
   // 9. With a staged report: the model's hash and the report's descriptor.
-  if (report.reportURL) {
-    imported.articulationReportURL = report.reportURL;
-    imported.modelSHA256 = sha256(imported.modelURL);
+  if (report.reportPath) {
+    imported.articulationReportPath = report.reportPath;
+    imported.modelSHA256 = sha256(imported.modelPath);
     const ArticulationReportStaging::Read read =
-        reports_->read(*report.reportURL, *imported.modelSHA256, format, diagnostics);
+        reports_->read(*report.reportPath, *imported.modelSHA256, format, diagnostics);
     imported.rigidArticulationDescriptor = read.descriptor;
     imported.blocksRigidArticulationInference = read.blocksInference;
   }
@@ -134,10 +134,10 @@ ImportedModel ModelImportService::importModel(
 }
 
 void ModelImportService::copyNearbyAssets(
-    ResourceStager& stager, const std::filesystem::path& modelURL, ModelFormat format,
+    ResourceStager& stager, const std::filesystem::path& modelPath, ModelFormat format,
     const std::vector<std::filesystem::path>& additionalAssetDirectories,
     std::vector<ModelLoadDiagnostic>& diagnostics) const {
-  const std::filesystem::path modelFolder = modelURL.parent_path();
+  const std::filesystem::path modelFolder = modelPath.parent_path();
   std::vector<std::filesystem::path> searchFolders{modelFolder};
   searchFolders.insert(searchFolders.end(), additionalAssetDirectories.begin(),
                        additionalAssetDirectories.end());
@@ -151,7 +151,7 @@ void ModelImportService::copyNearbyAssets(
   }
 
   if (format == ModelFormat::gltf) {
-    stager.copyGLTFResources(modelURL, searchFolders, diagnostics);
+    stager.copyGLTFResources(modelPath, searchFolders, diagnostics);
     return;
   }
   if (format == ModelFormat::usd || format == ModelFormat::usda || format == ModelFormat::usdc) {
@@ -181,7 +181,7 @@ void ModelImportService::copyNearbyAssets(
                                        diagnostics);
   }
   if (format == ModelFormat::fbx) {
-    const std::string textureFolder = modelURL.stem().string() + ".fbm";
+    const std::string textureFolder = modelPath.stem().string() + ".fbm";
     const std::filesystem::path source = modelFolder / textureFolder;
     try {
       stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions, false,

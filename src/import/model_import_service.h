@@ -58,7 +58,7 @@ class ModelImportService {
   }
 
  private:
-  void copyNearbyAssets(ResourceStager& stager, const std::filesystem::path& modelURL,
+  void copyNearbyAssets(ResourceStager& stager, const std::filesystem::path& modelPath,
                         ModelFormat format,
                         const std::vector<std::filesystem::path>& additionalAssetDirectories,
                         std::vector<ModelLoadDiagnostic>& diagnostics) const;

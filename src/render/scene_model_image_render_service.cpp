@@ -112,15 +112,15 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
   // so the scene's surface mode and overlays are built once.
   SceneController controller;
   controller.installScene(
-      loadModelScene(imported.modelURL, imported.format, assetDirectories, imported.staging),
-      imported.modelURL, assetDirectories, imported.format, imported.articulationReportURL,
+      loadModelScene(imported.modelPath, imported.format, assetDirectories, imported.staging),
+      imported.modelPath, assetDirectories, imported.format, imported.articulationReportPath,
       SceneDisplaySettings{request.options, false});
   appendDiagnostics(controller.diagnostics(), console.loadDiagnostics);
 
   // Only the parts list and pose documents read the model's hash; single views and contact
   // sheets never hash the model.
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
-    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelURL, &cancellation);
+    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelPath, &cancellation);
     std::string bytes =
         listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
             .canonicalJSONData();
@@ -133,7 +133,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
 
   gpu::OffscreenRenderer renderer(rendererOptions_);
   if (request.explicitPoseDocument) {
-    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelURL, &cancellation);
+    const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelPath, &cancellation);
     request.explicitPoseDocument->validate(modelSHA256);
     renderExplicitPoses(*request.explicitPoseDocument, modelSHA256, imported.format, controller,
                         request, renderer);

@@ -9,7 +9,7 @@
 
 namespace orvanel {
 
-class FbxFallbackAnimationPlayer;
+class FbxAnimationPlayer;
 
 /// An animation an embedding viewer plays on the controller's scene graph. The controller never
 /// starts one; it only stops it before a load.
@@ -36,7 +36,7 @@ struct AnimationPlaybackState {
   std::optional<FallbackAnimationTimer> fallbackAnimationTimer;
   std::optional<std::string> activeFallbackAnimationID;
   std::optional<std::string> activeFallbackOriginalAnimationID;
-  std::shared_ptr<FbxFallbackAnimationPlayer> activeFallbackAnimationPlayer;
+  std::shared_ptr<FbxAnimationPlayer> activeFallbackAnimationPlayer;
   std::optional<ModelAnimationInfo> activeFallbackAnimationInfo;
   /// When the FBX animation started, on the monotonic clock the frame loop measures time with.
   std::optional<std::chrono::steady_clock::time_point> fallbackAnimationStartedAt;

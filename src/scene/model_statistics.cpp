@@ -54,7 +54,7 @@ std::vector<ModelAnimationInfo> collectNativeAnimations(
 }  // namespace
 
 ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                                         const std::optional<FbxFallbackMetadata>& fallbackMetadata,
+                                         const std::optional<FbxSceneMetadata>& sceneMetadata,
                                          const std::string& instanceID,
                                          const RecordedMaterialsLookup& recordedMaterials) {
   ModelStatistics statistics;
@@ -97,18 +97,18 @@ ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::N
     }
   }
   info.meshCount = static_cast<std::int64_t>(geometries.size());
-  if (!fallbackMetadata) {
+  if (!sceneMetadata) {
     info.skeletonCount = static_cast<std::int64_t>(skeletons.size());
     info.boneCount = countUniqueBones(skeletons);
     info.animations = std::move(animations);
   } else {
-    info.skeletonCount = fallbackMetadata->skeletonCount;
-    info.boneCount = fallbackMetadata->boneCount;
-    for (const ModelAnimationInfo& original : fallbackMetadata->animations) {
+    info.skeletonCount = sceneMetadata->skeletonCount;
+    info.boneCount = sceneMetadata->boneCount;
+    for (const ModelAnimationInfo& original : sceneMetadata->animations) {
       ModelAnimationInfo registered = original;
       registered.id = instanceID + "|" + original.id;
       statistics.fallbackAnimationTargets[registered.id] =
-          FallbackAnimationTarget{original.id, fallbackMetadata->animationPlayer, registered};
+          FallbackAnimationTarget{original.id, sceneMetadata->animationPlayer, registered};
       info.animations.push_back(std::move(registered));
     }
   }

@@ -38,10 +38,10 @@ using RecordedMaterialsLookup =
 
 /// Counts meshes, vertices, faces, triangles, materials, textured materials, skeletons, bones
 /// and animations under `startNodes` and measures their dimensions (hidden nodes included). An
-/// FBX instance's own skeleton, bone and animation figures (`fallbackMetadata`) replace the
+/// FBX instance's own skeleton, bone and animation figures (`sceneMetadata`) replace the
 /// counted ones. Reads only the nodes; never fails.
 ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                                         const std::optional<FbxFallbackMetadata>& fallbackMetadata,
+                                         const std::optional<FbxSceneMetadata>& sceneMetadata,
                                          const std::string& instanceID,
                                          const RecordedMaterialsLookup& recordedMaterials);
 

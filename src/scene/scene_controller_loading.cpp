@@ -1,7 +1,7 @@
 #include <utility>
 
 #include "import/common/scene_load_error.h"
-#include "import/fbx/fbx_fallback_scene_loader_error.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 #include "import/model_scene_loading.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -89,7 +89,7 @@ ModelSceneLoadResult SceneController::loadByFormat(
   }
   try {
     return loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
-  } catch (const FbxFallbackSceneLoaderError&) {
+  } catch (const FbxSceneBuilderError&) {
     // The builder's error is dropped: the platform's scene loader gets the file instead, and as
     // it has no FBX reader, its error is the one reported.
     throw SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
@@ -152,7 +152,7 @@ LoadedModelSummary SceneController::installModelInstance(
   entry.rootNode = root;
   entry.modelInfo = info;
   if (loaded.fbxMetadata) {
-    entry.fallbackAnimationPlayer = loaded.fbxMetadata->animationPlayer;
+    entry.fbxAnimationPlayer = loaded.fbxMetadata->animationPlayer;
   }
   entry.diagnostics = diagnostics;
   entry.parts = runtime;

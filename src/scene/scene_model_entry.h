@@ -18,13 +18,13 @@ class Node;
 
 namespace orvanel {
 
-class FbxFallbackAnimationPlayer;
+class FbxAnimationPlayer;
 
 /// An FBX animation registered for playback: the builder's id, its player and the animation
 /// as listed in the statistics.
 struct FallbackAnimationTarget {
   std::string originalID;
-  std::shared_ptr<FbxFallbackAnimationPlayer> player;
+  std::shared_ptr<FbxAnimationPlayer> player;
   ModelAnimationInfo info;
 };
 
@@ -33,7 +33,7 @@ struct SceneModelEntry {
   std::string id;  // instance UUID text
   std::shared_ptr<sg::Node> rootNode;
   ModelInfo modelInfo;
-  std::shared_ptr<FbxFallbackAnimationPlayer> fallbackAnimationPlayer;
+  std::shared_ptr<FbxAnimationPlayer> fbxAnimationPlayer;
   std::vector<ModelLoadDiagnostic> diagnostics;
   ScenePartRuntime parts;
   RigidArticulationState articulation;

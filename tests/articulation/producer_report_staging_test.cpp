@@ -58,20 +58,20 @@ TEST_F(ProducerReportStagingTest, NamesFollowTheModelAndOnlyFbxAndGlbHaveOne) {
 TEST_F(ProducerReportStagingTest, ReportBesideTheModelIsStagedAndReadAgainstTheStagedHash) {
   std::ofstream(models_ / "robot.articulation.json") << "{}";  // letter case differs: ignored
   ImportedModel imported = import({model_});
-  EXPECT_FALSE(imported.articulationReportURL);
+  EXPECT_FALSE(imported.articulationReportPath);
   EXPECT_FALSE(imported.blocksRigidArticulationInference);
 
   std::ofstream(models_ / "Robot.articulation.json") << testing::validProducerReport().dump();
   imported = import({model_});
-  ASSERT_TRUE(imported.articulationReportURL);
-  EXPECT_EQ(imported.articulationReportURL->parent_path(), imported.importRoot);
+  ASSERT_TRUE(imported.articulationReportPath);
+  EXPECT_EQ(imported.articulationReportPath->parent_path(), imported.importRoot);
   ASSERT_TRUE(imported.rigidArticulationDescriptor);
   EXPECT_EQ(imported.rigidArticulationDescriptor->modelSHA256, imported.modelSHA256);
   EXPECT_TRUE(codes(imported).empty());
 
   std::ofstream(models_ / "Robot.articulation.json") << "not json";
   imported = import({model_});
-  EXPECT_TRUE(imported.articulationReportURL);  // staged, but refused by the reader
+  EXPECT_TRUE(imported.articulationReportPath);  // staged, but refused by the reader
   EXPECT_FALSE(imported.rigidArticulationDescriptor);
   EXPECT_TRUE(imported.blocksRigidArticulationInference);
   ASSERT_EQ(codes(imported), std::vector<std::string>{"articulation.report-invalid"});
@@ -92,7 +92,7 @@ TEST_F(ProducerReportStagingTest, FoundReportsThatCannotBeStagedWarnAndBlock) {
 
   imported = import({model_}, false);
   EXPECT_EQ(codes(imported), std::vector<std::string>{"articulation.report-ambiguous"});
-  EXPECT_FALSE(imported.articulationReportURL);
+  EXPECT_FALSE(imported.articulationReportPath);
   EXPECT_TRUE(imported.blocksRigidArticulationInference);
 }
 
@@ -107,7 +107,7 @@ TEST_F(ProducerReportStagingTest, SelectedReportThatCannotBeStagedEndsTheImport)
     EXPECT_EQ(error.maximumByteCount(), 4'194'304);
   }
   std::ofstream(selected, std::ios::binary) << std::string(4'194'304, ' ');
-  EXPECT_TRUE(import({model_, selected}).articulationReportURL);
+  EXPECT_TRUE(import({model_, selected}).articulationReportPath);
 }
 
 }  // namespace

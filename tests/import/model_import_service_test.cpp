@@ -71,14 +71,14 @@ TEST_F(ModelImportServiceTest, ObjRoadStagesTexturesMaterialLibrariesAndKnownFol
   EXPECT_EQ(stagedTree(root()),
             (std::set<std::string>{"Diffuse.PNG", "a.mtl", "materials/", "model.obj", "textures/",
                                    "textures/sub/", "textures/sub/s.jpg", "textures/t.png"}));
-  EXPECT_EQ(imported.modelURL, root() / "model.obj");
+  EXPECT_EQ(imported.modelPath, root() / "model.obj");
   EXPECT_EQ(imported.format, ModelFormat::obj);
   EXPECT_EQ(imported.importRoot, root());
   EXPECT_EQ(relativeTo(root(), imported.assetDirectories),
             (std::vector<std::string>{".", "materials", "textures", "textures/sub"}));
   EXPECT_TRUE(imported.diagnostics.empty());
   EXPECT_FALSE(imported.modelSHA256.has_value());
-  EXPECT_FALSE(imported.articulationReportURL.has_value());
+  EXPECT_FALSE(imported.articulationReportPath.has_value());
 }
 
 TEST_F(ModelImportServiceTest, StagedFilesArePrivate) {
@@ -266,7 +266,7 @@ TEST_F(ModelImportServiceTest, SelectionSkipsJsonFilesAndFoldersAndCopiesTheRest
   const auto model = dir.writeFile("src/robot.glb");
   const ImportedModel imported =
       service.importModel({report, notes, dir.path() / "src/", model}, root(), {}, true);
-  EXPECT_EQ(imported.modelURL, root() / "robot.glb");
+  EXPECT_EQ(imported.modelPath, root() / "robot.glb");
   EXPECT_EQ(stagedTree(root()), (std::set<std::string>{"notes.txt", "robot.glb"}));
 }
 

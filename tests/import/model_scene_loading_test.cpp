@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "import/common/scene_file_load_result.h"
 #include "import/common/scene_load_error.h"
-#include "import/obj/scene_kit_obj_material_error.h"
+#include "import/obj/obj_material_library_error.h"
+#include "import/usd/usd_model_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "scene/scene_controller.h"
@@ -34,12 +36,12 @@ TEST(ModelSceneLoadingTest, AnObjFileIsReadAsObjWhateverItsName) {
     try {
       loadModelScene(file, ModelFormat::obj, {});
       ADD_FAILURE() << "loaded";
-    } catch (const SceneKitOBJMaterialError& error) {
-      EXPECT_EQ(error.kind(), SceneKitOBJMaterialError::Kind::resourceEscapesAllowedRoots);
+    } catch (const ObjMaterialLibraryError& error) {
+      EXPECT_EQ(error.kind(), ObjMaterialLibraryError::Kind::resourceEscapesAllowedRoots);
     }
     // The scene controller's load road reaches the same reader.
     SceneController controller;
-    EXPECT_THROW(controller.loadScene(file, {}, ModelFormat::obj), SceneKitOBJMaterialError);
+    EXPECT_THROW(controller.loadScene(file, {}, ModelFormat::obj), ObjMaterialLibraryError);
   }
 }
 

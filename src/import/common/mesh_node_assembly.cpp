@@ -73,7 +73,7 @@ void normalizeSafe(float* vector) {
 }
 
 void triangleNormal(const float* a, const float* b, const float* c, float* normal) {
-  // The same single-precision steps as the normals the platform loaders generated before, so
+  // The same single-precision steps as the normals the model readers generated before, so
   // that shading stays the same to the bit: a cross product, then a multiplication by the
   // reciprocal of its length.
   const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};

@@ -5,11 +5,11 @@
 
 namespace orvanel {
 
-ModelImportError::ModelImportError(Kind kind, std::string description, std::filesystem::path url,
+ModelImportError::ModelImportError(Kind kind, std::string description, std::filesystem::path path,
                                    std::string text, std::int64_t maximumByteCount)
     : Error(std::move(description)),
       kind_(kind),
-      url_(std::move(url)),
+      path_(std::move(path)),
       text_(std::move(text)),
       maximumByteCount_(maximumByteCount) {}
 

@@ -9,7 +9,7 @@
 namespace orvanel {
 
 /// The error of the import subsystem. Each case has a fixed sentence built from its values: a
-/// URL contributes only its last path component, texts are inserted unchanged. The sentences are
+/// path contributes only its last component, texts are inserted unchanged. The sentences are
 /// the program's own, German and English mixed as they stand.
 class ModelImportError : public Error {
  public:
@@ -46,19 +46,19 @@ class ModelImportError : public Error {
   static ModelImportError importDirectoryUnavailable();
 
   Kind kind() const noexcept { return kind_; }
-  /// The URL of the cases that carry one, else empty.
-  const std::filesystem::path& url() const noexcept { return url_; }
+  /// The path of the cases that carry one, else empty.
+  const std::filesystem::path& path() const noexcept { return path_; }
   /// The text of unsafeResourcePath and symbolicLinkNotAllowed, else empty.
   const std::string& text() const noexcept { return text_; }
   /// The limit of articulationReportTooLarge, else 0.
   std::int64_t maximumByteCount() const noexcept { return maximumByteCount_; }
 
  private:
-  ModelImportError(Kind kind, std::string description, std::filesystem::path url = {},
+  ModelImportError(Kind kind, std::string description, std::filesystem::path path = {},
                    std::string text = {}, std::int64_t maximumByteCount = 0);
 
   Kind kind_;
-  std::filesystem::path url_;
+  std::filesystem::path path_;
   std::string text_;
   std::int64_t maximumByteCount_;
 };

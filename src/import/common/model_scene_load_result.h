@@ -11,15 +11,15 @@
 
 namespace orvanel {
 
-class FbxFallbackAnimationPlayer;
+class FbxAnimationPlayer;
 
 /// What the FBX scene builder adds to a load for the statistics: its skeleton and bone counts,
 /// its animations and the player that keeps the FBX scene.
-struct FbxFallbackMetadata {
+struct FbxSceneMetadata {
   std::int64_t skeletonCount = 0;
   std::int64_t boneCount = 0;
   std::vector<ModelAnimationInfo> animations;
-  std::shared_ptr<FbxFallbackAnimationPlayer> animationPlayer;
+  std::shared_ptr<FbxAnimationPlayer> animationPlayer;
 };
 
 /// What a scene loader produced: the loaded scene and its remarks, in order, and for FBX files
@@ -27,7 +27,7 @@ struct FbxFallbackMetadata {
 struct ModelSceneLoadResult {
   std::shared_ptr<sg::Scene> scene;
   std::vector<ModelLoadDiagnostic> diagnostics;
-  std::optional<FbxFallbackMetadata> fbxMetadata;
+  std::optional<FbxSceneMetadata> fbxMetadata;
 };
 
 }  // namespace orvanel

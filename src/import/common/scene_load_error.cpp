@@ -15,15 +15,15 @@ std::string upperIdentifier(ModelFormat format) {
 
 }  // namespace
 
-SceneLoadError SceneLoadError::unsupportedModelIOFormat(ModelFormat format) {
-  return SceneLoadError(Kind::unsupportedModelIOFormat, upperIdentifier(format) +
-                                                            " kann auf diesem System nicht \xC3\xBC"
-                                                            "ber ModelIO importiert werden.");
+SceneLoadError SceneLoadError::unimportableFormat(ModelFormat format) {
+  return SceneLoadError(Kind::unimportableFormat, upperIdentifier(format) +
+                                                      " kann auf diesem System nicht \xC3\xBC"
+                                                      "ber ModelIO importiert werden.");
 }
 
-SceneLoadError SceneLoadError::emptyModelIOScene(const std::filesystem::path& modelURL) {
-  return SceneLoadError(Kind::emptyModelIOScene,
-                        modelURL.filename().string() +
+SceneLoadError SceneLoadError::noDrawableGeometry(const std::filesystem::path& modelPath) {
+  return SceneLoadError(Kind::noDrawableGeometry,
+                        modelPath.filename().string() +
                             " wurde gelesen, enth\xC3\xA4lt aber keine darstellbare 3D-Geometrie.");
 }
 

@@ -8,15 +8,15 @@
 
 namespace orvanel {
 
-/// A model file the platform loaders cannot turn into a scene.
+/// A model file no model reader can turn into a scene.
 class SceneLoadError : public Error {
  public:
-  enum class Kind { unsupportedModelIOFormat, emptyModelIOScene, unsupportedSceneFormat };
+  enum class Kind { unimportableFormat, noDrawableGeometry, unsupportedSceneFormat };
 
   /// "<FORMAT> kann auf diesem System nicht über ModelIO importiert werden."
-  static SceneLoadError unsupportedModelIOFormat(ModelFormat format);
+  static SceneLoadError unimportableFormat(ModelFormat format);
   /// "<file name> wurde gelesen, enthält aber keine darstellbare 3D-Geometrie."
-  static SceneLoadError emptyModelIOScene(const std::filesystem::path& modelURL);
+  static SceneLoadError noDrawableGeometry(const std::filesystem::path& modelPath);
   /// A format no reader on this system can load (SCN and the USD formats):
   /// "<FORMAT>-Dateien können auf diesem System nicht gelesen werden."
   static SceneLoadError unsupportedSceneFormat(ModelFormat format);

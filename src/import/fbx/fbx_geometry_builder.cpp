@@ -1,8 +1,8 @@
 #include "import/fbx/fbx_geometry_builder.h"
 
 #include "import/fbx/fbx_corner_cache.h"
-#include "import/fbx/fbx_fallback_names.h"
 #include "import/fbx/fbx_material_builder.h"
+#include "import/fbx/fbx_node_names.h"
 #include "import/fbx/fbx_vertex_join.h"
 #include "import/fbx/mesh_processing.h"
 #include "platform/memory/huge_page_advice.h"

@@ -1,6 +1,6 @@
 #include "import/fbx/fbx_material_builder.h"
 
-#include "import/fbx/fbx_fallback_names.h"
+#include "import/fbx/fbx_node_names.h"
 #include "import/fbx/fbx_texture_path_resolver.h"
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"

@@ -118,9 +118,9 @@ GLTFManifestPreflight::Inspection GLTFManifestPreflight::inspect(
   return {stringSet("extensionsUsed", parsed), stringSet("extensionsRequired", parsed)};
 }
 
-GLTFManifestPreflight::Inspection GLTFManifestPreflight::inspect(const std::filesystem::path& url,
-                                                                 ModelFormat format) {
-  const std::string bytes = fs::readRegularFile(url, kMaximumModelByteCount);
+GLTFManifestPreflight::Inspection GLTFManifestPreflight::inspect(
+    const std::filesystem::path& filePath, ModelFormat format) {
+  const std::string bytes = fs::readRegularFile(filePath, kMaximumModelByteCount);
   return inspect(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                  format);
 }

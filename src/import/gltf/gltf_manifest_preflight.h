@@ -39,7 +39,7 @@ class GLTFManifestPreflight {
 
   /// Reads the file (a regular file, not through a link, at most kMaximumModelByteCount bytes)
   /// and inspects it. Throws fs::FileError, json::JsonError or GLTFManifestPreflightError.
-  static Inspection inspect(const std::filesystem::path& url, ModelFormat format);
+  static Inspection inspect(const std::filesystem::path& filePath, ModelFormat format);
   /// Inspects a model file's bytes.
   static Inspection inspect(std::span<const std::uint8_t> bytes, ModelFormat format);
   /// The parsed manifest object of a model file's bytes (glb: its JSON chunk; gltf: the whole

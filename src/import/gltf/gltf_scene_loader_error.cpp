@@ -44,7 +44,7 @@ GLTFSceneLoaderError GLTFSceneLoaderError::loadFailed(
   GLTFSceneLoaderError error(Kind::loadFailed, model.filename().string() +
                                                    " could not be loaded as glTF" +
                                                    (reason.empty() ? "." : ": " + reason));
-  error.modelURL_ = model;
+  error.modelPath_ = model;
   error.underlying_ = std::move(underlyingDescription);
   return error;
 }
@@ -52,7 +52,7 @@ GLTFSceneLoaderError GLTFSceneLoaderError::loadFailed(
 GLTFSceneLoaderError GLTFSceneLoaderError::emptyScene(const std::filesystem::path& model) {
   GLTFSceneLoaderError error(Kind::emptyScene,
                              model.filename().string() + " contains no renderable glTF scene.");
-  error.modelURL_ = model;
+  error.modelPath_ = model;
   return error;
 }
 
@@ -76,7 +76,7 @@ GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedVersion(const std::filesys
   GLTFSceneLoaderError error(
       Kind::unsupportedVersion,
       model.filename().string() + " is a glTF 1.0 model; glTF 1.0 is not supported.");
-  error.modelURL_ = model;
+  error.modelPath_ = model;
   return error;
 }
 
@@ -87,13 +87,13 @@ GLTFSceneLoaderError GLTFSceneLoaderError::geometryTooLarge(const std::filesyste
                                  " could not be loaded: its geometry needs more than " +
                                  std::to_string(budgetBytes / (1024 * 1024)) +
                                  " MiB, the most a model of its size may use.");
-  error.modelURL_ = model;
+  error.modelPath_ = model;
   return error;
 }
 
 GLTFSceneLoaderError GLTFSceneLoaderError::outOfMemory(const std::filesystem::path& model) {
   GLTFSceneLoaderError error(Kind::outOfMemory, "Not enough memory to load the model.");
-  error.modelURL_ = model;
+  error.modelPath_ = model;
   return error;
 }
 

@@ -42,7 +42,7 @@ class GLTFSceneLoaderError : public Error {
   static GLTFSceneLoaderError outOfMemory(const std::filesystem::path& model);
 
   Kind kind() const { return kind_; }
-  const std::filesystem::path& modelURL() const { return modelURL_; }
+  const std::filesystem::path& modelPath() const { return modelPath_; }
   const std::optional<std::string>& underlyingDescription() const { return underlying_; }
   /// The extension names of unsupportedRequiredExtensions, sorted.
   const std::vector<std::string>& extensions() const { return extensions_; }
@@ -51,7 +51,7 @@ class GLTFSceneLoaderError : public Error {
   GLTFSceneLoaderError(Kind kind, std::string description);
 
   Kind kind_;
-  std::filesystem::path modelURL_;
+  std::filesystem::path modelPath_;
   std::optional<std::string> underlying_;
   std::vector<std::string> extensions_;
 };

@@ -1,17 +1,17 @@
-// The map-directive grammar of SceneKitOBJMaterialNormalization: options skipped before the
+// The map-directive grammar of ObjMaterialLibrary: options skipped before the
 // texture path, and the material channel each map keyword fills.
 #include <array>
 
 #include "import/obj/c_number.h"
-#include "import/obj/scene_kit_obj_material_error.h"
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
+#include "import/obj/obj_material_library_error.h"
 #include "platform/text/unicode_line.h"
 
 namespace orvanel {
 namespace {
 
-using MaterialError = SceneKitOBJMaterialError;
-using Kind = SceneKitOBJMaterialError::Kind;
+using MaterialError = ObjMaterialLibraryError;
+using Kind = ObjMaterialLibraryError::Kind;
 
 constexpr std::array<std::string_view, 3> kNumericOptions = {"-o", "-s", "-t"};
 constexpr std::array<std::string_view, 10> kSingleArgumentOptions = {
@@ -75,8 +75,8 @@ MapOptions mapOptions(const std::vector<std::string>& tokens, const std::string&
 
 }  // namespace
 
-std::string SceneKitOBJMaterialNormalization::mapResourcePath(
-    const std::vector<std::string>& tokens, const std::string& line) {
+std::string ObjMaterialLibrary::mapResourcePath(const std::vector<std::string>& tokens,
+                                                const std::string& line) {
   const std::size_t index = mapOptions(tokens, line).pathIndex;
   std::string path = tokens[index];
   for (std::size_t i = index + 1; i < tokens.size(); ++i) {
@@ -86,13 +86,13 @@ std::string SceneKitOBJMaterialNormalization::mapResourcePath(
   return path;
 }
 
-bool SceneKitOBJMaterialNormalization::mapClamps(const std::vector<std::string>& tokens,
-                                                 const std::string& line) {
+bool ObjMaterialLibrary::mapClamps(const std::vector<std::string>& tokens,
+                                   const std::string& line) {
   return mapOptions(tokens, line).clamped;
 }
 
-std::optional<SceneKitOBJMaterialNormalization::SurfaceSlot>
-SceneKitOBJMaterialNormalization::surfaceSlot(std::string_view keyword) {
+std::optional<ObjMaterialLibrary::SurfaceSlot> ObjMaterialLibrary::surfaceSlot(
+    std::string_view keyword) {
   if (keyword == "map_kd") {
     return SurfaceSlot::diffuse;
   }
@@ -111,8 +111,8 @@ SceneKitOBJMaterialNormalization::surfaceSlot(std::string_view keyword) {
   return std::nullopt;
 }
 
-std::optional<SceneKitOBJMaterialNormalization::TextureChannel>
-SceneKitOBJMaterialNormalization::textureChannel(std::string_view keyword) {
+std::optional<ObjMaterialLibrary::TextureChannel> ObjMaterialLibrary::textureChannel(
+    std::string_view keyword) {
   if (keyword == "map_kd") {
     return TextureChannel::diffuse;
   }

@@ -1,18 +1,16 @@
-// SceneKitOBJMaterialNormalization::apply: the prepared MTL definitions written onto the
+// ObjMaterialLibrary::apply: the prepared MTL definitions written onto the
 // materials of the scene loaded from the OBJ file.
 #include <algorithm>
 #include <functional>
 #include <set>
 
 #include "import/common/texture_file_loader.h"
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
 #include "platform/error/error.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel {
 namespace {
-
-using Normalization = SceneKitOBJMaterialNormalization;
 
 constexpr const char* kMissingTextureReason =
     "No file of that name is in the model's folder or an asset directory (--asset-dir).";
@@ -32,24 +30,24 @@ class TextureNotices {
   std::vector<loaders::TextureNotice> notices_;
 };
 
-// The texture at `url`, opened below its allowed root without following links, and decoded; a
+// The texture at `filePath`, opened below its allowed root without following links, and decoded; a
 // texture that cannot be opened that way, read or decoded stays a reference to its file (drawn
 // untextured) with a notice, since applying material definitions never fails.
-sg::MaterialImage imageReference(const std::filesystem::path& url,
+sg::MaterialImage imageReference(const std::filesystem::path& filePath,
                                  const std::vector<std::filesystem::path>& allowedRoots,
                                  TextureNotices& notices) {
   std::string failure;
   try {
-    sg::MaterialImage image =
-        loadTextureFile(Normalization::openResource(url, allowedRoots), url, &failure);
+    sg::MaterialImage image = loadTextureFile(
+        ObjMaterialLibrary::openResource(filePath, allowedRoots), filePath, &failure);
     if (image.image) {
       return image;
     }
   } catch (const Error& error) {
     failure = error.description();
   }
-  notices.add(url.filename().string(), failure);
-  return {nullptr, url.string()};
+  notices.add(filePath.filename().string(), failure);
+  return {nullptr, filePath.string()};
 }
 
 // Calls `body` once with every distinct material of the geometry below the scene's root node.
@@ -71,17 +69,17 @@ sg::Color opaque(const glm::dvec3& color) {
   return sg::Color{{color.r, color.g, color.b, 1.0}};
 }
 
-sg::MaterialProperty& propertyOf(sg::Material& material, Normalization::SurfaceSlot slot) {
+sg::MaterialProperty& propertyOf(sg::Material& material, ObjMaterialLibrary::SurfaceSlot slot) {
   switch (slot) {
-    case Normalization::SurfaceSlot::diffuse:
+    case ObjMaterialLibrary::SurfaceSlot::diffuse:
       return material.diffuse;
-    case Normalization::SurfaceSlot::specular:
+    case ObjMaterialLibrary::SurfaceSlot::specular:
       return material.specular;
-    case Normalization::SurfaceSlot::transparent:
+    case ObjMaterialLibrary::SurfaceSlot::transparent:
       return material.transparent;
-    case Normalization::SurfaceSlot::emission:
+    case ObjMaterialLibrary::SurfaceSlot::emission:
       return material.emission;
-    case Normalization::SurfaceSlot::normal:
+    case ObjMaterialLibrary::SurfaceSlot::normal:
       break;
   }
   return material.normal;
@@ -89,8 +87,8 @@ sg::MaterialProperty& propertyOf(sg::Material& material, Normalization::SurfaceS
 
 }  // namespace
 
-std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::applySurfaces(
-    const Prepared& prepared, sg::Scene& scene) {
+std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prepared& prepared,
+                                                                      sg::Scene& scene) {
   TextureNotices notices;
   if (prepared.surfaces.empty()) {
     return notices.take();
@@ -131,15 +129,15 @@ std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::applySurfa
       property.mappingChannel = 0;
       // The diffuse, emission and normal maps are read by `apply`.
       if (slot == SurfaceSlot::specular || slot == SurfaceSlot::transparent) {
-        property.contents = imageReference(texture.url, prepared.allowedRoots, notices);
+        property.contents = imageReference(texture.path, prepared.allowedRoots, notices);
       }
     }
   });
   return notices.take();
 }
 
-std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::apply(
-    const Prepared& prepared, sg::Scene& scene) {
+std::vector<loaders::TextureNotice> ObjMaterialLibrary::apply(const Prepared& prepared,
+                                                              sg::Scene& scene) {
   TextureNotices notices;
   if (prepared.materials.empty()) {
     return notices.take();
@@ -158,23 +156,23 @@ std::vector<loaders::TextureNotice> SceneKitOBJMaterialNormalization::apply(
         sg::Color{d.emission.r / s, d.emission.g / s, d.emission.b / s, 1.0};
     material.emission.intensity = s;
     material.lightingModel = sg::LightingModel::physicallyBased;
-    const auto image = [&](const std::filesystem::path& url) {
-      return imageReference(url, prepared.allowedRoots, notices);
+    const auto image = [&](const std::filesystem::path& filePath) {
+      return imageReference(filePath, prepared.allowedRoots, notices);
     };
-    if (d.diffuseURL) {
-      material.diffuse.contents = image(*d.diffuseURL);
+    if (d.diffusePath) {
+      material.diffuse.contents = image(*d.diffusePath);
     }
-    if (d.normalURL) {
-      material.normal.contents = image(*d.normalURL);
+    if (d.normalPath) {
+      material.normal.contents = image(*d.normalPath);
     }
-    if (d.roughnessURL) {
-      material.roughness.contents = image(*d.roughnessURL);
+    if (d.roughnessPath) {
+      material.roughness.contents = image(*d.roughnessPath);
     }
-    if (d.metalnessURL) {
-      material.metalness.contents = image(*d.metalnessURL);
+    if (d.metalnessPath) {
+      material.metalness.contents = image(*d.metalnessPath);
     }
-    if (d.emissionURL) {
-      material.emission.contents = image(*d.emissionURL);
+    if (d.emissionPath) {
+      material.emission.contents = image(*d.emissionPath);
     }
   });
   return notices.take();

@@ -1,4 +1,4 @@
-// Reading of OBJ mtllib references and MTL files for SceneKitOBJMaterialNormalization.
+// Reading of OBJ mtllib references and MTL files for ObjMaterialLibrary.
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <set>
 
 #include "import/obj/c_number.h"
-#include "import/obj/scene_kit_obj_material_error.h"
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
+#include "import/obj/obj_material_library_error.h"
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
@@ -17,8 +17,8 @@
 namespace orvanel {
 namespace {
 
-using MaterialError = SceneKitOBJMaterialError;
-using Kind = SceneKitOBJMaterialError::Kind;
+using MaterialError = ObjMaterialLibraryError;
+using Kind = ObjMaterialLibraryError::Kind;
 
 std::string joinedWithSpaces(const std::vector<std::string>& tokens, std::size_t first) {
   std::string joined;
@@ -45,14 +45,13 @@ std::optional<double> emissionComponent(const std::string& token) {
   return value;
 }
 
-// The line reader of forEachRawLine on an open file; `url` names it in messages.
-void forEachRawLineOf(int fd, const std::filesystem::path& url,
+// The line reader of forEachRawLine on an open file; `filePath` names it in messages.
+void forEachRawLineOf(int fd, const std::filesystem::path& filePath,
                       std::optional<std::int64_t> maximumByteCount,
                       const std::function<void(std::string_view)>& body) {
-  using Normalization = SceneKitOBJMaterialNormalization;
-  const std::string name = url.filename().string();
+  const std::string name = filePath.filename().string();
   std::string buffer;
-  std::vector<char> chunk(Normalization::kReadSize);
+  std::vector<char> chunk(ObjMaterialLibrary::kReadSize);
   std::int64_t total = 0;
   for (;;) {
     const ssize_t count = ::read(fd, chunk.data(), chunk.size());
@@ -60,7 +59,7 @@ void forEachRawLineOf(int fd, const std::filesystem::path& url,
       if (errno == EINTR) {
         continue;
       }
-      throw fs::FileError::systemFailure("read", url, errno);
+      throw fs::FileError::systemFailure("read", filePath, errno);
     }
     if (count == 0) {
       break;
@@ -77,7 +76,7 @@ void forEachRawLineOf(int fd, const std::filesystem::path& url,
       start = feed + 1;
     }
     buffer.erase(0, start);
-    if (buffer.size() > Normalization::kMaximumLineByteCount) {
+    if (buffer.size() > ObjMaterialLibrary::kMaximumLineByteCount) {
       throw MaterialError(Kind::lineTooLong, name);
     }
   }
@@ -120,7 +119,7 @@ std::optional<glm::dvec3> surfaceColor(const std::vector<std::string>& tokens) {
 
 // Kd, Ks, Ns, d and Tr of the current material.
 void readSurfaceValue(const std::string& keyword, const std::vector<std::string>& tokens,
-                      SceneKitOBJMaterialNormalization::SurfaceDefinition& surface) {
+                      ObjMaterialLibrary::SurfaceDefinition& surface) {
   if (keyword == "kd" || keyword == "ks") {
     if (const std::optional<glm::dvec3> color = surfaceColor(tokens)) {
       (keyword == "kd" ? surface.diffuse : surface.specular) = *color;
@@ -149,23 +148,22 @@ void readSurfaceValue(const std::string& keyword, const std::vector<std::string>
 // The scene loader reads the library named like the OBJ file (its name with "obj" replaced by
 // "mtl") in place of one it cannot find, for the surfaces only: the material definitions never
 // come from it. A fallback library that cannot be read is passed over as a whole.
-void readFallbackSurfaces(
-    const std::filesystem::path& modelURL, const std::vector<std::filesystem::path>& roots,
-    std::map<std::string, SceneKitOBJMaterialNormalization::SurfaceDefinition>& surfaces) {
-  using Normalization = SceneKitOBJMaterialNormalization;
-  const std::string name = modelURL.filename().string();
+void readFallbackSurfaces(const std::filesystem::path& modelPath,
+                          const std::vector<std::filesystem::path>& roots,
+                          std::map<std::string, ObjMaterialLibrary::SurfaceDefinition>& surfaces) {
+  const std::string name = modelPath.filename().string();
   if (name.size() < 3) {
     return;
   }
   try {
-    const std::optional<std::filesystem::path> library = Normalization::resolveResource(
+    const std::optional<std::filesystem::path> library = ObjMaterialLibrary::resolveResource(
         "./" + name.substr(0, name.size() - 3) + "mtl", {roots.front()}, roots);
     if (!library) {
       return;
     }
-    std::map<std::string, Normalization::MaterialDefinition> unused;
-    std::map<std::string, Normalization::SurfaceDefinition> read;
-    Normalization::parseMaterialLibrary(*library, roots, unused, &read);
+    std::map<std::string, ObjMaterialLibrary::MaterialDefinition> unused;
+    std::map<std::string, ObjMaterialLibrary::SurfaceDefinition> read;
+    ObjMaterialLibrary::parseMaterialLibrary(*library, roots, unused, &read);
     for (auto& [material, surface] : read) {
       surfaces[material] = std::move(surface);
     }
@@ -175,21 +173,21 @@ void readFallbackSurfaces(
 
 }  // namespace
 
-void SceneKitOBJMaterialNormalization::forEachRawLine(
-    const std::filesystem::path& url, std::optional<std::int64_t> maximumByteCount,
-    const std::function<void(std::string_view)>& body) {
-  const fs::OpenedRegularFile file = fs::openRegularFile(url);
-  forEachRawLineOf(file.fd.get(), url, maximumByteCount, body);
+void ObjMaterialLibrary::forEachRawLine(const std::filesystem::path& filePath,
+                                        std::optional<std::int64_t> maximumByteCount,
+                                        const std::function<void(std::string_view)>& body) {
+  const fs::OpenedRegularFile file = fs::openRegularFile(filePath);
+  forEachRawLineOf(file.fd.get(), filePath, maximumByteCount, body);
 }
 
-void SceneKitOBJMaterialNormalization::forEachLine(
-    const std::filesystem::path& url, std::optional<std::int64_t> maximumByteCount,
-    const std::function<void(const std::string&)>& body) {
-  forEachRawLine(url, maximumByteCount,
+void ObjMaterialLibrary::forEachLine(const std::filesystem::path& filePath,
+                                     std::optional<std::int64_t> maximumByteCount,
+                                     const std::function<void(const std::string&)>& body) {
+  forEachRawLine(filePath, maximumByteCount,
                  [&](std::string_view raw) { body(text::decodeUtf8Lossy(raw)); });
 }
 
-std::vector<std::string> SceneKitOBJMaterialNormalization::tokens(std::string_view line) {
+std::vector<std::string> ObjMaterialLibrary::tokens(std::string_view line) {
   std::vector<std::string> result;
   std::string current;
   std::optional<std::string_view> openQuote;
@@ -224,11 +222,11 @@ std::vector<std::string> SceneKitOBJMaterialNormalization::tokens(std::string_vi
   return result;
 }
 
-std::vector<std::string> SceneKitOBJMaterialNormalization::materialLibraryReferences(
-    const std::filesystem::path& url) {
+std::vector<std::string> ObjMaterialLibrary::materialLibraryReferences(
+    const std::filesystem::path& filePath) {
   std::vector<std::string> references;
   std::set<std::string> seen;
-  forEachRawLine(url, std::nullopt, [&](std::string_view raw) {
+  forEachRawLine(filePath, std::nullopt, [&](std::string_view raw) {
     const std::size_t first = raw.find_first_not_of(" \t\n\r");
     if (first == std::string_view::npos || (raw[first] != 'm' && raw[first] != 'M')) {
       return;
@@ -253,103 +251,105 @@ std::vector<std::string> SceneKitOBJMaterialNormalization::materialLibraryRefere
   return references;
 }
 
-void SceneKitOBJMaterialNormalization::parseMaterialLibrary(
-    const std::filesystem::path& url, const std::vector<std::filesystem::path>& allowedRoots,
+void ObjMaterialLibrary::parseMaterialLibrary(
+    const std::filesystem::path& filePath, const std::vector<std::filesystem::path>& allowedRoots,
     std::map<std::string, MaterialDefinition>& materials,
     std::map<std::string, SurfaceDefinition>* surfaces) {
   std::optional<std::string> current;
-  std::vector<std::filesystem::path> bases{url.parent_path()};
+  std::vector<std::filesystem::path> bases{filePath.parent_path()};
   bases.insert(bases.end(), allowedRoots.begin(), allowedRoots.end());
   bases = canonicalRoots(bases);
 
   // Read from the file opened below its root: a link put in its place since it was found is
   // refused, never followed.
-  const fs::ConfinedFile file = openResource(url, allowedRoots);
-  forEachRawLineOf(file.fd(), url, kMaximumMaterialLibraryByteCount, [&](std::string_view raw) {
-    const std::string line = text::decodeUtf8Lossy(raw);
-    const std::vector<std::string> lineTokens = tokens(line);
-    if (lineTokens.empty()) {
-      return;
-    }
-    const std::string keyword = text::lowercased(lineTokens.front());
-    if (keyword == "newmtl") {
-      if (lineTokens.size() < 2) {
-        throw MaterialError(Kind::malformedDirective, line);
-      }
-      current = joinedWithSpaces(lineTokens, 1);
-      materials[*current] = MaterialDefinition{};
-      if (surfaces != nullptr) {
-        (*surfaces)[*current] = SurfaceDefinition{};
-      }
-    } else if (keyword == "ke") {
-      if (!current) {
-        return;
-      }
-      if (lineTokens.size() < 4) {
-        throw MaterialError(Kind::malformedDirective, line);
-      }
-      glm::dvec3 emission{};
-      for (int i = 0; i < 3; ++i) {
-        const std::optional<double> value = emissionComponent(lineTokens[1 + i]);
-        if (!value) {
-          throw MaterialError(Kind::malformedDirective, line);
+  const fs::ConfinedFile file = openResource(filePath, allowedRoots);
+  forEachRawLineOf(
+      file.fd(), filePath, kMaximumMaterialLibraryByteCount, [&](std::string_view raw) {
+        const std::string line = text::decodeUtf8Lossy(raw);
+        const std::vector<std::string> lineTokens = tokens(line);
+        if (lineTokens.empty()) {
+          return;
         }
-        emission[i] = *value;
-      }
-      materials[*current].emission = emission;
-    } else if (isMapKeyword(keyword)) {
-      const std::string path = mapResourcePath(lineTokens, line);
-      const std::optional<std::filesystem::path> found = resolveResource(path, bases, allowedRoots);
-      const std::optional<SurfaceSlot> slot = surfaceSlot(keyword);
-      if (current && surfaces != nullptr && (slot || textureChannel(keyword))) {
-        if (found) {
-          (*surfaces)[*current].missingTextures.erase(keyword);
-        } else {
-          (*surfaces)[*current].missingTextures[keyword] = path;
+        const std::string keyword = text::lowercased(lineTokens.front());
+        if (keyword == "newmtl") {
+          if (lineTokens.size() < 2) {
+            throw MaterialError(Kind::malformedDirective, line);
+          }
+          current = joinedWithSpaces(lineTokens, 1);
+          materials[*current] = MaterialDefinition{};
+          if (surfaces != nullptr) {
+            (*surfaces)[*current] = SurfaceDefinition{};
+          }
+        } else if (keyword == "ke") {
+          if (!current) {
+            return;
+          }
+          if (lineTokens.size() < 4) {
+            throw MaterialError(Kind::malformedDirective, line);
+          }
+          glm::dvec3 emission{};
+          for (int i = 0; i < 3; ++i) {
+            const std::optional<double> value = emissionComponent(lineTokens[1 + i]);
+            if (!value) {
+              throw MaterialError(Kind::malformedDirective, line);
+            }
+            emission[i] = *value;
+          }
+          materials[*current].emission = emission;
+        } else if (isMapKeyword(keyword)) {
+          const std::string path = mapResourcePath(lineTokens, line);
+          const std::optional<std::filesystem::path> found =
+              resolveResource(path, bases, allowedRoots);
+          const std::optional<SurfaceSlot> slot = surfaceSlot(keyword);
+          if (current && surfaces != nullptr && (slot || textureChannel(keyword))) {
+            if (found) {
+              (*surfaces)[*current].missingTextures.erase(keyword);
+            } else {
+              (*surfaces)[*current].missingTextures[keyword] = path;
+            }
+          }
+          if (!found || !current) {
+            return;
+          }
+          if (surfaces != nullptr && slot) {
+            (*surfaces)[*current].textures[*slot] = {*found, mapClamps(lineTokens, line)};
+          }
+          const std::optional<TextureChannel> channel = textureChannel(keyword);
+          if (!channel) {
+            return;
+          }
+          MaterialDefinition& definition = materials[*current];
+          switch (*channel) {
+            case TextureChannel::diffuse:
+              definition.diffusePath = found;
+              break;
+            case TextureChannel::emission:
+              definition.emissionPath = found;
+              break;
+            case TextureChannel::normal:
+              definition.normalPath = found;
+              break;
+            case TextureChannel::roughness:
+              definition.roughnessPath = found;
+              break;
+            case TextureChannel::metalness:
+              definition.metalnessPath = found;
+              break;
+          }
+        } else if (current && surfaces != nullptr) {
+          readSurfaceValue(keyword, lineTokens, (*surfaces)[*current]);
         }
-      }
-      if (!found || !current) {
-        return;
-      }
-      if (surfaces != nullptr && slot) {
-        (*surfaces)[*current].textures[*slot] = {*found, mapClamps(lineTokens, line)};
-      }
-      const std::optional<TextureChannel> channel = textureChannel(keyword);
-      if (!channel) {
-        return;
-      }
-      MaterialDefinition& definition = materials[*current];
-      switch (*channel) {
-        case TextureChannel::diffuse:
-          definition.diffuseURL = found;
-          break;
-        case TextureChannel::emission:
-          definition.emissionURL = found;
-          break;
-        case TextureChannel::normal:
-          definition.normalURL = found;
-          break;
-        case TextureChannel::roughness:
-          definition.roughnessURL = found;
-          break;
-        case TextureChannel::metalness:
-          definition.metalnessURL = found;
-          break;
-      }
-    } else if (current && surfaces != nullptr) {
-      readSurfaceValue(keyword, lineTokens, (*surfaces)[*current]);
-    }
-  });
+      });
 }
 
-SceneKitOBJMaterialNormalization::Prepared SceneKitOBJMaterialNormalization::prepare(
-    const std::filesystem::path& modelURL,
+ObjMaterialLibrary::Prepared ObjMaterialLibrary::prepare(
+    const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories) {
-  std::vector<std::filesystem::path> roots{modelURL.parent_path()};
+  std::vector<std::filesystem::path> roots{modelPath.parent_path()};
   roots.insert(roots.end(), assetDirectories.begin(), assetDirectories.end());
   roots = canonicalRoots(roots);
 
-  const std::vector<std::string> references = materialLibraryReferences(modelURL);
+  const std::vector<std::string> references = materialLibraryReferences(modelPath);
   Prepared prepared;
   prepared.allowedRoots = roots;
   bool fallbackRead = false;
@@ -359,7 +359,7 @@ SceneKitOBJMaterialNormalization::Prepared SceneKitOBJMaterialNormalization::pre
       parseMaterialLibrary(*library, roots, prepared.materials, &prepared.surfaces);
     } else if (!fallbackRead) {
       fallbackRead = true;
-      readFallbackSurfaces(modelURL, roots, prepared.surfaces);
+      readFallbackSurfaces(modelPath, roots, prepared.surfaces);
     }
   }
   return prepared;

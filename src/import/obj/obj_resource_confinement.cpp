@@ -1,24 +1,24 @@
-// Path confinement of SceneKitOBJMaterialNormalization: OBJ and MTL resource paths are relative
+// Path confinement of ObjMaterialLibrary: OBJ and MTL resource paths are relative
 // references that must stay inside the allowed roots and never pass through a symbolic link.
 #include <sys/stat.h>
 
 #include <algorithm>
 
 #include "import/common/uri_reference.h"
-#include "import/obj/scene_kit_obj_material_error.h"
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
+#include "import/obj/obj_material_library_error.h"
 #include "platform/fs/confined_file.h"
 #include "platform/text/whitespace.h"
 
 namespace orvanel {
 namespace {
 
-using MaterialError = SceneKitOBJMaterialError;
-using Kind = SceneKitOBJMaterialError::Kind;
+using MaterialError = ObjMaterialLibraryError;
+using Kind = ObjMaterialLibraryError::Kind;
 
 // Absolute, without empty or "." components, ".." applied lexically, no trailing "/".
-std::filesystem::path standardised(const std::filesystem::path& url) {
-  std::filesystem::path normal = std::filesystem::absolute(url).lexically_normal();
+std::filesystem::path standardised(const std::filesystem::path& filePath) {
+  std::filesystem::path normal = std::filesystem::absolute(filePath).lexically_normal();
   std::string text = normal.string();
   while (text.size() > 1 && text.back() == '/') {
     text.pop_back();
@@ -27,11 +27,11 @@ std::filesystem::path standardised(const std::filesystem::path& url) {
 }
 
 // The standardised form with the symbolic links along it resolved, as far as the path exists.
-std::filesystem::path linkResolved(const std::filesystem::path& url) {
+std::filesystem::path linkResolved(const std::filesystem::path& filePath) {
   std::error_code error;
   const std::filesystem::path resolved =
-      std::filesystem::weakly_canonical(standardised(url), error);
-  return error ? standardised(url) : standardised(resolved);
+      std::filesystem::weakly_canonical(standardised(filePath), error);
+  return error ? standardised(filePath) : standardised(resolved);
 }
 
 bool lstatIs(const std::filesystem::path& path, bool (*test)(mode_t)) {
@@ -43,10 +43,10 @@ bool isLink(mode_t mode) {
   return S_ISLNK(mode);
 }
 
-// The path of `url` below `root` when `url` lies strictly inside it.
-std::optional<std::string> relativeInside(const std::filesystem::path& url,
+// The path of `filePath` below `root` when `filePath` lies strictly inside it.
+std::optional<std::string> relativeInside(const std::filesystem::path& filePath,
                                           const std::filesystem::path& root) {
-  const std::string path = standardised(url).string();
+  const std::string path = standardised(filePath).string();
   std::string prefix = standardised(root).string();
   if (prefix != "/") {
     prefix.push_back('/');
@@ -59,7 +59,7 @@ std::optional<std::string> relativeInside(const std::filesystem::path& url,
 
 }  // namespace
 
-std::string SceneKitOBJMaterialNormalization::normalizedRelativePath(const std::string& path) {
+std::string ObjMaterialLibrary::normalizedRelativePath(const std::string& path) {
   // Files written on Windows separate folders with a backslash (".\\wall.jpg"); it is read as
   // "/", as the FBX and USD texture lookups do, and the path is confined like any other.
   std::string slashed(text::trimmed(path));
@@ -101,11 +101,11 @@ std::string SceneKitOBJMaterialNormalization::normalizedRelativePath(const std::
   return result;
 }
 
-std::vector<std::filesystem::path> SceneKitOBJMaterialNormalization::canonicalRoots(
-    const std::vector<std::filesystem::path>& urls) {
+std::vector<std::filesystem::path> ObjMaterialLibrary::canonicalRoots(
+    const std::vector<std::filesystem::path>& folders) {
   std::vector<std::filesystem::path> roots;
-  for (const std::filesystem::path& url : urls) {
-    const std::filesystem::path resolved = linkResolved(url);
+  for (const std::filesystem::path& filePath : folders) {
+    const std::filesystem::path resolved = linkResolved(filePath);
     struct stat status {};
     if (::stat(resolved.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
       continue;
@@ -117,14 +117,14 @@ std::vector<std::filesystem::path> SceneKitOBJMaterialNormalization::canonicalRo
   return roots;
 }
 
-bool SceneKitOBJMaterialNormalization::contains(const std::filesystem::path& url,
-                                                const std::filesystem::path& root) {
-  return standardised(url) == standardised(root) || relativeInside(url, root).has_value();
+bool ObjMaterialLibrary::contains(const std::filesystem::path& filePath,
+                                  const std::filesystem::path& root) {
+  return standardised(filePath) == standardised(root) || relativeInside(filePath, root).has_value();
 }
 
-bool SceneKitOBJMaterialNormalization::pathContainsSymbolicLink(const std::filesystem::path& url,
-                                                                const std::filesystem::path& root) {
-  const std::optional<std::string> relative = relativeInside(url, root);
+bool ObjMaterialLibrary::pathContainsSymbolicLink(const std::filesystem::path& filePath,
+                                                  const std::filesystem::path& root) {
+  const std::optional<std::string> relative = relativeInside(filePath, root);
   if (!relative) {
     return false;
   }
@@ -141,16 +141,16 @@ bool SceneKitOBJMaterialNormalization::pathContainsSymbolicLink(const std::files
   return false;
 }
 
-std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveResource(
+std::optional<std::filesystem::path> ObjMaterialLibrary::resolveResource(
     const std::string& path, const std::vector<std::filesystem::path>& bases,
     const std::vector<std::filesystem::path>& allowedRoots) {
   const std::string relative = normalizedRelativePath(path);
   if (bases.empty()) {
     throw MaterialError(Kind::resourceEscapesAllowedRoots, path);
   }
-  const auto insideSomeRoot = [&](const std::filesystem::path& url) {
+  const auto insideSomeRoot = [&](const std::filesystem::path& filePath) {
     return std::any_of(allowedRoots.begin(), allowedRoots.end(),
-                       [&](const std::filesystem::path& root) { return contains(url, root); });
+                       [&](const std::filesystem::path& root) { return contains(filePath, root); });
   };
 
   bool someCandidateInside = false;
@@ -216,14 +216,14 @@ std::optional<std::filesystem::path> SceneKitOBJMaterialNormalization::resolveRe
   return matches.front();
 }
 
-fs::ConfinedFile SceneKitOBJMaterialNormalization::openResource(
-    const std::filesystem::path& url, const std::vector<std::filesystem::path>& allowedRoots) {
+fs::ConfinedFile ObjMaterialLibrary::openResource(
+    const std::filesystem::path& filePath, const std::vector<std::filesystem::path>& allowedRoots) {
   for (const std::filesystem::path& root : allowedRoots) {
-    if (const std::optional<std::string> inside = relativeInside(url, root)) {
+    if (const std::optional<std::string> inside = relativeInside(filePath, root)) {
       return fs::openConfinedRegularFileOrThrow(standardised(root), *inside);
     }
   }
-  throw MaterialError(Kind::resourceEscapesAllowedRoots, url.filename().string());
+  throw MaterialError(Kind::resourceEscapesAllowedRoots, filePath.filename().string());
 }
 
 }  // namespace orvanel

@@ -14,7 +14,7 @@ bool isUsdFormat(ModelFormat format) {
          format == ModelFormat::usdz;
 }
 
-bool SceneKitUSDUpAxisNormalization::applyIfNeeded(sg::Scene& scene, ModelFormat format) {
+bool UsdUpAxisNormalization::applyIfNeeded(sg::Scene& scene, ModelFormat format) {
   if (!isUsdFormat(format)) {
     return false;
   }

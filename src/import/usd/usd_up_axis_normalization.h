@@ -13,7 +13,7 @@ bool isUsdFormat(ModelFormat format);
 
 /// Turns a +Z-up USD scene upright: its root children move under a node
 /// "__OrvanelAxisNormalization" turned −90° about X, and the scene's up axis becomes +Y.
-class SceneKitUSDUpAxisNormalization {
+class UsdUpAxisNormalization {
  public:
   /// Applies the turn when the format is a USD format and the scene's up axis is +Z (a vector
   /// longer than 0.000001 whose direction's dot product with +Z exceeds 0.9999); any other axis,

@@ -12,7 +12,7 @@
 #include <assimp/scene.h>
 #include <assimp/Importer.hpp>
 
-#include "import/obj/scene_kit_obj_material_error.h"
+#include "import/obj/obj_material_library_error.h"
 #include "scene/scene_controller.h"
 #include "types/model_format.h"
 
@@ -85,7 +85,7 @@ TEST(AssimpTestModelsTest, EveryFileLoadsOrFailsClearly) {
     SceneController controller;
     try {
       controller.loadScene(file, {}, format);
-    } catch (const SceneKitOBJMaterialError& refused) {
+    } catch (const ObjMaterialLibraryError& refused) {
       // The material-library normaliser refuses unsafe paths (such as "../tex.jpg") and
       // malformed directives before the file is read.
       EXPECT_EQ(format, ModelFormat::obj) << refused.description();

@@ -39,7 +39,7 @@ TEST(ModelImportErrorTest, CarriesItsValues) {
   const auto tooLarge = ModelImportError::articulationReportTooLarge("/in/r.json", 4194304);
   EXPECT_EQ(tooLarge.kind(), ModelImportError::Kind::articulationReportTooLarge);
   EXPECT_EQ(tooLarge.maximumByteCount(), std::int64_t{4194304});
-  EXPECT_EQ(tooLarge.url(), "/in/r.json");
+  EXPECT_EQ(tooLarge.path(), "/in/r.json");
   EXPECT_EQ(ModelImportError::symbolicLinkNotAllowed("/a/b").text(), "/a/b");
 }
 

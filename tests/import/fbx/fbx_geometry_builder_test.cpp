@@ -1,6 +1,6 @@
 // Geometry, materials and textures of the FBX scene builder: the material rules, slots,
 // texture coordinates, texture lookup and embedded images.
-#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_scene_builder.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/geometry_element.h"
 #include "platform/scene/geometry_source.h"
@@ -31,12 +31,12 @@ class FbxGeometryBuilderTest : public ::testing::Test {
     std::filesystem::create_directories(folder_ / "assets");
   }
 
-  FbxFallbackLoadResult load(const FbxSceneFixture& fixture) {
+  FbxSceneBuildResult load(const FbxSceneFixture& fixture) {
     fixture.writeAscii(folder_ / "model/model.fbx");
-    return FbxFallbackSceneLoader::loadScene(folder_ / "model/model.fbx", {folder_ / "assets"});
+    return FbxSceneBuilder::loadScene(folder_ / "model/model.fbx", {folder_ / "assets"});
   }
 
-  static std::shared_ptr<sg::Geometry> firstGeometry(const FbxFallbackLoadResult& result) {
+  static std::shared_ptr<sg::Geometry> firstGeometry(const FbxSceneBuildResult& result) {
     return result.scene()->rootNode()->children().at(0)->geometry();
   }
 
@@ -93,7 +93,7 @@ TEST_P(FbxMaterialRules, ChooseColourAndOpacity) {
   if (!c.noMaterial) {
     fixture.connect(fixture.addMaterial("Mat", c.properties), model);
   }
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
   const auto geometry = firstGeometry(result);
   ASSERT_TRUE(geometry);
   ASSERT_EQ(geometry->materials().size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(FbxGeometryBuilderTest, GroupsTrianglesBySlotWithOutOfRangeIndicesInSlotZ
     fixture.connect(fixture.addMaterial("Plain"), model);  // no colour: fallback slot
     fixture.connect(
         fixture.addMaterial("Red", {fbxProperty("DiffuseColor", "Color", {1.0, 0.0, 0.0})}), model);
-    const FbxFallbackLoadResult result = load(fixture);
+    const FbxSceneBuildResult result = load(fixture);
     const auto geometry = firstGeometry(result);
     ASSERT_EQ(geometry->elements().size(), expectedCounts.size());
     for (std::size_t e = 0; e < expectedCounts.size(); ++e) {
@@ -424,7 +424,7 @@ TEST_P(FbxTextureLookup, BindsEmbeddedOrFoundImagesAndReportsTheRest) {
   if (!c.embedded.empty()) {
     fixture.connect(fixture.addVideo("Clip", c.embedded), texture);
   }
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
   const sg::Material& bound = *firstGeometry(result)->materials()[0];
   if (c.bound) {
     ASSERT_TRUE(bound.diffuse.image());
@@ -489,7 +489,7 @@ TEST_F(FbxGeometryBuilderTest, FindsEmbeddedBytesInASameNamedClipAndInSplitConte
       fixture.addObject("Video", "Clip", "Clip", {},
                         clip("C:/art/grid.png", {testing::FbxRawBytes{png}}));
     }
-    const FbxFallbackLoadResult result = load(fixture);
+    const FbxSceneBuildResult result = load(fixture);
     const sg::Material& bound = *firstGeometry(result)->materials()[0];
     ASSERT_TRUE(bound.diffuse.image()) << split;
     ASSERT_TRUE(bound.diffuse.image()->image) << split;
@@ -506,7 +506,7 @@ TEST_F(FbxGeometryBuilderTest, ReportsBlendShapesAfterTextureNotices) {
   fixture.connectProperty(fixture.addTexture("Lost", "lost.png", "lost.png"), material,
                           "NormalMap");
   fixture.connect(fixture.addObject("Deformer", "Morph", "BlendShape"), model + 1);
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
   // The material's only texture also stands in for its missing base colour.
   ASSERT_EQ(result.diagnostics().size(), 4u);
   EXPECT_EQ(result.diagnostics()[1],

@@ -1,10 +1,10 @@
 // Loads every FBX file of Debian's assimp-testmodels and compares what both readers must agree
 // on with Assimp: node names and hierarchy, triangle counts and geometry bounds after the same
 // axis conversion.
-#include "import/fbx/fbx_fallback_scene_loader.h"
-#include "import/fbx/fbx_fallback_scene_loader_error.h"
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
+#include "import/fbx/fbx_scene_builder.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -187,13 +187,13 @@ TEST_P(RealFbxFile, LoadsOrFailsClearlyAndAgreesWithAssimp) {
 TEST_P(RealFbxFile, BuildsASceneOrFailsWithACodedError) {
   const std::filesystem::path& path = GetParam();
   try {
-    const FbxFallbackLoadResult result = FbxFallbackSceneLoader::loadScene(path, {});
+    const FbxSceneBuildResult result = FbxSceneBuilder::loadScene(path, {});
     EXPECT_FALSE(result.scene()->rootNode()->children().empty());
     for (const FbxAnimationDictionary& animation : result.animations()) {
       EXPECT_TRUE(
           result.animationPlayer()->animationStackForId(std::get<std::string>(animation.at("id"))));
     }
-  } catch (const FbxFallbackSceneLoaderError& error) {
+  } catch (const FbxSceneBuilderError& error) {
     EXPECT_TRUE(error.code() == 1 || error.code() == 2) << error.description();
     EXPECT_FALSE(error.description().empty());
   }
@@ -211,7 +211,7 @@ TEST(RealSkinnedFbxFile, DrawsSkinnedPositionsInWorldSpace) {
     if (!std::filesystem::exists(path)) {
       GTEST_SKIP() << "assimp-testmodels are not installed";
     }
-    const FbxFallbackLoadResult result = FbxFallbackSceneLoader::loadScene(path, {});
+    const FbxSceneBuildResult result = FbxSceneBuilder::loadScene(path, {});
     Bounds bounds;
     for (const std::shared_ptr<sg::Node>& node : result.scene()->rootNode()->children()) {
       ASSERT_NE(node->geometry(), nullptr);

@@ -1,10 +1,10 @@
 // Hostile binary FBX files whose compressed arrays claim far more data than any model holds:
 // arrays nobody reads are never expanded, an array must expand to exactly its declared size,
 // and all expansion of one file is bounded. The bombs are generated here, at test time.
-#include "import/fbx/fbx_fallback_scene_loader.h"
-#include "import/fbx/fbx_fallback_scene_loader_error.h"
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
+#include "import/fbx/fbx_scene_builder.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 #include "platform/memory/work_budget_error.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/temporary_test_directory.h"
@@ -68,10 +68,10 @@ TEST(FbxResourceBomb, VertexArrayOfAGibibyteIsRefusedByTheBudget) {
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   try {
-    FbxFallbackSceneLoader::loadScene(path, {});
+    FbxSceneBuilder::loadScene(path, {});
     ADD_FAILURE() << "the bomb loaded";
-  } catch (const FbxFallbackSceneLoaderError& error) {
-    EXPECT_EQ(error.code(), FbxFallbackSceneLoaderError::kUnreadableCode);
+  } catch (const FbxSceneBuilderError& error) {
+    EXPECT_EQ(error.code(), FbxSceneBuilderError::kUnreadableCode);
     EXPECT_NE(error.description().find("expand to more than"), std::string::npos);
   }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/scene.h"
@@ -9,7 +9,7 @@
 namespace orvanel {
 namespace {
 
-using Normalization = SceneKitOBJMaterialNormalization;
+using Normalization = ObjMaterialLibrary;
 
 std::shared_ptr<sg::Geometry> geometryWith(std::vector<std::shared_ptr<sg::Material>> materials) {
   auto geometry = sg::Geometry::make(
@@ -63,8 +63,8 @@ TEST(ObjMaterialApplicationTest, TexturesAndExactNames) {
   Normalization::Prepared prepared;
   auto& definition = prepared.materials["Wood"];
   definition.emission = {3, 0, 0};
-  definition.emissionURL = texture;
-  definition.diffuseURL = texture;
+  definition.emissionPath = texture;
+  definition.diffusePath = texture;
   Normalization::apply(prepared, *scene);
 
   // The emission texture replaces the colour; the intensity stays the colour's scale.

@@ -2,25 +2,25 @@
 
 #include <string>
 
-#include "import/obj/scene_kit_obj_material_error.h"
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
+#include "import/obj/obj_material_library_error.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
 namespace {
 
 namespace stdfs = std::filesystem;
-using Normalization = SceneKitOBJMaterialNormalization;
-using Kind = SceneKitOBJMaterialError::Kind;
+using Normalization = ObjMaterialLibrary;
+using Kind = ObjMaterialLibraryError::Kind;
 using testing::TemporaryTestDirectory;
 
 Kind failureKind(const std::function<void()>& action) {
   try {
     action();
-  } catch (const SceneKitOBJMaterialError& error) {
+  } catch (const ObjMaterialLibraryError& error) {
     return error.kind();
   }
-  ADD_FAILURE() << "no SceneKitOBJMaterialError";
+  ADD_FAILURE() << "no ObjMaterialLibraryError";
   return Kind::tooManyMaterialLibraries;
 }
 
@@ -53,7 +53,7 @@ TEST(ObjMaterialReadingTest, LineAndSizeLimitBoundaries) {
   try {
     readLines(dir.writeFile("l3.obj", tooLong), std::nullopt);
     ADD_FAILURE() << "the line was read";
-  } catch (const SceneKitOBJMaterialError& error) {
+  } catch (const ObjMaterialLibraryError& error) {
     EXPECT_EQ(error.kind(), Kind::lineTooLong);
     EXPECT_EQ(error.description(), "OBJ/MTL line exceeds the supported size: l3.obj");
   }
@@ -67,7 +67,7 @@ TEST(ObjMaterialReadingTest, LineAndSizeLimitBoundaries) {
   try {
     readLines(dir.writeFile("over.mtl", exact + "x"), limit);
     ADD_FAILURE() << "the file was read";
-  } catch (const SceneKitOBJMaterialError& error) {
+  } catch (const ObjMaterialLibraryError& error) {
     EXPECT_EQ(error.kind(), Kind::materialLibraryTooLarge);
     EXPECT_EQ(error.description(), "OBJ material library exceeds the supported size: over.mtl");
   }
@@ -121,8 +121,8 @@ TEST(ObjMaterialReadingTest, TokenizerTable) {
     try {
       Normalization::tokens(unclosed);
       ADD_FAILURE() << unclosed;
-    } catch (const SceneKitOBJMaterialError& error) {
-      EXPECT_EQ(error, SceneKitOBJMaterialError(Kind::malformedDirective, unclosed));
+    } catch (const ObjMaterialLibraryError& error) {
+      EXPECT_EQ(error, ObjMaterialLibraryError(Kind::malformedDirective, unclosed));
       EXPECT_EQ(error.description(), std::string("OBJ/MTL directive is malformed: ") + unclosed);
     }
   }
@@ -148,7 +148,7 @@ TEST(ObjMaterialReadingTest, MtllibScan) {
   EXPECT_EQ(refs(many).size(), 64u);
   EXPECT_EQ(failureKind([&] { refs(many + "mtllib lib64.mtl\n"); }),
             Kind::tooManyMaterialLibraries);
-  EXPECT_EQ(SceneKitOBJMaterialError(Kind::tooManyMaterialLibraries).description(),
+  EXPECT_EQ(ObjMaterialLibraryError(Kind::tooManyMaterialLibraries).description(),
             "OBJ references too many material libraries.");
 }
 
@@ -182,8 +182,8 @@ TEST(ObjMaterialReadingTest, EmissionTable) {
       try {
         Normalization::parseMaterialLibrary(mtl, {dir.path()}, materials);
         ADD_FAILURE() << "the line was accepted";
-      } catch (const SceneKitOBJMaterialError& error) {
-        EXPECT_EQ(error, SceneKitOBJMaterialError(Kind::malformedDirective, c.line));
+      } catch (const ObjMaterialLibraryError& error) {
+        EXPECT_EQ(error, ObjMaterialLibraryError(Kind::malformedDirective, c.line));
       }
     }
   }
@@ -217,8 +217,8 @@ TEST(ObjMaterialReadingTest, MapOptionTable) {
     try {
       Normalization::mapResourcePath(tokens, c.line);
       ADD_FAILURE() << "accepted";
-    } catch (const SceneKitOBJMaterialError& error) {
-      EXPECT_EQ(error, SceneKitOBJMaterialError(*c.failure, c.path));
+    } catch (const ObjMaterialLibraryError& error) {
+      EXPECT_EQ(error, ObjMaterialLibraryError(*c.failure, c.path));
     }
   }
   using Channel = Normalization::TextureChannel;
@@ -252,11 +252,11 @@ TEST(ObjMaterialReadingTest, PrepareReadsDefinitionsAcrossLibraries) {
   ASSERT_EQ(prepared.materials.size(), 2u);
   const auto& wood = prepared.materials.at("Wood");
   EXPECT_EQ(wood.emission, glm::dvec3(0, 0, 0));  // replaced whole by the second library
-  EXPECT_FALSE(wood.diffuseURL);
-  EXPECT_EQ(wood.emissionURL, stdfs::canonical(dir.path() / "model/tex/grain.png"));
+  EXPECT_FALSE(wood.diffusePath);
+  EXPECT_EQ(wood.emissionPath, stdfs::canonical(dir.path() / "model/tex/grain.png"));
   const auto& red = prepared.materials.at("Red Metal");
-  EXPECT_EQ(red.metalnessURL, stdfs::canonical(dir.path() / "model/n.png"));
-  EXPECT_EQ(red.normalURL, stdfs::canonical(dir.path() / "model/n.png"));
+  EXPECT_EQ(red.metalnessPath, stdfs::canonical(dir.path() / "model/n.png"));
+  EXPECT_EQ(red.normalPath, stdfs::canonical(dir.path() / "model/n.png"));
 }
 
 TEST(ObjMaterialReadingTest, SurfaceValuesTable) {

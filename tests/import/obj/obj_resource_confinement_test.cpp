@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "import/obj/scene_kit_obj_material_error.h"
-#include "import/obj/scene_kit_obj_material_normalization.h"
+#include "import/obj/obj_material_library.h"
+#include "import/obj/obj_material_library_error.h"
 #include "platform/fs/file_error.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/geometry.h"
@@ -14,8 +14,8 @@ namespace orvanel {
 namespace {
 
 namespace stdfs = std::filesystem;
-using Normalization = SceneKitOBJMaterialNormalization;
-using Kind = SceneKitOBJMaterialError::Kind;
+using Normalization = ObjMaterialLibrary;
+using Kind = ObjMaterialLibraryError::Kind;
 using testing::TemporaryTestDirectory;
 
 TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
@@ -41,8 +41,8 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
     try {
       Normalization::normalizedRelativePath(path);
       ADD_FAILURE() << "accepted";
-    } catch (const SceneKitOBJMaterialError& error) {
-      EXPECT_EQ(error, SceneKitOBJMaterialError(Kind::unsafeResourcePath, path));
+    } catch (const ObjMaterialLibraryError& error) {
+      EXPECT_EQ(error, ObjMaterialLibraryError(Kind::unsafeResourcePath, path));
     }
   }
   EXPECT_EQ(Normalization::normalizedRelativePath("  textures/./a%20b.png/ "), "textures/a b.png");
@@ -128,9 +128,9 @@ TEST_F(ObjResourceConfinementTreeTest, ResolutionTable) {
       } else {
         EXPECT_EQ(found, std::nullopt);
       }
-    } catch (const SceneKitOBJMaterialError& error) {
+    } catch (const ObjMaterialLibraryError& error) {
       ASSERT_TRUE(c.failure.has_value()) << error.description();
-      EXPECT_EQ(error, SceneKitOBJMaterialError(*c.failure, c.path));
+      EXPECT_EQ(error, ObjMaterialLibraryError(*c.failure, c.path));
     }
   }
 }
@@ -162,7 +162,7 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
     scene->rootNode()->addChild(sg::Node::make(geometry));
     Normalization::Prepared prepared;
     prepared.allowedRoots = model;
-    prepared.materials["M"].diffuseURL = url;
+    prepared.materials["M"].diffusePath = url;
     Normalization::apply(prepared, *scene);
     return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr;
   };
@@ -199,7 +199,7 @@ TEST(ObjResourceConfinementStagingTest, StagedFolderAndItsSourceCountAsOneRoot) 
   const auto unrelated = Normalization::canonicalRoots(
       {dir.path() / "run", dir.path() / "run/shared", dir.path() / "data/other"});
   EXPECT_THROW(Normalization::resolveResource("wood.png", unrelated, unrelated),
-               SceneKitOBJMaterialError);
+               ObjMaterialLibraryError);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(UsdUpAxisNormalizationTest, TurnsOnlyZUpUsdScenes) {
   for (const auto& c : cases) {
     auto scene = sceneWithUpAxis(c.upAxis);
     SCOPED_TRACE(std::string(rawValue(c.format)));
-    EXPECT_EQ(SceneKitUSDUpAxisNormalization::applyIfNeeded(*scene, c.format), c.turned);
+    EXPECT_EQ(UsdUpAxisNormalization::applyIfNeeded(*scene, c.format), c.turned);
     const auto& children = scene->rootNode()->children();
     if (!c.turned) {
       EXPECT_EQ(children.size(), 2u);

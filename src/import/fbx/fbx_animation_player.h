@@ -16,11 +16,11 @@ namespace orvanel {
 /// Keeps the FBX scene of a load and shows one of its animation stacks at a time: it evaluates
 /// the scene and rebuilds the geometry of the flattened mesh nodes ("__fbx_<id>__…") of a built
 /// scene. Main thread only.
-class FbxFallbackAnimationPlayer {
+class FbxAnimationPlayer {
  public:
-  FbxFallbackAnimationPlayer(fbx::Scene scene, std::filesystem::path modelPath,
-                             std::vector<std::filesystem::path> assetDirectories,
-                             int maximumTextureSide = image::kMaximumTextureSide);
+  FbxAnimationPlayer(fbx::Scene scene, std::filesystem::path modelPath,
+                     std::vector<std::filesystem::path> assetDirectories,
+                     int maximumTextureSide = image::kMaximumTextureSide);
 
   /// The index of the first stack whose identifier (see `animationIdentifierForStack`) is `id`;
   /// none for an empty text or when no stack matches.

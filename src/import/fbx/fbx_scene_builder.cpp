@@ -1,10 +1,10 @@
-#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_scene_builder.h"
 
-#include "import/fbx/fbx_fallback_names.h"
-#include "import/fbx/fbx_fallback_scene_loader_error.h"
 #include "import/fbx/fbx_geometry_builder.h"
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
+#include "import/fbx/fbx_node_names.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/node_metadata.h"
 
@@ -107,7 +107,7 @@ void buildAuthored(BuildState& state, sg::Scene& target) {
 }
 
 void buildFlattened(BuildState& state, sg::Scene& target) {
-  state.diagnostics.push_back(FbxFallbackSceneLoader::kHierarchyNotice);
+  state.diagnostics.push_back(FbxSceneBuilder::kHierarchyNotice);
   for (const fbx::Node& node : state.scene.nodes) {
     checkProcessCancellation();
     chargeMeshUse(state, node);
@@ -178,16 +178,16 @@ std::int64_t boneCount(const fbx::Scene& scene) {
   return static_cast<std::int64_t>(ids.size());
 }
 
-FbxFallbackLoadResult buildScene(const std::filesystem::path& modelPath,
-                                 const std::vector<std::filesystem::path>& assetDirectories,
-                                 int maximumTextureSide, memory::WorkBudget* budget) {
+FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
+                               const std::vector<std::filesystem::path>& assetDirectories,
+                               int maximumTextureSide, memory::WorkBudget* budget) {
   fbx::Scene fbxScene;
   try {
     fbx::LoadOptions options;
     options.budget = budget;
     fbxScene = fbx::loadFile(modelPath, options);
   } catch (const fbx::LoadError& error) {
-    throw FbxFallbackSceneLoaderError::unreadable(error.description());
+    throw FbxSceneBuilderError::unreadable(error.description());
   }
   const FbxBuildInputs inputs{modelPath, assetDirectories, maximumTextureSide};
   auto scene = sg::Scene::make();
@@ -200,7 +200,7 @@ FbxFallbackLoadResult buildScene(const std::filesystem::path& modelPath,
     buildAuthored(state, *scene);
   }
   if (state.geometryNodes == 0) {
-    throw FbxFallbackSceneLoaderError::noGeometry();
+    throw FbxSceneBuilderError::noGeometry();
   }
   const auto skeletons = static_cast<std::int64_t>(fbxScene.skinDeformers.size());
   const std::int64_t bones = boneCount(fbxScene);
@@ -208,24 +208,24 @@ FbxFallbackLoadResult buildScene(const std::filesystem::path& modelPath,
   std::vector<std::string> diagnostics = std::move(state.diagnostics);
   const bool usedFallback = state.usedFallback;
   releaseUnplayableMeshData(fbxScene);
-  auto player = std::make_shared<FbxFallbackAnimationPlayer>(std::move(fbxScene), modelPath,
-                                                             assetDirectories, maximumTextureSide);
-  return FbxFallbackLoadResult(std::move(scene), skeletons, bones, std::move(animations),
-                               std::move(diagnostics), usedFallback, std::move(player));
+  auto player = std::make_shared<FbxAnimationPlayer>(std::move(fbxScene), modelPath,
+                                                     assetDirectories, maximumTextureSide);
+  return FbxSceneBuildResult(std::move(scene), skeletons, bones, std::move(animations),
+                             std::move(diagnostics), usedFallback, std::move(player));
 }
 
 }  // namespace
 
-FbxFallbackLoadResult FbxFallbackSceneLoader::loadScene(
+FbxSceneBuildResult FbxSceneBuilder::loadScene(
     const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide,
     memory::WorkBudget* budget) {
   try {
     return buildScene(modelPath, assetDirectories, maximumTextureSide, budget);
   } catch (const std::bad_alloc&) {
-    throw FbxFallbackSceneLoaderError::outOfMemory();
+    throw FbxSceneBuilderError::outOfMemory();
   } catch (const std::length_error&) {
-    throw FbxFallbackSceneLoaderError::outOfMemory();
+    throw FbxSceneBuilderError::outOfMemory();
   }
 }
 

@@ -1,7 +1,7 @@
 // The FBX animation player: stack lookup by identifier, the flattened-node map and applying a
 // stack at a time.
-#include "import/fbx/fbx_fallback_animation_player.h"
-#include "import/fbx/fbx_fallback_scene_loader.h"
+#include "import/fbx/fbx_animation_player.h"
+#include "import/fbx/fbx_scene_builder.h"
 #include "platform/scene/geometry_source.h"
 #include "support/fbx_fixture_writer.h"
 
@@ -22,9 +22,9 @@ class FbxAnimationPlayerTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(path_); }
 
-  FbxFallbackLoadResult load(const FbxSceneFixture& fixture) {
+  FbxSceneBuildResult load(const FbxSceneFixture& fixture) {
     fixture.writeAscii(path_);
-    return FbxFallbackSceneLoader::loadScene(path_, {});
+    return FbxSceneBuilder::loadScene(path_, {});
   }
 
   std::filesystem::path path_;
@@ -39,8 +39,8 @@ TEST_F(FbxAnimationPlayerTest, FindsStacksByIdentifierAndMovesFlattenedMeshes) {
   const auto model = fixture.addTriangleModel("Mover");
   fixture.addTranslationCurve(fixture.addAnimationStack("", 0.0, 1.0), model, 0.0, 4.0);
   fixture.addAnimationStack("Idle", 0.0, 1.0);  // a stack without layers
-  const FbxFallbackLoadResult result = load(fixture);
-  FbxFallbackAnimationPlayer& player = *result.animationPlayer();
+  const FbxSceneBuildResult result = load(fixture);
+  FbxAnimationPlayer& player = *result.animationPlayer();
 
   EXPECT_EQ(player.animationStackForId("0-Animation 1"), 0u);
   EXPECT_EQ(player.animationStackForId("1-Idle"), 1u);
@@ -68,7 +68,7 @@ TEST_F(FbxAnimationPlayerTest, LeavesAuthoredBuildsAlone) {
   FbxSceneFixture fixture;
   fixture.addTriangleModel("Still");
   fixture.addAnimationStack("Take", 0, 1);
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
   EXPECT_FALSE(result.animationPlayer()->applyAnimationWithId("0-Take", 0.5, *result.scene()));
 }
 
@@ -81,7 +81,7 @@ TEST(FbxAnimationPlayerNodeMap, ReadsOnlyFlattenedNodeNames) {
     scene.rootNode()->addChild(nodes.back());
   }
   nodes[4]->addChild(sg::Node::make("__fbx_9__Nested"));
-  const auto map = FbxFallbackAnimationPlayer::meshNodeMapForScene(scene);
+  const auto map = FbxAnimationPlayer::meshNodeMapForScene(scene);
   ASSERT_EQ(map.size(), 3u);
   EXPECT_EQ(map.at(12), nodes[5].get());  // the later node replaces the earlier one
   EXPECT_EQ(map.at(7), nodes[4].get());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/fbx/fbx_build_inputs.h"
-#include "import/fbx/fbx_fallback_load_result.h"
+#include "import/fbx/fbx_scene_build_result.h"
 #include "platform/memory/work_budget.h"
 
 #include <filesystem>
@@ -12,7 +12,7 @@ namespace orvanel {
 /// The FBX scene builder: reads an FBX file and builds a scene graph from it, either the
 /// authored node tree (static files) or one world-space node per mesh (files with animation
 /// curves or deformers). Every node it builds carries the five source-metadata keys.
-class FbxFallbackSceneLoader {
+class FbxSceneBuilder {
  public:
   /// The notice that opens the diagnostics of a flattened build.
   static constexpr const char* kHierarchyNotice =
@@ -21,12 +21,12 @@ class FbxFallbackSceneLoader {
 
   /// Loads the model at `modelPath`; textures are looked up in the model's folder, then in
   /// `assetDirectories` in order. The nodes and triangles read and built are charged to `budget`
-  /// when given. Throws FbxFallbackSceneLoaderError: code 1 when the file cannot be read, code 2
+  /// when given. Throws FbxSceneBuilderError: code 1 when the file cannot be read, code 2
   /// when it holds no geometry that can be shown; memory::WorkBudgetError past a budget limit.
-  static FbxFallbackLoadResult loadScene(const std::filesystem::path& modelPath,
-                                         const std::vector<std::filesystem::path>& assetDirectories,
-                                         int maximumTextureSide = image::kMaximumTextureSide,
-                                         memory::WorkBudget* budget = nullptr);
+  static FbxSceneBuildResult loadScene(const std::filesystem::path& modelPath,
+                                       const std::vector<std::filesystem::path>& assetDirectories,
+                                       int maximumTextureSide = image::kMaximumTextureSide,
+                                       memory::WorkBudget* budget = nullptr);
 };
 
 }  // namespace orvanel

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "import/fbx/fbx_animation_dictionary.h"
-#include "import/fbx/fbx_fallback_animation_player.h"
+#include "import/fbx/fbx_animation_player.h"
 #include "platform/scene/scene.h"
 
 #include <cstdint>
@@ -15,12 +15,12 @@ namespace orvanel {
 /// animation dictionary per stack, the build notices in the order produced, whether a drawn
 /// triangle group uses a fallback material, and the animation player that keeps the FBX scene.
 /// Immutable once made.
-class FbxFallbackLoadResult {
+class FbxSceneBuildResult {
  public:
-  FbxFallbackLoadResult(std::shared_ptr<sg::Scene> scene, std::int64_t skeletonCount,
-                        std::int64_t boneCount, std::vector<FbxAnimationDictionary> animations,
-                        std::vector<std::string> diagnostics, bool usedMaterialFallback,
-                        std::shared_ptr<FbxFallbackAnimationPlayer> animationPlayer)
+  FbxSceneBuildResult(std::shared_ptr<sg::Scene> scene, std::int64_t skeletonCount,
+                      std::int64_t boneCount, std::vector<FbxAnimationDictionary> animations,
+                      std::vector<std::string> diagnostics, bool usedMaterialFallback,
+                      std::shared_ptr<FbxAnimationPlayer> animationPlayer)
       : scene_(std::move(scene)),
         skeletonCount_(skeletonCount),
         boneCount_(boneCount),
@@ -37,9 +37,7 @@ class FbxFallbackLoadResult {
   const std::vector<FbxAnimationDictionary>& animations() const { return animations_; }
   const std::vector<std::string>& diagnostics() const { return diagnostics_; }
   bool usedMaterialFallback() const { return usedMaterialFallback_; }
-  const std::shared_ptr<FbxFallbackAnimationPlayer>& animationPlayer() const {
-    return animationPlayer_;
-  }
+  const std::shared_ptr<FbxAnimationPlayer>& animationPlayer() const { return animationPlayer_; }
 
  private:
   std::shared_ptr<sg::Scene> scene_;
@@ -48,7 +46,7 @@ class FbxFallbackLoadResult {
   std::vector<FbxAnimationDictionary> animations_;
   std::vector<std::string> diagnostics_;
   bool usedMaterialFallback_;
-  std::shared_ptr<FbxFallbackAnimationPlayer> animationPlayer_;
+  std::shared_ptr<FbxAnimationPlayer> animationPlayer_;
 };
 
 }  // namespace orvanel

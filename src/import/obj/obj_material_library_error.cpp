@@ -1,10 +1,10 @@
-#include "import/obj/scene_kit_obj_material_error.h"
+#include "import/obj/obj_material_library_error.h"
 
 namespace orvanel {
 namespace {
 
-std::string messageOf(SceneKitOBJMaterialError::Kind kind) {
-  using Kind = SceneKitOBJMaterialError::Kind;
+std::string messageOf(ObjMaterialLibraryError::Kind kind) {
+  using Kind = ObjMaterialLibraryError::Kind;
   switch (kind) {
     case Kind::unsafeResourcePath:
       return "OBJ/MTL resource path is unsafe: ";
@@ -30,7 +30,7 @@ std::string messageOf(SceneKitOBJMaterialError::Kind kind) {
 
 }  // namespace
 
-SceneKitOBJMaterialError::SceneKitOBJMaterialError(Kind kind, std::string carried)
+ObjMaterialLibraryError::ObjMaterialLibraryError(Kind kind, std::string carried)
     : Error(messageOf(kind) + carried), kind_(kind), carried_(std::move(carried)) {}
 
 }  // namespace orvanel

@@ -1,21 +1,20 @@
-#include "import/fbx/fbx_fallback_animation_player.h"
+#include "import/fbx/fbx_animation_player.h"
 
-#include "import/fbx/fbx_fallback_names.h"
 #include "import/fbx/fbx_geometry_builder.h"
+#include "import/fbx/fbx_node_names.h"
 #include "import/fbx/scene_evaluation.h"
 
 #include <charconv>
 
 namespace orvanel {
 
-FbxFallbackAnimationPlayer::FbxFallbackAnimationPlayer(
-    fbx::Scene scene, std::filesystem::path modelPath,
-    std::vector<std::filesystem::path> assetDirectories, int maximumTextureSide)
+FbxAnimationPlayer::FbxAnimationPlayer(fbx::Scene scene, std::filesystem::path modelPath,
+                                       std::vector<std::filesystem::path> assetDirectories,
+                                       int maximumTextureSide)
     : scene_(std::move(scene)),
       inputs_{std::move(modelPath), std::move(assetDirectories), maximumTextureSide} {}
 
-std::optional<std::size_t> FbxFallbackAnimationPlayer::animationStackForId(
-    const std::string& id) const {
+std::optional<std::size_t> FbxAnimationPlayer::animationStackForId(const std::string& id) const {
   if (id.empty()) {
     return std::nullopt;
   }
@@ -27,13 +26,12 @@ std::optional<std::size_t> FbxFallbackAnimationPlayer::animationStackForId(
   return std::nullopt;
 }
 
-bool FbxFallbackAnimationPlayer::canPlayAnimationWithId(const std::string& id) const {
+bool FbxAnimationPlayer::canPlayAnimationWithId(const std::string& id) const {
   const std::optional<std::size_t> stack = animationStackForId(id);
   return stack && scene_.animStacks[*stack].hasAnimation();
 }
 
-std::map<std::uint32_t, sg::Node*> FbxFallbackAnimationPlayer::meshNodeMapForScene(
-    const sg::Scene& scene) {
+std::map<std::uint32_t, sg::Node*> FbxAnimationPlayer::meshNodeMapForScene(const sg::Scene& scene) {
   static constexpr std::string_view kPrefix = "__fbx_";
   std::map<std::uint32_t, sg::Node*> map;
   scene.rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
@@ -57,8 +55,8 @@ std::map<std::uint32_t, sg::Node*> FbxFallbackAnimationPlayer::meshNodeMapForSce
   return map;
 }
 
-bool FbxFallbackAnimationPlayer::applyAnimationWithId(const std::string& id, double time,
-                                                      sg::Scene& scene) {
+bool FbxAnimationPlayer::applyAnimationWithId(const std::string& id, double time,
+                                              sg::Scene& scene) {
   const std::optional<std::size_t> stack = animationStackForId(id);
   if (!stack || !scene_.animStacks[*stack].hasAnimation()) {
     return false;

@@ -6,10 +6,10 @@
 
 namespace orvanel {
 
-/// The error of the OBJ material normaliser. Its description is the case's message followed
+/// The error of the OBJ material library reader. Its description is the case's message followed
 /// directly by the carried text (a path as written, an option token, a whole line or a file
 /// name); errors are equal when case and carried text are equal.
-class SceneKitOBJMaterialError : public Error {
+class ObjMaterialLibraryError : public Error {
  public:
   enum class Kind {
     unsafeResourcePath,
@@ -23,11 +23,11 @@ class SceneKitOBJMaterialError : public Error {
     tooManyMaterialLibraries,
   };
 
-  SceneKitOBJMaterialError(Kind kind, std::string carried = {});
+  ObjMaterialLibraryError(Kind kind, std::string carried = {});
 
   Kind kind() const { return kind_; }
   const std::string& carried() const { return carried_; }
-  bool operator==(const SceneKitOBJMaterialError& other) const {
+  bool operator==(const ObjMaterialLibraryError& other) const {
     return kind_ == other.kind_ && carried_ == other.carried_;
   }
 

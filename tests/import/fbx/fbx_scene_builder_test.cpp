@@ -1,7 +1,7 @@
 // The FBX scene builder on fixtures written by the tests: build choice, node names, metadata,
 // the hierarchy notice, visibility, animation dictionaries, counts and load errors.
-#include "import/fbx/fbx_fallback_scene_loader.h"
-#include "import/fbx/fbx_fallback_scene_loader_error.h"
+#include "import/fbx/fbx_scene_builder.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/temporary_test_directory.h"
 
@@ -20,16 +20,16 @@ using testing::FbxRecord;
 using testing::FbxSceneFixture;
 using testing::TemporaryTestDirectory;
 
-class FbxFallbackSceneLoaderTest : public ::testing::Test {
+class FbxSceneBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = directory_.path();
     std::filesystem::create_directories(folder_);
   }
 
-  FbxFallbackLoadResult load(const FbxSceneFixture& fixture) {
+  FbxSceneBuildResult load(const FbxSceneFixture& fixture) {
     fixture.writeAscii(folder_ / "model.fbx");
-    return FbxFallbackSceneLoader::loadScene(folder_ / "model.fbx", {});
+    return FbxSceneBuilder::loadScene(folder_ / "model.fbx", {});
   }
 
   TemporaryTestDirectory directory_;
@@ -40,7 +40,7 @@ const sg::NodeMetadataValue& metadata(const sg::Node& node, const std::string& k
   return node.orvanelMetadata()->at(key);
 }
 
-std::vector<std::shared_ptr<sg::Node>> topNodes(const FbxFallbackLoadResult& result) {
+std::vector<std::shared_ptr<sg::Node>> topNodes(const FbxSceneBuildResult& result) {
   return result.scene()->rootNode()->children();
 }
 
@@ -50,7 +50,7 @@ struct BuildChoiceCase {
   bool flattened;
 };
 
-class FbxBuildChoice : public FbxFallbackSceneLoaderTest,
+class FbxBuildChoice : public FbxSceneBuilderTest,
                        public ::testing::WithParamInterface<BuildChoiceCase> {};
 
 TEST_P(FbxBuildChoice, FlattensFilesWithAnimationOrDeformers) {
@@ -58,7 +58,7 @@ TEST_P(FbxBuildChoice, FlattensFilesWithAnimationOrDeformers) {
   const auto group = fixture.addModel("Group");
   const auto model = fixture.addTriangleModel("Leaf", "LeafMesh", group);
   GetParam().add(fixture, model, model + 1);
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
   const auto top = topNodes(result);
   if (GetParam().flattened) {
     ASSERT_EQ(top.size(), 1u);
@@ -66,7 +66,7 @@ TEST_P(FbxBuildChoice, FlattensFilesWithAnimationOrDeformers) {
     EXPECT_EQ(top[0]->transform(), glm::dmat4(1.0));
     EXPECT_EQ(metadata(*top[0], "OrvanelUsesAuthoredHierarchy"), sg::NodeMetadataValue(false));
     ASSERT_FALSE(result.diagnostics().empty());
-    EXPECT_EQ(result.diagnostics().front(), FbxFallbackSceneLoader::kHierarchyNotice);
+    EXPECT_EQ(result.diagnostics().front(), FbxSceneBuilder::kHierarchyNotice);
   } else {
     ASSERT_EQ(top.size(), 1u);
     EXPECT_EQ(top[0]->name(), "Group");
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                         true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FbxFallbackSceneLoaderTest, AuthoredBuildMirrorsEveryNodeWithMetadata) {
+TEST_F(FbxSceneBuilderTest, AuthoredBuildMirrorsEveryNodeWithMetadata) {
   FbxSceneFixture fixture;
   const auto body = fixture.addTriangleModel(
       "Body", "", 0, {fbxProperty("Lcl Translation", "Lcl Translation", {1.0, 2.0, 3.0}, "A")});
@@ -115,7 +115,7 @@ TEST_F(FbxFallbackSceneLoaderTest, AuthoredBuildMirrorsEveryNodeWithMetadata) {
   const auto eye = fixture.addModel("Eye", "Camera");
   fixture.connect(fixture.addObject("NodeAttribute", "Eye", "Camera"), eye);
   fixture.addTriangleModel("", "");  // unnamed node, unnamed mesh
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
 
   const auto top = topNodes(result);
   ASSERT_EQ(top.size(), 4u);
@@ -156,7 +156,7 @@ TEST_F(FbxFallbackSceneLoaderTest, AuthoredBuildMirrorsEveryNodeWithMetadata) {
   EXPECT_EQ(result.skeletonCount(), 0);
 }
 
-TEST_F(FbxFallbackSceneLoaderTest, NamesFlattenedNodesAndIgnoresVisibility) {
+TEST_F(FbxSceneBuilderTest, NamesFlattenedNodesAndIgnoresVisibility) {
   FbxSceneFixture fixture;
   const auto hidden = fixture.addTriangleModel(
       "Hidden", "", 0, {fbxProperty("Visibility", "Visibility", {0.0}, "A")});
@@ -166,7 +166,7 @@ TEST_F(FbxFallbackSceneLoaderTest, NamesFlattenedNodesAndIgnoresVisibility) {
   fixture.addTranslationCurve(stack, hidden, 0, 1);
   (void)unnamed;
   (void)meshNamed;
-  const FbxFallbackLoadResult flattened = load(fixture);
+  const FbxSceneBuildResult flattened = load(fixture);
   const auto top = topNodes(flattened);
   ASSERT_EQ(top.size(), 3u);
   EXPECT_EQ(top[0]->name(), "__fbx_1__Hidden");
@@ -177,18 +177,18 @@ TEST_F(FbxFallbackSceneLoaderTest, NamesFlattenedNodesAndIgnoresVisibility) {
 
   FbxSceneFixture still;
   still.addTriangleModel("Hidden", "", 0, {fbxProperty("Visibility", "Visibility", {0.0}, "A")});
-  const FbxFallbackLoadResult authored = load(still);
+  const FbxSceneBuildResult authored = load(still);
   EXPECT_TRUE(topNodes(authored)[0]->isHidden());
 }
 
-TEST_F(FbxFallbackSceneLoaderTest, DescribesAnimationStacks) {
+TEST_F(FbxSceneBuilderTest, DescribesAnimationStacks) {
   FbxSceneFixture fixture;
   fixture.timeMode = 14;  // custom frame rate
   fixture.customFrameRate = 0.0;
   const auto model = fixture.addTriangleModel("Mover");
   fixture.addTranslationCurve(fixture.addAnimationStack("", 0.0, 2.5), model, 0, 1);
   fixture.addAnimationStack("Backwards", 3.0, 1.0);
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
   ASSERT_EQ(result.animations().size(), 2u);
   const FbxAnimationDictionary& first = result.animations()[0];
   EXPECT_EQ(first.at("id"), FbxAnimationValue("0-Animation 1"));
@@ -208,7 +208,7 @@ TEST_F(FbxFallbackSceneLoaderTest, DescribesAnimationStacks) {
   EXPECT_EQ(load(timed).animations()[0].at("framesPerSecond"), FbxAnimationValue(30.0));
 }
 
-TEST_F(FbxFallbackSceneLoaderTest, CountsSkeletonsAndBonesByElementId) {
+TEST_F(FbxSceneBuilderTest, CountsSkeletonsAndBonesByElementId) {
   FbxSceneFixture fixture;
   const auto model = fixture.addTriangleModel("Skin");
   const auto bone = fixture.addModel("Bone", "LimbNode");
@@ -221,12 +221,12 @@ TEST_F(FbxFallbackSceneLoaderTest, CountsSkeletonsAndBonesByElementId) {
   fixture.connect(skin, model + 1);
   fixture.connect(cluster, skin);
   fixture.connect(bone, cluster);
-  const FbxFallbackLoadResult result = load(fixture);
+  const FbxSceneBuildResult result = load(fixture);
   EXPECT_EQ(result.skeletonCount(), 1);
   EXPECT_EQ(result.boneCount(), 2);  // the bone attribute and the bone node differ
 }
 
-TEST_F(FbxFallbackSceneLoaderTest, FailsWithCodedGermanErrors) {
+TEST_F(FbxSceneBuilderTest, FailsWithCodedGermanErrors) {
   FbxSceneFixture onlyLights;
   const auto lamp = onlyLights.addModel("Lamp", "Light");
   onlyLights.connect(onlyLights.addObject("NodeAttribute", "Lamp", "Light"), lamp);
@@ -240,7 +240,7 @@ TEST_F(FbxFallbackSceneLoaderTest, FailsWithCodedGermanErrors) {
     try {
       load(*fixture);
       ADD_FAILURE() << "loaded a file without geometry";
-    } catch (const FbxFallbackSceneLoaderError& error) {
+    } catch (const FbxSceneBuilderError& error) {
       EXPECT_EQ(error.code(), 2);
       EXPECT_EQ(error.description(),
                 "FBX wurde gelesen, enthaelt aber keine darstellbare Mesh-Geometrie.");
@@ -248,9 +248,9 @@ TEST_F(FbxFallbackSceneLoaderTest, FailsWithCodedGermanErrors) {
   }
   std::ofstream(folder_ / "broken.fbx") << "Kaydara FBX Binary  \x01 nonsense";
   try {
-    FbxFallbackSceneLoader::loadScene(folder_ / "broken.fbx", {});
+    FbxSceneBuilder::loadScene(folder_ / "broken.fbx", {});
     ADD_FAILURE() << "loaded a broken file";
-  } catch (const FbxFallbackSceneLoaderError& error) {
+  } catch (const FbxSceneBuilderError& error) {
     EXPECT_EQ(error.code(), 1);
     EXPECT_STREQ(error.domain(), "FbxFallbackSceneLoader");
     EXPECT_FALSE(error.description().empty());

@@ -1,4 +1,4 @@
-#include "import/fbx/fbx_fallback_names.h"
+#include "import/fbx/fbx_node_names.h"
 
 namespace orvanel {
 

@@ -20,16 +20,16 @@ namespace sg {
 class Scene;
 }
 
-/// The OBJ material normaliser: reads the material libraries (MTL files) an OBJ file names,
+/// The OBJ material libraries: reads the material libraries (MTL files) an OBJ file names,
 /// confined to the OBJ file's folder and the load's asset directories, and afterwards writes
 /// the emission colours and textures it read onto the materials of the scene loaded from the OBJ.
 ///
 /// How the OBJ loader uses it:
-///   auto prepared = SceneKitOBJMaterialNormalization::prepare(objPath, assetDirectories);
+///   auto prepared = ObjMaterialLibrary::prepare(objPath, assetDirectories);
 ///   // ... load the OBJ into `scene` (the loader reads geometry and its own material basics) ...
-///   SceneKitOBJMaterialNormalization::apply(prepared, scene);
+///   ObjMaterialLibrary::apply(prepared, scene);
 /// A failure of `prepare` ends the load before the OBJ is read. All operations are stateless.
-class SceneKitOBJMaterialNormalization {
+class ObjMaterialLibrary {
  public:
   static constexpr std::size_t kReadSize = 65'536;
   static constexpr std::size_t kMaximumLineByteCount = 1'048'576;
@@ -41,11 +41,11 @@ class SceneKitOBJMaterialNormalization {
   /// One material as read from MTL files.
   struct MaterialDefinition {
     glm::dvec3 emission{0.0, 0.0, 0.0};  // Ke; finite and not negative
-    std::optional<std::filesystem::path> diffuseURL;
-    std::optional<std::filesystem::path> emissionURL;
-    std::optional<std::filesystem::path> normalURL;
-    std::optional<std::filesystem::path> roughnessURL;
-    std::optional<std::filesystem::path> metalnessURL;
+    std::optional<std::filesystem::path> diffusePath;
+    std::optional<std::filesystem::path> emissionPath;
+    std::optional<std::filesystem::path> normalPath;
+    std::optional<std::filesystem::path> roughnessPath;
+    std::optional<std::filesystem::path> metalnessPath;
     bool operator==(const MaterialDefinition&) const = default;
   };
 
@@ -54,7 +54,7 @@ class SceneKitOBJMaterialNormalization {
 
   /// A texture map of a material library: the file found and whether "-clamp on" was given.
   struct SurfaceTexture {
-    std::filesystem::path url;
+    std::filesystem::path path;
     bool clamped = false;
     bool operator==(const SurfaceTexture&) const = default;
   };
@@ -86,9 +86,9 @@ class SceneKitOBJMaterialNormalization {
   };
 
   /// Reads the OBJ file's mtllib references and the libraries they name. Throws
-  /// SceneKitOBJMaterialError for any unsafe path, limit or malformed directive, fs::FileError
+  /// ObjMaterialLibraryError for any unsafe path, limit or malformed directive, fs::FileError
   /// when a file cannot be opened or read. A library or texture that is not found is passed over.
-  static Prepared prepare(const std::filesystem::path& modelURL,
+  static Prepared prepare(const std::filesystem::path& modelPath,
                           const std::vector<std::filesystem::path>& assetDirectories);
 
   /// Writes the definitions onto the materials, found by exact name, of the geometry below the
@@ -113,15 +113,15 @@ class SceneKitOBJMaterialNormalization {
   // --- reading ---
 
   /// Calls `body` with each line of the file (bytes without the line feed), reading 64 KiB at a
-  /// time. Throws SceneKitOBJMaterialError: materialLibraryTooLarge when more than
+  /// time. Throws ObjMaterialLibraryError: materialLibraryTooLarge when more than
   /// `maximumByteCount` bytes are read, lineTooLong when an unfinished line grows beyond 1 MiB;
   /// fs::FileError when the file cannot be opened (links and special files are refused) or read;
   /// and whatever `body` throws.
-  static void forEachRawLine(const std::filesystem::path& url,
+  static void forEachRawLine(const std::filesystem::path& filePath,
                              std::optional<std::int64_t> maximumByteCount,
                              const std::function<void(std::string_view)>& body);
   /// As forEachRawLine, with each line decoded from UTF-8 (invalid sequences become U+FFFD).
-  static void forEachLine(const std::filesystem::path& url,
+  static void forEachLine(const std::filesystem::path& filePath,
                           std::optional<std::int64_t> maximumByteCount,
                           const std::function<void(const std::string&)>& body);
   /// Splits a line into tokens: white space separates, single or double quotes group (and are
@@ -130,10 +130,10 @@ class SceneKitOBJMaterialNormalization {
   static std::vector<std::string> tokens(std::string_view line);
   /// The distinct mtllib references of the OBJ file in order of first appearance. Throws
   /// tooManyMaterialLibraries past 64, malformedDirective for a bad line starting with m or M.
-  static std::vector<std::string> materialLibraryReferences(const std::filesystem::path& url);
+  static std::vector<std::string> materialLibraryReferences(const std::filesystem::path& filePath);
   /// Reads one MTL file into `materials`, and into `surfaces` when given. The file is opened
   /// below the first allowed root that contains it, without following any link.
-  static void parseMaterialLibrary(const std::filesystem::path& url,
+  static void parseMaterialLibrary(const std::filesystem::path& filePath,
                                    const std::vector<std::filesystem::path>& allowedRoots,
                                    std::map<std::string, MaterialDefinition>& materials,
                                    std::map<std::string, SurfaceDefinition>* surfaces = nullptr);
@@ -145,11 +145,11 @@ class SceneKitOBJMaterialNormalization {
   static std::string normalizedRelativePath(const std::string& path);
   /// Link-resolved, existing folders only, duplicates dropped, order kept.
   static std::vector<std::filesystem::path> canonicalRoots(
-      const std::vector<std::filesystem::path>& urls);
-  /// True when `url` lies inside `root` (both standardised).
-  static bool contains(const std::filesystem::path& url, const std::filesystem::path& root);
-  /// True when a step of `url` below `root` is a symbolic link.
-  static bool pathContainsSymbolicLink(const std::filesystem::path& url,
+      const std::vector<std::filesystem::path>& folders);
+  /// True when `filePath` lies inside `root` (both standardised).
+  static bool contains(const std::filesystem::path& filePath, const std::filesystem::path& root);
+  /// True when a step of `filePath` below `root` is a symbolic link.
+  static bool pathContainsSymbolicLink(const std::filesystem::path& filePath,
                                        const std::filesystem::path& root);
   /// Finds the one regular file that `path` names in the base folders, inside the allowed roots.
   /// Nothing when it exists in none. Throws unsafeResourcePath, resourceEscapesAllowedRoots,
@@ -161,7 +161,7 @@ class SceneKitOBJMaterialNormalization {
   /// one component at a time without following links, so that a link put in its way since it
   /// was found is refused. Throws fs::FileError when it cannot be opened that way, and
   /// resourceEscapesAllowedRoots (with the file name) when no allowed root contains it.
-  static fs::ConfinedFile openResource(const std::filesystem::path& url,
+  static fs::ConfinedFile openResource(const std::filesystem::path& filePath,
                                        const std::vector<std::filesystem::path>& allowedRoots);
 
   // --- map directives ---

@@ -1,6 +1,6 @@
 // Naming rules of the FBX scene builder and its error values.
-#include "import/fbx/fbx_fallback_names.h"
-#include "import/fbx/fbx_fallback_scene_loader_error.h"
+#include "import/fbx/fbx_node_names.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NamingCase{"\xff\xfe", std::string("M\xc3\xa4sh"), "M\xc3\xa4sh",
                                  "__fbx_7__M\xc3\xa4sh"}));
 
-TEST(FbxFallbackNames, IdentifiesStacksByIndexAndName) {
+TEST(FbxNodeNames, IdentifiesStacksByIndexAndName) {
   fbx::AnimStack named;
   named.name = "Walk";
   fbx::AnimStack unnamed;
@@ -52,26 +52,25 @@ TEST(FbxFallbackNames, IdentifiesStacksByIndexAndName) {
   EXPECT_EQ(animationIdentifierForStack(4, unnamed), "4-Animation 5");
 }
 
-TEST(FbxFallbackNames, StringsMustBeNonEmptyUtf8) {
+TEST(FbxNodeNames, StringsMustBeNonEmptyUtf8) {
   EXPECT_EQ(stringFromFbx("Grüße"), "Grüße");
   EXPECT_FALSE(stringFromFbx(""));
   EXPECT_FALSE(stringFromFbx("\xc0\xaf"));      // overlong
   EXPECT_FALSE(stringFromFbx("\xed\xa0\x80"));  // surrogate
 }
 
-TEST(FbxFallbackSceneLoaderError, CarriesDomainCodesAndGermanTexts) {
-  const auto noGeometry = FbxFallbackSceneLoaderError::noGeometry();
+TEST(FbxSceneBuilderError, CarriesDomainCodesAndGermanTexts) {
+  const auto noGeometry = FbxSceneBuilderError::noGeometry();
   EXPECT_STREQ(noGeometry.domain(), "FbxFallbackSceneLoader");
   EXPECT_EQ(noGeometry.code(), 2);
   EXPECT_EQ(noGeometry.description(),
             "FBX wurde gelesen, enthaelt aber keine darstellbare Mesh-Geometrie.");
-  const auto unreadable = FbxFallbackSceneLoaderError::unreadable("Corrupted FBX file.");
+  const auto unreadable = FbxSceneBuilderError::unreadable("Corrupted FBX file.");
   EXPECT_EQ(unreadable.code(), 1);
   EXPECT_EQ(unreadable.description(), "Corrupted FBX file.");
-  EXPECT_EQ(FbxFallbackSceneLoaderError::unreadable("\xff bad").description(),
+  EXPECT_EQ(FbxSceneBuilderError::unreadable("\xff bad").description(),
             "FBX konnte nicht gelesen werden.");
-  EXPECT_EQ(FbxFallbackSceneLoaderError::unreadable(std::string(600, 'x')).description().size(),
-            511u);
+  EXPECT_EQ(FbxSceneBuilderError::unreadable(std::string(600, 'x')).description().size(), 511u);
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "import/common/model_load_request.h"
+#include "import/common/model_scene_load_result.h"
+#include "import/common/scene_file_load.h"
+
+namespace orvanel {
+
+/// The request's model read by Assimp, in the scene-file shape. For an OBJ file (`objFile`, one
+/// our own reader hands over) Assimp joins only vertices that are equal bit for bit and opens
+/// no file but the model (our reader applies the material libraries). A file of cameras, lights
+/// or bones alone, or one Assimp finds no meshes in, fails with
+/// SceneLoadError::noDrawableGeometry; other failures keep Assimp's reason (AssimpLoadError).
+loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool objFile);
+
+/// The DAE road: Assimp, as loadAssimpSceneFile reads a file that is not OBJ.
+ModelSceneLoadResult loadDaeModel(const ModelLoadRequest& request);
+
+}  // namespace orvanel

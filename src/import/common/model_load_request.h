@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "import/common/model_scene_load_result.h"
+#include "platform/fs/staging_record.h"
+#include "platform/image/image_decoder.h"
+#include "platform/memory/work_budget.h"
+#include "types/model_format.h"
+
+namespace orvanel {
+
+/// What every model reader is given: the model file and its format, where the files it names
+/// are looked for, and the limits of the load.
+struct ModelLoadRequest {
+  /// The model file.
+  std::filesystem::path modelPath;
+  /// The model's format (a reader of several, such as USD's or glTF's, is told which).
+  ModelFormat format{};
+  /// Folders searched, in order, after the model's own folder for the files the model names.
+  std::vector<std::filesystem::path> assetDirectories;
+  /// Where the files in the model's folder were copied from, when the model was staged: files
+  /// the model names by a path that climbs out of a file's folder are found from their source.
+  std::shared_ptr<const fs::StagingRecord> staging;
+  /// The largest width or height of a decoded texture (the GPU's maximum texture size).
+  int maximumTextureSide = image::kMaximumTextureSide;
+  /// What the load may make, shared with the caller, who counts the model file into it and
+  /// checks the finished scene against it. A reader adds the further files it reads and charges
+  /// what it builds; past a limit it throws memory::WorkBudgetError and builds nothing more.
+  std::shared_ptr<memory::WorkBudget> budget = std::make_shared<memory::WorkBudget>();
+};
+
+/// A model reader: one format's request in, the one load result out. A reader turns the
+/// failures of its own format into the errors callers know (SceneLoadError where its format
+/// calls a file without content empty) before they leave it.
+using ModelLoader = ModelSceneLoadResult (*)(const ModelLoadRequest& request);
+
+}  // namespace orvanel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+
+#include "import/common/model_load_request.h"
+#include "import/common/model_scene_load_result.h"
+#include "import/common/scene_file_load.h"
+#include "types/model_format.h"
+
+namespace orvanel {
+
+/// The options of the scene-file readers (STL, PLY, USD, SCN) for `request`.
+loaders::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request);
+
+/// A scene from one of the scene-file readers in the common shape: each texture that could not
+/// be used becomes a "scene.texture-unavailable" warning naming the texture path, each notice a
+/// "scene.reference-skipped" warning, each content warning a warning of its own code, and each
+/// layer that could not be used a "usd.layer-unavailable" warning naming the layer that asked
+/// for it.
+ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format);
+
+/// As sceneFileLoadResult, for a reader whose format calls a file without content empty: throws
+/// SceneLoadError::noDrawableGeometry for `request`'s model when `load` has no scene or its root
+/// no children.
+ModelSceneLoadResult nonEmptySceneLoadResult(loaders::SceneFileLoad load,
+                                             const ModelLoadRequest& request);
+
+/// A stage or scene archive that draws nothing is not left silent: when no node outside hidden
+/// subtrees has a geometry element with indices, `load` gets the warning `code` saying that the
+/// `what` ("stage", "scene") holds no geometry that is drawn.
+void noteNothingDrawn(loaders::SceneFileLoad& load, const char* code, const char* what);
+
+}  // namespace orvanel

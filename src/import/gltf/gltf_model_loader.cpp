@@ -1,0 +1,12 @@
+#include "import/gltf/gltf_model_loader.h"
+
+#include "import/gltf/gltf_scene_loader.h"
+
+namespace orvanel {
+
+ModelSceneLoadResult loadGltfModel(const ModelLoadRequest& request) {
+  return GLTFSceneLoader::loadScene(request.modelPath, request.assetDirectories, request.format,
+                                    *request.budget);
+}
+
+}  // namespace orvanel

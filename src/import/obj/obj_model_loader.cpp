@@ -1,0 +1,33 @@
+#include "import/obj/obj_model_loader.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "import/assimp/assimp_model_loader.h"
+#include "import/common/scene_file_load_result.h"
+#include "import/obj/obj_material_library.h"
+#include "import/obj/obj_scene_loader.h"
+
+namespace orvanel {
+
+ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
+  ObjMaterialLibrary::Prepared prepared =
+      ObjMaterialLibrary::prepare(request.modelPath, request.assetDirectories);
+  // Files of the common kind go through our own reader, which gives the same scene as Assimp in
+  // a fraction of the time and memory; the rest through Assimp.
+  std::optional<loaders::SceneFileLoad> own =
+      loaders::tryLoadObjScene(request.modelPath, *request.budget);
+  loaders::SceneFileLoad load =
+      own ? std::move(*own) : loadAssimpSceneFile(request, /*objFile=*/true);
+  // Textures of drawn materials that were not found or could not be used: warnings, so that a
+  // picture drawn without them says why (and a user learns to pass --asset-dir).
+  const auto report = [&](std::vector<loaders::TextureNotice> notices) {
+    load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
+  };
+  report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene));
+  report(ObjMaterialLibrary::apply(prepared, *load.scene));
+  return sceneFileLoadResult(std::move(load), request.format);
+}
+
+}  // namespace orvanel

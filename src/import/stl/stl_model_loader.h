@@ -1,0 +1,13 @@
+#pragma once
+
+#include "import/common/model_load_request.h"
+#include "import/common/model_scene_load_result.h"
+
+namespace orvanel {
+
+/// The STL road: our own reader, without asset directories. A file it cannot read counts as one
+/// without content, as the model-import framework reads broken STL files as empty assets: that
+/// and a file that yields no content fail with SceneLoadError::noDrawableGeometry.
+ModelSceneLoadResult loadStlModel(const ModelLoadRequest& request);
+
+}  // namespace orvanel
