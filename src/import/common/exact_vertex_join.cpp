@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <vector>
 
 #include <assimp/mesh.h>
+
+#include "import/common/vertex_join_table.h"
 
 namespace orvanel::loaders::detail {
 namespace {
@@ -36,97 +37,47 @@ std::vector<VertexArray> vertexArrays(aiMesh& mesh) {
   return arrays;
 }
 
-// An open-addressing table of kept vertex numbers, probed linearly, kept at most half full.
-class VertexTable {
- public:
-  explicit VertexTable(const std::vector<VertexArray>& arrays) : arrays_(arrays) {}
+std::uint64_t hashOf(const std::vector<VertexArray>& arrays, std::uint32_t vertex) {
+  VertexBitsHash hash;
+  for (const VertexArray& array : arrays) {
+    hash.add(array.data + std::size_t{vertex} * array.size, array.size / 4);
+  }
+  return hash.value();
+}
 
-  // The kept vertex equal to `vertex`, or `vertex` itself after it was entered as `kept`.
-  std::uint32_t findOrInsert(std::uint32_t vertex, std::uint32_t kept) {
-    if ((count_ + 1) * 2 > slots_.size()) {
-      grow(kept);
-    }
-    for (std::size_t slot = hash(vertex) & mask();; slot = (slot + 1) & mask()) {
-      const std::uint32_t entry = slots_[slot];
-      if (entry == kEmpty) {
-        slots_[slot] = kept;
-        ++count_;
-        return kept;
-      }
-      if (equal(entry, vertex)) {
-        return entry;
-      }
+bool equal(const std::vector<VertexArray>& arrays, std::uint32_t a, std::uint32_t b) {
+  for (const VertexArray& array : arrays) {
+    if (std::memcmp(array.data + std::size_t{a} * array.size,
+                    array.data + std::size_t{b} * array.size, array.size) != 0) {
+      return false;
     }
   }
-
- private:
-  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-
-  std::size_t mask() const { return slots_.size() - 1; }
-
-  std::uint64_t hash(std::uint32_t vertex) const {
-    std::uint64_t value = 0xcbf29ce484222325ull;
-    for (const VertexArray& array : arrays_) {
-      const unsigned char* bytes = array.data + vertex * array.size;
-      for (std::size_t i = 0; i + 4 <= array.size; i += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, bytes + i, 4);
-        value = (value ^ word) * 0x100000001b3ull;
-        value ^= value >> 29;
-      }
-    }
-    return value;
-  }
-
-  bool equal(std::uint32_t a, std::uint32_t b) const {
-    for (const VertexArray& array : arrays_) {
-      if (std::memcmp(array.data + a * array.size, array.data + b * array.size, array.size) != 0) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  // Doubles the table; the kept vertices 0 … kept − 1 are entered again.
-  void grow(std::uint32_t kept) {
-    slots_.assign(std::max<std::size_t>(slots_.size() * 2, 1024), kEmpty);
-    for (std::uint32_t vertex = 0; vertex < kept; ++vertex) {
-      std::size_t slot = hash(vertex) & mask();
-      while (slots_[slot] != kEmpty) {
-        slot = (slot + 1) & mask();
-      }
-      slots_[slot] = vertex;
-    }
-  }
-
-  const std::vector<VertexArray>& arrays_;
-  std::vector<std::uint32_t> slots_;
-  std::size_t count_ = 0;
-};
+  return true;
+}
 
 }  // namespace
 
-void joinBitIdenticalVertices(aiMesh& mesh) {
+void joinBitIdenticalVertices(aiMesh& mesh, std::uint64_t mostVertices) {
   if (mesh.mNumVertices == 0 || mesh.HasBones() || mesh.mNumAnimMeshes > 0) {
     return;
   }
   const std::vector<VertexArray> arrays = vertexArrays(mesh);
-  VertexTable table(arrays);
+  VertexJoinTable table(0, mostVertices);
+  const auto hashOfKept = [&arrays](std::uint32_t kept) { return hashOf(arrays, kept); };
   std::vector<std::uint32_t> renumbered(mesh.mNumVertices);
-  std::uint32_t kept = 0;
   for (std::uint32_t vertex = 0; vertex < mesh.mNumVertices; ++vertex) {
-    const std::uint32_t found = table.findOrInsert(vertex, kept);
-    if (found == kept) {
-      // A new vertex moves down to the end of the kept ones; `kept` ≤ `vertex`, so no vertex
-      // still to be read is overwritten.
-      if (kept != vertex) {
-        for (const VertexArray& array : arrays) {
-          std::memcpy(array.data + kept * array.size, array.data + vertex * array.size, array.size);
-        }
+    const VertexJoinTable::Found found = table.findOrAdd(
+        hashOf(arrays, vertex), [&](std::uint32_t kept) { return equal(arrays, kept, vertex); },
+        hashOfKept);
+    // A new vertex moves down to the end of the kept ones; its number ≤ `vertex`, so no vertex
+    // still to be read is overwritten.
+    if (found.added && found.vertex != vertex) {
+      for (const VertexArray& array : arrays) {
+        std::memcpy(array.data + std::size_t{found.vertex} * array.size,
+                    array.data + std::size_t{vertex} * array.size, array.size);
       }
-      ++kept;
     }
-    renumbered[vertex] = found;
+    renumbered[vertex] = found.vertex;
   }
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     aiFace& face = mesh.mFaces[f];
@@ -136,7 +87,7 @@ void joinBitIdenticalVertices(aiMesh& mesh) {
       }
     }
   }
-  mesh.mNumVertices = kept;
+  mesh.mNumVertices = static_cast<unsigned>(table.vertexCount());
 }
 
 }  // namespace orvanel::loaders::detail

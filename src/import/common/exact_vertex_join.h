@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+
+#include "import/common/vertex_join_table.h"
+
 struct aiMesh;
 
 namespace orvanel::loaders::detail {
@@ -9,7 +13,9 @@ namespace orvanel::loaders::detail {
 /// order, and renumbers the faces to match. A mesh with bones or animation meshes is left as it
 /// is. This is the join of Assimp's JoinIdenticalVertices step for exactly equal vertices, in
 /// one pass over the mesh and without copies of its arrays: for a triangle soup such as a
-/// binary STL file, Assimp's step takes several times the import's time and memory.
-void joinBitIdenticalVertices(aiMesh& mesh);
+/// binary STL file, Assimp's step takes several times the import's time and memory. A mesh that
+/// would keep more than `mostVertices` vertices fails with `VertexJoinTableError`.
+void joinBitIdenticalVertices(aiMesh& mesh,
+                              std::uint64_t mostVertices = VertexJoinTable::kMostVertices);
 
 }  // namespace orvanel::loaders::detail

@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "import/common/vertex_join_table.h"
+
 namespace orvanel {
 
 /// Collects the vertices of one geometry, each a fixed number of floats (all its attributes
@@ -13,8 +15,10 @@ namespace orvanel {
 class FbxVertexJoin {
  public:
   /// `widths`: floats of each attribute, in the order they sit in a vertex;
-  /// `expectedVertices` sizes the first table.
-  FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expectedVertices);
+  /// `expectedVertices` sizes the first table. More than `mostVertices` vertices fail with
+  /// `loaders::detail::VertexJoinTableError`.
+  FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expectedVertices,
+                std::uint64_t mostVertices = loaders::detail::VertexJoinTable::kMostVertices);
 
   /// The index of the vertex with exactly these floats (the sum of `widths` of them), added
   /// when new.
@@ -23,25 +27,19 @@ class FbxVertexJoin {
   /// knows its vertices apart already. A join takes its vertices either way, never both.
   std::uint32_t append(std::span<const float> vertex);
 
-  std::size_t vertexCount() const { return count_; }
+  std::size_t vertexCount() const { return table_.vertexCount(); }
   /// The floats of attribute `attribute` of every vertex, in vertex order; the join gives them
   /// up and takes no more vertices afterwards.
   std::vector<float> takeColumn(std::size_t attribute);
 
  private:
-  static std::uint64_t hash(std::span<const float> vertex);
-  bool equals(std::size_t index, std::span<const float> vertex) const;
-  void grow();
-  std::uint32_t store(std::span<const float> vertex);
+  std::uint64_t hashOf(std::uint32_t index) const;
+  bool equals(std::uint32_t index, std::span<const float> vertex) const;
+  void store(std::span<const float> vertex);
 
   std::vector<std::size_t> widths_;
-  std::size_t stride_ = 0;
-  std::size_t count_ = 0;
   std::vector<std::vector<float>> columns_;
-  std::size_t expectedVertices_ = 0;
-  std::vector<std::uint32_t>
-      table_;  // vertex index + 1; 0 marks an empty slot; made at the first add
-  std::size_t mask_ = 0;
+  loaders::detail::VertexJoinTable table_;
 };
 
 }  // namespace orvanel

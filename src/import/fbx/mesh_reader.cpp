@@ -66,7 +66,7 @@ std::uint32_t clampIndex(std::int64_t index, std::size_t count) {
 
 // Per-corner indices into a value table of `valueCount` entries.
 bool resolveIndices(const Record& layer, const char* indexName, std::size_t valueCount,
-                    const Mesh& mesh, std::vector<std::uint32_t>& out) {
+                    const Mesh& mesh, memory::LargeArray<std::uint32_t>& out) {
   const Mapping mapping = mappingOf(layer);
   if (mapping == Mapping::unsupported || valueCount == 0) {
     return false;
@@ -208,8 +208,8 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings,
   // The control points and each corner's control point are the position attribute's values and
   // indices, decoded in place.
   bool trianglesCharged = false;
-  std::vector<glm::dvec3>& controlPoints = mesh.vertexPosition.values;
-  std::vector<std::uint32_t>& cornerPoints = mesh.vertexPosition.indices;
+  auto& controlPoints = mesh.vertexPosition.values;
+  auto& cornerPoints = mesh.vertexPosition.indices;
   if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
     if (vertices->arraySize() % 3 == 0) {
       memory::reserveLarge(controlPoints, vertices->arraySize() / 3);

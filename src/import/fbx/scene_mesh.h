@@ -56,9 +56,9 @@ struct Mesh {
   std::vector<std::size_t> instances;  // nodes that use the mesh
 
   /// The control points.
-  const std::vector<glm::dvec3>& vertices() const { return vertexPosition.values; }
+  const memory::LargeArray<glm::dvec3>& vertices() const { return vertexPosition.values; }
   /// Each corner's control point.
-  const std::vector<std::uint32_t>& vertexIndices() const { return vertexPosition.indices; }
+  const memory::LargeArray<std::uint32_t>& vertexIndices() const { return vertexPosition.indices; }
 };
 
 }  // namespace orvanel::fbx

@@ -2,42 +2,47 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "import/common/vertex_join_table.h"
 #include "platform/memory/huge_page_advice.h"
 
 namespace orvanel::loaders::detail {
-
-/// The file's numbers of a face corner's position, texture coordinate (0 without one) and normal.
-struct ObjCornerNumbers {
-  std::size_t position = 0;
-  std::size_t texcoord = 0;
-  std::size_t normal = 0;
-};
 
 /// The vertices and triangles of one mesh of an OBJ file as they are read: every face corner
 /// becomes a vertex unless an earlier corner of the mesh has the same position, normal and
 /// texture coordinate bit for bit, in which case the corner reuses that vertex. Vertices keep
 /// the order of their first corner, as when every corner is made a vertex and equal vertices
-/// are joined afterwards. A corner whose numbers are those of the latest earlier corner at the same
-/// position number is given that corner's vertex at once (equal numbers name equal values), with
-/// no hashing and in the file's own order of positions; only other corners are compared by value.
+/// are joined afterwards. The vertex of the latest corner at each position number is kept: a
+/// corner at that position number whose normal and texture coordinate are those of that vertex
+/// is given it at once (the same number names the same position), with no hashing and in the
+/// file's own order of positions; only other corners are joined through the vertex table.
+/// That memory of the latest corners is kept in small blocks of consecutive position numbers from
+/// the block of the corner that makes the first one on, made as corners reach them and only while
+/// the mesh has many more corners than the blocks have room for (a block of a kilobyte per 32
+/// corners at most):
+/// a file of many small meshes over a large shared list of positions does not hold a list of
+/// every position per mesh.
 class ObjMeshBuilder {
  public:
-  /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none.
-  explicit ObjMeshBuilder(bool withTexcoords) : withTexcoords_(withTexcoords) {}
+  /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none; more than
+  /// `mostVertices` vertices fail with `VertexJoinTableError`.
+  explicit ObjMeshBuilder(bool withTexcoords,
+                          std::uint64_t mostVertices = VertexJoinTable::kMostVertices)
+      : withTexcoords_(withTexcoords), table_(0, mostVertices) {}
 
   ObjMeshBuilder(ObjMeshBuilder&&) = default;
   ObjMeshBuilder& operator=(ObjMeshBuilder&&) = default;
 
   bool withTexcoords() const { return withTexcoords_; }
 
-  /// The vertex of a corner with the file's numbers `numbers`, `position` and `normal` (three
-  /// floats each) and, in a mesh with texture coordinates, `texcoord` (u, v, w; v already
-  /// flipped to 1 − v). The values must be those the numbers name.
-  std::uint32_t addCorner(const ObjCornerNumbers& numbers, const float* position,
-                          const float* normal, const float* texcoord);
+  /// The vertex of a corner at the file's position number `positionNumber`, with `position` and
+  /// `normal` (three floats each) and, in a mesh with texture coordinates, `texcoord` (u, v, w; v
+  /// already flipped to 1 − v). `position` must be the values the number names.
+  std::uint32_t addCorner(std::size_t positionNumber, const float* position, const float* normal,
+                          const float* texcoord);
 
   /// Appends the triangle a, b, c (vertex numbers from `addCorner`).
   void addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -60,18 +65,22 @@ class ObjMeshBuilder {
   std::vector<std::uint32_t>& triangles() { return triangles_; }
 
  private:
-  // The latest corner at a position number: its other numbers and the vertex they were given.
-  struct NumberedCorner {
-    std::uint32_t texcoord;
-    std::uint32_t normal;
-    std::uint32_t vertex;
-  };
+  // A block holds the vertex of the latest corner of kBlockSize consecutive position numbers
+  // (kNone where none yet). A mesh makes a block for every kCornersPerBlock corners it has and
+  // reaches at most kReachPerBlock blocks beyond its first per block it may make.
+  static constexpr std::size_t kBlockSize = 256;
+  static constexpr std::size_t kCornersPerBlock = 32;
+  static constexpr std::size_t kReachPerBlock = 64;
+  static constexpr std::uint32_t kNone = 0xffffffffu;
 
+  std::uint32_t* latestCorner(std::size_t position);
   std::uint32_t addCornerByValue(const float* position, const float* normal, const float* texcoord);
-  std::size_t hash(const float* position, const float* normal, const float* texcoord) const;
+  std::uint64_t hash(const float* position, const float* normal, const float* texcoord) const;
+  std::uint64_t hashOf(std::uint32_t vertex) const;
   bool equal(std::uint32_t vertex, const float* position, const float* normal,
              const float* texcoord) const;
-  void grow();
+  bool sameNormalAndTexcoord(std::uint32_t vertex, const float* normal,
+                             const float* texcoord) const;
 
   bool withTexcoords_;
   std::vector<float> positions_;
@@ -80,10 +89,12 @@ class ObjMeshBuilder {
   // The third texture coordinate, compared when joining but not drawn.
   std::vector<float> texcoordDepths_;
   std::vector<std::uint32_t> triangles_;
-  // Open addressing, probed linearly, kept at most half full: vertex numbers or kEmpty.
-  std::vector<std::uint32_t> slots_;
-  // By position number (grown as corners name higher ones); vertex kEmpty where none yet.
-  std::vector<NumberedCorner> latestCorners_;
+  VertexJoinTable table_;
+  // By position number / kBlockSize − firstBlock_; null where no block was made.
+  std::vector<std::unique_ptr<std::uint32_t[]>> latestCorners_;
+  std::size_t firstBlock_ = 0;
+  std::size_t blocksMade_ = 0;
+  std::size_t corners_ = 0;
 };
 
 }  // namespace orvanel::loaders::detail

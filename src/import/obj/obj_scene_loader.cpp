@@ -305,10 +305,9 @@ class ObjReader {
         texcoord[1] = 1.0f - stated[1];
         texcoord[2] = stated[2];
       }
-      const detail::ObjCornerNumbers numbers{corners[i].position, corners[i].texcoord,
-                                             corners[i].normal};
-      vertices[i] = mesh.builder->addCorner(numbers, &positions_[corners[i].position * 3],
-                                            &normals_[corners[i].normal * 3], texcoord);
+      vertices[i] =
+          mesh.builder->addCorner(corners[i].position, &positions_[corners[i].position * 3],
+                                  &normals_[corners[i].normal * 3], texcoord);
     }
     if (count == 3) {
       mesh.builder->addTriangle(vertices[0], vertices[1], vertices[2]);

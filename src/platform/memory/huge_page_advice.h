@@ -14,17 +14,17 @@ void adviseHugePages(void* data, std::size_t bytes);
 
 /// Gives the empty vector room for `count` elements, allocated once at that size and advised to
 /// use huge pages before anything is written to it.
-template <typename T>
-void reserveLarge(std::vector<T>& vector, std::size_t count) {
+template <typename T, typename Allocator>
+void reserveLarge(std::vector<T, Allocator>& vector, std::size_t count) {
   vector.reserve(count);
   adviseHugePages(vector.data(), vector.capacity() * sizeof(T));
 }
 
 /// Replaces the vector's elements by `count` copies of `value`, in fresh storage advised to use
 /// huge pages before it is filled (a table that is rebuilt larger, for instance).
-template <typename T>
-void assignLarge(std::vector<T>& vector, std::size_t count, const T& value) {
-  std::vector<T> fresh;
+template <typename T, typename Allocator>
+void assignLarge(std::vector<T, Allocator>& vector, std::size_t count, const T& value) {
+  std::vector<T, Allocator> fresh;
   reserveLarge(fresh, count);
   fresh.assign(count, value);
   vector.swap(fresh);
@@ -33,13 +33,13 @@ void assignLarge(std::vector<T>& vector, std::size_t count, const T& value) {
 /// Makes room for `extra` more elements in a vector that grows while a file is read: when the
 /// room runs out, the capacity at least doubles (from 16 elements, as a file may hold very many
 /// small meshes), into storage advised to use huge pages before the elements are copied over.
-template <typename T>
-void reserveGrowing(std::vector<T>& vector, std::size_t extra) {
+template <typename T, typename Allocator>
+void reserveGrowing(std::vector<T, Allocator>& vector, std::size_t extra) {
   const std::size_t needed = vector.size() + extra;
   if (needed <= vector.capacity()) {
     return;
   }
-  std::vector<T> larger;
+  std::vector<T, Allocator> larger;
   reserveLarge(larger, std::max({needed, vector.capacity() * 2, std::size_t{16}}));
   larger.insert(larger.end(), vector.begin(), vector.end());
   vector.swap(larger);

@@ -128,5 +128,17 @@ TEST(ExactVertexJoinTest, JoinsALargeSoupAsItsGridAndLeavesSkinnedMeshesAlone) {
   EXPECT_EQ(facesOf(skinned), faces);
 }
 
+TEST(ExactVertexJoinTest, AMeshKeepingMoreVerticesThanTheLimitFails) {
+  const Vertex a{{0, 0, 0}, kUp}, b{{1, 0, 0}, kUp}, c{{0, 1, 0}, kUp};
+  aiMesh twoKept;
+  fill(twoKept, {a, b, a, b, a, b}, {{0, 1, 2}, {3, 4, 5}});
+  joinBitIdenticalVertices(twoKept, 2);
+  EXPECT_EQ(twoKept.mNumVertices, 2u);
+
+  aiMesh threeKept;
+  fill(threeKept, {a, b, a, c}, {{0, 1, 2}, {1, 2, 3}});
+  EXPECT_THROW(joinBitIdenticalVertices(threeKept, 2), VertexJoinTableError);
+}
+
 }  // namespace
 }  // namespace orvanel::loaders::detail
