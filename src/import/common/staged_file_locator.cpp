@@ -7,7 +7,6 @@
 #include "platform/fs/relative_resource_path.h"
 
 namespace orvanel::loaders::detail {
-namespace {}  // namespace
 
 StagedFileLocator::StagedFileLocator(std::filesystem::path root,
                                      std::shared_ptr<const fs::StagingRecord> staging,

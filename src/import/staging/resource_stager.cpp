@@ -43,22 +43,6 @@ ModelLoadDiagnostic warning(std::string code, ModelFormat format, std::string me
                              std::move(message), std::move(resourcePath));
 }
 
-std::vector<std::string> splitPath(std::string_view path) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) {
-      end = path.size();
-    }
-    if (end > start) {
-      pieces.emplace_back(path.substr(start, end - start));
-    }
-    start = end + 1;
-  }
-  return pieces;
-}
-
 // What `path` names, or nothing when the system cannot tell.
 std::optional<PathKind> inspect(const std::filesystem::path& path) {
   try {
@@ -415,7 +399,9 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
     if (check.kind == GltfResourceUriCheck::Kind::unsafe) {
       throw ModelImportError::unsafeResourcePath(uri);
     }
-    if (splitPath(check.relativePath).size() > kMaximumFolderDepth + 1) {
+    // The checked path has no empty pieces: its folders are its separators.
+    if (static_cast<std::size_t>(std::ranges::count(check.relativePath, '/')) >
+        kMaximumFolderDepth) {
       diagnostics.push_back(warning("resource.too-deep", ModelFormat::gltf,
                                     "glTF resource '" + uri + "' lies more than " +
                                         std::to_string(kMaximumFolderDepth) +
