@@ -48,7 +48,7 @@ EGLDisplay openDisplay() {
 
 }  // namespace
 
-EglContext::EglContext() {
+void prepareDriverEnvironment() {
   // The process writes only its output and its import folder. Mesa would otherwise keep compiled
   // shaders under the user's home folder (found through the password database when HOME is
   // unset), so its shader cache is turned off before the driver reads its settings, whatever the
@@ -57,6 +57,16 @@ EglContext::EglContext() {
   if (disabled == nullptr || std::string_view(disabled) != "true") {
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
   }
+  // Without a cache every run compiles its shaders again, and LLVM's optimisation passes cost
+  // more than they save for the few shaders of one run. They rearrange the shaders' code without
+  // changing what it computes, so the pixels are the same. A setting of the user's own is kept.
+  if (std::getenv("GALLIVM_PERF") == nullptr) {
+    ::setenv("GALLIVM_PERF", "nopt", 0);
+  }
+}
+
+EglContext::EglContext() {
+  prepareDriverEnvironment();
   display_ = openDisplay();
   if (display_ == EGL_NO_DISPLAY) {
     throw GpuError::deviceUnavailable("no EGL display could be opened");
@@ -91,6 +101,11 @@ EglContext::EglContext() {
 EglContext::~EglContext() {
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
+  eglReleaseThread();
+}
+
+void EglContext::releaseFromThread() const {
+  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglReleaseThread();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gpu/offscreen_renderer.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/gpu/egl_context.h"
 #include "platform/gpu/frame_drawer.h"
@@ -65,7 +66,52 @@ struct RenderDevice {
 
 OffscreenRenderer::OffscreenRenderer(RendererOptions options) : options_(options) {}
 
-OffscreenRenderer::~OffscreenRenderer() = default;
+OffscreenRenderer::~OffscreenRenderer() {
+  if (!openingDevice_.valid()) {
+    return;
+  }
+  // The opened device is closed here, on this thread, in its own context.
+  try {
+    device_ = openingDevice_.get();
+  } catch (...) {
+    // A device that could not be opened leaves nothing to close.
+  }
+}
+
+void OffscreenRenderer::openDeviceAhead() {
+  if (options_.simulateMissingDevice || device_ || openingDevice_.valid()) {
+    return;
+  }
+  // Under an address-space limit the loading and the driver would compete for the room, and the
+  // driver may end the process where it fails to allocate instead of reporting it: the first
+  // render opens the device then, after the checks made before asking the driver for memory.
+  if (memory::addressSpaceLimited()) {
+    return;
+  }
+  // The environment is written here, before the other thread exists.
+  detail::prepareDriverEnvironment();
+  try {
+    openingDevice_ = std::async(std::launch::async, [] {
+      auto device = std::make_unique<detail::RenderDevice>();
+      device->context.releaseFromThread();
+      return device;
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first render opens the device itself.
+  }
+}
+
+detail::RenderDevice& OffscreenRenderer::currentDevice() {
+  if (openingDevice_.valid()) {
+    device_ = openingDevice_.get();
+    device_->context.makeCurrent();
+  } else if (!device_) {
+    device_ = std::make_unique<detail::RenderDevice>();
+  } else {
+    device_->context.makeCurrent();
+  }
+  return *device_;
+}
 
 image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Node& pointOfView,
                                            int width, int height) {
@@ -75,12 +121,8 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   if (width < 1 || height < 1 || width > kMaximumViewportSide || height > kMaximumViewportSide) {
     throw GpuError::invalidViewport(width, height);
   }
-  if (!device_) {
-    device_ = std::make_unique<detail::RenderDevice>();
-  } else {
-    device_->context.makeCurrent();
-  }
-  if (width > device_->maximumRenderbufferSize || height > device_->maximumRenderbufferSize) {
+  detail::RenderDevice& device = currentDevice();
+  if (width > device.maximumRenderbufferSize || height > device.maximumRenderbufferSize) {
     throw GpuError::invalidViewport(width, height);
   }
   while (glGetError() != GL_NO_ERROR) {
@@ -90,13 +132,13 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   settings.width = width;
   settings.height = height;
   settings.background = scene.background().value_or(sg::Color::clear());
-  settings.reversedDepth = device_->clipControl;
+  settings.reversedDepth = device.clipControl;
   const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
   // The driver's own work while drawing (vertices passed through, binned tiles) must have room.
   memory::requireForDriver(0);
 
-  detail::FrameDrawer drawer(device_->programs, *device_->resources);
-  image::RgbaImage image = drawer.draw(plan, device_->targetOfSize(width, height));
+  detail::FrameDrawer drawer(device.programs, *device.resources);
+  image::RgbaImage image = drawer.draw(plan, device.targetOfSize(width, height));
   if (const GLenum error = glGetError(); error == GL_OUT_OF_MEMORY) {
     throw GpuError::renderFailed("the device ran out of memory");
   }

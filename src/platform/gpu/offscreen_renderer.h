@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 
 #include "platform/image/rgba_image.h"
@@ -23,7 +24,8 @@ struct RenderDevice;
 
 /// Renders scene-graph scenes off-screen with OpenGL 3.3 core on an EGL display that needs no
 /// window system (Mesa's llvmpipe when there is no GPU). The device is opened by the first render
-/// and kept for the renderer's lifetime; constructing a renderer touches no GPU.
+/// (or ahead of it, see `openDeviceAhead`) and kept for the renderer's lifetime; constructing a
+/// renderer touches no GPU.
 ///
 /// A render draws the scene's visible tree from a point of view: triangles, strips, polygons,
 /// lines and points; the constant, lambert, blinn, phong and physically based lighting models
@@ -42,6 +44,14 @@ class OffscreenRenderer {
   OffscreenRenderer(const OffscreenRenderer&) = delete;
   OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
+  /// Starts opening the device on a thread of its own, so that loading the driver and making the
+  /// context overlap the caller's work until the first render, which waits for it. What the
+  /// opening throws is thrown by that render, as if the render had opened the device; a renderer
+  /// that never renders waits for the opening when it ends. Does nothing when the device is open
+  /// or being opened, when the options simulate a missing device, and under an address-space
+  /// limit.
+  void openDeviceAhead();
+
   /// Renders `scene` seen from `pointOfView` (its camera; a default camera when it has none) into
   /// a width × height image, top row first, over the scene's background (transparent when it has
   /// none). The point of view need not be part of the scene.
@@ -54,8 +64,13 @@ class OffscreenRenderer {
                           int height);
 
  private:
+  // The device with its context current on this thread: opened here, or taken from the opening
+  // thread, on the first call.
+  detail::RenderDevice& currentDevice();
+
   RendererOptions options_;
   std::unique_ptr<detail::RenderDevice> device_;
+  std::future<std::unique_ptr<detail::RenderDevice>> openingDevice_;
 };
 
 }  // namespace orvanel::gpu

@@ -1,6 +1,7 @@
 #include "platform/memory/memory_headroom.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +48,11 @@ bool canAllocate(std::size_t bytes) {
   ::munmap(probe, bytes);
   const std::optional<std::uint64_t> available = availableMemory();
   return !available || bytes <= *available;
+}
+
+bool addressSpaceLimited() {
+  rlimit limit{};
+  return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
 }
 
 void requireForDriver(std::size_t bytes) {
