@@ -336,35 +336,66 @@ std::vector<std::uint32_t> GltfAccessorReader::indices(int index) const {
   return result;
 }
 
+std::optional<std::span<const std::uint32_t>> GltfAccessorReader::indicesInPlace(int index) const {
+  const tinygltf::Accessor& accessor = accessorAt(model_, index);
+  if (accessor.type != TINYGLTF_TYPE_SCALAR ||
+      accessor.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+    return std::nullopt;
+  }
+  const std::uint8_t* first =
+      packedInPlace(index, sizeof(std::uint32_t), "glTF index accessor " + std::to_string(index));
+  if (first == nullptr) {
+    return std::nullopt;
+  }
+  return std::span(reinterpret_cast<const std::uint32_t*>(first), accessor.count);
+}
+
+const std::uint8_t* GltfAccessorReader::packedInPlace(int index, std::size_t elementSize,
+                                                      const std::string& what) const {
+  const tinygltf::Accessor& accessor = accessorAt(model_, index);
+  if (!bufferBytes_.owner || !inListedBuffer(index) || accessor.sparse.isSparse ||
+      accessor.count * elementSize < kSmallestInPlaceBytes) {
+    return nullptr;
+  }
+  const auto bytes = [this](std::size_t buffer) { return bufferData(buffer); };
+  const std::size_t declaredStride =
+      model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride;
+  const Span span = viewSpan(model_, bytes, accessor.bufferView, accessor.byteOffset,
+                             accessor.count, elementSize, declaredStride, what);
+  // Floats and 32-bit integers alike need four-byte alignment.
+  if (span.stride != elementSize || reinterpret_cast<std::uintptr_t>(span.first) % 4 != 0) {
+    return nullptr;
+  }
+  charge(accessor.count, elementSize);
+  return span.first;
+}
+
+bool GltfAccessorReader::inListedBuffer(int index) const {
+  const tinygltf::Accessor& accessor = accessorAt(model_, index);
+  if (accessor.bufferView < 0 ||
+      static_cast<std::size_t>(accessor.bufferView) >= model_.bufferViews.size()) {
+    return false;
+  }
+  const int buffer = model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].buffer;
+  return buffer >= 0 && static_cast<std::size_t>(buffer) < bufferBytes_.buffers.size() &&
+         bufferBytes_.buffers[static_cast<std::size_t>(buffer)].has_value();
+}
+
 std::shared_ptr<sg::GeometrySource> GltfAccessorReader::source(int index,
                                                                sg::GeometrySemantic semantic,
                                                                int setIndex) const {
-  const auto bytes = [this](std::size_t buffer) { return bufferData(buffer); };
   const tinygltf::Accessor& accessor = accessorAt(model_, index);
   const int n = components(index);
-  const auto floatCount = accessor.count * static_cast<std::size_t>(n);
-  const bool listed =
-      accessor.bufferView >= 0 &&
-      static_cast<std::size_t>(accessor.bufferView) < model_.bufferViews.size() && [&] {
-        const int buffer = model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].buffer;
-        return buffer >= 0 && static_cast<std::size_t>(buffer) < bufferBytes_.buffers.size() &&
-               bufferBytes_.buffers[static_cast<std::size_t>(buffer)].has_value();
-      }();
-  if (bufferBytes_.owner && listed && accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
-      !accessor.sparse.isSparse && accessor.type != TINYGLTF_TYPE_MAT2 && n >= 1 && n <= 4 &&
-      floatCount * sizeof(float) >= kSmallestInPlaceBytes) {
+  if (accessor.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT &&
+      accessor.type != TINYGLTF_TYPE_MAT2 && n >= 1 && n <= 4) {
     const std::size_t elementSize = static_cast<std::size_t>(n) * sizeof(float);
-    const std::size_t declaredStride =
-        model_.bufferViews[static_cast<std::size_t>(accessor.bufferView)].byteStride;
-    const Span span =
-        viewSpan(model_, bytes, accessor.bufferView, accessor.byteOffset, accessor.count,
-                 elementSize, declaredStride, "glTF accessor " + std::to_string(index));
-    if (span.stride == elementSize &&
-        reinterpret_cast<std::uintptr_t>(span.first) % alignof(float) == 0) {
-      charge(accessor.count, elementSize);
+    if (const std::uint8_t* first =
+            packedInPlace(index, elementSize, "glTF accessor " + std::to_string(index))) {
       return std::make_shared<sg::GeometrySource>(
           semantic, n, bufferBytes_.owner,
-          std::span(reinterpret_cast<const float*>(span.first), floatCount), setIndex);
+          std::span(reinterpret_cast<const float*>(first),
+                    accessor.count * static_cast<std::size_t>(n)),
+          setIndex);
     }
   }
   return sg::GeometrySource::make(semantic, n, floats(index), setIndex);

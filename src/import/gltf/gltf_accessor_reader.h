@@ -55,6 +55,14 @@ class GltfAccessorReader {
   /// The elements of a scalar accessor of unsigned integers (indices).
   std::vector<std::uint32_t> indices(int accessor) const;
 
+  /// The elements of an index accessor where they lie, when they are tightly packed 32-bit
+  /// integers of a large accessor in a buffer of `GltfBufferBytes` (which `bufferOwner` keeps
+  /// alive); nothing otherwise, and nothing is charged then. Charged as `indices` is.
+  std::optional<std::span<const std::uint32_t>> indicesInPlace(int accessor) const;
+
+  /// What keeps the memory of `GltfBufferBytes` alive.
+  const std::shared_ptr<const void>& bufferOwner() const { return bufferBytes_.owner; }
+
   /// Checks that the accessor of a vertex attribute has one element for each of `vertexCount`
   /// vertices, of `minimumComponents` to `maximumComponents` components; throws
   /// GltfConversionError naming the attribute (`what`, such as "glTF mesh 0 primitive 1
@@ -65,6 +73,15 @@ class GltfAccessorReader {
  private:
   // Counts `count` elements of `bytesPerElement` against the budget.
   void charge(std::uint64_t count, std::uint64_t bytesPerElement) const;
+
+  // Where the accessor's elements of `elementSize` bytes lie tightly packed and four-byte
+  // aligned in a buffer of `bufferBytes_`, for an accessor of at least the in-place size that is
+  // not sparse (charged then); null otherwise. `what` names it in messages.
+  const std::uint8_t* packedInPlace(int accessor, std::size_t elementSize,
+                                    const std::string& what) const;
+
+  // Whether the accessor's buffer view lies in a buffer of `bufferBytes_`.
+  bool inListedBuffer(int accessor) const;
 
   // The bytes of buffer `index`: from `bufferBytes_` when listed there, else the document's.
   std::span<const std::uint8_t> bufferData(std::size_t index) const;

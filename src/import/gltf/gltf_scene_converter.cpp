@@ -336,9 +336,7 @@ class SceneBuilder {
     if (shared) {
       return shared;
     }
-    std::vector<std::uint32_t> indices;
-    if (primitive.indices >= 0) {
-      indices = accessors_.indices(primitive.indices);
+    const auto checkIndices = [&](std::span<const std::uint32_t> indices) {
       for (std::uint32_t index : indices) {
         if (index >= vertexCount) {
           throw GltfConversionError(where + " names vertex " + std::to_string(index) +
@@ -347,6 +345,21 @@ class SceneBuilder {
                                     std::to_string(vertexCount) + " vertices.");
         }
       }
+    };
+    // Triangle lists of 32-bit indices in the file's binary chunk are drawn from where they lie.
+    if (primitive.indices >= 0 && primitive.mode == TINYGLTF_MODE_TRIANGLES) {
+      if (const auto inPlace = accessors_.indicesInPlace(primitive.indices)) {
+        checkIndices(*inPlace);
+        shared = std::make_shared<sg::GeometryElement>(
+            sg::PrimitiveType::triangles, accessors_.bufferOwner(),
+            inPlace->first(inPlace->size() - inPlace->size() % 3));
+        return shared;
+      }
+    }
+    std::vector<std::uint32_t> indices;
+    if (primitive.indices >= 0) {
+      indices = accessors_.indices(primitive.indices);
+      checkIndices(indices);
     } else {
       indices.resize(vertexCount);
       for (std::size_t i = 0; i < vertexCount; ++i) {

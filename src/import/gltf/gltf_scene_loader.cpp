@@ -232,14 +232,20 @@ void vetManifest(const nlohmann::json& manifest) {
   }
 }
 
-// Gives back the pages of a GLB file's bytes that no geometry source of `scene` reads in place
-// (the manifest, the indices and images, which were copied or decoded, and whatever else).
+// Gives back the pages of a GLB file's bytes that no geometry source or element of `scene` reads
+// in place (the manifest, the indices and images that were copied or decoded, and whatever
+// else).
 void releaseUnreadFileBytes(std::span<const std::uint8_t> file, sg::Scene& scene) {
   std::vector<std::span<const std::uint8_t>> read;
+  const auto keep = [&read](auto values) {
+    read.emplace_back(reinterpret_cast<const std::uint8_t*>(values.data()), values.size_bytes());
+  };
   const auto addSources = [&](const sg::Geometry& geometry) {
     for (const auto& source : geometry.sources()) {
-      const std::span<const float> data = source->data();
-      read.emplace_back(reinterpret_cast<const std::uint8_t*>(data.data()), data.size_bytes());
+      keep(source->data());
+    }
+    for (const auto& element : geometry.elements()) {
+      keep(element->indices());
     }
   };
   scene.rootNode()->enumerateHierarchy([&](sg::Node& node, bool&) {

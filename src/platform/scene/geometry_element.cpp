@@ -19,12 +19,27 @@ std::string countText(std::size_t n) {
 GeometryElement::GeometryElement(PrimitiveType type, std::vector<std::uint32_t> indices,
                                  std::vector<std::uint32_t> polygonVertexCounts)
     : type_(type),
-      indices_(std::move(indices)),
+      ownedIndices_(std::move(indices)),
+      indices_(ownedIndices_),
       polygonVertexCounts_(std::move(polygonVertexCounts)) {
   checkIndexCount();
   if (type_ != PrimitiveType::polygon && !polygonVertexCounts_.empty()) {
     throw SceneGraphError("Only polygon elements take polygon vertex counts.");
   }
+  findMaximumIndex();
+}
+
+GeometryElement::GeometryElement(PrimitiveType type, std::shared_ptr<const void> owner,
+                                 std::span<const std::uint32_t> indices)
+    : type_(type), owner_(std::move(owner)), indices_(indices) {
+  if (type_ == PrimitiveType::polygon) {
+    throw SceneGraphError("A polygon element needs its stored indices and vertex counts.");
+  }
+  checkIndexCount();
+  findMaximumIndex();
+}
+
+void GeometryElement::findMaximumIndex() {
   if (!indices_.empty()) {
     maximumIndex_ = *std::max_element(indices_.begin(), indices_.end());
   }

@@ -30,6 +30,12 @@ class GeometryElement {
   GeometryElement(PrimitiveType type, std::vector<std::uint32_t> indices,
                   std::vector<std::uint32_t> polygonVertexCounts = {});
 
+  /// An element whose indices lie in memory kept alive by `owner` (such as a model file's bytes
+  /// that the loader holds), read there without a copy. Throws `SceneGraphError` as the
+  /// constructor above does; polygons are refused, as they need vertex counts.
+  GeometryElement(PrimitiveType type, std::shared_ptr<const void> owner,
+                  std::span<const std::uint32_t> indices);
+
   static std::shared_ptr<GeometryElement> make(
       PrimitiveType type, std::vector<std::uint32_t> indices,
       std::vector<std::uint32_t> polygonVertexCounts = {}) {
@@ -78,8 +84,14 @@ class GeometryElement {
   // Refuses index counts that make no whole primitives.
   void checkIndexCount() const;
 
+  // Sets the largest index from the indices.
+  void findMaximumIndex();
+
   PrimitiveType type_;
-  std::vector<std::uint32_t> indices_;
+  // The indices, in `ownedIndices_` or in the memory `owner_` keeps alive.
+  std::vector<std::uint32_t> ownedIndices_;
+  std::shared_ptr<const void> owner_;
+  std::span<const std::uint32_t> indices_;
   std::optional<std::uint32_t> sequentialCount_;
   std::vector<std::uint32_t> polygonVertexCounts_;
   std::optional<std::uint32_t> maximumIndex_;

@@ -231,10 +231,11 @@ TEST_F(GltfSceneLoaderTest, UndecodableImageWarnsAndLeavesAnImageReference) {
   EXPECT_EQ(material->diffuse.image()->sourcePath, (dir.path() / "broken.png").string());
 }
 
-// A GLB's large float accessors are read where they lie in the file and the reader is given the
-// container without them; the scene must be the one the same document gives as glTF, whose
-// buffer is decoded and copied: every float bit for bit, the indices, and an image stored in the
-// buffer between the geometry's arrays.
+// A GLB's large float accessors and 32-bit triangle indices are read where they lie in the file
+// and the reader is given the container without them; the scene must be the one the same
+// document gives as glTF, whose buffer is decoded and copied: every float bit for bit, the
+// indices (16-bit ones copied, 32-bit ones in place, an incomplete last triangle dropped), and an
+// image stored in the buffer between the geometry's arrays.
 TEST_F(GltfSceneLoaderTest, GlbGeometryReadInPlaceEqualsTheCopiedDocument) {
   constexpr std::size_t kVertices = 9000;  // positions of over 64 KiB
   std::vector<float> positions;
@@ -260,7 +261,14 @@ TEST_F(GltfSceneLoaderTest, GlbGeometryReadInPlaceEqualsTheCopiedDocument) {
   builder.manifest()["materials"] =
       nlohmann::json::array({{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}});
   const int mesh = builder.addMesh(position, index, 4, 0, {{"TEXCOORD_0", texcoord}});
-  builder.setScene({builder.addNode({{"mesh", mesh}})});
+  std::vector<std::int64_t> wideIndices;  // over 64 KiB, and one index past the last triangle
+  for (std::size_t i = 0; i < 2 * kVertices + 1; ++i) {
+    wideIndices.push_back(static_cast<std::int64_t>((i * 7) % kVertices));
+  }
+  const int wideIndex = builder.addIntegers(wideIndices, 5125, "SCALAR");
+  builder.manifest()["accessors"][static_cast<std::size_t>(wideIndex)].erase("normalized");
+  const int wideMesh = builder.addMesh(position, wideIndex);
+  builder.setScene({builder.addNode({{"mesh", mesh}}), builder.addNode({{"mesh", wideMesh}})});
 
   const ModelSceneLoadResult inPlace = load("big.glb", builder.glb());
   const ModelSceneLoadResult copied = load("big.gltf", builder.gltfWithDataUri());
@@ -279,6 +287,14 @@ TEST_F(GltfSceneLoaderTest, GlbGeometryReadInPlaceEqualsTheCopiedDocument) {
   const std::span<const std::uint32_t> elementIndices = a.elements()[0]->indices();
   EXPECT_TRUE(std::equal(elementIndices.begin(), elementIndices.end(),
                          b.elements()[0]->indices().begin(), b.elements()[0]->indices().end()));
+  const sg::GeometryElement& wide =
+      *inPlace.scene->rootNode()->children()[1]->geometry()->elements()[0];
+  const sg::GeometryElement& wideCopied =
+      *copied.scene->rootNode()->children()[1]->geometry()->elements()[0];
+  EXPECT_EQ(wide.indexCount(), 2 * kVertices);
+  EXPECT_TRUE(std::equal(wide.indices().begin(), wide.indices().end(), wideCopied.indices().begin(),
+                         wideCopied.indices().end()));
+  EXPECT_EQ(wide.maximumIndex(), wideCopied.maximumIndex());
   const auto& texture = a.materials()[0]->diffuse.image();
   ASSERT_TRUE(texture && texture->image);
   EXPECT_EQ(texture->image->pixel(2, 0)[0], 200);
