@@ -231,9 +231,16 @@ class PlyReader {
     if (!stream_.request(size)) {
       failCutShort();
     }
-    unsigned char bytes[8];
-    std::memcpy(bytes, stream_.data(), size);
+    const double number = binaryScalar(stream_.data(), type);
     stream_.consume(size);
+    return number;
+  }
+
+  // The scalar of `type` a binary file holds at `at`.
+  double binaryScalar(const unsigned char* at, PlyType type) const {
+    unsigned char bytes[8];
+    const std::size_t size = detail::plyTypeSize(type);
+    std::memcpy(bytes, at, size);
     if ((header_.encoding == PlyEncoding::binaryBigEndian) !=
         (std::endian::native == std::endian::big)) {
       std::reverse(bytes, bytes + size);
@@ -278,8 +285,9 @@ class PlyReader {
   }
 
   // A list count or vertex number: a whole number that is not negative.
-  std::uint64_t count(PlyType type, const char* what) {
-    const double number = value(type);
+  std::uint64_t count(PlyType type, const char* what) { return wholeNumber(value(type), what); }
+
+  std::uint64_t wholeNumber(double number, const char* what) const {
     if (!(number >= 0.0) || number != std::floor(number) || number > 1e18) {
       fail(std::string(what) + " is not a whole number that is at least 0");
     }
@@ -368,6 +376,9 @@ class PlyReader {
         arrays_.texcoords[v * 2 + 1] = 1.0f;  // v = 0, flipped
       }
     }
+    if (readFixedSizeVertices(element, slots)) {
+      return;
+    }
     for (std::size_t v = 0; v < vertexCount_; ++v) {
       for (std::size_t p = 0; p < slots.size(); ++p) {
         const PlyProperty& property = element.properties[p];
@@ -379,6 +390,45 @@ class PlyReader {
         store(slots[p], v, number, property.type);
       }
     }
+  }
+
+  // Reads the vertices of a binary file whose vertex records all have one size (no lists) a
+  // buffer of records at a time, each value from its place in the record; false (having read
+  // nothing) for other files.
+  bool readFixedSizeVertices(const PlyElement& element, const std::vector<VertexSlot>& slots) {
+    if (!binary()) {
+      return false;
+    }
+    std::vector<std::size_t> offsets;
+    std::size_t recordSize = 0;
+    for (const PlyProperty& property : element.properties) {
+      if (property.isList) {
+        return false;
+      }
+      offsets.push_back(recordSize);
+      recordSize += detail::plyTypeSize(property.type);
+    }
+    if (recordSize == 0 || recordSize > ModelFileStream::kBufferSize) {
+      return false;
+    }
+    const std::size_t recordsPerBatch = ModelFileStream::kBufferSize / recordSize;
+    for (std::size_t v = 0; v < vertexCount_;) {
+      const std::size_t batch = std::min(recordsPerBatch, vertexCount_ - v);
+      if (!stream_.request(batch * recordSize)) {
+        failCutShort();
+      }
+      const unsigned char* record = stream_.data();
+      for (std::size_t end = v + batch; v < end; ++v, record += recordSize) {
+        for (std::size_t p = 0; p < slots.size(); ++p) {
+          if (slots[p] != VertexSlot::none) {
+            const PlyType type = element.properties[p].type;
+            store(slots[p], v, binaryScalar(record + offsets[p], type), type);
+          }
+        }
+      }
+      stream_.consume(batch * recordSize);
+    }
+    return true;
   }
 
   void store(VertexSlot slot, std::size_t v, double number, PlyType type) {
@@ -427,13 +477,24 @@ class PlyReader {
         if (corners > stream_.remaining()) {
           failCutShort();
         }
+        // A binary list is taken from the buffer in one piece when the file holds it whole (a
+        // list cut short is read value by value, to fail where its values do).
+        const std::size_t size = detail::plyTypeSize(property.type);
+        const bool inPlace = binary() && corners <= ModelFileStream::kBufferSize / size &&
+                             stream_.request(corners * size);
         for (std::uint64_t corner = 0; corner < corners; ++corner) {
-          const std::uint64_t index = count(property.type, "a vertex index");
+          const std::uint64_t index =
+              inPlace ? wholeNumber(binaryScalar(stream_.data() + corner * size, property.type),
+                                    "a vertex index")
+                      : count(property.type, "a vertex index");
           if (index >= vertexCount_) {
             fail("a face names vertex " + std::to_string(index) + " of " +
                  std::to_string(vertexCount_));
           }
           polygon.push_back(static_cast<std::uint32_t>(index));
+        }
+        if (inPlace) {
+          stream_.consume(corners * size);
         }
       }
       appendPolygon(polygon);

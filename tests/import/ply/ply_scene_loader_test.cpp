@@ -316,7 +316,26 @@ TEST(PlySceneLoaderTest, DamagedFilesFailWithTheirReason) {
        {{"float", 1}, {"float", 0}, {"float", 0}},
        {{"float", 0}, {"float", 1}, {"float", 0}},
        {{"uchar", 3}, {"uint", 0}}});
+  // Binary faces over three vertices: a list of `corners` (3) with the given indices.
+  const auto binaryFace = [&xyz](Encoding encoding, const char* type, Record face) {
+    return plyFile(encoding,
+                   "element vertex 3\n" + xyz + "element face 1\nproperty list uchar " + type +
+                       " vertex_indices\n",
+                   {{{"float", 0}, {"float", 0}, {"float", 0}},
+                    {{"float", 1}, {"float", 0}, {"float", 0}},
+                    {{"float", 0}, {"float", 1}, {"float", 0}},
+                    face});
+  };
   const Case cases[] = {
+      {"a binary index beyond the vertices",
+       binaryFace(Encoding::big, "uint", {{"uchar", 3}, {"uint", 0}, {"uint", 1}, {"uint", 9}}),
+       "a face names vertex 9 of 3"},
+      {"a binary negative index",
+       binaryFace(Encoding::little, "int", {{"uchar", 3}, {"int", 0}, {"int", -1}, {"int", 2}}),
+       "a vertex index is not a whole number that is at least 0"},
+      {"a binary list cut short after an index beyond the vertices",
+       binaryFace(Encoding::little, "uint", {{"uchar", 3}, {"uint", 7}}),
+       "a face names vertex 7 of 3"},
       {"a header without end_header", "ply\nformat ascii 1.0\nelement vertex 1\n" + xyz,
        "its header does not end with an \"end_header\" line"},
       {"records where the header should go on",
