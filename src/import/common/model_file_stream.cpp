@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/fs/confined_file.h"
+#include "platform/memory/huge_page_advice.h"
 #include "platform/process/process_cancellation.h"
 
 namespace orvanel::loaders::detail {
@@ -45,11 +46,11 @@ bool ModelFileStream::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (end_ == kBufferSize) {
+  if (end_ == capacity_) {
     return false;
   }
   for (;;) {
-    const ssize_t got = ::read(fd_.get(), buffer_.get() + end_, kBufferSize - end_);
+    const ssize_t got = ::read(fd_.get(), buffer_.get() + end_, capacity_ - end_);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -62,8 +63,21 @@ bool ModelFileStream::fill() {
   }
 }
 
+void ModelFileStream::growBuffer(std::size_t capacity) {
+  if (capacity <= capacity_) {
+    return;
+  }
+  auto larger = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+  memory::adviseHugePages(larger.get(), capacity);
+  std::memcpy(larger.get(), buffer_.get() + begin_, end_ - begin_);
+  end_ -= begin_;
+  begin_ = 0;
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
+}
+
 bool ModelFileStream::request(std::size_t count) {
-  count = std::min(count, kBufferSize);
+  count = std::min(count, capacity_);
   while (available() < count) {
     if (!fill()) {
       return false;

@@ -17,7 +17,7 @@ namespace orvanel::loaders::detail {
 /// file (the reader then reports the file as cut short).
 class ModelFileStream {
  public:
-  /// The most a single request, token or line may span.
+  /// The most a single request, token or line may span, unless the buffer is grown.
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
   /// Opens the regular file `file` without following a symbolic link; FIFOs, devices and
@@ -29,7 +29,13 @@ class ModelFileStream {
   /// The bytes of the file not consumed yet, by the size at opening.
   std::uint64_t remaining() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
 
-  /// Makes at least `count` (at most `kBufferSize`) bytes available at `data()`; false when the
+  /// The buffer's size: `kBufferSize` unless grown.
+  std::size_t capacity() const { return capacity_; }
+  /// Grows the buffer to `capacity` bytes (never shrinks it), keeping the bytes available, for a
+  /// reader that takes larger blocks at a time.
+  void growBuffer(std::size_t capacity);
+
+  /// Makes at least `count` (at most `capacity()`) bytes available at `data()`; false when the
   /// file ends first.
   bool request(std::size_t count);
   const unsigned char* data() const { return buffer_.get() + begin_; }
@@ -61,6 +67,7 @@ class ModelFileStream {
   fs::UniqueFd fd_;
   std::uint64_t size_ = 0;
   std::uint64_t consumed_ = 0;
+  std::size_t capacity_ = kBufferSize;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

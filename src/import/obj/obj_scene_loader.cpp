@@ -12,7 +12,9 @@
 #include "import/common/model_file_stream.h"
 #include "import/obj/obj_importer_rules.h"
 #include "import/obj/obj_mesh_builder.h"
+#include "import/obj/obj_slice_parser.h"
 #include "import/obj/obj_statement_words.h"
+#include "import/obj/obj_text_blocks.h"
 #include "platform/memory/huge_page_advice.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/node.h"
@@ -26,15 +28,13 @@ using detail::ModelFileStream;
 using detail::needsGeneralImporter;
 using detail::NeedsGeneralImporter;
 using detail::ObjMeshBuilder;
+using detail::ObjSliceRecords;
 using detail::resolvedIndex;
+using Kind = ObjSliceRecords::Kind;
 
 // The general importer refuses smaller files.
 constexpr std::uint64_t kSmallestFile = 16;
-// The general importer reads a file in blocks of this size; in a larger file it drops a last
-// line that has no line break.
-constexpr std::uint64_t kImporterBlockSize = 4096 * 4096;
-// The general importer copies words and names into fixed buffers and cuts longer ones.
-constexpr std::size_t kLongestLine = 4000;
+// The general importer copies names into fixed buffers and cuts longer ones.
 constexpr std::size_t kLongestName = 1000;
 // The most vertices the general importer gives one mesh (one per face corner).
 constexpr std::size_t kMostMeshCorners = 0x7fffffff;
@@ -81,47 +81,51 @@ class ObjReader {
     materialIndices_.emplace(kDefaultMaterialName, 0);
   }
 
-  void readLine(std::string_view line) {
-    if (line.size() > kLongestLine) {
-      needsGeneralImporter();
-    }
-    const LineWords words(line);
-    if (line.empty()) {
-      return;
-    }
-    switch (line.front()) {
-      case 'v':
-        readVertexData(line, words);
-        break;
-      case 'f':
-        if (!colors_.empty()) {
-          needsGeneralImporter();  // vertex colours are read for point clouds only
-        }
-        readFace(line, words);
-        break;
-      case 'p':
-      case 'l':
-      case 'c':
-        needsGeneralImporter();
-      case 'u':
-        if (words[0] == "usemtl") {
-          useMaterial(line);
-        }
-        break;
-      case 'm':
-        if (words[0] == "mtllib") {
-          checkMaterialLibrary(line);
-        }
-        break;
-      case 'g':
-        readGroup(line, words);
-        break;
-      case 'o':
-        readObject(line, words);
-        break;
-      default:
-        // Comments, smoothing groups and anything else the importer skips.
-        break;
+  // Applies a slice's records in file order.
+  void readSlice(const ObjSliceRecords& records) {
+    const float* positions = records.positions.data();
+    const float* coloredPositions = records.coloredPositions.data();
+    const float* normals = records.normals.data();
+    const float* texcoords = records.texcoords.data();
+    const std::int32_t* faces = records.faces.data();
+    const std::string_view* statements = records.statements.data();
+    for (const ObjSliceRecords::Run& run : records.runs) {
+      switch (run.kind) {
+        case Kind::positions:
+          if (!colors_.empty()) {
+            needsGeneralImporter();  // colours on some vertices only
+          }
+          append(positions_, positions, run.count * 3);
+          positions += run.count * 3;
+          break;
+        case Kind::coloredPositions:
+          for (std::size_t i = 0; i < run.count; ++i, coloredPositions += 6) {
+            addColoredPosition(coloredPositions);
+          }
+          break;
+        case Kind::normals:
+          append(normals_, normals, run.count * 3);
+          normals += run.count * 3;
+          break;
+        case Kind::texcoords:
+          append(texcoords_, texcoords, run.count * 3);
+          texcoords += run.count * 3;
+          break;
+        case Kind::faces:
+          for (std::size_t i = 0; i < run.count; ++i) {
+            const auto count = static_cast<std::size_t>(*faces);
+            readFace(faces + 1, count);
+            faces += 1 + count * 3;
+          }
+          break;
+        case Kind::statements:
+          for (std::size_t i = 0; i < run.count; ++i) {
+            readStatement(*statements++);
+          }
+          break;
+        case Kind::refusal:
+          needsGeneralImporter();
+      }
     }
   }
 
@@ -164,115 +168,64 @@ class ObjReader {
   }
 
  private:
-  void readVertexData(std::string_view line, const LineWords& words) {
-    if (line.size() < 2) {
-      needsGeneralImporter();
-    }
-    if (isBlank(line[1])) {
-      readVertex(words);
-    } else if (words[0] == "vn") {
-      readNumbers(words, 3, normals_);
-    } else if (words[0] == "vt") {
-      if (words.size() != 3 && words.size() != 4) {
-        needsGeneralImporter();
-      }
-      float* texcoord = readNumbers(words, words.size() - 1, texcoords_);
-      // The importer reads texture coordinates that are not numbers as zero.
-      for (std::size_t i = 0; i < 3; ++i) {
-        if (!std::isfinite(texcoord[i])) {
-          texcoord[i] = 0.0f;
-        }
-      }
-    } else {
-      needsGeneralImporter();
-    }
+  static void append(std::vector<float>& values, const float* from, std::size_t count) {
+    memory::reserveGrowing(values, count);
+    values.insert(values.end(), from, from + count);
   }
 
-  // A vertex may carry a colour ("v x y z r g b", as scanners write point clouds). The colours
-  // are kept when every vertex has one within 0 ... 1 (else the importer decides).
-  void readVertex(const LineWords& words) {
-    if (words.size() != 7) {
-      if (!colors_.empty()) {
-        needsGeneralImporter();
-      }
-      readNumbers(words, 3, positions_);
-      return;
-    }
+  // A vertex with a colour ("v x y z r g b", as scanners write point clouds). The colours are
+  // kept when every vertex has one (else the importer decides).
+  void addColoredPosition(const float* read) {
     if (colors_.size() / 4 != positions_.size() / 3) {
       needsGeneralImporter();
     }
-    float read[6];
-    for (std::size_t i = 0; i < 6; ++i) {
-      read[i] = number(words[i + 1]);
-    }
-    for (std::size_t i = 3; i < 6; ++i) {
-      if (!(read[i] >= 0.0f && read[i] <= 1.0f)) {
-        needsGeneralImporter();
-      }
-    }
-    memory::reserveGrowing(positions_, 3);
-    positions_.insert(positions_.end(), read, read + 3);
+    append(positions_, read, 3);
     memory::reserveGrowing(colors_, 4);
     colors_.insert(colors_.end(), {read[3], read[4], read[5], 1.0f});
   }
 
-  // The number the importer reads from a word of a vertex statement.
-  static float number(std::string_view word) {
-    std::optional<float> number;
-    if (detail::objImporterCountsAsNumber(word)) {
-      number = detail::objImporterNumber(word);
+  // Objects, groups, material switches and libraries.
+  void readStatement(std::string_view line) {
+    const LineWords words(line);
+    switch (line.front()) {
+      case 'u':
+        useMaterial(line);
+        break;
+      case 'm':
+        checkMaterialLibrary(line);
+        break;
+      case 'g':
+        readGroup(line, words);
+        break;
+      case 'o':
+        readObject(line, words);
+        break;
+      default:
+        break;
     }
-    if (!number) {
-      needsGeneralImporter();
-    }
-    return *number;
   }
 
-  // Appends `count` numbers (and zeros up to three) to `values`; returns where they start.
-  static float* readNumbers(const LineWords& words, std::size_t count, std::vector<float>& values) {
-    if (words.size() != count + 1) {
-      needsGeneralImporter();
-    }
-    float read[3] = {0.0f, 0.0f, 0.0f};
-    for (std::size_t i = 0; i < count; ++i) {
-      read[i] = number(words[i + 1]);
-    }
-    memory::reserveGrowing(values, 3);
-    values.push_back(read[0]);
-    values.push_back(read[1]);
-    values.push_back(read[2]);
-    return values.data() + values.size() - 3;
-  }
-
-  Corner readCorner(std::string_view word) const {
+  // The corner's position, texture coordinate and normal index numbers as written, resolved
+  // against what has been read so far.
+  Corner resolvedCorner(const std::int32_t* numbers) const {
     Corner corner;
-    const std::size_t firstSlash = word.find('/');
-    if (firstSlash == std::string_view::npos) {
-      needsGeneralImporter();  // no normal
-    }
-    const std::size_t secondSlash = word.find('/', firstSlash + 1);
-    if (secondSlash == std::string_view::npos ||
-        word.find('/', secondSlash + 1) != std::string_view::npos) {
-      needsGeneralImporter();
-    }
-    corner.position = resolvedIndex(word.substr(0, firstSlash), positions_.size() / 3);
-    const std::string_view texcoord = word.substr(firstSlash + 1, secondSlash - firstSlash - 1);
-    if (!texcoord.empty()) {
-      corner.texcoord = resolvedIndex(texcoord, texcoords_.size() / 3);
+    corner.position = resolvedIndex(numbers[0], positions_.size() / 3);
+    if (numbers[1] != 0) {
+      corner.texcoord = resolvedIndex(numbers[1], texcoords_.size() / 3);
       corner.hasTexcoord = true;
     }
-    corner.normal = resolvedIndex(word.substr(secondSlash + 1), normals_.size() / 3);
+    corner.normal = resolvedIndex(numbers[2], normals_.size() / 3);
     return corner;
   }
 
-  void readFace(std::string_view line, const LineWords& words) {
-    if (line.size() < 2 || !isBlank(line[1]) || words.size() < 4 || words.size() > 5) {
-      needsGeneralImporter();
+  // A triangle or quadrilateral: `count` corners of three index numbers each.
+  void readFace(const std::int32_t* numbers, std::size_t count) {
+    if (!colors_.empty()) {
+      needsGeneralImporter();  // vertex colours are read for point clouds only
     }
-    const std::size_t count = words.size() - 1;
     Corner corners[4];
     for (std::size_t i = 0; i < count; ++i) {
-      corners[i] = readCorner(words[i + 1]);
+      corners[i] = resolvedCorner(numbers + i * 3);
       if (corners[i].hasTexcoord != corners[0].hasTexcoord ||
           !usableNormal(&normals_[corners[i].normal * 3])) {
         needsGeneralImporter();
@@ -537,6 +490,12 @@ std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) 
 
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
                                              memory::WorkBudget& budget) {
+  return tryLoadObjScene(file, budget, std::nullopt);
+}
+
+std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                             memory::WorkBudget& budget,
+                                             const std::optional<detail::ObjReadSplit>& split) {
   std::optional<ModelFileStream> stream = ModelFileStream::open(file);
   if (!stream || stream->size() < kSmallestFile) {
     return std::nullopt;
@@ -546,20 +505,18 @@ std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
     // importer's road counts for itself.
     memory::WorkBudget attempt = budget;
     ObjReader reader(file.filename().string(), attempt);
-    bool first = true;
-    while (std::optional<std::string_view> line = stream->nextLine()) {
-      // A byte-order mark is read differently by the importer's versions.
-      if (first && !line->empty() && static_cast<unsigned char>(line->front()) == 0xEF) {
-        return std::nullopt;
+    // The text is parsed a block at a time on every core; the records are applied in file order,
+    // so that what is made, charged or refused comes in the order of the lines.
+    detail::ObjTextBlocks blocks(*stream,
+                                 split.value_or(detail::ObjReadSplit::forFile(stream->size())));
+    while (blocks.next()) {
+      for (std::size_t slice = 0; slice < blocks.slices(); ++slice) {
+        reader.readSlice(blocks.slice(slice));
       }
-      first = false;
-      if (!stream->lastLineEnded() && stream->size() > kImporterBlockSize) {
-        return std::nullopt;
-      }
-      reader.readLine(*line);
     }
     SceneFileLoad load;
     load.scene = reader.scene();
+
     budget = std::move(attempt);
     return load;
   } catch (const NeedsGeneralImporter&) {

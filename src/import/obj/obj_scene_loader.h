@@ -4,11 +4,13 @@
 #include <optional>
 
 #include "import/common/scene_file_load.h"
+#include "import/obj/obj_read_split.h"
 #include "platform/memory/work_budget.h"
 
 namespace orvanel::loaders {
 
-/// Reads an OBJ file of the common kind straight into a scene, in one pass through the file,
+/// Reads an OBJ file of the common kind straight into a scene, in one pass through the file
+/// (its text parsed a block at a time on every core, what it holds applied in file order),
 /// giving exactly the scene the general importer road gives for it (Assimp with triangulation,
 /// flipped texture coordinates and the bit-exact vertex join, no material libraries read): a
 /// node per object or group in the importer's order and naming, a mesh per material switch,
@@ -30,6 +32,11 @@ namespace orvanel::loaders {
 /// past a limit memory::WorkBudgetError ends the read.
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
                                              memory::WorkBudget& budget);
+/// As above, with the file's text divided as `split` says (by default as
+/// `detail::ObjReadSplit::forFile` chooses); the result is the same for every division.
+std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                             memory::WorkBudget& budget,
+                                             const std::optional<detail::ObjReadSplit>& split);
 /// As above, with a work budget of the file's own.
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
 

@@ -1,7 +1,6 @@
 #include "import/obj/obj_statement_words.h"
 
 #include <charconv>
-#include <cstdint>
 
 namespace orvanel::loaders::detail {
 
@@ -29,18 +28,28 @@ LineWords::LineWords(std::string_view line) {
   }
 }
 
-std::size_t resolvedIndex(std::string_view text, std::size_t count) {
+std::int32_t faceIndexNumber(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
   const std::string_view digits = negative ? text.substr(1) : text;
   if (digits.empty() || digits.size() > 9 || digits.front() < '1' || digits.front() > '9') {
     needsGeneralImporter();
   }
-  std::uint32_t value = 0;
+  std::int32_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || value > count) {
+  if (error != std::errc() || end != digits.data() + digits.size()) {
     needsGeneralImporter();
   }
-  return negative ? count - value : value - 1;
+  return negative ? -value : value;
+}
+
+std::size_t resolvedIndex(std::int32_t number, std::size_t count) {
+  const std::size_t value = number < 0
+                                ? static_cast<std::size_t>(-static_cast<std::int64_t>(number))
+                                : static_cast<std::size_t>(number);
+  if (value > count) {
+    needsGeneralImporter();
+  }
+  return number < 0 ? count - value : value - 1;
 }
 
 }  // namespace orvanel::loaders::detail

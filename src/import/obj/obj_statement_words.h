@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace orvanel::loaders::detail {
@@ -40,11 +41,15 @@ class LineWords {
   std::size_t count_ = 0;
 };
 
-/// The zero-based element a face index names: one-based, or counted back from the end when
-/// negative, resolved against the `count` elements read so far. Throws `NeedsGeneralImporter`
-/// for an index written with a plus sign or leading zeros (the importer reads those
-/// differently), for zero, and for one beyond the elements read so far (which the importer,
-/// checking only at the end of the file, may still accept).
-std::size_t resolvedIndex(std::string_view text, std::size_t count);
+/// The number a face index spells: one-based, or negative to count back from the end. Throws
+/// `NeedsGeneralImporter` for an index written with a plus sign or leading zeros (the importer
+/// reads those differently), for zero, and for more than nine digits.
+std::int32_t faceIndexNumber(std::string_view text);
+
+/// The zero-based element the face index `number` (from `faceIndexNumber`) names, resolved
+/// against the `count` elements read so far. Throws `NeedsGeneralImporter` for one beyond the
+/// elements read so far (which the importer, checking only at the end of the file, may still
+/// accept).
+std::size_t resolvedIndex(std::int32_t number, std::size_t count);
 
 }  // namespace orvanel::loaders::detail
