@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,10 @@ class VertexJoinTable {
     }
   }
 
+  /// Starts loading the slot where a lookup under `hash` begins, for a caller that knows its
+  /// next lookups ahead: the processor fetches it while other work goes on. Changes nothing.
+  void prefetch(std::uint64_t hash) const { prefetchSlot(slots_, hash); }
+
   /// The next number, for a vertex the caller knows to be new; it is not entered, so a table
   /// numbers its vertices either this way or through `findOrAdd`, never both.
   std::uint32_t addWithoutJoin() { return nextNumber(); }
@@ -112,15 +117,37 @@ class VertexJoinTable {
                                  : slots_.size() * 2;
     memory::assignLarge(slots_, size, kEmpty);
     const std::size_t mask = size - 1;
+    // The slots are met at random: each vertex's slot is fetched kGrowAhead vertices early.
+    std::array<std::uint64_t, kGrowAhead> ahead{};
+    const auto fetch = [&](std::size_t vertex) {
+      ahead[vertex % kGrowAhead] = hashOf(static_cast<std::uint32_t>(vertex));
+      prefetchSlot(slots_, ahead[vertex % kGrowAhead]);
+    };
+    for (std::size_t vertex = 0; vertex < count_ && vertex < kGrowAhead; ++vertex) {
+      fetch(vertex);
+    }
     for (std::size_t vertex = 0; vertex < count_; ++vertex) {
-      std::size_t slot =
-          static_cast<std::size_t>(hashOf(static_cast<std::uint32_t>(vertex))) & mask;
+      std::size_t slot = static_cast<std::size_t>(ahead[vertex % kGrowAhead]) & mask;
+      if (vertex + kGrowAhead < count_) {
+        fetch(vertex + kGrowAhead);
+      }
       while (slots_[slot] != kEmpty) {
         slot = (slot + 1) & mask;
       }
       slots_[slot] = static_cast<std::uint32_t>(vertex);
     }
   }
+
+  // The address is computed as an integer: it is meaningless while there are no slots, which a
+  // prefetch tolerates (it never faults), and GCC drops a prefetch of a vector's element whose
+  // index is guarded.
+  static void prefetchSlot(const std::vector<std::uint32_t>& slots, std::uint64_t hash) {
+    const auto base = reinterpret_cast<std::uintptr_t>(slots.data());
+    const auto slot = static_cast<std::uintptr_t>(hash & (slots.size() - 1));
+    __builtin_prefetch(reinterpret_cast<const void*>(base + slot * sizeof(std::uint32_t)));
+  }
+
+  static constexpr std::size_t kGrowAhead = 16;
 
   std::size_t expectedVertices_;
   std::uint64_t mostVertices_;

@@ -72,6 +72,27 @@ std::uint32_t* ObjMeshBuilder::latestCorner(std::size_t position) {
   return latestCorners_[at].get() + position % kBlockSize;
 }
 
+const std::uint32_t* ObjMeshBuilder::keptLatestCorner(std::size_t position) const {
+  const std::size_t block = position / kBlockSize;
+  if (blocksMade_ == 0 || block < firstBlock_) {
+    return nullptr;
+  }
+  const std::size_t at = block - firstBlock_;
+  if (at >= latestCorners_.size() || !latestCorners_[at]) {
+    return nullptr;
+  }
+  return latestCorners_[at].get() + position % kBlockSize;
+}
+
+void ObjMeshBuilder::prefetchCorner(std::size_t positionNumber, const float* position,
+                                    const float* normal, const float* texcoord) const {
+  const std::uint32_t* latest = keptLatestCorner(positionNumber);
+  if (latest != nullptr && *latest != kNone && sameNormalAndTexcoord(*latest, normal, texcoord)) {
+    return;  // given the kept vertex, without a lookup
+  }
+  table_.prefetch(hash(position, normal, texcoord));
+}
+
 std::uint32_t ObjMeshBuilder::addCorner(std::size_t positionNumber, const float* position,
                                         const float* normal, const float* texcoord) {
   ++corners_;

@@ -44,6 +44,12 @@ class ObjMeshBuilder {
   std::uint32_t addCorner(std::size_t positionNumber, const float* position, const float* normal,
                           const float* texcoord);
 
+  /// Starts loading what `addCorner` with the same arguments will look up when it joins the
+  /// corner by value (the vertex table's slot), so that the memory is on its way while the
+  /// corners before it are added. Changes nothing.
+  void prefetchCorner(std::size_t positionNumber, const float* position, const float* normal,
+                      const float* texcoord) const;
+
   /// Appends the triangle a, b, c (vertex numbers from `addCorner`).
   void addTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     memory::reserveGrowing(triangles_, 3);
@@ -74,6 +80,8 @@ class ObjMeshBuilder {
   static constexpr std::uint32_t kNone = 0xffffffffu;
 
   std::uint32_t* latestCorner(std::size_t position);
+  // The vertex of the latest corner at `position` where its block has been made, else null.
+  const std::uint32_t* keptLatestCorner(std::size_t position) const;
   std::uint32_t addCornerByValue(const float* position, const float* normal, const float* texcoord);
   std::uint64_t hash(const float* position, const float* normal, const float* texcoord) const;
   std::uint64_t hashOf(std::uint32_t vertex) const;

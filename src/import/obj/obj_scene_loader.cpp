@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,8 @@ constexpr std::size_t kMostMeshCorners = 0x7fffffff;
 constexpr std::uint32_t kNoMaterial = std::numeric_limits<std::uint32_t>::max();
 constexpr char kDefaultObjectName[] = "defaultobject";
 constexpr char kDefaultMaterialName[] = "DefaultMaterial";
+// How many faces ahead of the one being added have their vertex-table slots fetched.
+constexpr std::size_t kSlotsAhead = 16;
 
 // Vertex, texture-coordinate and normal numbers of one face corner.
 struct Corner {
@@ -56,6 +59,28 @@ bool usableNormal(const float* normal) {
                                static_cast<double>(normal[2]) * normal[2];
   return std::isfinite(lengthSquared) && lengthSquared > 0.0;
 }
+
+// A cursor over a run of faces (a corner count, then three index numbers per corner) that
+// visits each face once, ahead of the face being added.
+class FacesAhead {
+ public:
+  FacesAhead(const std::int32_t* faces, std::size_t count) : next_(faces), count_(count) {}
+
+  // Calls `visit(numbers, corners)` for the faces before number `end` not visited yet.
+  template <typename Visit>
+  void fetchUpTo(std::size_t end, Visit&& visit) {
+    for (; visited_ < count_ && visited_ < end; ++visited_) {
+      const auto corners = static_cast<std::size_t>(*next_);
+      visit(next_ + 1, corners);
+      next_ += 1 + corners * 3;
+    }
+  }
+
+ private:
+  const std::int32_t* next_;
+  std::size_t count_;
+  std::size_t visited_ = 0;
+};
 
 struct Mesh {
   std::string name;
@@ -111,13 +136,20 @@ class ObjReader {
           append(texcoords_, texcoords, run.count * 3);
           texcoords += run.count * 3;
           break;
-        case Kind::faces:
+        case Kind::faces: {
+          // Joining a new corner by value mostly waits for memory: while the faces before them
+          // are added, the faces kSlotsAhead places ahead have their vertex-table slots fetched.
+          FacesAhead ahead{faces, run.count};
           for (std::size_t i = 0; i < run.count; ++i) {
+            ahead.fetchUpTo(i + kSlotsAhead, [&](const std::int32_t* numbers, std::size_t count) {
+              prefetchFace(numbers, count);
+            });
             const auto count = static_cast<std::size_t>(*faces);
             readFace(faces + 1, count);
             faces += 1 + count * 3;
           }
           break;
+        }
         case Kind::statements:
           for (std::size_t i = 0; i < run.count; ++i) {
             readStatement(*statements++);
@@ -216,6 +248,45 @@ class ObjReader {
     }
     corner.normal = resolvedIndex(numbers[2], normals_.size() / 3);
     return corner;
+  }
+
+  // Starts loading what adding the face will look up (see ObjMeshBuilder::prefetchCorner): the
+  // corners `readFace` would add to the current mesh; a face it would refuse is skipped.
+  void prefetchFace(const std::int32_t* numbers, std::size_t count) const {
+    if (!currentMesh_ || !meshes_[*currentMesh_].builder) {
+      return;
+    }
+    const ObjMeshBuilder& builder = *meshes_[*currentMesh_].builder;
+    for (std::size_t i = 0; i < count; ++i, numbers += 3) {
+      const auto position = peekedIndex(numbers[0], positions_.size() / 3);
+      const auto normal = peekedIndex(numbers[2], normals_.size() / 3);
+      if (!position || !normal || (numbers[1] != 0) != builder.withTexcoords()) {
+        return;
+      }
+      float texcoord[3] = {0.0f, 0.0f, 0.0f};
+      if (builder.withTexcoords()) {
+        const auto at = peekedIndex(numbers[1], texcoords_.size() / 3);
+        if (!at) {
+          return;
+        }
+        const float* stated = &texcoords_[*at * 3];
+        texcoord[0] = stated[0];
+        texcoord[1] = 1.0f - stated[1];
+        texcoord[2] = stated[2];
+      }
+      builder.prefetchCorner(*position, &positions_[*position * 3], &normals_[*normal * 3],
+                             texcoord);
+    }
+  }
+
+  // `resolvedIndex` without refusing: nothing for a number that names no element.
+  static std::optional<std::size_t> peekedIndex(std::int32_t number, std::size_t count) {
+    const std::int64_t value = number < 0 ? -static_cast<std::int64_t>(number) : number;
+    if (value == 0 || static_cast<std::uint64_t>(value) > count) {
+      return std::nullopt;
+    }
+    return number < 0 ? count - static_cast<std::size_t>(value)
+                      : static_cast<std::size_t>(value) - 1;
   }
 
   // A triangle or quadrilateral: `count` corners of three index numbers each.
