@@ -88,7 +88,8 @@ ShaderVariant variantOf(const sg::Geometry& geometry, const sg::GeometryElement&
   variant.normals = geometry.firstSource(sg::GeometrySemantic::normal) != nullptr;
   variant.colors = geometry.firstSource(sg::GeometrySemantic::color) != nullptr;
   variant.texcoords = false;
-  if (readsTexcoords(material)) {
+  variant.textures = readsTexcoords(material);
+  if (variant.textures) {
     for (int channel = 0; channel < kTexcoordChannels && !variant.texcoords; ++channel) {
       variant.texcoords = geometry.texcoordSource(channel) != nullptr;
     }

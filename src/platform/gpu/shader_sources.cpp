@@ -6,9 +6,9 @@ namespace orvanel::gpu::detail {
 namespace {
 
 // The sources below follow a prologue that defines HAS_NORMALS, HAS_COLORS, HAS_TEXCOORDS,
-// ALPHA_CUTOFF and SCALED_POINTS to 0 or 1. An input left out gives the fragments the same values
-// as the attribute without a source does when interpolated; what the rasteriser need not
-// interpolate it does not set up per triangle.
+// HAS_TEXTURES, ALPHA_CUTOFF and SCALED_POINTS to 0 or 1. An input left out gives the fragments
+// the same values as the attribute without a source does when interpolated; what the rasteriser
+// need not interpolate it does not set up per triangle.
 const char* const kVertexShaderBody = R"glsl(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -157,10 +157,14 @@ vec2 mapCoordinates(MaterialMap map) {
 }
 
 vec4 sampleMap(MaterialMap map, sampler2D textureUnit) {
+#if HAS_TEXTURES
   if (!map.textured) {
     return map.value;
   }
   return texture(textureUnit, mapCoordinates(map)) * map.factor;
+#else
+  return map.value;
+#endif
 }
 
 // Tangent frame from screen-space derivatives of position and texture coordinates, so normal
@@ -206,6 +210,7 @@ vec3 surfaceNormal(vec3 view) {
   } else {
     return view;
   }
+#if HAS_TEXTURES
   if (uHasNormalMap) {
     vec3 mapped = texture(uNormalTexture, mapCoordinates(uNormalMap)).xyz * 2.0 - 1.0;
     mapped.xy *= uNormalIntensity;
@@ -214,6 +219,7 @@ vec3 surfaceNormal(vec3 view) {
       n = normalize(perturbed);
     }
   }
+#endif
   return n;
 }
 
@@ -318,8 +324,8 @@ std::string withPrologue(const ShaderVariant& variant, const char* body) {
   };
   return "#version 330 core\n" + flag("HAS_NORMALS", variant.normals) +
          flag("HAS_COLORS", variant.colors) + flag("HAS_TEXCOORDS", variant.texcoords) +
-         flag("ALPHA_CUTOFF", variant.alphaCutoff) + flag("SCALED_POINTS", variant.scaledPoints) +
-         body;
+         flag("HAS_TEXTURES", variant.textures) + flag("ALPHA_CUTOFF", variant.alphaCutoff) +
+         flag("SCALED_POINTS", variant.scaledPoints) + body;
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ struct ShaderVariant {
   bool normals = true;
   bool colors = true;
   bool texcoords = true;
+  /// Whether the material samples images at all. Without them the fragment shader has no
+  /// texture lookups, which the software rasteriser would otherwise compile for every sampler
+  /// of every program (a tenth of a second at the first draw); what a map without an image
+  /// gives is the same either way.
+  bool textures = true;
   /// A cut-out material: fragments below the cutoff are discarded, the rest drawn opaque.
   bool alphaCutoff = false;
   /// Points sized in scene units (seen smaller farther away) and drawn round.

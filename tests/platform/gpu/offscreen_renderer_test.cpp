@@ -61,6 +61,25 @@ class OffscreenRendererTest : public ::testing::Test, public SceneFixture {
     EXPECT_EQ(wrong, 0);
   }
 
+  // An omni light in front of the view, above and to its right.
+  void addOmniLight() {
+    auto lightNode = sg::Node::make("light");
+    lightNode->setLight(sg::Light::make(sg::LightType::omni));
+    lightNode->setPosition({0.3, 0.4, 0.5});
+    scene->rootNode()->addChild(lightNode);
+  }
+
+  // The geometries in a row across the view, from the upper left, each tilted its own way.
+  std::vector<std::shared_ptr<sg::Node>> addTiltedRow(
+      const std::vector<std::shared_ptr<sg::Geometry>>& geometries) {
+    std::vector<std::shared_ptr<sg::Node>> nodes;
+    for (std::size_t i = 0; i < geometries.size(); ++i) {
+      nodes.push_back(add(geometries[i], {0.55 * double(i) - 0.8, 0.3 - 0.2 * double(i), -1.2}));
+      nodes[i]->setEulerAngles({0.3 * double(i) - 0.3, 0.7 - 0.4 * double(i), 0.2});
+    }
+    return nodes;
+  }
+
   OffscreenRenderer renderer;
 };
 
@@ -410,21 +429,13 @@ TEST_F(OffscreenRendererTest, InputsAGeometryLacksShadeAsTheirDefaultValues) {
   // material, the third with an untextured one, the last with the first again, each with or without
   // each input, so that programs change within a frame with and without a change of material, and
   // come back to a program used before.
-  auto omni = sg::Light::make(sg::LightType::omni);
-  auto lightNode = sg::Node::make("light");
-  lightNode->setLight(omni);
-  lightNode->setPosition({0.3, 0.4, 0.5});
-  scene->rootNode()->addChild(lightNode);
+  addOmniLight();
   const auto first = quad(0.4, shinyTexturedMaterial({1, 1, 1, 1}));
   auto untextured = shinyTexturedMaterial({0.2, 0.6, 1, 1});
   untextured->diffuse.contents = sg::Color{0.7, 0.45, 0.2, 1};
   const auto second = quad(0.4, untextured);
-  const std::array quads = {first, first, second, first};
-  std::vector<std::shared_ptr<sg::Node>> nodes;
-  for (std::size_t i = 0; i < quads.size(); ++i) {
-    nodes.push_back(add(quads[i], {0.55 * double(i) - 0.8, 0.3 - 0.2 * double(i), -1.2}));
-    nodes[i]->setEulerAngles({0.3 * double(i) - 0.3, 0.7 - 0.4 * double(i), 0.2});
-  }
+  const std::vector quads = {first, first, second, first};
+  const std::vector<std::shared_ptr<sg::Node>> nodes = addTiltedRow(quads);
   using Sources = std::vector<std::shared_ptr<sg::GeometrySource>>;
   using Case = std::array<Sources, 4>;
   const auto renderWith = [&](const Case& extras) {
@@ -444,6 +455,33 @@ TEST_F(OffscreenRendererTest, InputsAGeometryLacksShadeAsTheirDefaultValues) {
   for (std::size_t c = 0; c < std::size(cases); ++c) {
     EXPECT_EQ(renderWith(cases[c]).pixels, reference.pixels) << "case " << c;
   }
+}
+
+TEST_F(OffscreenRendererTest, MaterialsWithoutImagesShadeAsTheProgramWithTexturesDoes) {
+  // A material that samples no image is drawn by a program without texture lookups. Its bytes
+  // must be those of the program with them, which draws a material whose only image cannot be
+  // used (its diffuse slot then holds white): lit, shiny and vertex-coloured surfaces.
+  addOmniLight();
+  const auto withDiffuse = [](sg::MaterialContents diffuse, sg::LightingModel model) {
+    auto material = shinyTexturedMaterial({0.2, 0.6, 1, 1});
+    material->lightingModel = model;
+    material->diffuse.contents = std::move(diffuse);
+    return material;
+  };
+  const sg::LightingModel models[] = {sg::LightingModel::blinn, sg::LightingModel::phong,
+                                      sg::LightingModel::physicallyBased};
+  const std::vector<std::shared_ptr<sg::Node>> nodes =
+      addTiltedRow(std::vector(std::size(models), quad(0.4, sg::Material::make())));
+  const auto renderWith = [&](const sg::MaterialContents& diffuse) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      nodes[i]->setGeometry(
+          withSources(quad(0.4, withDiffuse(diffuse, models[i])), {whiteColors()}));
+    }
+    return render(160, 120);
+  };
+  const image::RgbaImage unusableImage = renderWith(sg::MaterialImage{nullptr, std::nullopt});
+  ASSERT_GT(coveredPixels(unusableImage), 3000);
+  EXPECT_EQ(renderWith(sg::Color{1, 1, 1, 1}).pixels, unusableImage.pixels);
 }
 
 TEST_F(OffscreenRendererTest, TriangleListsLongerThanOneDrawCallAreDrawnWholeAndInOrder) {
