@@ -1,5 +1,6 @@
 #include "import/obj/obj_scene_loader.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -250,6 +251,13 @@ class ObjReader {
     return corner;
   }
 
+  // Texture coordinate `element` as a vertex takes it: v flipped for a top-left image origin, in
+  // single precision as the importer's step.
+  std::array<float, 3> drawnTexcoord(std::size_t element) const {
+    const float* stated = &texcoords_[element * 3];
+    return {stated[0], 1.0f - stated[1], stated[2]};
+  }
+
   // Starts loading what adding the face will look up (see ObjMeshBuilder::prefetchCorner): the
   // corners `readFace` would add to the current mesh; a face it would refuse is skipped.
   void prefetchFace(const std::int32_t* numbers, std::size_t count) const {
@@ -258,35 +266,22 @@ class ObjReader {
     }
     const ObjMeshBuilder& builder = *meshes_[*currentMesh_].builder;
     for (std::size_t i = 0; i < count; ++i, numbers += 3) {
-      const auto position = peekedIndex(numbers[0], positions_.size() / 3);
-      const auto normal = peekedIndex(numbers[2], normals_.size() / 3);
+      const auto position = detail::faceIndexElement(numbers[0], positions_.size() / 3);
+      const auto normal = detail::faceIndexElement(numbers[2], normals_.size() / 3);
       if (!position || !normal || (numbers[1] != 0) != builder.withTexcoords()) {
         return;
       }
-      float texcoord[3] = {0.0f, 0.0f, 0.0f};
+      std::array<float, 3> texcoord{};
       if (builder.withTexcoords()) {
-        const auto at = peekedIndex(numbers[1], texcoords_.size() / 3);
+        const auto at = detail::faceIndexElement(numbers[1], texcoords_.size() / 3);
         if (!at) {
           return;
         }
-        const float* stated = &texcoords_[*at * 3];
-        texcoord[0] = stated[0];
-        texcoord[1] = 1.0f - stated[1];
-        texcoord[2] = stated[2];
+        texcoord = drawnTexcoord(*at);
       }
       builder.prefetchCorner(*position, &positions_[*position * 3], &normals_[*normal * 3],
-                             texcoord);
+                             texcoord.data());
     }
-  }
-
-  // `resolvedIndex` without refusing: nothing for a number that names no element.
-  static std::optional<std::size_t> peekedIndex(std::int32_t number, std::size_t count) {
-    const std::int64_t value = number < 0 ? -static_cast<std::int64_t>(number) : number;
-    if (value == 0 || static_cast<std::uint64_t>(value) > count) {
-      return std::nullopt;
-    }
-    return number < 0 ? count - static_cast<std::size_t>(value)
-                      : static_cast<std::size_t>(value) - 1;
   }
 
   // A triangle or quadrilateral: `count` corners of three index numbers each.
@@ -321,17 +316,13 @@ class ObjReader {
     }
     std::uint32_t vertices[4];
     for (std::size_t i = 0; i < count; ++i) {
-      float texcoord[3] = {0.0f, 0.0f, 0.0f};
+      std::array<float, 3> texcoord{};
       if (withTexcoords) {
-        const float* stated = &texcoords_[corners[i].texcoord * 3];
-        // Flipped for a top-left image origin, in single precision as the importer's step.
-        texcoord[0] = stated[0];
-        texcoord[1] = 1.0f - stated[1];
-        texcoord[2] = stated[2];
+        texcoord = drawnTexcoord(corners[i].texcoord);
       }
       vertices[i] =
           mesh.builder->addCorner(corners[i].position, &positions_[corners[i].position * 3],
-                                  &normals_[corners[i].normal * 3], texcoord);
+                                  &normals_[corners[i].normal * 3], texcoord.data());
     }
     if (count == 3) {
       mesh.builder->addTriangle(vertices[0], vertices[1], vertices[2]);

@@ -42,14 +42,22 @@ std::int32_t faceIndexNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
-std::size_t resolvedIndex(std::int32_t number, std::size_t count) {
+std::optional<std::size_t> faceIndexElement(std::int32_t number, std::size_t count) {
   const std::size_t value = number < 0
                                 ? static_cast<std::size_t>(-static_cast<std::int64_t>(number))
                                 : static_cast<std::size_t>(number);
-  if (value > count) {
-    needsGeneralImporter();
+  if (value == 0 || value > count) {
+    return std::nullopt;
   }
   return number < 0 ? count - value : value - 1;
+}
+
+std::size_t resolvedIndex(std::int32_t number, std::size_t count) {
+  const std::optional<std::size_t> element = faceIndexElement(number, count);
+  if (!element) {
+    needsGeneralImporter();
+  }
+  return *element;
 }
 
 }  // namespace orvanel::loaders::detail

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace orvanel::loaders::detail {
@@ -46,9 +47,12 @@ class LineWords {
 /// reads those differently), for zero, and for more than nine digits.
 std::int32_t faceIndexNumber(std::string_view text);
 
-/// The zero-based element the face index `number` (from `faceIndexNumber`) names, resolved
-/// against the `count` elements read so far. Throws `NeedsGeneralImporter` for one beyond the
-/// elements read so far (which the importer, checking only at the end of the file, may still
+/// The zero-based element the face index `number` (from `faceIndexNumber`) names among the
+/// `count` elements read so far; nothing for zero and for one beyond them.
+std::optional<std::size_t> faceIndexElement(std::int32_t number, std::size_t count);
+
+/// `faceIndexElement`, throwing `NeedsGeneralImporter` where it names no element (one beyond the
+/// elements read so far, which the importer, checking only at the end of the file, may still
 /// accept).
 std::size_t resolvedIndex(std::int32_t number, std::size_t count);
 
