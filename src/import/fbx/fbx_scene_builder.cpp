@@ -44,6 +44,13 @@ void chargeMeshUse(BuildState& state, const fbx::Node& node) {
   state.meshBuilt[*node.mesh] = true;
 }
 
+// Charges the elements of a geometry built for one node: every node builds its own.
+void chargeElements(BuildState& state, const sg::Geometry& geometry) {
+  if (state.budget != nullptr) {
+    state.budget->charge(memory::WorkBudget::Measure::elements, geometry.elements().size());
+  }
+}
+
 void configureSourceMetadata(sg::Node& target, const fbx::Node& node, bool authored) {
   if (node.isGeometryTransformHelper || node.isScaleHelper) {
     return;
@@ -68,6 +75,7 @@ std::shared_ptr<sg::Node> authoredNode(BuildState& state, const fbx::Node& node)
   if (node.mesh) {
     if (auto geometry = geometryForMeshNode(state.scene, node, state.inputs, &state.diagnostics,
                                             true, &state.usedFallback)) {
+      chargeElements(state, *geometry);
       built->setGeometry(std::move(geometry));
       ++state.geometryNodes;
     }
@@ -116,6 +124,7 @@ void buildFlattened(BuildState& state, sg::Scene& target) {
     if (!geometry) {
       continue;
     }
+    chargeElements(state, *geometry);
     auto built = sg::Node::make(std::move(geometry));
     built->setName(sceneNodeNameForFbxNode(state.scene, node));
     configureSourceMetadata(*built, node, false);

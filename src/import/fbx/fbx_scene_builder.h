@@ -20,8 +20,8 @@ class FbxSceneBuilder {
       "animation, skinning, morph targets, or cached deformation.";
 
   /// Loads the model at `modelPath`; textures are looked up in the model's folder, then in
-  /// `assetDirectories` in order. The nodes and triangles read and built are charged to `budget`
-  /// when given. Throws FbxSceneBuilderError: code 1 when the file cannot be read, code 2
+  /// `assetDirectories` in order. The nodes, elements and triangles read and built are charged to
+  /// `budget` when given. Throws FbxSceneBuilderError: code 1 when the file cannot be read, code 2
   /// when it holds no geometry that can be shown; memory::WorkBudgetError past a budget limit.
   static FbxSceneBuildResult loadScene(const std::filesystem::path& modelPath,
                                        const std::vector<std::filesystem::path>& assetDirectories,
