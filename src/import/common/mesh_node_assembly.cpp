@@ -6,6 +6,12 @@
 
 namespace orvanel::loaders::detail {
 
+void chargeMeshNode(memory::WorkBudget& budget, std::uint64_t primitives) {
+  budget.charge(memory::WorkBudget::Measure::nodes, 1);
+  budget.charge(memory::WorkBudget::Measure::elements, 1);
+  budget.charge(memory::WorkBudget::Measure::triangles, primitives);
+}
+
 std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<std::string>& name,
                                        std::shared_ptr<sg::Material> material) {
   const std::size_t vertexCount = arrays.positions.size() / 3;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/memory/work_budget.h"
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
 
@@ -43,6 +44,10 @@ std::shared_ptr<sg::Material> whiteLambertMaterial();
 /// when an index addresses no vertex.
 std::shared_ptr<sg::Node> makeMeshNode(MeshArrays arrays, const std::optional<std::string>& name,
                                        std::shared_ptr<sg::Material> material);
+
+/// Charges `budget` what one mesh node adds: the node, its one element and the `primitives`
+/// (triangles, or points) it draws. Throws memory::WorkBudgetError past a limit.
+void chargeMeshNode(memory::WorkBudget& budget, std::uint64_t primitives);
 
 /// Scales the vector (three floats) to unit length in single precision, by the reciprocal of its
 /// length; a vector of length zero (or NaN) stays as it is.

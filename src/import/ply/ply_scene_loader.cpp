@@ -140,8 +140,8 @@ unsigned quadStartCorner(const float* positions, const std::uint32_t* quad) {
 
 class PlyReader {
  public:
-  PlyReader(ModelFileStream& stream, std::string fileName)
-      : stream_(stream), fileName_(std::move(fileName)) {}
+  PlyReader(ModelFileStream& stream, std::string fileName, memory::WorkBudget& budget)
+      : stream_(stream), fileName_(std::move(fileName)), budget_(budget) {}
 
   std::shared_ptr<sg::Scene> read() {
     header_ = detail::readPlyHeader(stream_, fileName_);
@@ -174,11 +174,13 @@ class PlyReader {
       // or whose faces all lack an area, has nothing to draw.
       if (!hasFaceRecords_ && hasPositions_ && !arrays_.positions.empty()) {
         arrays_.points = true;
+        detail::chargeMeshNode(budget_, arrays_.positions.size() / 3);
         scene->rootNode()->addChild(
             detail::makeMeshNode(std::move(arrays_), {}, detail::whiteLambertMaterial()));
       }
       return scene;
     }
+    detail::chargeMeshNode(budget_, arrays_.triangles.size() / 3);
     if (!hasNormals_) {
       arrays_.normals = detail::plyVertexNormals(arrays_.positions, arrays_.triangles);
     }
@@ -520,6 +522,7 @@ class PlyReader {
 
   ModelFileStream& stream_;
   std::string fileName_;
+  memory::WorkBudget& budget_;
   PlyHeader header_;
   MeshArrays arrays_;
   std::size_t vertexCount_ = 0;
@@ -532,14 +535,14 @@ class PlyReader {
 
 }  // namespace
 
-SceneFileLoad loadPlyScene(const std::filesystem::path& file, const SceneFileLoadOptions&) {
+SceneFileLoad loadPlyScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
   const std::string fileName = file.filename().string();
   std::optional<ModelFileStream> stream = ModelFileStream::open(file);
   if (!stream) {
     throw PlyLoadError("The PLY file " + fileName + " could not be opened as a regular file.");
   }
   SceneFileLoad result;
-  result.scene = PlyReader(*stream, fileName).read();
+  result.scene = PlyReader(*stream, fileName, *options.budget).read();
   return result;
 }
 

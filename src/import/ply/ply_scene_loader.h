@@ -17,9 +17,11 @@ namespace orvanel::loaders {
 /// vertex, drawn with the point-cloud size. A file without vertices (or without their x, y and
 /// z), or whose faces all have fewer than three corners, gives a scene whose root has no
 /// children.
-/// The file is read once, front to back, straight into the geometry's arrays. Throws
-/// `PlyLoadError` when the file cannot be opened, its header is broken or never ends, a count
-/// exceeds the bytes present, or an index addresses no vertex.
+/// The file is read once, front to back, straight into the geometry's arrays; the node, its
+/// element and its triangles (or points) are charged to `options.budget` before the geometry is
+/// made. Throws `PlyLoadError` when the file cannot be opened, its header is broken or never
+/// ends, a count exceeds the bytes present, or an index addresses no vertex;
+/// memory::WorkBudgetError past a budget limit.
 SceneFileLoad loadPlyScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
 
 }  // namespace orvanel::loaders

@@ -46,8 +46,8 @@ void appendFacet(const float* normal, const float* corners, MeshArrays& arrays) 
 
 class StlReader {
  public:
-  StlReader(ModelFileStream& stream, std::string fileName)
-      : stream_(stream), fileName_(std::move(fileName)) {}
+  StlReader(ModelFileStream& stream, std::string fileName, memory::WorkBudget& budget)
+      : stream_(stream), fileName_(std::move(fileName)), budget_(budget) {}
 
   std::shared_ptr<sg::Scene> read() {
     auto scene = sg::Scene::make();
@@ -106,6 +106,7 @@ class StlReader {
     if (count == 0) {
       return;
     }
+    detail::chargeMeshNode(budget_, count);
     MeshArrays arrays;
     memory::reserveLarge(arrays.positions, std::size_t{count} * 9);
     memory::reserveLarge(arrays.normals, std::size_t{count} * 9);
@@ -179,6 +180,7 @@ class StlReader {
             fail("a solid has more triangles than can be indexed");
           }
           arrays.consecutiveTriangles = true;
+          detail::chargeMeshNode(budget_, triangles);
           scene.rootNode()->addChild(detail::makeMeshNode(
               std::move(arrays), name.empty() ? std::nullopt : std::optional(name), material_));
         }
@@ -210,19 +212,20 @@ class StlReader {
 
   ModelFileStream& stream_;
   std::string fileName_;
+  memory::WorkBudget& budget_;
   std::shared_ptr<sg::Material> material_ = defaultMaterial();
 };
 
 }  // namespace
 
-SceneFileLoad loadStlScene(const std::filesystem::path& file, const SceneFileLoadOptions&) {
+SceneFileLoad loadStlScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
   const std::string fileName = file.filename().string();
   std::optional<ModelFileStream> stream = ModelFileStream::open(file);
   if (!stream) {
     throw StlLoadError("The STL file " + fileName + " could not be opened as a regular file.");
   }
   SceneFileLoad result;
-  result.scene = StlReader(*stream, fileName).read();
+  result.scene = StlReader(*stream, fileName, *options.budget).read();
   return result;
 }
 

@@ -12,8 +12,11 @@ namespace orvanel::loaders {
 /// Facets keep their own three vertices. A facet normal is kept when it is not zero, else the
 /// facet's own normal is computed. Solids without facets are left out, so a file without facets
 /// gives a scene whose root has no children. The file is read once, front to back, straight into
-/// the geometry's arrays. Throws `StlLoadError` when the file cannot be opened or its contents
-/// are not STL (a count beyond the bytes present, a broken facet, a number that does not read).
+/// the geometry's arrays; each solid's node, element and triangles are charged to
+/// `options.budget` before its geometry is made (a binary file's before its facets are read).
+/// Throws `StlLoadError` when the file cannot be opened or its contents are not STL (a count
+/// beyond the bytes present, a broken facet, a number that does not read);
+/// memory::WorkBudgetError past a budget limit.
 SceneFileLoad loadStlScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
 
 }  // namespace orvanel::loaders
