@@ -245,6 +245,7 @@ class SceneBuilder {
         shape = withMaterialColors(shape, prim, *colors);
       }
       shape->setMaterials({withSides(material, prim)});
+      chargeGeometry(*shape);
       node->setGeometry(shape);
     } else if (prim.typeName == "Camera") {
       node->setCamera(makeCamera(prim));
