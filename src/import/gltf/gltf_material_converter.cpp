@@ -136,6 +136,7 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::material(int index) {
       defaultMaterial_->lightingModel = sg::LightingModel::physicallyBased;
       defaultMaterial_->roughness.contents = 1.0;
       defaultMaterial_->metalness.contents = 1.0;
+      defaultMaterial_->ignoresAlpha = true;  // the default material is OPAQUE
     }
     return defaultMaterial_;
   }
@@ -222,21 +223,6 @@ void GltfMaterialConverter::applyOcclusionStrength(sg::MaterialProperty& propert
   });
 }
 
-void GltfMaterialConverter::makeOpaque(sg::MaterialProperty& property) {
-  const sg::MaterialImage* reference = property.image();
-  if (reference == nullptr || !reference->image) {
-    return;
-  }
-  const std::vector<std::uint8_t>& pixels = reference->image->pixels;
-  bool translucent = false;
-  for (std::size_t i = 3; i < pixels.size() && !translucent; i += 4) {
-    translucent = pixels[i] != 255;
-  }
-  if (translucent) {
-    derive(property, -1, [](std::uint8_t* pixel) { pixel[3] = 255; });
-  }
-}
-
 std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   const tinygltf::Material& source = model_.materials[static_cast<std::size_t>(index)];
   const nlohmann::json* json = materialJson(index);
@@ -299,14 +285,18 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
                            finiteOr(source.occlusionTexture.strength, 1.0));
   }
 
-  // Emission: the texture or the factor, times KHR_materials_emissive_strength.
+  // Emission: the factor, times the texture when there is one, times
+  // KHR_materials_emissive_strength. A texture with the default factor (black) gives no light.
   const std::vector<double> emissive =
       source.emissiveFactor.size() == 3 ? source.emissiveFactor : std::vector<double>{0, 0, 0};
   if (source.emissiveTexture.index >= 0) {
     assignTexture(material->emission, source.emissiveTexture.index, source.emissiveTexture.texCoord,
                   member(json, "emissiveTexture"));
   }
-  if (!material->emission.image()) {
+  if (material->emission.image()) {
+    const auto at = [&](std::size_t i) { return std::max(finiteOr(emissive[i], 0.0), 0.0); };
+    material->emission.imageFactor = {at(0), at(1), at(2), 1.0};
+  } else {
     material->emission.contents = srgbColor(emissive, 1.0).withAlpha(1.0);
   }
   const double strength =
@@ -314,9 +304,9 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
              "emissiveStrength", 1.0);
   material->emission.intensity = std::max(strength, 0.0);
 
-  // Alpha: BLEND and MASK take the base colour's alpha, the factor's times the texture's (the
-  // renderer multiplies the texture's alpha in already); MASK cuts out what is below its cutoff
-  // and draws the rest opaque. OPAQUE ignores alpha, the texture's too.
+  // Alpha: BLEND and MASK take the base colour's alpha, the factor's times the texture's times
+  // the vertex colour's (the renderer multiplies the texture's and the vertices' in); MASK cuts
+  // out what is below its cutoff and draws the rest opaque. OPAQUE ignores every alpha.
   if (source.alphaMode == "BLEND" || source.alphaMode == "MASK") {
     material->transparency = base.alpha;
     material->transparencyMode = sg::TransparencyMode::aOne;
@@ -325,7 +315,7 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
       material->alphaCutoff = finiteOr(source.alphaCutoff, 0.5);
     }
   } else {
-    makeOpaque(material->diffuse);
+    material->ignoresAlpha = true;
   }
   return material;
 }

@@ -18,10 +18,11 @@ class Model;
 namespace orvanel::detail {
 
 /// Turns the materials of a glTF document into scene-graph materials: metal-roughness with base
-/// colour (factors times textures), emission (and KHR_materials_emissive_strength), normal and
-/// occlusion maps, alpha modes, double-sided faces, texture coordinate sets, samplers and
-/// KHR_texture_transform. Factor colours, which glTF gives in linear light, are converted to sRGB.
-/// Images are shared between the materials that use them.
+/// colour (factors times textures), emission (factor times texture, and
+/// KHR_materials_emissive_strength), normal and occlusion maps, alpha modes (OPAQUE ignores
+/// every alpha), double-sided faces, texture coordinate sets, samplers and KHR_texture_transform.
+/// Factor colours, which glTF gives in linear light, are converted to sRGB. Images are shared
+/// between the materials that use them.
 class GltfMaterialConverter {
  public:
   /// `manifest` is the parsed manifest (for extension objects); `resourceFolder` is where
@@ -51,8 +52,6 @@ class GltfMaterialConverter {
   void selectChannel(sg::MaterialProperty& property, int channel);
   // Applies an occlusion texture's strength (0...1) to its red channel.
   void applyOcclusionStrength(sg::MaterialProperty& property, double strength);
-  // Sets the alpha of the image to opaque where it is not, for glTF's OPAQUE mode.
-  void makeOpaque(sg::MaterialProperty& property);
   const nlohmann::json* materialJson(int index) const;
 
   const tinygltf::Model& model_;

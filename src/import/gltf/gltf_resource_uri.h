@@ -19,15 +19,18 @@ struct GltfResourceUriCheck {
 };
 
 /// How glTF writes the path of a buffer or image: a relative URI reference, percent-encoded,
-/// without "\" or "..".
+/// without "\" or ".."; "~" and a decoded ":" are ordinary characters of its file names.
 inline constexpr fs::RelativePathRules kGltfResourcePathRules{
-    .uriReference = true, .backslash = fs::Backslash::refused, .parentStepsKept = false};
+    .uriReference = true,
+    .backslash = fs::Backslash::refused,
+    .parentStepsKept = false,
+    .tildeAndColon = fs::TildeAndColon::ordinary};
 
 /// Applies the resource URI rules: "data:" (exactly these lower-case letters) is embedded data;
 /// otherwise the URI must parse as a relative reference without scheme, host, query or fragment,
-/// its path must percent-decode, must not begin with "/" or "~" nor hold a backslash or a NUL,
-/// and after dropping empty and "." pieces at least one piece must remain and none may be "..".
-/// The standardised path joins the remaining pieces with "/".
+/// its path must percent-decode, must not begin with "/" nor hold a backslash or a NUL, and after
+/// dropping empty and "." pieces at least one piece must remain and none may be "..". The
+/// standardised path joins the remaining pieces with "/".
 GltfResourceUriCheck checkGltfResourceUri(std::string_view uri);
 
 }  // namespace orvanel

@@ -263,13 +263,11 @@ void releaseUnreadFileBytes(std::span<const std::uint8_t> file, sg::Scene& scene
 
 }  // namespace
 
-const std::set<std::string>& GLTFSceneLoader::unsupportedPluginExtensions() {
-  static const std::set<std::string> extensions = {"KHR_draco_mesh_compression",
-                                                   "KHR_texture_basisu"};
-  return extensions;
-}
-
-const std::set<std::string>& GLTFSceneLoader::supportedExtensions() {
+const std::set<std::string>& GLTFSceneLoader::drawnExtensions() {
+  // KHR_lights_punctual: the scene converter's lights; KHR_materials_emissive_strength and
+  // KHR_texture_transform: the material converter; KHR_mesh_quantization: the accessor reader's
+  // integer and normalised components. Draco and BasisU data, transmission, volume, clearcoat,
+  // sheen, variants, GPU instancing and the rest are not read.
   static const std::set<std::string> extensions = {
       "KHR_lights_punctual", "KHR_materials_emissive_strength", "KHR_mesh_quantization",
       "KHR_texture_transform"};
@@ -324,11 +322,10 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   const std::size_t modelByteCount =
       format == ModelFormat::glb ? *GLTFManifestPreflight::uint32(data(), 8) : bytes.size;
 
-  // 2. Required extensions: those nothing renders, and (beyond them) those the conversion does
-  // not honour.
+  // 2. Required extensions that are not drawn.
   std::vector<std::string> unavailable;
   for (const std::string& name : inspection.extensionsRequired) {
-    if (unsupportedPluginExtensions().contains(name) || !supportedExtensions().contains(name)) {
+    if (!drawnExtensions().contains(name)) {
       unavailable.push_back(name);
     }
   }
@@ -428,8 +425,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   // 5. and 6. Remarks: ignored optional extensions, undecodable images, animations.
   std::vector<ModelLoadDiagnostic> diagnostics;
   for (const std::string& name : inspection.extensionsUsed) {
-    if (unsupportedPluginExtensions().contains(name) &&
-        !inspection.extensionsRequired.contains(name)) {
+    if (!drawnExtensions().contains(name) && !inspection.extensionsRequired.contains(name)) {
       diagnostics.push_back({ModelDiagnosticSeverity::warning, "gltf.extension-ignored", format,
                              "Optional glTF extension '" + name + "' is not rendered.",
                              model.string()});

@@ -22,21 +22,22 @@ class Node;
 /// glTF node identity as metadata.
 class GLTFSceneLoader {
  public:
-  /// Extensions that nothing here can render.
-  static const std::set<std::string>& unsupportedPluginExtensions();
-  /// Extensions the conversion honours; a required extension outside this set fails the load.
-  static const std::set<std::string>& supportedExtensions();
+  /// The extensions the conversion reads and the renderer draws: the one list of them. A required
+  /// extension outside it fails the load; an optional one is left out with a
+  /// "gltf.extension-ignored" warning.
+  static const std::set<std::string>& drawnExtensions();
 
   /// Loads `model` (format gltf or glb). Relative resources are looked up in the first asset
   /// directory, or beside the model when there is none. Returns the scene with the remarks:
-  /// "gltf.extension-ignored" warnings, "gltf.texture-unavailable" warnings for images that
-  /// could not be decoded, then one "gltf.animation-static-frame" info when the model has
-  /// animations. Throws GLTFSceneLoaderError: unsupportedVersion for glTF 1.0, geometryTooLarge
-  /// when the accessors would decode to more than 64 times the model's bytes plus 256 MiB,
-  /// outOfMemory when an allocation fails. Images past 8192 x 8192 pixels, or past 256 Mi pixels
-  /// for all images of the model, are dropped with the texture-unavailable warning. The nodes,
-  /// elements and triangles made are charged to `budget` (external buffers counted into it);
-  /// past one of its limits memory::WorkBudgetError passes unchanged.
+  /// "gltf.extension-ignored" warnings (one per optional extension not drawn, in name order),
+  /// "gltf.texture-unavailable" warnings for images that could not be decoded, then one
+  /// "gltf.animation-static-frame" info when the model has animations. Throws GLTFSceneLoaderError:
+  /// unsupportedVersion for glTF 1.0, geometryTooLarge when the accessors would decode to more than
+  /// 64 times the model's bytes plus 256 MiB, outOfMemory when an allocation fails. Images past
+  /// 8192 x 8192 pixels, or past 256 Mi pixels for all images of the model, are dropped with the
+  /// texture-unavailable warning. The nodes, elements and triangles made are charged to `budget`
+  /// (external buffers counted into it); past one of its limits memory::WorkBudgetError passes
+  /// unchanged.
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::vector<std::filesystem::path>& assetDirectories,
                                         ModelFormat format, memory::WorkBudget& budget);

@@ -1,49 +1,16 @@
 #include "import/gltf/gltf_scene_loader_error.h"
 
 #include <algorithm>
-#include <string_view>
-
-#include "platform/text/whitespace.h"
 
 namespace orvanel {
-namespace {
-
-// The reader's reason on one line: its lines joined by blanks, ending with a full stop.
-std::string oneSentence(const std::string& reason) {
-  std::string joined;
-  std::size_t start = 0;
-  while (start <= reason.size()) {
-    std::size_t end = reason.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      end = reason.size();
-    }
-    const std::string_view line =
-        text::trimmed(std::string_view(reason).substr(start, end - start));
-    if (!line.empty()) {
-      if (!joined.empty()) {
-        joined += ' ';
-      }
-      joined += line;
-    }
-    start = end + 1;
-  }
-  if (!joined.empty() && joined.back() != '.' && joined.back() != '!' && joined.back() != '?') {
-    joined += '.';
-  }
-  return joined;
-}
-
-}  // namespace
 
 GLTFSceneLoaderError::GLTFSceneLoaderError(Kind kind, std::string description)
     : Error(std::move(description)), kind_(kind) {}
 
 GLTFSceneLoaderError GLTFSceneLoaderError::loadFailed(
     const std::filesystem::path& model, std::optional<std::string> underlyingDescription) {
-  const std::string reason = underlyingDescription ? oneSentence(*underlyingDescription) : "";
-  GLTFSceneLoaderError error(Kind::loadFailed, model.filename().string() +
-                                                   " could not be loaded as glTF" +
-                                                   (reason.empty() ? "." : ": " + reason));
+  GLTFSceneLoaderError error(Kind::loadFailed,
+                             model.filename().string() + " could not be loaded as glTF.");
   error.modelPath_ = model;
   error.underlying_ = std::move(underlyingDescription);
   return error;

@@ -10,9 +10,9 @@
 
 namespace orvanel {
 
-/// The failure of the glTF and GLB loader. The description names the model file and, for a load
-/// failure, the reason (a preflight error, an unsafe resource URI, the reader's message, the
-/// accessor or index at fault), which `underlyingDescription()` also keeps as given.
+/// The failure of the glTF and GLB loader. The description names the model file only; for a load
+/// failure the reason (a preflight error, an unsafe resource URI, the reader's message, the
+/// accessor or index at fault) is kept as given by `underlyingDescription()` and never shown.
 class GLTFSceneLoaderError : public Error {
  public:
   enum class Kind {
@@ -24,8 +24,7 @@ class GLTFSceneLoaderError : public Error {
     outOfMemory,
   };
 
-  /// "<file> could not be loaded as glTF: <reason>", the reason on one line and ending with a
-  /// full stop; "<file> could not be loaded as glTF." without one.
+  /// "<file> could not be loaded as glTF.", with or without a reason.
   static GLTFSceneLoaderError loadFailed(const std::filesystem::path& model,
                                          std::optional<std::string> underlyingDescription);
   /// "<file> contains no renderable glTF scene."

@@ -46,9 +46,12 @@ std::optional<std::string> relativeInside(const std::filesystem::path& filePath,
 std::string ObjMaterialLibrary::normalizedRelativePath(const std::string& path) {
   // An MTL path is a relative URI reference. Files written on Windows separate folders with a
   // backslash (".\\wall.jpg"): it is read as "/", as the FBX and USD texture lookups do. ".."
-  // stays: the path is confined to the allowed roots once it is joined with its base.
+  // stays: the path is confined to the allowed roots once it is joined with its base. A "~"
+  // written at the start is refused; "%7E" and "%3A" decode to ordinary characters.
   const fs::RelativeResourcePath parsed = fs::parseRelativeResourcePath(
-      text::trimmed(path), {.uriReference = true, .parentStepsKept = true});
+      text::trimmed(path), {.uriReference = true,
+                            .parentStepsKept = true,
+                            .tildeAndColon = fs::TildeAndColon::writtenTildeRefused});
   if (!parsed.followable()) {
     throw MaterialError(Kind::unsafeResourcePath, path);
   }

@@ -51,13 +51,16 @@ Refusal refusalOfText(std::string_view text, const RelativePathRules& rules) {
   if (text.starts_with('/')) {
     return Refusal::absolute;
   }
-  if (text.starts_with('~')) {
-    return Refusal::homeFolder;
-  }
   if (rules.backslash == Backslash::refused && text.find('\\') != std::string_view::npos) {
     return Refusal::backslash;
   }
+  if (rules.tildeAndColon != TildeAndColon::refused) {
+    return Refusal::none;  // a decoded "~" or ":" is an ordinary character of a file name
+  }
   // Also after decoding: the path a URI names is judged as the same path written plainly.
+  if (text.starts_with('~')) {
+    return Refusal::homeFolder;
+  }
   const std::string_view first = text.substr(0, text.find('/'));
   if (first.size() >= 2 && isAsciiLetter(first[0]) && first[1] == ':') {
     return Refusal::driveLetter;
@@ -94,6 +97,9 @@ RelativeResourcePath parseRelativeResourcePath(std::string_view written,
   }
   std::string text(written);
   separateWithSlashes(text, rules);
+  if (rules.tildeAndColon != TildeAndColon::ordinary && text.starts_with('~')) {
+    return refuse(Refusal::homeFolder);  // a shell's home folder, as written
+  }
   if (rules.uriReference) {
     if (const Refusal why = decodeUriPath(text); why != Refusal::none) {
       return refuse(why);

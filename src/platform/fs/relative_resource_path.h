@@ -13,10 +13,20 @@ enum class Backslash {
   refused,    // no character of the format's paths (glTF URIs): the path is refused
 };
 
+/// What a "~" at the start of a path and a ":" in its first piece mean in a path a model file
+/// writes.
+enum class TildeAndColon {
+  refused,              // a home folder ("~/a.png"), a drive ("C:") or a URL scheme: the path is
+                        // refused, as written and (for a URI) once decoded
+  writtenTildeRefused,  // MTL paths: a "~" written at the start is refused; once decoded, "~" and
+                        // ":" are ordinary characters ("%7Etex.png" names the file "~tex.png")
+  ordinary,             // glTF URIs: ordinary characters of file names ("~tri.bin")
+};
+
 /// The rules of one format for the relative paths it writes, where formats genuinely differ.
-/// Everything else is one answer for every reader: a path that is empty, holds a NUL, is absolute,
-/// names a host ("//host/a.png"), a drive ("C:/a.png") or a URL scheme, or begins with "~" is
-/// never followed as written.
+/// Everything else is one answer for every reader: a path that is empty, holds a NUL (also
+/// percent-encoded), is absolute or names a host ("//host/a.png") is never followed as written,
+/// and a URI reference with a scheme ("C:/a.png" and "file:a.png" alike) never is.
 struct RelativePathRules {
   /// The path is a relative URI reference (glTF and MTL resource paths, the URLs of SceneKit
   /// archives): a scheme, a host, a query or a fragment refuses it, and its percent escapes are
@@ -28,6 +38,8 @@ struct RelativePathRules {
   /// reference nodes, texture names). Otherwise (glTF URIs, USDZ entry names) any ".." refuses
   /// the path.
   bool parentStepsKept = true;
+  /// What a leading "~" and a ":" in the first piece mean: refused by default.
+  TildeAndColon tildeAndColon = TildeAndColon::refused;
 };
 
 /// Why a relative path is not followed as written.
@@ -37,9 +49,9 @@ enum class RelativePathRefusal {
   nulCharacter,     // a NUL, as written or percent-encoded
   absolute,         // begins with "/"
   host,             // begins with "//"
-  driveLetter,      // "C:" before the first "/"
+  driveLetter,      // "C:" before the first "/", where a ":" there is refused
   scheme,           // another ":" before the first "/", or a URI scheme
-  homeFolder,       // begins with "~"
+  homeFolder,       // begins with "~", where that is refused
   queryOrFragment,  // a URI with "?" or "#"
   invalidEscape,    // a "%" without two hexadecimal digits, or escapes that are not UTF-8
   backslash,        // a "\" where the format has none

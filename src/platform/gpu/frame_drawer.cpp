@@ -157,6 +157,7 @@ class DrawContext {
     program_.set("uTransparencyFromLuminance",
                  material.transparencyMode == sg::TransparencyMode::rgbZero ? 1 : 0);
     program_.set("uTransparency", static_cast<float>(std::clamp(material.transparency, 0.0, 1.0)));
+    program_.set("uIgnoresAlpha", material.ignoresAlpha ? 1 : 0);
     if (material.alphaCutoff) {
       program_.set("uAlphaCutoff", static_cast<float>(*material.alphaCutoff));
     }

@@ -130,7 +130,7 @@ bool isTransparent(const sg::Material& material) {
   if (material.blendMode != sg::BlendMode::alpha) {
     return true;
   }
-  if (material.alphaCutoff) {
+  if (material.alphaCutoff || material.ignoresAlpha) {
     return false;  // every fragment drawn is opaque
   }
   if (material.transparency < 1) {

@@ -94,7 +94,8 @@ FramePlan planFrame(const sg::Node& root, const sg::Node& cameraNode,
 glm::dmat4 projectionMatrix(const sg::Camera& camera, double aspect, bool reversedDepth);
 
 /// Whether a material may produce partly transparent pixels (and so is sorted with the
-/// transparent draws). A cut-out material with the alpha blend mode draws opaque pixels only.
+/// transparent draws). A cut-out material, or one that ignores alpha, with the alpha blend mode
+/// draws opaque pixels only.
 bool isTransparent(const sg::Material& material);
 
 }  // namespace orvanel::gpu::detail

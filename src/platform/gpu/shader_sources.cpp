@@ -131,6 +131,7 @@ uniform float uEmissionIntensity;
 uniform float uNormalIntensity;
 uniform float uShininess;
 uniform float uTransparency;
+uniform bool uIgnoresAlpha;
 #if ALPHA_CUTOFF
 uniform float uAlphaCutoff;
 #endif
@@ -244,6 +245,10 @@ void main() {
     coverage = uTransparencyFromLuminance ? 1.0 - dot(t.rgb, vec3(0.2126, 0.7152, 0.0722)) : t.a;
   }
   float alpha = clamp(diffuse.a * coverage * uTransparency, 0.0, 1.0);
+  // A fragment whose colour is not a number (seen exactly edge-on) stays undrawn.
+  if (uIgnoresAlpha && !isnan(diffuse.a)) {
+    alpha = 1.0;
+  }
 #if ALPHA_CUTOFF
   // A cut-out: what is below the cutoff is not drawn, the rest is opaque.
   if (alpha < uAlphaCutoff) {

@@ -82,6 +82,10 @@ class Material {
   /// and `transparency`) is below it are not drawn and the rest are drawn opaque, without
   /// blending. Nothing: opacity blends.
   std::optional<double> alphaCutoff;
+  /// Drawn fully opaque: the alpha of the diffuse contents (its colour, or its image times the
+  /// image factor), of vertex colours, of the transparent property and `transparency` are all
+  /// ignored (glTF's OPAQUE mode).
+  bool ignoresAlpha = false;
   TransparencyMode transparencyMode = TransparencyMode::aOne;
   BlendMode blendMode = BlendMode::alpha;
   FillMode fillMode = FillMode::fill;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,49 @@ GltfDocumentBuilder texturedSquare() {
   return builder;
 }
 
+// Squares of side 1 facing +z, centred at (x, y): each with its material and, when given, white
+// vertex colours of one alpha.
+struct Square {
+  double x = 0;
+  double y = 0;
+  int material = -1;
+  std::optional<float> vertexAlpha;
+};
+GltfDocumentBuilder squares(const std::vector<Square>& placed) {
+  GltfDocumentBuilder builder;
+  const int positions =
+      builder.addFloats({-0.5, -0.5, 0, 0.5, -0.5, 0, 0.5, 0.5, 0, -0.5, 0.5, 0}, "VEC3");
+  const int normals = builder.addFloats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
+  const int texcoords = builder.addFloats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2");
+  const int indices = builder.addIndices({0, 1, 2, 0, 2, 3});
+  std::vector<int> nodes;
+  for (const Square& square : placed) {
+    nlohmann::json attributes = {{"NORMAL", normals}, {"TEXCOORD_0", texcoords}};
+    if (square.vertexAlpha) {
+      const float a = *square.vertexAlpha;
+      attributes["COLOR_0"] =
+          builder.addFloats({1, 1, 1, a, 1, 1, 1, a, 1, 1, 1, a, 1, 1, 1, a}, "VEC4");
+    }
+    nodes.push_back(builder.addNode(
+        {{"mesh", builder.addMesh(positions, indices, 4, square.material, attributes)},
+         {"translation", {square.x, square.y, 0.0}}}));
+  }
+  builder.setScene(nodes);
+  return builder;
+}
+
+// The camera options under which a point (x, y) of the z = 0 plane lies at pixel
+// (kSide / 2 + x * kPixelsPerUnit, kSide / 2 - y * kPixelsPerUnit): 10 units away, a field of
+// view of 2 * atan(0.4), 8 units across at z = 0.
+constexpr int kSide = 96;
+constexpr double kPixelsPerUnit = kSide / 8.0;
+const std::vector<std::string> kFacingCamera = {
+    "--camera-position", "0,0,10", "--camera-target", "0,0,0", "--fov", "43.6028189727"};
+std::array<int, 4> pixelOfPoint(const image::RgbaImage& picture, double x, double y) {
+  return testing::pixelAt(picture, static_cast<int>(kSide / 2 + x * kPixelsPerUnit),
+                          static_cast<int>(kSide / 2 - y * kPixelsPerUnit));
+}
+
 std::vector<std::uint8_t> pngOf(std::array<std::uint8_t, 4> colour) {
   image::RgbaImage pixels(2, 2);
   for (std::size_t i = 0; i < pixels.pixels.size(); ++i) {
@@ -47,15 +91,17 @@ class GltfExecutableTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_.makeFolder("tmp"); }
 
-  ExecutableRun run(const std::string& name, const std::string& bytes) {
+  ExecutableRun run(const std::string& name, const std::string& bytes,
+                    const std::vector<std::string>& options = {}, int side = 64) {
     const stdfs::path model = dir_.writeFile(name, bytes);
-    testing::ExecutableRunOptions options;
-    options.environment = {{"TMPDIR", (dir_.path() / "tmp").string()}};
-    options.timeout = std::chrono::seconds(120);
-    ExecutableRun result = testing::runExecutable(
-        ORVANEL_EXECUTABLE,
-        {model.string(), "--output", output().string(), "--width", "64", "--height", "64"},
-        options);
+    testing::ExecutableRunOptions runOptions;
+    runOptions.environment = {{"TMPDIR", (dir_.path() / "tmp").string()}};
+    runOptions.timeout = std::chrono::seconds(120);
+    std::vector<std::string> arguments = {
+        model.string(),       "--output", output().string(),   "--width",
+        std::to_string(side), "--height", std::to_string(side)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    ExecutableRun result = testing::runExecutable(ORVANEL_EXECUTABLE, arguments, runOptions);
     EXPECT_FALSE(result.timedOut);
     return result;
   }
@@ -121,20 +167,130 @@ TEST_F(GltfExecutableTest, GlbChunksReachingPastTheContainerAreRefused) {
       {"trailing.glb", trailing},
   };
   for (const auto& [name, bytes] : cases) {
-    expectFailure(name, bytes,
-                  std::string(name) +
-                      " could not be loaded as glTF: The GLB container header or chunk table is "
-                      "invalid.");
+    expectFailure(name, bytes, std::string(name) + " could not be loaded as glTF.");
   }
   // Bytes past the container's length are not part of the model.
   const ExecutableRun padded = run("padded.glb", glb + "trailing bytes");
   EXPECT_EQ(padded.exitStatus, 0) << padded.standardError;
 }
 
-TEST_F(GltfExecutableTest, AManifestThatIsNotJsonIsNamedWithTheParsersReason) {
-  expectFailure("notjson.gltf", "{\"asset\": nope}",
-                "orvanel-render: notjson.gltf could not be loaded as glTF: Parse error at line 1, "
-                "column 12: ");
+// The sentence names the file alone: neither the parser's, the container's nor the manifest
+// check's reason is printed.
+TEST_F(GltfExecutableTest, LoadFailuresPrintTheSentenceWithoutTheReadersReason) {
+  GltfDocumentBuilder stringExtensions = texturedSquare();
+  stringExtensions.manifest()["extensionsUsed"] = "KHR_texture_basisu";
+  const std::pair<const char*, std::string> cases[] = {
+      {"notjson.gltf", "{\"asset\": nope}"},
+      {"extensions.gltf", stringExtensions.gltfWithDataUri()},
+      {"extensions.glb", stringExtensions.glb()},
+      {"header.glb", texturedSquare().glb().substr(0, 16)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const ExecutableRun result = run(name, bytes);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.standardError.find("orvanel-render: " + std::string(name) +
+                                        " could not be loaded as glTF.\n\nusage: "),
+              0u)
+        << result.standardError;
+    EXPECT_FALSE(stdfs::exists(output()));
+  }
+}
+
+// "~" and an encoded ":" name ordinary files beside the model: they are staged and read.
+TEST_F(GltfExecutableTest, BuffersNamedWithATildeOrAnEncodedColonAreDrawn) {
+  const GltfDocumentBuilder builder = texturedSquare();
+  dir_.writeFile("~tri.bin", builder.binary());
+  dir_.writeFile("a:tri.bin", builder.binary());
+  for (const char* uri : {"~tri.bin", "%7Etri.bin", "a%3Atri.bin"}) {
+    SCOPED_TRACE(uri);
+    const ExecutableRun result = run("named.gltf", builder.gltfWithBufferUri(uri));
+    ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(testing::pixelAt(testing::readPng(output()), 32, 32)[3], 255);
+    stdfs::remove(output());
+  }
+}
+
+TEST_F(GltfExecutableTest, OptionalExtensionsThatAreNotDrawnAreWarnedAbout) {
+  GltfDocumentBuilder builder = texturedSquare();
+  builder.manifest()["extensionsUsed"] = {"KHR_materials_transmission", "KHR_texture_transform",
+                                          "KHR_materials_volume"};
+  builder.manifest()["materials"] = nlohmann::json::array(
+      {{{"extensions", {{"KHR_materials_transmission", {{"transmissionFactor", 1.0}}}}}}});
+  const ExecutableRun result = run("glass.glb", builder.glb());
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(result.standardError,
+            "orvanel-render: warning [gltf.extension-ignored]: Optional glTF extension "
+            "'KHR_materials_transmission' is not rendered.\n"
+            "orvanel-render: warning [gltf.extension-ignored]: Optional glTF extension "
+            "'KHR_materials_volume' is not rendered.\n");
+}
+
+// OPAQUE ignores the alpha of the vertex colours, the base colour factor and its texture; MASK
+// keeps the vertices' alpha and cuts out what is below the cutoff; BLEND blends with it.
+TEST_F(GltfExecutableTest, AlphaModesTakeOrIgnoreTheVerticesAlpha) {
+  struct Case {
+    const char* mode;
+    float vertexAlpha;
+    int expectedAlpha;  // at the square's centre, over a transparent background
+  };
+  const Case cases[] = {
+      {"OPAQUE", 0.6f, 255}, {"OPAQUE", 0.25f, 255}, {"MASK", 0.6f, 255},
+      {"MASK", 0.25f, 0},    {"BLEND", 0.6f, 153},   {"BLEND", 0.25f, 64},
+  };
+  std::vector<Square> placed;
+  nlohmann::json materials = nlohmann::json::array();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    materials.push_back({{"alphaMode", cases[i].mode},
+                         {"pbrMetallicRoughness", {{"baseColorFactor", {1.0, 0.3, 0.3, 1.0}}}}});
+    placed.push_back({-1.5 + 1.5 * static_cast<double>(i / 2), i % 2 == 0 ? 1.5 : 0.0,
+                      static_cast<int>(i), cases[i].vertexAlpha});
+  }
+  // OPAQUE under a base colour factor and a texture whose alphas are below one as well.
+  placed.push_back({0.0, -1.5, static_cast<int>(materials.size()), 0.25f});
+  GltfDocumentBuilder builder = squares(placed);
+  const int halfTransparent = builder.addEmbeddedImage(pngOf({255, 255, 255, 128}), "image/png");
+  materials.push_back({{"pbrMetallicRoughness",
+                        {{"baseColorFactor", {1.0, 1.0, 1.0, 0.25}},
+                         {"baseColorTexture", {{"index", halfTransparent}}}}}});
+  builder.manifest()["materials"] = materials;
+
+  const ExecutableRun result = run("alpha.glb", builder.glb(), kFacingCamera, kSide);
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  const image::RgbaImage picture = testing::readPng(output());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    SCOPED_TRACE(i < std::size(cases)
+                     ? std::string(cases[i].mode) + " " + std::to_string(cases[i].vertexAlpha)
+                     : "OPAQUE textured");
+    const int expected = i < std::size(cases) ? cases[i].expectedAlpha : 255;
+    EXPECT_NEAR(pixelOfPoint(picture, placed[i].x, placed[i].y)[3], expected, 3);
+  }
+}
+
+// A black surface glowing with a white emissive texture: under the default emissive factor
+// (black) it stays dark, under a red factor it glows red.
+TEST_F(GltfExecutableTest, EmissiveTexturesGlowByTheirFactor) {
+  GltfDocumentBuilder builder =
+      squares({{-1.0, 0.0, 0, std::nullopt}, {1.0, 0.0, 1, std::nullopt}});
+  const int white = builder.addEmbeddedImage(pngOf({255, 255, 255, 255}), "image/png");
+  const nlohmann::json black = {
+      {"baseColorFactor", {0.0, 0.0, 0.0, 1.0}}, {"metallicFactor", 0.0}, {"roughnessFactor", 1.0}};
+  builder.manifest()["materials"] = nlohmann::json::array(
+      {{{"pbrMetallicRoughness", black}, {"emissiveTexture", {{"index", white}}}},
+       {{"pbrMetallicRoughness", black},
+        {"emissiveTexture", {{"index", white}}},
+        {"emissiveFactor", {1.0, 0.0, 0.0}}}});
+  const ExecutableRun result = run("glow.glb", builder.glb(), kFacingCamera, kSide);
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  const image::RgbaImage picture = testing::readPng(output());
+  const std::array<int, 4> unlit = pixelOfPoint(picture, -1.0, 0.0);
+  const std::array<int, 4> red = pixelOfPoint(picture, 1.0, 0.0);
+  EXPECT_EQ(unlit[3], 255);
+  EXPECT_LT(std::max({unlit[0], unlit[1], unlit[2]}), 40);
+  EXPECT_EQ(red[3], 255);
+  EXPECT_GT(red[0], 230);
+  EXPECT_LT(std::max(red[1], red[2]), 40);
 }
 
 TEST_F(GltfExecutableTest, GltfOneIsRefusedWithItsVersion) {

@@ -54,15 +54,19 @@ TEST_F(GltfResourceStagingTest, StagesReferencedResourcesAtTheirDecodedRelativeP
   dir.writeFile("src/mesh.bin");
   dir.writeFile("src/x.bin");
   dir.writeFile("src/a/b.bin");
+  dir.writeFile("src/~tri.bin");
+  dir.writeFile("src/~/c.bin");
+  dir.writeFile("src/a:tex.png");
   dir.writeFile("src/textures/unreferenced.png");
   dir.writeFile("extra2/only-here.png");
   const ImportedModel imported =
-      import(manifestWithUris(
-                 {"mesh.bin", "./x.bin", "a//b.bin", "data:application/octet-stream;base64,AAAA"},
-                 {"tex/a%20b.png", "mesh.bin", "only-here.png"}),
+      import(manifestWithUris({"mesh.bin", "./x.bin", "a//b.bin", "~tri.bin", "%7E/c.bin",
+                               "data:application/octet-stream;base64,AAAA"},
+                              {"tex/a%20b.png", "mesh.bin", "only-here.png", "a%3Atex.png"}),
              {dir.path() / "extra1-missing", dir.path() / "extra2"});
-  EXPECT_EQ(filesBelow(root()), (std::set<std::string>{"a/b.bin", "mesh.bin", "model.gltf",
-                                                       "only-here.png", "tex/a b.png", "x.bin"}));
+  EXPECT_EQ(filesBelow(root()), (std::set<std::string>{"a/b.bin", "a:tex.png", "mesh.bin",
+                                                       "model.gltf", "only-here.png", "tex/a b.png",
+                                                       "x.bin", "~tri.bin", "~/c.bin"}));
   EXPECT_TRUE(imported.diagnostics.empty());
 }
 
@@ -133,11 +137,10 @@ TEST_F(GltfResourceStagingTest, ManifestShapes) {
     import("{\"buffers\": ");
     ADD_FAILURE() << "a manifest that is not JSON was staged";
   } catch (const GLTFSceneLoaderError& error) {
-    // The parser's sentence names neither the file nor its format; the failure does.
-    EXPECT_EQ(error.description().find("model.gltf could not be loaded as glTF: Parse error at "
-                                       "line 1, column 13: "),
-              0u)
-        << error.description();
+    // The failure names the file; the parser's sentence stays with it, unshown.
+    EXPECT_EQ(error.description(), "model.gltf could not be loaded as glTF.");
+    EXPECT_EQ(error.underlyingDescription().value_or("").find("Parse error at line 1, column 13: "),
+              0u);
   }
   // Members that are not arrays of objects contribute nothing.
   const ImportedModel imported =

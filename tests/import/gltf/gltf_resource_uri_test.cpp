@@ -59,12 +59,15 @@ const UriCase kUriCases[] = {
     {"a%2.png", Kind::unsafe, ""},
     {"a%", Kind::unsafe, ""},
     {"a%FF.png", Kind::unsafe, ""},
-    // Judged as the same path written plainly: a home folder, a drive or a scheme, decoded or not.
-    {"~/x.bin", Kind::unsafe, ""},
-    {"%7E/x.bin", Kind::unsafe, ""},
-    {"c%3A/x.bin", Kind::unsafe, ""},
-    {"ab%3Ax.bin", Kind::unsafe, ""},
+    // "~" and a decoded ":" are ordinary characters of file names: nothing expands a home
+    // folder, and a drive or scheme is one only as the URI is written.
+    {"~tri.bin", Kind::relativePath, "~tri.bin"},
+    {"~/x.bin", Kind::relativePath, "~/x.bin"},
+    {"%7Etri.bin", Kind::relativePath, "~tri.bin"},
+    {"a%3Atri.bin", Kind::relativePath, "a:tri.bin"},
+    {"c%3A/x.bin", Kind::relativePath, "c:/x.bin"},
     {"./a:b.bin", Kind::relativePath, "a:b.bin"},
+    {"a:tri.bin", Kind::unsafe, ""},
 };
 
 TEST(GltfResourceUriTest, RulesTable) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -413,10 +414,13 @@ TEST(GltfSceneConversionTest, FactorsMultiplyTheirTextures) {
   // Occlusion 1 + strength * (sample - 1): 200 at strength 1, 255 - 0.5 * 55 at strength 0.5.
   EXPECT_EQ(red(opaque->ambientOcclusion), 228);
   EXPECT_EQ(red(blended->ambientOcclusion), 200);
-  // OPAQUE ignores the texture's alpha; BLEND keeps it and takes the factor's.
-  EXPECT_EQ(opaque->diffuse.image()->image->pixel(0, 0)[3], 255);
+  // OPAQUE ignores every alpha (the texture is shared as decoded); BLEND keeps the texture's and
+  // takes the factor's.
+  EXPECT_EQ(opaque->diffuse.image()->image, blended->diffuse.image()->image);
+  EXPECT_EQ(opaque->diffuse.image()->image->pixel(0, 0)[3], 128);
+  EXPECT_TRUE(opaque->ignoresAlpha);
   EXPECT_DOUBLE_EQ(opaque->transparency, 1.0);
-  EXPECT_EQ(blended->diffuse.image()->image->pixel(0, 0)[3], 128);
+  EXPECT_FALSE(blended->ignoresAlpha);
   EXPECT_DOUBLE_EQ(blended->transparency, 0.5);
 }
 
@@ -428,16 +432,63 @@ namespace {
 
 TEST(GltfSceneConversionTest, MaskModeCutsOutBelowItsCutoffOtherModesBlendOrIgnoreAlpha) {
   struct Case {
-    nlohmann::json material;
+    nlohmann::json material;  // null: the primitive has none (the default material)
     std::optional<double> cutoff;
+    bool ignoresAlpha;
   };
   const Case cases[] = {
-      {{{"alphaMode", "MASK"}}, 0.5},  // the default cutoff
-      {{{"alphaMode", "MASK"}, {"alphaCutoff", 0.25}}, 0.25},
-      {{{"alphaMode", "BLEND"}, {"alphaCutoff", 0.25}}, std::nullopt},
-      {{{"alphaCutoff", 0.25}}, std::nullopt},
+      {{{"alphaMode", "MASK"}}, 0.5, false},  // the default cutoff
+      {{{"alphaMode", "MASK"}, {"alphaCutoff", 0.25}}, 0.25, false},
+      {{{"alphaMode", "BLEND"}, {"alphaCutoff", 0.25}}, std::nullopt, false},
+      {{{"alphaCutoff", 0.25}}, std::nullopt, true},
+      {{{"alphaMode", "OPAQUE"}}, std::nullopt, true},
+      {nullptr, std::nullopt, true},
   };
   GltfDocumentBuilder builder;
+  const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  std::vector<int> nodes;
+  for (const Case& c : cases) {
+    int material = -1;
+    if (!c.material.is_null()) {
+      material = static_cast<int>(builder.manifest()["materials"].size());
+      builder.manifest()["materials"].push_back(c.material);
+    }
+    nodes.push_back(builder.addNode({{"mesh", builder.addMesh(positions, -1, 4, material)}}));
+  }
+  builder.setScene(nodes);
+  const auto scene = convert(builder);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].material.dump());
+    const auto material = scene->rootNode()->children()[i]->geometry()->materials()[0];
+    EXPECT_EQ(material->alphaCutoff, cases[i].cutoff);
+    EXPECT_EQ(material->ignoresAlpha, cases[i].ignoresAlpha);
+  }
+}
+
+// Emission is the factor times the texture (times the strength): a texture under the default
+// factor, black, gives no light.
+TEST(GltfSceneConversionTest, EmissionIsTheFactorTimesTheTexture) {
+  GltfDocumentBuilder builder;
+  image::RgbaImage white(1, 1);
+  std::fill(white.pixels.begin(), white.pixels.end(), 255);
+  const int texture = builder.addEmbeddedImage(image::encodePng(white), "image/png");
+  const nlohmann::json emissiveTexture = {{"index", texture}};
+  struct Case {
+    nlohmann::json material;
+    glm::dvec4 imageFactor;  // of the emission's texture
+    double intensity;
+  };
+  const Case cases[] = {
+      {{{"emissiveTexture", emissiveTexture}}, {0, 0, 0, 1}, 1.0},
+      {{{"emissiveTexture", emissiveTexture}, {"emissiveFactor", {1.0, 0.0, 0.0}}},
+       {1, 0, 0, 1},
+       1.0},
+      {{{"emissiveTexture", emissiveTexture},
+        {"emissiveFactor", {0.25, 0.5, 1.0}},
+        {"extensions", {{"KHR_materials_emissive_strength", {{"emissiveStrength", 3.0}}}}}},
+       {0.25, 0.5, 1.0, 1},
+       3.0},
+  };
   const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
   std::vector<int> nodes;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -450,7 +501,9 @@ TEST(GltfSceneConversionTest, MaskModeCutsOutBelowItsCutoffOtherModesBlendOrIgno
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].material.dump());
     const auto material = scene->rootNode()->children()[i]->geometry()->materials()[0];
-    EXPECT_EQ(material->alphaCutoff, cases[i].cutoff);
+    ASSERT_TRUE(material->emission.image() && material->emission.image()->image);
+    EXPECT_EQ(material->emission.imageFactor, cases[i].imageFactor);
+    EXPECT_DOUBLE_EQ(material->emission.intensity, cases[i].intensity);
   }
 }
 

@@ -95,7 +95,26 @@ TEST_F(GltfSceneLoaderTest, ExtensionPolicyTable) {
        {"EXT_meshopt_compression"},
        "Required glTF extensions are not available: EXT_meshopt_compression.",
        {}},
-      {"unknown optional", {"KHR_materials_sheen"}, {}, "", {}},
+      {"drawn required",
+       {"KHR_lights_punctual", "KHR_materials_emissive_strength", "KHR_mesh_quantization",
+        "KHR_texture_transform"},
+       {"KHR_lights_punctual", "KHR_materials_emissive_strength", "KHR_mesh_quantization",
+        "KHR_texture_transform"},
+       "",
+       {}},
+      {"required and drawn are not warned, optional and not drawn are",
+       {"KHR_materials_transmission", "KHR_texture_transform", "KHR_materials_volume",
+        "KHR_materials_ior", "KHR_materials_clearcoat", "KHR_materials_sheen",
+        "KHR_materials_specular", "KHR_materials_iridescence", "KHR_materials_anisotropy",
+        "KHR_materials_variants", "EXT_mesh_gpu_instancing", "KHR_materials_unlit",
+        "KHR_lights_punctual", "KHR_materials_emissive_strength", "KHR_mesh_quantization",
+        "EXT_vendor_thing"},
+       {"KHR_texture_transform"},
+       "",
+       {"EXT_mesh_gpu_instancing", "EXT_vendor_thing", "KHR_materials_anisotropy",
+        "KHR_materials_clearcoat", "KHR_materials_ior", "KHR_materials_iridescence",
+        "KHR_materials_sheen", "KHR_materials_specular", "KHR_materials_transmission",
+        "KHR_materials_unlit", "KHR_materials_variants", "KHR_materials_volume"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,70 +140,86 @@ TEST_F(GltfSceneLoaderTest, ExtensionPolicyTable) {
   }
 }
 
-TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndTheReason) {
+// The description names the file alone; the reason stays with the error for callers that
+// look, never in the sentence.
+TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
   GltfDocumentBuilder empty;
   empty.addTriangleMesh();  // a mesh that no node shows
   empty.setScene({empty.addNode({{"name", "nothing"}})});
   const GLTFSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
   EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
 
-  GltfDocumentBuilder badExtensions = triangleDocument();
-  badExtensions.manifest()["extensionsUsed"] = "KHR_texture_basisu";
-  const GLTFSceneLoaderError preflight = loadFailure("bad.gltf", badExtensions.gltfWithDataUri());
-  EXPECT_EQ(preflight.description(),
-            "bad.gltf could not be loaded as glTF: The glTF manifest is not a valid JSON object.");
-  EXPECT_EQ(preflight.underlyingDescription(), "The glTF manifest is not a valid JSON object.");
-
   // A chunk after the manifest that reaches past the container is refused before the reader
   // sees it.
   std::string overlong = empty.glb();
   overlong.replace(overlong.size() - empty.binary().size() - 8, 4,
                    std::string("\xFF\x00\x00\x00", 4));
-  EXPECT_EQ(loadFailure("overlong.glb", overlong).underlyingDescription(),
-            "The GLB container header or chunk table is invalid.");
-
   // A GLB buffer of byteLength 0, which the reader meets with an exception of its own.
   GltfDocumentBuilder emptyBuffer = triangleDocument();
   emptyBuffer.manifest()["buffers"] = nlohmann::json::array({{{"byteLength", 0}}});
   const std::string zeroLength =
       testing::glbContainer({{testing::kGlbJsonChunk, emptyBuffer.manifest().dump()},
                              {testing::kGlbBinaryChunk, emptyBuffer.binary()}});
-  EXPECT_EQ(loadFailure("zero.glb", zeroLength)
-                .description()
-                .find("zero.glb could not be loaded as glTF: The glTF reader stopped on "
-                      "malformed data ("),
-            0u);
-
+  GltfDocumentBuilder badExtensions = triangleDocument();
+  badExtensions.manifest()["extensionsUsed"] = "KHR_texture_basisu";
   // An index past the vertices fails the load instead of reading past the data.
   GltfDocumentBuilder badIndex;
   const int positions = badIndex.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
   badIndex.setScene(
       {badIndex.addNode({{"mesh", badIndex.addMesh(positions, badIndex.addIndices({0, 1, 7}))}})});
-  EXPECT_EQ(loadFailure("index.glb", badIndex.glb()).description(),
-            "index.glb could not be loaded as glTF: glTF mesh 0 primitive 0 names vertex 7 in its "
-            "indices (accessor 1), but it has 3 vertices.");
-
   // An accessor reaching past its buffer view fails too.
   GltfDocumentBuilder badAccessor = triangleDocument();
   badAccessor.manifest()["accessors"][0]["count"] = 4;
-  EXPECT_EQ(loadFailure("accessor.glb", badAccessor.glb()).description(),
-            "accessor.glb could not be loaded as glTF: glTF accessor 0 reads past the end of its "
-            "buffer view.");
-
   // An attribute of another length than its primitive's positions.
   GltfDocumentBuilder shortNormals = triangleDocument();
   shortNormals.manifest()["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] =
       shortNormals.addFloats({0, 0, 1, 0, 0, 1}, "VEC3");
-  EXPECT_EQ(loadFailure("normals.glb", shortNormals.glb()).description(),
-            "normals.glb could not be loaded as glTF: glTF mesh 0 primitive 0 attribute NORMAL "
-            "(accessor 1) has 2 elements for 3 vertices.");
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string reason;  // how the reason begins
+  };
+  const Case cases[] = {
+      {"bad.gltf", badExtensions.gltfWithDataUri(),
+       "The glTF manifest is not a valid JSON object."},
+      {"overlong.glb", overlong, "The GLB container header or chunk table is invalid."},
+      {"zero.glb", zeroLength, "The glTF reader stopped on malformed data ("},
+      {"index.glb", badIndex.glb(),
+       "glTF mesh 0 primitive 0 names vertex 7 in its indices (accessor 1), but it has 3 "
+       "vertices."},
+      {"accessor.glb", badAccessor.glb(), "glTF accessor 0 reads past the end of its buffer view."},
+      {"normals.glb", shortNormals.glb(),
+       "glTF mesh 0 primitive 0 attribute NORMAL (accessor 1) has 2 elements for 3 vertices."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GLTFSceneLoaderError error = loadFailure(c.name, c.bytes);
+    EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::loadFailed);
+    EXPECT_EQ(error.description(), c.name + " could not be loaded as glTF.");
+    EXPECT_EQ(error.underlyingDescription().value_or("").find(c.reason), 0u)
+        << error.underlyingDescription().value_or("");
+  }
 }
 
 TEST_F(GltfSceneLoaderTest, BufferAndImageUrisAreConfinedForBothFormats) {
   GltfDocumentBuilder builder = triangleDocument();
   dir.writeFile("bin/tri data.bin", builder.binary());
-  // A safe external buffer, percent-encoded, is read from inside the folder.
+  // A safe external buffer, percent-encoded, is read from inside the folder. "~" and a decoded
+  // ":" are ordinary characters of its name.
   EXPECT_NO_THROW(load("ok.gltf", builder.gltfWithBufferUri("bin/tri%20data.bin")));
+  dir.writeFile("~tri.bin", builder.binary());
+  dir.writeFile("a:tri.bin", builder.binary());
+  for (const char* uri : {"~tri.bin", "%7Etri.bin", "a%3Atri.bin"}) {
+    SCOPED_TRACE(uri);
+    EXPECT_EQ(load("named.gltf", builder.gltfWithBufferUri(uri))
+                  .scene->rootNode()
+                  ->children()
+                  .front()
+                  ->geometry()
+                  ->vertexCount(),
+              3u);
+  }
 
   dir.writeFile("outside/secret.bin", builder.binary());
   dir.makeFolder("inside");

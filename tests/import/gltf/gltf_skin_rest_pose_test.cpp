@@ -138,9 +138,10 @@ TEST(GltfSkinRestPoseTest, AWeightedJointTheSkinLacksFailsTheLoad) {
     load(rig(missing));
     FAIL() << "a weighted joint past the skin's joints was accepted";
   } catch (const GLTFSceneLoaderError& error) {
-    EXPECT_EQ(error.description(),
-              "rig.glb could not be loaded as glTF: glTF mesh 0 primitive 0 binds vertex 1 to "
-              "joint 2, but skin 0 of glTF node 2 has 2 joints.");
+    EXPECT_EQ(error.description(), "rig.glb could not be loaded as glTF.");
+    EXPECT_EQ(error.underlyingDescription(),
+              "glTF mesh 0 primitive 0 binds vertex 1 to joint 2, but skin 0 of glTF node 2 has 2 "
+              "joints.");
   }
 }
 

@@ -36,9 +36,8 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
                                 "./",
                                 "%2Fabs.png",
                                 "a%00.png",
-                                "%7E/tex.png",
-                                "c%3A/tex.png",
-                                "ab%3Atex.png"};
+                                "~tex.png",
+                                "ab:tex.png"};
   for (const std::string& path : unsafe) {
     SCOPED_TRACE(path);
     try {
@@ -53,6 +52,11 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
   // Folders separated as on Windows.
   EXPECT_EQ(Normalization::normalizedRelativePath(".\\textures\\a.png"), "textures/a.png");
   EXPECT_EQ(Normalization::normalizedRelativePath("textures%5Ca.png"), "textures/a.png");
+  // Decoded, "~" and ":" are ordinary characters of file names.
+  EXPECT_EQ(Normalization::normalizedRelativePath("%7Etex.png"), "~tex.png");
+  EXPECT_EQ(Normalization::normalizedRelativePath("%7E/tex.png"), "~/tex.png");
+  EXPECT_EQ(Normalization::normalizedRelativePath("ab%3Atex.png"), "ab:tex.png");
+  EXPECT_EQ(Normalization::normalizedRelativePath("c%3A/tex.png"), "c:/tex.png");
 }
 
 class ObjResourceConfinementTreeTest : public ::testing::Test {
