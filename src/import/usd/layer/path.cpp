@@ -267,6 +267,9 @@ bool Path::isPropertyPath() const {
 }
 
 bool Path::containsVariantSelection() const {
+  if (text_.find('{') == std::string::npos) {
+    return false;  // every variant selection is written in braces
+  }
   for (const Element& e : splitValid(text_)) {
     if (e.kind == PathElementKind::VariantSelection) {
       return true;

@@ -53,7 +53,10 @@ struct Mapping {
   /// `sitePath` in the namespace of the node that holds the arc.
   Path toTarget(const Path& sitePath) const {
     Path stripped = sitePath.stripVariantSelections();
-    if (siteRoot.isEmpty() || !stripped.hasPrefix(siteRoot)) {
+    // A path whose text does not begin with the target's text cannot lie below it, and most
+    // paths mapped (global classes, paths beside the target) are told so without parsing.
+    if (siteRoot.isEmpty() || !stripped.text().starts_with(siteRoot.text()) ||
+        !stripped.hasPrefix(siteRoot)) {
       return stripped;
     }
     return stripped.replacePrefix(siteRoot, targetRoot);
@@ -71,6 +74,12 @@ Mapping arcMapping(Path siteRoot, const Path& holderPath, const Mapping& holder)
                  std::make_shared<const Mapping>(holder)};
 }
 
+/// The variant sets authored at a site and its variant selections, strongest layer first.
+struct VariantOpinions {
+  std::vector<std::string> sets;
+  std::vector<const VariantSelectionMap*> selections;
+};
+
 /// One node of a prim's composition graph: a prim-like location in a layer stack, with the arcs
 /// below it in strength order.
 struct Node {
@@ -80,6 +89,14 @@ struct Node {
   Mapping mapping;
   Arc arc = Arc::root;
   int depth = 0;
+  /// False for a class implied at the very site it was implied from (a class beside a variant,
+  /// a global class through an internal reference): the node passes the class on to the arcs
+  /// above it but adds no opinions of its own, which the original site already gives.
+  bool contributes = true;
+  /// What the node's layer stack says about variants at the node's site, once read.
+  std::optional<VariantOpinions> variants;
+  /// How many of the node's variant sets were chosen.
+  std::size_t variantSetsChosen = 0;
   std::vector<Node> children;
 };
 
@@ -297,29 +314,31 @@ class Composer {
     return items;
   }
 
-  std::optional<std::string> variantSelection(const Node& node, const Path& stagePath,
-                                              const std::string& set) const {
-    auto lookIn = [&set](const LayerStack& stack, const Path& path) -> std::optional<std::string> {
-      for (const StackLayer& layer : stack.layers) {
-        const Spec* spec = layer.layer->spec(path);
-        if (spec == nullptr) {
-          continue;
-        }
-        if (const auto* map = spec->fieldAs<VariantSelectionMap>(fields::kVariantSelection)) {
-          if (const auto found = map->find(set); found != map->end()) {
-            return found->second;
-          }
-        }
-      }
-      return std::nullopt;
-    };
-    if (auto local = lookIn(*rootStack_, stagePath)) {
-      return local;
+  // Whether `child`, an arc of `holder` (below `ancestors`), may join the graph: it must not
+  // lead back to a site on its way from the root, and the prim's graph must have room. Gives the
+  // child its depth.
+  bool admit(Node& child, const Node& holder, const std::vector<const Node*>& ancestors,
+             const Path& stagePath, std::size_t& nodeCount) {
+    const std::string target = child.path.text() + " in " + child.stack->layers.front().identifier;
+    if (onChain(ancestors, child.stack, child.path) ||
+        (child.stack == holder.stack && child.path == holder.path)) {
+      warn(std::string("The ") + arcName(child.arc) + " to " + target +
+           " was cut: it leads back to itself (a cycle of composition arcs).");
+      return false;
     }
-    return lookIn(*node.stack, node.path);
+    if (nodeCount >= kMaximumNodesPerPrim) {
+      warn(std::string("The ") + arcName(child.arc) + " to " + target + " on " + stagePath.text() +
+           " was left out: the prim's composition reaches " + std::to_string(kMaximumNodesPerPrim) +
+           " sites, the most one may have.");
+      return false;
+    }
+    ++nodeCount;
+    child.depth = holder.depth + 1;
+    return true;
   }
 
-  // Adds the arcs authored at the node, each with the arcs below it.
+  // Adds the arcs authored at the node other than variants, each with the arcs below it.
+  // Variants are chosen once the graph holds everything else (see addVariants).
   void addDirectArcs(Node& node, const Path& stagePath, std::vector<const Node*>& ancestors,
                      std::size_t& nodeCount) {
     if (node.depth >= kMaximumArcDepth) {
@@ -332,26 +351,9 @@ class Composer {
     }
     std::vector<Node> arcs;
     auto add = [&](Node child) {
-      if (child.path.isEmpty()) {
-        return;
+      if (!child.path.isEmpty() && admit(child, node, ancestors, stagePath, nodeCount)) {
+        arcs.push_back(std::move(child));
       }
-      const std::string target =
-          child.path.text() + " in " + child.stack->layers.front().identifier;
-      if (onChain(ancestors, child.stack, child.path) ||
-          (child.stack == node.stack && child.path == node.path)) {
-        warn(std::string("The ") + arcName(child.arc) + " to " + target +
-             " was cut: it leads back to itself (a cycle of composition arcs).");
-        return;
-      }
-      if (nodeCount >= kMaximumNodesPerPrim) {
-        warn(std::string("The ") + arcName(child.arc) + " to " + target + " on " +
-             stagePath.text() + " was left out: the prim's composition reaches " +
-             std::to_string(kMaximumNodesPerPrim) + " sites, the most one may have.");
-        return;
-      }
-      ++nodeCount;
-      child.depth = node.depth + 1;
-      arcs.push_back(std::move(child));
     };
     auto absolute = [&node](const Path& path) {
       return path.isAbsolute() ? path : path.makeAbsolute(node.path.stripVariantSelections());
@@ -359,15 +361,6 @@ class Composer {
     for (const auto& inherit : composedList<Path>(node, fields::kInheritPaths)) {
       add(makeNode(node.stack, absolute(inherit.item), node.offset,
                    arcMapping(absolute(inherit.item), node.path, node.mapping), Arc::inherit));
-    }
-    for (const auto& set : composedList<std::string>(node, fields::kVariantSetNames)) {
-      if (std::optional<std::string> selection = variantSelection(node, stagePath, set.item)) {
-        Path variant = node.path.appendVariantSelection(set.item, *selection);
-        Node child = makeNode(node.stack, variant, node.offset, node.mapping, Arc::variant);
-        if (!variant.isEmpty() && hasSpec(child)) {
-          add(std::move(child));
-        }
-      }
     }
     for (const auto& reference : composedList<Reference>(node, fields::kReferences)) {
       addReference(node, reference.item.assetPath, reference.item.primPath,
@@ -391,8 +384,7 @@ class Composer {
     for (Node& arc : arcs) {
       node.children.push_back(std::move(arc));
     }
-    std::stable_sort(node.children.begin(), node.children.end(),
-                     [](const Node& a, const Node& b) { return a.arc < b.arc; });
+    orderByStrength(node.children);
   }
 
   template <typename Add>
@@ -427,6 +419,7 @@ class Composer {
                             std::vector<const Node*>& ancestors, std::size_t& nodeCount) {
     Node node = makeNode(parent.stack, parent.path.appendChild(name), parent.offset, parent.mapping,
                          parent.arc, parent.depth);
+    node.contributes = parent.contributes;
     if (node.path.isEmpty() || ++nodeCount > kMaximumNodesPerPrim) {
       return std::nullopt;
     }
@@ -437,7 +430,7 @@ class Composer {
       }
     }
     ancestors.pop_back();
-    const bool holdsOpinions = hasSpec(node);
+    const bool holdsOpinions = node.contributes && hasSpec(node);
     if (holdsOpinions) {
       addDirectArcs(node, stagePath, ancestors, nodeCount);
     }
@@ -447,28 +440,31 @@ class Composer {
     return node;
   }
 
-  // ---- Classes implied across references --------------------------------------------------------
+  // ---- Classes implied across arcs -----------------------------------------------------------
 
-  // A class arc inside a referenced layer stack, implied into the stack of the referencing node:
-  // where that node lies (child indices from the graph's root) and the node to add below it.
+  // A class implied into the node that holds an arc: where that node lies (child indices from
+  // the graph's root) and the node to add below it.
   struct ImpliedClass {
     std::vector<std::size_t> holder;
     Node node;
   };
 
-  // An inherit or specialize arc authored inside a referenced (or payload) layer stack names a
-  // class in that stack's namespace; the referencing layer stack speaks for the same class at the
-  // class path mapped through the reference (paths outside the referenced prim map to
-  // themselves). Its opinions there join the graph as a class arc of the referencing node, so
-  // they are stronger than everything the reference brings, and from there the class is implied
-  // again into the stack that references that one, up to the root layer stack.
+  // An inherit or specialize arc below a reference, payload or variant names a class in the
+  // namespace of the arc's target; the node that holds the arc speaks for the same class at the
+  // class path mapped through the arc (paths outside the target map to themselves, so global
+  // classes keep their path). Its opinions there join the graph as a class arc of the holding
+  // node, stronger than everything the arc brings, whether the arc leads to another layer or to
+  // a prim of the same layer stack (an internal reference). Classes nested in the class are
+  // implied below it, and from the holding node the classes are implied again into the node
+  // above, up to the root. A class implied at the site it came from (a variant's, or a global
+  // class's through an internal reference) adds no opinions twice but still passes upwards; a
+  // class whose site the graph already holds is not added again.
   void addImpliedClasses(Node& root, const Path& stagePath, std::size_t& nodeCount) {
     bool added = false;
     for (;;) {
       std::vector<ImpliedClass> implied;
       std::vector<std::size_t> route;
-      std::vector<const Node*> chainOfNodes{&root};
-      proposeImpliedClasses(root, root, route, chainOfNodes, implied);
+      proposeImpliedClasses(root, route, implied);
       std::size_t addedThisRound = 0;
       for (ImpliedClass& candidate : implied) {
         if (nodeCount >= kMaximumNodesPerPrim) {
@@ -480,13 +476,23 @@ class Composer {
           holder = &holder->children[index];
           ancestors.push_back(holder);
         }
-        if (contains(root, candidate.node.stack, candidate.node.path)) {
+        const Node& proposed = candidate.node;
+        const bool present =
+            std::any_of(holder->children.begin(), holder->children.end(),
+                        [&](const Node& child) {
+                          return child.arc == proposed.arc && child.stack == proposed.stack &&
+                                 child.path == proposed.path;
+                        }) ||
+            (proposed.contributes && containsContributing(root, proposed.stack, proposed.path));
+        if (present) {
           continue;
         }
         ++nodeCount;
         ++addedThisRound;
         candidate.node.depth = holder->depth + 1;
-        addDirectArcs(candidate.node, stagePath, ancestors, nodeCount);
+        if (candidate.node.contributes) {
+          addDirectArcs(candidate.node, stagePath, ancestors, nodeCount);
+        }
         holder->children.push_back(std::move(candidate.node));
       }
       if (addedThisRound == 0) {
@@ -499,47 +505,69 @@ class Composer {
     }
   }
 
-  // Walks the graph below `node` (reached from the root by `route`, through `chainOfNodes`) and
-  // proposes the implied class of every class arc inside a referenced layer stack.
-  void proposeImpliedClasses(const Node& root, const Node& node, std::vector<std::size_t>& route,
-                             std::vector<const Node*>& chainOfNodes,
-                             std::vector<ImpliedClass>& implied) const {
+  // Walks the graph below `node` (reached from the root by `route`) and proposes, for every arc
+  // that is not itself a class arc, the classes below it implied into the node holding it.
+  static void proposeImpliedClasses(const Node& node, std::vector<std::size_t>& route,
+                                    std::vector<ImpliedClass>& implied) {
     for (std::size_t i = 0; i < node.children.size(); ++i) {
       const Node& child = node.children[i];
+      if (!isClassArc(child.arc)) {
+        proposeClassTree(node, route, child, child, implied);
+      }
       route.push_back(i);
-      chainOfNodes.push_back(&child);
-      proposeImpliedClasses(root, child, route, chainOfNodes, implied);
-      chainOfNodes.pop_back();
+      proposeImpliedClasses(child, route, implied);
       route.pop_back();
-      const bool isClassArc = child.arc == Arc::inherit || child.arc == Arc::specialize;
-      if (!isClassArc || child.stack != node.stack || node.stack == rootStack_) {
+    }
+  }
+
+  // Proposes the class arcs of `source` implied into `destination` (reached by `route`), each
+  // class path carried over by the arc `through`; below a class already implied there, the
+  // classes nested in it follow.
+  static void proposeClassTree(const Node& destination, std::vector<std::size_t>& route,
+                               const Node& source, const Node& through,
+                               std::vector<ImpliedClass>& implied) {
+    for (const Node& sourceClass : source.children) {
+      if (!isClassArc(sourceClass.arc)) {
         continue;
       }
-      // The referencing node is the nearest node above in another layer stack; the reference is
-      // the node below it on the way here.
-      std::size_t level = chainOfNodes.size() - 1;
-      while (level > 0 && chainOfNodes[level - 1]->stack == node.stack) {
-        --level;
-      }
-      if (level == 0) {
+      const Path classPath = carriedOver(through, sourceClass.path);
+      if (classPath.isEmpty()) {
         continue;
       }
-      const Node& reference = *chainOfNodes[level];
-      const Node& holder = *chainOfNodes[level - 1];
-      const Path classRoot = reference.mapping.toTarget(child.mapping.siteRoot);
-      const Path classPath =
-          child.path.stripVariantSelections().replacePrefix(child.mapping.siteRoot, classRoot);
-      if (classPath.isEmpty() || contains(root, holder.stack, classPath) ||
-          std::any_of(implied.begin(), implied.end(), [&](const ImpliedClass& other) {
-            return other.node.stack == holder.stack && other.node.path == classPath;
-          })) {
+      const auto existing = std::find_if(
+          destination.children.begin(), destination.children.end(), [&](const Node& child) {
+            return child.arc == sourceClass.arc && child.stack == destination.stack &&
+                   child.path == classPath;
+          });
+      if (existing != destination.children.end()) {
+        route.push_back(static_cast<std::size_t>(existing - destination.children.begin()));
+        proposeClassTree(*existing, route, sourceClass, through, implied);
+        route.pop_back();
         continue;
       }
-      Mapping mapping{classRoot, reference.mapping.toTarget(child.mapping.targetRoot),
-                      std::make_shared<const Mapping>(holder.mapping)};
-      implied.push_back(
-          {std::vector<std::size_t>(route.begin(), route.begin() + (level - 1)),
-           makeNode(holder.stack, classPath, holder.offset, std::move(mapping), child.arc)});
+      Mapping mapping{carriedOver(through, sourceClass.mapping.siteRoot),
+                      carriedOver(through, sourceClass.mapping.targetRoot),
+                      std::make_shared<const Mapping>(destination.mapping)};
+      Node node = makeNode(destination.stack, classPath, destination.offset, std::move(mapping),
+                           sourceClass.arc);
+      node.contributes = destination.stack != sourceClass.stack || classPath != sourceClass.path;
+      implied.push_back({route, std::move(node)});
+    }
+  }
+
+  // A path of the arc's target carried into the namespace of the node holding the arc: a
+  // variant keeps the path; other arcs map it through their target.
+  static Path carriedOver(const Node& arc, const Path& path) {
+    return arc.arc == Arc::variant ? path.stripVariantSelections() : arc.mapping.toTarget(path);
+  }
+
+  static bool isClassArc(Arc arc) { return arc == Arc::inherit || arc == Arc::specialize; }
+
+  // Orders a node's arcs by the strength of their kinds, keeping the order within a kind.
+  static void orderByStrength(std::vector<Node>& arcs) {
+    const auto stronger = [](const Node& a, const Node& b) { return a.arc < b.arc; };
+    if (!std::is_sorted(arcs.begin(), arcs.end(), stronger)) {
+      std::stable_sort(arcs.begin(), arcs.end(), stronger);
     }
   }
 
@@ -549,20 +577,20 @@ class Composer {
     while (!pending.empty()) {
       Node* node = pending.back();
       pending.pop_back();
-      std::stable_sort(node->children.begin(), node->children.end(),
-                       [](const Node& a, const Node& b) { return a.arc < b.arc; });
+      orderByStrength(node->children);
       for (Node& child : node->children) {
         pending.push_back(&child);
       }
     }
   }
 
-  static bool contains(const Node& graph, const LayerStack* stack, const Path& path) {
+  // Whether a node that gives opinions stands at the site anywhere in the graph.
+  static bool containsContributing(const Node& graph, const LayerStack* stack, const Path& path) {
     std::vector<const Node*> pending{&graph};
     while (!pending.empty()) {
       const Node* node = pending.back();
       pending.pop_back();
-      if (node->stack == stack && node->path == path) {
+      if (node->contributes && node->stack == stack && node->path == path) {
         return true;
       }
       for (const Node& child : node->children) {
@@ -572,29 +600,158 @@ class Composer {
     return false;
   }
 
-  // The sites of a graph in strength order; specializes come after everything else.
-  static std::vector<Site> sites(const Node& root) {
-    std::vector<Site> strong;
-    std::vector<Site> specialized;
-    std::vector<std::pair<const Node*, bool>> pending{{&root, false}};
+  // ---- Variants -------------------------------------------------------------------------------
+
+  // Chooses the variants of the graph's variant sets, the strongest node first and each node's
+  // sets in their authored order. The selection for a set is the strongest opinion about it
+  // anywhere in the graph as it stands, so a selection authored in a referenced or payload layer
+  // (at any depth), in a class or inside a chosen variant counts, and a stronger layer's opinion
+  // overrides it; an empty selection chooses no variant. A chosen variant's arcs, and the classes
+  // they imply, join the graph before the next set is chosen.
+  void addVariants(Node& root, const Path& stagePath, std::size_t& nodeCount) {
+    std::vector<Node*> order;
+    for (bool added = true; added;) {
+      added = false;
+      inStrengthOrder(root, order);
+      for (Node* node : order) {
+        const VariantOpinions& opinions = variantOpinions(*node);
+        while (!added && node->variantSetsChosen < opinions.sets.size()) {
+          const std::string& set = opinions.sets[node->variantSetsChosen++];
+          const std::string* selection = strongestSelection(order, set);
+          if (selection != nullptr && !selection->empty()) {
+            added = addVariant(root, *node, set, *selection, stagePath, nodeCount);
+          }
+        }
+        if (added) {
+          break;  // the graph changed: walk it again
+        }
+      }
+    }
+  }
+
+  // The variant sets and selections at the node, read from its layer stack the first time.
+  const VariantOpinions& variantOpinions(Node& node) const {
+    if (!node.variants) {
+      node.variants.emplace();
+      if (node.contributes) {
+        for (auto& set : composedList<std::string>(node, fields::kVariantSetNames)) {
+          node.variants->sets.push_back(std::move(set.item));
+        }
+        for (const StackLayer& layer : node.stack->layers) {
+          const Spec* spec = layer.layer->spec(node.path);
+          if (const auto* map = spec != nullptr
+                                    ? spec->fieldAs<VariantSelectionMap>(fields::kVariantSelection)
+                                    : nullptr) {
+            node.variants->selections.push_back(map);
+          }
+        }
+      }
+    }
+    return *node.variants;
+  }
+
+  // The strongest selection of the set among the nodes, in strength order; null when none
+  // speaks of it.
+  const std::string* strongestSelection(const std::vector<Node*>& order,
+                                        const std::string& set) const {
+    for (Node* node : order) {
+      for (const VariantSelectionMap* map : variantOpinions(*node).selections) {
+        if (const auto found = map->find(set); found != map->end()) {
+          return &found->second;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  // Adds the variant `selection` of `set` below `holder` with its arcs; false when the layer
+  // stack defines no such variant or the arc is cut.
+  bool addVariant(Node& root, Node& holder, const std::string& set, const std::string& selection,
+                  const Path& stagePath, std::size_t& nodeCount) {
+    if (holder.depth >= kMaximumArcDepth) {
+      return false;  // addDirectArcs said so when it met the node's arcs
+    }
+    const Path variant = holder.path.appendVariantSelection(set, selection);
+    Node child = makeNode(holder.stack, variant, holder.offset, holder.mapping, Arc::variant);
+    std::vector<const Node*> ancestors;
+    if (variant.isEmpty() || !hasSpec(child) || !findChain(root, &holder, ancestors) ||
+        !admit(child, holder, ancestors, stagePath, nodeCount)) {
+      return false;
+    }
+    ancestors.push_back(&holder);
+    addDirectArcs(child, stagePath, ancestors, nodeCount);
+    const bool bringsClasses = holdsClassArc(child);
+    // Room for the variants of the holder's other sets, so that adding them moves no arcs.
+    holder.children.reserve(holder.children.size() + holder.variants->sets.size() -
+                            holder.variantSetsChosen + 1);
+    holder.children.push_back(std::move(child));
+    orderByStrength(holder.children);
+    if (bringsClasses) {
+      addImpliedClasses(root, stagePath, nodeCount);
+    }
+    return true;
+  }
+
+  // The nodes from `from` down to the parent of `target`, when `target` lies below `from`.
+  static bool findChain(const Node& from, const Node* target, std::vector<const Node*>& chain) {
+    if (&from == target) {
+      return true;
+    }
+    chain.push_back(&from);
+    for (const Node& child : from.children) {
+      if (findChain(child, target, chain)) {
+        return true;
+      }
+    }
+    chain.pop_back();
+    return false;
+  }
+
+  static bool holdsClassArc(const Node& graph) {
+    return isClassArc(graph.arc) ||
+           std::any_of(graph.children.begin(), graph.children.end(),
+                       [](const Node& child) { return holdsClassArc(child); });
+  }
+
+  // ---- Strength order -------------------------------------------------------------------------
+
+  // The nodes of a graph in strength order: depth first, each node's arcs in their order, with
+  // everything below a specialize after all the rest.
+  template <typename GraphNode>
+  static void inStrengthOrder(GraphNode& root, std::vector<GraphNode*>& strong) {
+    strong.clear();
+    std::vector<GraphNode*> specialized;
+    std::vector<std::pair<GraphNode*, bool>> pending{{&root, false}};
     while (!pending.empty()) {
       auto [node, inSpecialize] = pending.back();
       pending.pop_back();
       inSpecialize = inSpecialize || node->arc == Arc::specialize;
-      for (const StackLayer& layer : node->stack->layers) {
-        const Spec* spec = layer.layer->spec(node->path);
-        if (spec != nullptr && isPrimLike(*spec)) {
-          (inSpecialize ? specialized : strong)
-              .push_back(Site{&layer, spec, node->path, chain(node->offset, layer.offset),
-                              &node->mapping});
-        }
-      }
+      (inSpecialize ? specialized : strong).push_back(node);
       for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
         pending.push_back({&*child, inSpecialize});
       }
     }
     strong.insert(strong.end(), specialized.begin(), specialized.end());
-    return strong;
+  }
+
+  // The sites of a graph in strength order.
+  static std::vector<Site> sites(const Node& root) {
+    std::vector<const Node*> order;
+    inStrengthOrder(root, order);
+    std::vector<Site> found;
+    for (const Node* node : order) {
+      if (!node->contributes) {
+        continue;
+      }
+      for (const StackLayer& layer : node->stack->layers) {
+        const Spec* spec = layer.layer->spec(node->path);
+        if (spec != nullptr && isPrimLike(*spec)) {
+          found.push_back(
+              Site{&layer, spec, node->path, chain(node->offset, layer.offset), &node->mapping});
+        }
+      }
+    }
+    return found;
   }
 
   // ---- Prims ----------------------------------------------------------------------------------
@@ -626,6 +783,7 @@ class Composer {
         std::optional<Node> graph = carry(current.graph, name, stagePath, ancestors, nodeCount);
         if (graph) {
           addImpliedClasses(*graph, stagePath, nodeCount);
+          addVariants(*graph, stagePath, nodeCount);
         }
         totalNodes_ += nodeCount;
         if (totalNodes_ > kMaximumNodes) {

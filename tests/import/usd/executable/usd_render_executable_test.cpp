@@ -136,6 +136,31 @@ TEST_F(UsdRenderExecutableTest, MaterialsDrawAsTheirNetworksSay) {
   EXPECT_GT(red[0], red[1] + 80);
 }
 
+TEST_F(UsdRenderExecutableTest, AnInternallyReferencedSceneTakesItsReferencersClassOpinions) {
+  // Two rows of three cubes: the referenced copy above, whose class is overridden green (the
+  // inheriting cube turns green, the specializing one keeps its own yellow), the original below.
+  const stdfs::path model =
+      kCopiedFixtures / "test_assets/foundation/stage_composition/inherit_and_specialize.usda";
+  const image::RgbaImage picture = render(model);
+  const std::optional<testing::PixelBounds> drawn = testing::boundsOfPixelsUnlike(picture, kClear);
+  ASSERT_TRUE(drawn.has_value());
+  enum Hue { red, yellow, green };
+  const auto hueAt = [&](double across, double down) {
+    const auto pixel =
+        testing::pixelAt(picture, drawn->left + int(across * (drawn->right - drawn->left)),
+                         drawn->top + int(down * (drawn->bottom - drawn->top)));
+    return pixel[0] > 2 * pixel[1] ? red : pixel[1] > 2 * pixel[0] ? green : yellow;
+  };
+  // Cube centres: columns at 1/8, 4/8 and 7/8 of the width, rows at 1/5 and 4/5 of the height.
+  const Hue expected[2][3] = {{green, yellow, green}, {red, yellow, yellow}};
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      EXPECT_EQ(hueAt((1 + 3 * column) / 8.0, (1 + 3 * row) / 5.0), expected[row][column])
+          << "row " << row << ", column " << column;
+    }
+  }
+}
+
 TEST_F(UsdRenderExecutableTest, AZUpStageRendersUpright) {
   // The same post, standing along each stage's own up axis, is tall in the picture.
   for (const auto& [upAxis, scale] :
