@@ -125,8 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
             float inputs:emission = 2
             color3f inputs:emission_color = (0.25, 0.1, 0.05)
             color3f inputs:opacity = (0.4, 0.4, 0.4)
-            float inputs:coat = 1
-            float inputs:transmission = 1
         })",
                     srgb(0.2, 0.1, 0.05), 0.3, 0.7, 0.4, srgb(0.5, 0.2, 0.1)},
         SurfaceCase{"constant, mix and multiply nodes of constants fold into values",
