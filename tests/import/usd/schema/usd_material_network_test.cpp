@@ -164,6 +164,128 @@ INSTANTIATE_TEST_SUITE_P(
         })",
                     srgb(0.1, 0.2, 0.3), 0.9, 0.0, 1.0, srgb(0, 0, 0)}));
 
+TEST(UsdMaterialNetworkTest, AMaterialXSurfaceIsDrawnBeforeAPreviewSurface) {
+  const std::string preview = R"(
+        token outputs:surface.connect = </Looks/Mat/Preview.outputs:surface>
+        def Shader "Preview" {
+            uniform token info:id = "UsdPreviewSurface"
+            color3f inputs:diffuseColor = (0, 1, 0)
+        })";
+  auto mtlx = [](const char* id) {
+    return std::string(R"(
+        token outputs:mtlx:surface.connect = </Looks/Mat/Standard.outputs:surface>
+        def Shader "Standard" {
+            uniform token info:id = ")") +
+           id + R"("
+            float inputs:base = 1
+            color3f inputs:base_color = (1, 0, 0)
+        })";
+  };
+  testing::TemporaryTestDirectory folder;
+  for (const std::string& body : {preview + mtlx("ND_standard_surface_surfaceshader"),
+                                  mtlx("ND_standard_surface_surfaceshader") + preview}) {
+    const Loaded loaded = loadTriangle(folder, triangleWithMaterial(body));
+    ASSERT_NE(loaded.material, nullptr);
+    expectColor(loaded.material->diffuse, srgb(1, 0, 0));
+    EXPECT_TRUE(loaded.load.warnings.empty());
+  }
+  // A MaterialX surface of a kind not read leaves the preview surface.
+  const Loaded fallback = loadTriangle(
+      folder, triangleWithMaterial(preview + mtlx("ND_open_pbr_surface_surfaceshader")));
+  ASSERT_NE(fallback.material, nullptr);
+  expectColor(fallback.material->diffuse, srgb(0, 1, 0));
+}
+
+struct UndrawnInputCase {
+  const char* label;
+  std::string material;
+  // The inputs the warning names, as it lists them; "" for no warning.
+  std::string named;
+};
+
+void PrintTo(const UndrawnInputCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class UsdUndrawnInputTest : public ::testing::TestWithParam<UndrawnInputCase> {};
+
+TEST_P(UsdUndrawnInputTest, InputsInUseThatAreNotDrawnAreNamedOncePerMaterial) {
+  const UndrawnInputCase& c = GetParam();
+  testing::TemporaryTestDirectory folder;
+  const Loaded loaded = loadTriangle(folder, triangleWithMaterial(c.material));
+  ASSERT_NE(loaded.material, nullptr);
+  if (c.named.empty()) {
+    EXPECT_TRUE(loaded.load.warnings.empty()) << loaded.load.warnings.front().message;
+    return;
+  }
+  ASSERT_EQ(loaded.load.warnings.size(), 1u);
+  EXPECT_EQ(loaded.load.warnings[0].code, "usd.material-unsupported");
+  EXPECT_EQ(loaded.load.warnings[0].message,
+            "The material /Looks/Mat uses the inputs " + c.named +
+                ", which are not drawn; it is drawn without them.");
+}
+
+std::string standardSurface(const std::string& inputs) {
+  return R"(token outputs:mtlx:surface.connect = </Looks/Mat/S.outputs:surface>
+        def Shader "S" {
+            uniform token info:id = "ND_standard_surface_surfaceshader"
+)" + inputs +
+         "\n        }";
+}
+
+std::string previewSurface(const std::string& inputs) {
+  return R"(token outputs:surface.connect = </Looks/Mat/S.outputs:surface>
+        def Shader "S" {
+            uniform token info:id = "UsdPreviewSurface"
+)" + inputs +
+         "\n        }";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsdUndrawnInputTest,
+    ::testing::Values(
+        UndrawnInputCase{"a glass: transmission and coat",
+                         standardSurface("float inputs:transmission = 0.9\n"
+                                         "float inputs:coat = 1\n"
+                                         "color3f inputs:transmission_color = (1, 1, 1)"),
+                         "coat, transmission"},
+        UndrawnInputCase{"weights of 0 switch nothing on",
+                         standardSurface("float inputs:coat = 0\nfloat inputs:sheen = 0\n"
+                                         "color3f inputs:coat_color = (1, 0, 0)"),
+                         ""},
+        UndrawnInputCase{
+            "a weight read from a node",
+            standardSurface("float inputs:sheen.connect = </Looks/Mat/W.outputs:out>\n"
+                            "float inputs:subsurface = 0.5\n"
+                            "float inputs:thin_film_thickness = 500\n"
+                            "float inputs:specular_anisotropy = 0.3\n"
+                            "        }\n        def Shader \"W\" {\n"
+                            "            uniform token info:id = \"ND_constant_float\"\n"
+                            "            float inputs:value = 1"),
+            "sheen, subsurface, thin_film_thickness, specular_anisotropy"},
+        UndrawnInputCase{"a preview surface's clearcoat and specular workflow",
+                         previewSurface("float inputs:clearcoat = 1\n"
+                                        "int inputs:useSpecularWorkflow = 1"),
+                         "clearcoat, useSpecularWorkflow"},
+        UndrawnInputCase{
+            "displacement named once, from the input and the material's output",
+            "token outputs:displacement.connect = </Looks/Mat/S.outputs:displacement>\n" +
+                previewSurface("float inputs:displacement = 0.1"),
+            "displacement"},
+        UndrawnInputCase{"a MaterialX displacement network",
+                         "token outputs:mtlx:displacement.connect = </Looks/Mat/D.outputs:out>\n" +
+                             standardSurface("float inputs:base = 1") +
+                             "\n        def Shader \"D\" { uniform token info:id = "
+                             "\"ND_displacement_float\" }",
+                         "displacement"},
+        UndrawnInputCase{
+            "inputs declared on the material's interface without a value",
+            "float inputs:coat\nfloat inputs:transmission\n" +
+                standardSurface("float inputs:coat.connect = </Looks/Mat.inputs:coat>\n"
+                                "float inputs:transmission.connect = "
+                                "</Looks/Mat.inputs:transmission>"),
+            ""}));
+
 TEST(UsdMaterialNetworkTest, NodesThatCannotBeReadGiveOneWarningPerMaterial) {
   testing::TemporaryTestDirectory folder;
   const Loaded unknownNode = loadTriangle(folder, triangleWithMaterial(R"(
