@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "import/usd/mtlx/materialx_layer_reader.h"
 #include "import/usd/schema/value_reading.h"
 
 namespace orvanel::loaders::usd {
@@ -201,7 +202,10 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
   material->name = prim->name;
   material->lightingModel = sg::LightingModel::physicallyBased;
   inputs_.clearUnsupported();
-  if (std::optional<SurfaceInputs> surface = surfaceInputs(*prim)) {
+  if (const std::optional<std::string> leftOut = readText(prim->value(kMaterialxNetworkLeftOut))) {
+    warnings_.push_back("The material " + path.text() + " is not read: " + *leftOut +
+                        "; it is drawn in the default material.");
+  } else if (std::optional<SurfaceInputs> surface = surfaceInputs(*prim)) {
     VertexColorInputs perVertex;
     if (surface->diffuse.primvar) {
       perVertex.color =

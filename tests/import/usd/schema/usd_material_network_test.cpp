@@ -4,13 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "import/usd/schema/value_reading.h"
 #include "import/usd/usd_scene_loader.h"
 #include "platform/image/png_codec.h"
+#include "platform/memory/work_budget_error.h"
 #include "platform/scene/node.h"
+#include "support/materialx_document_writer.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel::loaders::usd {
@@ -375,6 +378,105 @@ TEST(UsdMaterialNetworkTest, MaterialXDocumentsAreReadAsLayersWithTheirImages) {
   EXPECT_EQ(texelOf(loaded.material->roughness), (Texel{255, 128, 0, 255}));
   // The normal map's texels are what the renderer samples as a normal map: shared as decoded.
   EXPECT_EQ(texelOf(loaded.material->normal), (Texel{255, 128, 0, 255}));
+}
+
+TEST(UsdMaterialNetworkTest, Version137MaterialXDocumentsAreRead) {
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("look.mtlx", R"(<?xml version="1.0"?>
+<materialx version="1.37">
+  <nodegraph name="NG">
+    <constant name="c" type="float">
+      <parameter name="value" type="float" value="0.5" />
+    </constant>
+    <output name="half" type="float" nodename="c" />
+  </nodegraph>
+  <material name="Mat">
+    <shaderref name="SR" node="standard_surface">
+      <bindinput name="base" type="float" value="1" />
+      <bindinput name="base_color" type="color3" value="0.8, 0.2, 0.1" />
+      <bindinput name="metalness" type="float" nodegraph="NG" output="half" />
+    </shaderref>
+  </material>
+</materialx>
+)");
+  const Loaded loaded = loadTriangle(folder, triangleBeside(R"(def Scope "Looks" (
+    prepend references = @./look.mtlx@</MaterialX/Materials>
+)
+{
+}
+)"));
+  ASSERT_NE(loaded.material, nullptr);
+  EXPECT_TRUE(loaded.load.warnings.empty());
+  expectColor(loaded.material->diffuse, srgb(0.8, 0.2, 0.1));
+  EXPECT_NEAR(numberOf(loaded.material->metalness), 0.5, 1e-6);
+}
+
+TEST(UsdMaterialNetworkTest, AGraphThatAmplifiesFailsItsMaterialsPastTheBudgetAndTheStageRenders) {
+  // 200 materials of a 20-node graph copy 200 × 23 prims; an allowance of 2000 nodes holds 86
+  // of them (and the scene's own nodes).
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("many.mtlx", testing::amplifyingMaterialxDocument(200, 20));
+  std::string model = triangleBeside(R"(def Scope "MaterialX" (
+    prepend references = @./many.mtlx@</MaterialX>
+)
+{
+}
+def Scope "Looks"
+{
+    def Material "Mat" (
+        prepend references = @./many.mtlx@</MaterialX/Materials/M199>
+    )
+    {
+    }
+}
+def Mesh "First" (
+    prepend apiSchemas = ["MaterialBindingAPI"]
+)
+{
+    point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]
+    int[] faceVertexCounts = [3]
+    int[] faceVertexIndices = [0, 1, 2]
+    rel material:binding = </MaterialX/Materials/M0>
+}
+)");
+  memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
+  allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::nodes)] = {2000, 0, 0};
+  SceneFileLoadOptions options;
+  options.budget = std::make_shared<memory::WorkBudget>(0, "model.usda", allowances);
+  const SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", model), options);
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_EQ(load.warnings[0].code, "usd.material-unsupported");
+  EXPECT_EQ(load.warnings[0].message,
+            "The material /Looks/Mat is not read: its MaterialX network of 23 nodes would bring "
+            "the model past 2000 nodes, the most a model of its size may have; it is drawn in the "
+            "default material.");
+  // The material within the budget is drawn with its network, the other in the default one.
+  auto first = load.scene->rootNode()->childNode("First", true);
+  ASSERT_TRUE(first && first->geometry());
+  expectColor(first->geometry()->materials().front()->diffuse, srgb(1, 0, 0));
+  auto other = load.scene->rootNode()->childNode("M", true);
+  ASSERT_TRUE(other && other->geometry());
+  expectColor(other->geometry()->materials().front()->diffuse, sg::Color::white());
+  EXPECT_LE(options.budget->used(memory::WorkBudget::Measure::nodes), 2000u);
+}
+
+TEST(UsdMaterialNetworkTest, MaterialXLayersAreChargedAsDecodedBytes) {
+  testing::TemporaryTestDirectory folder;
+  const std::string document = testing::amplifyingMaterialxDocument(1, 400);
+  folder.writeFile("look.mtlx", document);
+  const std::filesystem::path model = folder.writeFile(
+      "model.usda", "#usda 1.0\ndef Scope \"X\" (references = @./look.mtlx@</MaterialX>)\n{\n}\n");
+  memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
+  allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::decodedBytes)] = {
+      document.size(), 0, 0};
+  SceneFileLoadOptions options;
+  options.budget = std::make_shared<memory::WorkBudget>(0, "model.usda", allowances);
+  try {
+    loadUsdScene(model, options);
+    ADD_FAILURE() << "the layers fitted their budget";
+  } catch (const memory::WorkBudgetError& error) {
+    EXPECT_EQ(error.measure(), memory::WorkBudget::Measure::decodedBytes);
+  }
 }
 
 TEST(UsdMaterialNetworkTest, PrimvarReadersGiveVertexColoursOrTheirFallback) {
