@@ -254,10 +254,9 @@ class DocumentReader {
       }
     }
     if (!graphs_.empty()) {
-      const Path graphs = top.appendChild("NodeGraphs");
       layer_.createPrim(top, "NodeGraphs", Specifier::Def);
       for (const auto& [name, graph] : graphs_) {
-        writeNodeGraph(graphs, graph);
+        writeNodeGraph(nodeGraphsPath(), graph);
       }
     }
     return std::move(layer_);
@@ -300,10 +299,10 @@ class DocumentReader {
   }
 
   // A Material with its terminal outputs connected to its shaders, and the nodes and graphs they
-  // read copied below it, so that a reference to the material alone brings them along. Those
-  // copies are what a document can multiply (many materials reading one large graph), so they
-  // are charged to the work budget as nodes; a material whose network would pass it is written
-  // without one, saying why in "orvanel:networkLeftOut".
+  // read below it (nodes copied, graphs referenced), so that a reference to the material alone
+  // brings them along. What a material composes to is what a document can multiply (many
+  // materials reading one large graph), so it is charged to the work budget as nodes; a material
+  // whose network would pass it is written without one, saying why in kMaterialxNetworkLeftOut.
   void writeMaterial(const Path& parent, pugi::xml_node material,
                      const std::vector<Terminal>& shaders) {
     const std::string name = material.attribute("name").value();
@@ -351,7 +350,7 @@ class DocumentReader {
     }
     for (const NetworkElement& element : network) {
       if (element.isGraph) {
-        writeNodeGraph(path, element.element);
+        referenceNodeGraph(path, element.element);
       } else {
         writeNode(path, element.element.attribute("name").value(), element.element, scope);
       }
@@ -416,6 +415,24 @@ class DocumentReader {
     }
     const auto found = outputs_.find(input.attribute("output").value());
     return found != outputs_.end() ? found->second : pugi::xml_node();
+  }
+
+  // A graph a material reads: a NodeGraph prim below the material whose nodes come from the
+  // graph's one copy under /MaterialX/NodeGraphs, by an internal reference.
+  void referenceNodeGraph(const Path& material, pugi::xml_node graph) {
+    const std::string name = graph.attribute("name").value();
+    Spec* prim = layer_.createPrim(material, name, Specifier::Def, "NodeGraph");
+    if (prim == nullptr) {
+      return;
+    }
+    ReferenceListOp references;
+    references.prependedItems.push_back(
+        Reference{"", nodeGraphsPath().appendChild(name), LayerOffset{}, Dictionary{}});
+    prim->setField(fields::kReferences, std::move(references));
+  }
+
+  static Path nodeGraphsPath() {
+    return Path::absoluteRoot().appendChild("MaterialX").appendChild("NodeGraphs");
   }
 
   static std::uint64_t nodeCount(pugi::xml_node graph) {

@@ -70,17 +70,27 @@ TEST(MaterialxLayerReaderTest, LaysMaterialsOutAsUsdReadsMaterialX) {
   const std::string shader = std::string(material) + "/ND_standard_surface_surfaceshader";
   EXPECT_EQ(layer.spec(path((shader + ".info:id").c_str()))->fieldAs<Token>(fields::kDefault)->text,
             "ND_standard_surface_surfaceshader");
-  // Graphs and outside nodes the shader reads are copied below the material, so a reference to
-  // the material alone brings them along; each graph also lies under NodeGraphs.
+  // Outside nodes the shader reads are copied below the material and the graphs it reads lie
+  // below it as references to their one copy under NodeGraphs, so a reference to the material
+  // alone brings them along.
   EXPECT_EQ(connections(layer, (shader + ".inputs:base_color").c_str()),
             std::vector{path("/MaterialX/Materials/Wood/NG_Wood.outputs:color_out")});
   EXPECT_EQ(connections(layer, (shader + ".inputs:specular_roughness").c_str()),
             std::vector{path("/MaterialX/Materials/Wood/shine.outputs:out")});
   EXPECT_NE(layer.spec(path("/MaterialX/Materials/Wood/shine")), nullptr);
+  const Spec* graph = layer.spec(path("/MaterialX/Materials/Wood/NG_Wood"));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->typeName(), "NodeGraph");
+  const auto* references = graph->fieldAs<ReferenceListOp>(fields::kReferences);
+  ASSERT_NE(references, nullptr);
+  ASSERT_EQ(references->prependedItems.size(), 1u);
+  EXPECT_EQ(references->prependedItems[0].assetPath, "");
+  EXPECT_EQ(references->prependedItems[0].primPath, path("/MaterialX/NodeGraphs/NG_Wood"));
+  EXPECT_EQ(layer.spec(path("/MaterialX/Materials/Wood/NG_Wood/tinted")), nullptr);
   EXPECT_EQ(layer.spec(path("/MaterialX/NodeGraphs/NG_Wood"))->typeName(), "NodeGraph");
-  EXPECT_EQ(connections(layer, "/MaterialX/Materials/Wood/NG_Wood/tinted.inputs:in2"),
-            std::vector{path("/MaterialX/Materials/Wood/NG_Wood.inputs:tint")});
-  EXPECT_EQ(layer.spec(path("/MaterialX/Materials/Wood/NG_Wood/nmap.info:id"))
+  EXPECT_EQ(connections(layer, "/MaterialX/NodeGraphs/NG_Wood/tinted.inputs:in2"),
+            std::vector{path("/MaterialX/NodeGraphs/NG_Wood.inputs:tint")});
+  EXPECT_EQ(layer.spec(path("/MaterialX/NodeGraphs/NG_Wood/nmap.info:id"))
                 ->fieldAs<Token>(fields::kDefault)
                 ->text,
             "ND_normalmap");
@@ -151,14 +161,14 @@ TEST(MaterialxLayerReaderTest, Version137MaterialsBindTheirShaderInputs) {
             std::vector{path("/MaterialX/Materials/Plastic/NG.outputs:rough_out")});
   EXPECT_EQ(connections(layer, (shader + ".inputs:metalness").c_str()),
             std::vector{path("/MaterialX/Materials/Plastic/metal.outputs:out")});
-  const Spec* rough = layer.spec(path("/MaterialX/Materials/Plastic/NG/rough.inputs:value"));
+  const Spec* rough = layer.spec(path("/MaterialX/NodeGraphs/NG/rough.inputs:value"));
   ASSERT_NE(rough, nullptr);
   EXPECT_FLOAT_EQ(*rough->fieldAs<float>(fields::kDefault), 0.75f);
   EXPECT_NE(layer.spec(path("/MaterialX/Materials/Plastic/metal.inputs:value")), nullptr);
 }
 
 TEST(MaterialxLayerReaderTest, NetworksCopiedBelowMaterialsAreChargedAndStopAtTheBudget) {
-  // Each material copies 303 prims: itself, its shader, the graph and its 300 nodes. An
+  // Each material composes to 303 prims: itself, its shader, the graph and its 300 nodes. An
   // allowance of 1000 nodes holds three of them; the others are written without a network.
   memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
   allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::nodes)] = {1000, 0, 0};
@@ -171,7 +181,7 @@ TEST(MaterialxLayerReaderTest, NetworksCopiedBelowMaterialsAreChargedAndStopAtTh
     const std::string material = "/MaterialX/Materials/M" + std::to_string(m);
     const Spec* leftOut =
         layer.spec(path((material + "." + std::string(kMaterialxNetworkLeftOut)).c_str()));
-    const bool written = layer.spec(path((material + "/NG/n299").c_str())) != nullptr;
+    const bool written = layer.spec(path((material + "/NG").c_str())) != nullptr;
     EXPECT_EQ(written, m < 3);
     EXPECT_EQ(leftOut == nullptr, m < 3);
     if (leftOut != nullptr) {
