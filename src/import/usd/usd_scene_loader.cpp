@@ -10,8 +10,8 @@
 namespace orvanel::loaders::usd {
 namespace {
 
-// Each layer is charged to the stage's budget every time it is read: a text layer by its
-// length, a crate layer by what it decodes to.
+// Each layer is charged to the stage's budget every time it is read: a text layer (USDA or
+// MaterialX) by its length, a crate layer by what it decodes to.
 Layer readLayer(std::string_view bytes, const std::string& identifier, memory::WorkBudget& budget) {
   if (bytes.starts_with("#usda")) {
     budget.charge(memory::WorkBudget::Measure::decodedBytes, bytes.size());
@@ -29,7 +29,10 @@ Layer readLayer(std::string_view bytes, const std::string& identifier, memory::W
     return readUsdcLayer(data, identifier, budget);
   }
   if (looksLikeXml(bytes)) {
-    return readMaterialxLayer(bytes, identifier);  // a MaterialX document read as a layer
+    // A MaterialX document read as a layer, charged by its length as text layers are (the
+    // reader charges the copies of networks it makes as nodes).
+    budget.charge(memory::WorkBudget::Measure::decodedBytes, bytes.size());
+    return readMaterialxLayer(bytes, identifier, &budget);
   }
   throw Error("it is neither USDA text, a USDC file nor a USDZ package");
 }

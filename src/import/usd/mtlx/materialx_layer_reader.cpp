@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <deque>
 #include <map>
 #include <optional>
 #include <set>
@@ -164,8 +163,11 @@ std::string nodeDefinitionOf(pugi::xml_node node) {
   return "ND_" + category + "_" + type;
 }
 
+// An input of a node or graph: <input>, or <parameter> as documents before version 1.38 write
+// uniform ones; a shader reference's <bindinput> or <bindparam> (version 1.37 materials).
 bool isInput(pugi::xml_node element) {
-  return std::string_view(element.name()) == "input";
+  const std::string_view name = element.name();
+  return name == "input" || name == "parameter" || name == "bindinput" || name == "bindparam";
 }
 bool isOutput(pugi::xml_node element) {
   return std::string_view(element.name()) == "output";
@@ -184,7 +186,7 @@ bool isNode(pugi::xml_node element) {
       std::string_view("propertyset"),  std::string_view("variantset"),
       std::string_view("material"),     std::string_view("xi:include"),
       std::string_view("attributedef"), std::string_view("targetdef"),
-      std::string_view("member"),
+      std::string_view("member"),       std::string_view("parameter"),
   };
   if (element.type() != pugi::node_element) {
     return false;
@@ -206,13 +208,31 @@ struct Scope {
   std::optional<Path> interface;
 };
 
+/// A shader a material's terminal output connects to: the element whose inputs it takes (a
+/// shader node, or a version 1.37 shader reference) and its node definition.
+struct Terminal {
+  /// "surface", "displacement" or "volume".
+  std::string output;
+  pugi::xml_node element;
+  std::string definition;
+};
+
+/// A node or node graph outside any graph that a material's shaders read.
+struct NetworkElement {
+  bool isGraph;
+  pugi::xml_node element;
+};
+
 class DocumentReader {
  public:
-  DocumentReader(pugi::xml_node root, std::string identifier)
-      : root_(root), layer_(std::move(identifier)) {
+  DocumentReader(pugi::xml_node root, std::string identifier, memory::WorkBudget* budget)
+      : root_(root), layer_(std::move(identifier)), budget_(budget) {
     for (pugi::xml_node element : root_.children()) {
-      if (std::string_view(element.name()) == "nodegraph") {
+      const std::string_view kind = element.name();
+      if (kind == "nodegraph") {
         graphs_.emplace(element.attribute("name").value(), element);
+      } else if (kind == "output") {
+        outputs_.emplace(element.attribute("name").value(), element);
       } else if (isNode(element)) {
         nodes_.emplace(element.attribute("name").value(), element);
       }
@@ -226,61 +246,201 @@ class DocumentReader {
     const Path materials = top.appendChild("Materials");
     layer_.createPrim(top, "Materials", Specifier::Def);
     for (pugi::xml_node element : root_.children()) {
-      if (isNode(element) && std::string_view(element.attribute("type").value()) == "material") {
-        writeMaterial(materials, element);
+      if (std::string_view(element.name()) == "material") {
+        writeMaterial(materials, element, legacyTerminals(element));
+      } else if (isNode(element) &&
+                 std::string_view(element.attribute("type").value()) == "material") {
+        writeMaterial(materials, element, terminals(element));
       }
     }
     if (!graphs_.empty()) {
-      const Path graphs = top.appendChild("NodeGraphs");
       layer_.createPrim(top, "NodeGraphs", Specifier::Def);
       for (const auto& [name, graph] : graphs_) {
-        writeNodeGraph(graphs, graph);
+        writeNodeGraph(nodeGraphsPath(), graph);
       }
     }
     return std::move(layer_);
   }
 
  private:
-  void writeMaterial(const Path& parent, pugi::xml_node material) {
+  // The shaders a material node (<surfacematerial>, version 1.38) connects to.
+  std::vector<Terminal> terminals(pugi::xml_node material) const {
+    std::vector<Terminal> found;
+    for (pugi::xml_node input : material.children("input")) {
+      const std::string_view type = input.attribute("type").value();
+      const auto node = nodes_.find(input.attribute("nodename").value());
+      if (type.ends_with("shader") && node != nodes_.end()) {
+        found.push_back({std::string(type.substr(0, type.size() - 6)), node->second,
+                         nodeDefinitionOf(node->second)});
+      }
+    }
+    return found;
+  }
+
+  // The shader references of a version 1.37 <material>: each names its shader by node category
+  // (`node`) or node definition (`nodedef`) and binds its inputs itself.
+  static std::vector<Terminal> legacyTerminals(pugi::xml_node material) {
+    std::vector<Terminal> found;
+    for (pugi::xml_node reference : material.children("shaderref")) {
+      std::string type = reference.attribute("type").value();
+      const std::string category = reference.attribute("node").value();
+      if (type.empty()) {
+        type = category == "displacement" ? "displacementshader" : "surfaceshader";
+      }
+      std::string definition = reference.attribute("nodedef").value();
+      if (definition.empty() && !category.empty()) {
+        definition = "ND_" + category + "_" + type;
+      }
+      if (type.ends_with("shader") && !definition.empty()) {
+        found.push_back({type.substr(0, type.size() - 6), reference, definition});
+      }
+    }
+    return found;
+  }
+
+  // A Material with its terminal outputs connected to its shaders, and the nodes and graphs they
+  // read below it (nodes copied, graphs referenced), so that a reference to the material alone
+  // brings them along. What a material composes to is what a document can multiply (many
+  // materials reading one large graph), so it is charged to the work budget as nodes; a material
+  // whose network would pass it is written without one, saying why in kMaterialxNetworkLeftOut.
+  void writeMaterial(const Path& parent, pugi::xml_node material,
+                     const std::vector<Terminal>& shaders) {
     const std::string name = material.attribute("name").value();
     if (layer_.createPrim(parent, name, Specifier::Def, "Material") == nullptr) {
       return;
     }
     const Path path = parent.appendChild(name);
-    pending_.clear();
-    written_.clear();
-    for (pugi::xml_node input : material.children("input")) {
-      const std::string_view type = input.attribute("type").value();
-      const auto node = nodes_.find(input.attribute("nodename").value());
-      if (!type.ends_with("shader") || node == nodes_.end()) {
-        continue;
+    const std::vector<NetworkElement> network = networkOf(shaders);
+    std::uint64_t prims = 1 + shaders.size();
+    for (const NetworkElement& element : network) {
+      prims += element.isGraph ? 1 + nodeCount(element.element) : 1;
+    }
+    if (budget_ != nullptr) {
+      constexpr auto kNodes = memory::WorkBudget::Measure::nodes;
+      if (budget_->used(kNodes) + prims > budget_->limit(kNodes)) {
+        if (Spec* reason = layer_.createProperty(path, std::string(kMaterialxNetworkLeftOut),
+                                                 SpecType::Attribute)) {
+          reason->setField(fields::kTypeName, Token{"string"});
+          reason->setField(
+              fields::kDefault,
+              Value("its MaterialX network of " + std::to_string(prims) +
+                    " nodes would bring the model past " + std::to_string(budget_->limit(kNodes)) +
+                    " nodes, the most a model of its size may have"));
+        }
+        return;
       }
+      budget_->charge(kNodes, prims);
+    }
+    const Scope scope{path, path, std::nullopt};
+    for (const Terminal& shader : shaders) {
       // A shader is named after its node definition, as USD lays MaterialX out.
-      std::string shaderName = nodeDefinitionOf(node->second);
+      std::string shaderName = shader.definition;
       if (!isValidPrimName(shaderName)) {
-        shaderName = node->second.attribute("name").value();
+        shaderName = shader.element.attribute("name").value();
       }
-      const std::string output(type.substr(0, type.size() - std::string_view("shader").size()));
-      const Scope scope{path, path, std::nullopt};
-      if (!writeNode(path, shaderName, node->second, scope)) {
+      if (!writeShader(path, shaderName, shader.definition, shader.element, scope)) {
         continue;
       }
-      Spec* terminal = layer_.createProperty(path, "outputs:mtlx:" + output, SpecType::Attribute);
+      Spec* terminal =
+          layer_.createProperty(path, "outputs:mtlx:" + shader.output, SpecType::Attribute);
       if (terminal != nullptr) {
         terminal->setField(fields::kTypeName, Token{"token"});
-        connect(*terminal, path.appendChild(shaderName).appendProperty("outputs:" + output));
+        connect(*terminal, path.appendChild(shaderName).appendProperty("outputs:" + shader.output));
       }
     }
-    // The nodes and graphs the shaders read, copied below the material.
-    while (!pending_.empty()) {
-      const auto [isGraph, element] = pending_.front();
-      pending_.pop_front();
-      if (isGraph) {
-        writeNodeGraph(path, element);
+    for (const NetworkElement& element : network) {
+      if (element.isGraph) {
+        referenceNodeGraph(path, element.element);
       } else {
-        writeNode(path, element.attribute("name").value(), element, Scope{path, path, {}});
+        writeNode(path, element.element.attribute("name").value(), element.element, scope);
       }
     }
+  }
+
+  // The nodes outside graphs and the graphs the shaders read, directly or through such nodes,
+  // each once, in the order they are met.
+  std::vector<NetworkElement> networkOf(const std::vector<Terminal>& shaders) const {
+    std::vector<NetworkElement> network;
+    std::set<const void*> met;
+    auto follow = [&](pugi::xml_node owner) {
+      for (pugi::xml_node input : owner.children()) {
+        if (!isInput(input)) {
+          continue;
+        }
+        if (std::optional<NetworkElement> read = readElement(input);
+            read && met.insert(read->element.internal_object()).second) {
+          network.push_back(*read);
+        }
+      }
+    };
+    for (const Terminal& shader : shaders) {
+      follow(shader.element);
+    }
+    // Nodes read by the nodes met, breadth first; graphs read nothing outside themselves.
+    for (std::size_t i = 0; i < network.size(); ++i) {
+      if (!network[i].isGraph) {
+        follow(network[i].element);
+      }
+    }
+    return network;
+  }
+
+  // The node or graph outside any graph that an input of a node outside graphs reads: by
+  // `nodename`, by `nodegraph`, or by `output` alone naming an output of the document (version
+  // 1.37).
+  std::optional<NetworkElement> readElement(pugi::xml_node input) const {
+    if (pugi::xml_attribute node = input.attribute("nodename")) {
+      const auto found = nodes_.find(node.value());
+      return found != nodes_.end() ? std::optional(NetworkElement{false, found->second})
+                                   : std::nullopt;
+    }
+    if (pugi::xml_attribute graph = input.attribute("nodegraph")) {
+      const auto found = graphs_.find(graph.value());
+      return found != graphs_.end() ? std::optional(NetworkElement{true, found->second})
+                                    : std::nullopt;
+    }
+    if (const pugi::xml_node output = documentOutput(input)) {
+      const auto found = nodes_.find(output.attribute("nodename").value());
+      return found != nodes_.end() ? std::optional(NetworkElement{false, found->second})
+                                   : std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The output of the document an input names by `output` alone, or none.
+  pugi::xml_node documentOutput(pugi::xml_node input) const {
+    if (input.attribute("nodename") || input.attribute("nodegraph") ||
+        input.attribute("interfacename")) {
+      return {};
+    }
+    const auto found = outputs_.find(input.attribute("output").value());
+    return found != outputs_.end() ? found->second : pugi::xml_node();
+  }
+
+  // A graph a material reads: a NodeGraph prim below the material whose nodes come from the
+  // graph's one copy under /MaterialX/NodeGraphs, by an internal reference.
+  void referenceNodeGraph(const Path& material, pugi::xml_node graph) {
+    const std::string name = graph.attribute("name").value();
+    Spec* prim = layer_.createPrim(material, name, Specifier::Def, "NodeGraph");
+    if (prim == nullptr) {
+      return;
+    }
+    ReferenceListOp references;
+    references.prependedItems.push_back(
+        Reference{"", nodeGraphsPath().appendChild(name), LayerOffset{}, Dictionary{}});
+    prim->setField(fields::kReferences, std::move(references));
+  }
+
+  static Path nodeGraphsPath() {
+    return Path::absoluteRoot().appendChild("MaterialX").appendChild("NodeGraphs");
+  }
+
+  static std::uint64_t nodeCount(pugi::xml_node graph) {
+    std::uint64_t count = 0;
+    for (pugi::xml_node element : graph.children()) {
+      count += isNode(element) ? 1 : 0;
+    }
+    return count;
   }
 
   void writeNodeGraph(const Path& parent, pugi::xml_node graph) {
@@ -303,6 +463,12 @@ class DocumentReader {
 
   bool writeNode(const Path& parent, const std::string& name, pugi::xml_node node,
                  const Scope& scope) {
+    return writeShader(parent, name, nodeDefinitionOf(node), node, scope);
+  }
+
+  // A Shader prim of the node definition, with the inputs of `element`.
+  bool writeShader(const Path& parent, const std::string& name, const std::string& definition,
+                   pugi::xml_node element, const Scope& scope) {
     if (layer_.createPrim(parent, name, Specifier::Def, "Shader") == nullptr) {
       return false;
     }
@@ -310,10 +476,12 @@ class DocumentReader {
     if (Spec* id = layer_.createProperty(path, "info:id", SpecType::Attribute)) {
       id->setField(fields::kTypeName, Token{"token"});
       id->setField(fields::kVariability, Variability::Uniform);
-      id->setField(fields::kDefault, Token{nodeDefinitionOf(node)});
+      id->setField(fields::kDefault, Token{definition});
     }
-    for (pugi::xml_node input : node.children("input")) {
-      writeInput(path, input, scope);
+    for (pugi::xml_node input : element.children()) {
+      if (isInput(input)) {
+        writeInput(path, input, scope);
+      }
     }
     return true;
   }
@@ -343,9 +511,6 @@ class DocumentReader {
     const std::string_view output = input.attribute("output").value();
     if (pugi::xml_attribute node = input.attribute("nodename")) {
       connect(*spec, nodeOutput(scope.nodes, node.value(), output));
-      if (const auto found = nodes_.find(node.value()); found != nodes_.end() && scope.graphs) {
-        enqueue(false, found->second);
-      }
       return;
     }
     if (pugi::xml_attribute graphName = input.attribute("nodegraph")) {
@@ -363,13 +528,17 @@ class DocumentReader {
       }
       connect(*spec,
               scope.graphs->appendChild(graphName.value()).appendProperty("outputs:" + outputName));
-      enqueue(true, graph->second);
       return;
     }
     if (pugi::xml_attribute interface = input.attribute("interfacename")) {
       if (scope.interface) {
         connect(*spec, scope.interface->appendProperty(std::string("inputs:") + interface.value()));
       }
+      return;
+    }
+    if (const pugi::xml_node documentLevel = documentOutput(input); documentLevel && scope.graphs) {
+      connect(*spec, nodeOutput(scope.nodes, documentLevel.attribute("nodename").value(),
+                                documentLevel.attribute("output").value()));
       return;
     }
     pugi::xml_attribute text = input.attribute("value");
@@ -405,19 +574,13 @@ class DocumentReader {
     spec.setField(fields::kConnectionPaths, std::move(op));
   }
 
-  void enqueue(bool isGraph, pugi::xml_node element) {
-    if (written_.insert(element.internal_object()).second) {
-      pending_.emplace_back(isGraph, element);
-    }
-  }
-
   pugi::xml_node root_;
   Layer layer_;
+  memory::WorkBudget* budget_;
   std::map<std::string, pugi::xml_node, std::less<>> graphs_;
   std::map<std::string, pugi::xml_node, std::less<>> nodes_;
-  // The nodes and graphs the material being written reads, not yet written below it.
-  std::deque<std::pair<bool, pugi::xml_node>> pending_;
-  std::set<const void*> written_;
+  // Outputs of the document itself (version 1.37), by name.
+  std::map<std::string, pugi::xml_node, std::less<>> outputs_;
 };
 
 // Counts the elements and their depth without recursion.
@@ -453,7 +616,8 @@ bool looksLikeXml(std::string_view bytes) {
   return start != std::string_view::npos && bytes[start] == '<';
 }
 
-Layer readMaterialxLayer(std::string_view bytes, std::string_view identifier) {
+Layer readMaterialxLayer(std::string_view bytes, std::string_view identifier,
+                         memory::WorkBudget* budget) {
   const std::string name(identifier);
   if (bytes.size() > kMaximumMaterialxBytes) {
     throw MaterialxReadError(
@@ -474,7 +638,7 @@ Layer readMaterialxLayer(std::string_view bytes, std::string_view identifier) {
     throw MaterialxReadError(name, "it has no <materialx> element");
   }
   checkLimits(root, name);
-  return DocumentReader(root, name).read();
+  return DocumentReader(root, name, budget).read();
 }
 
 }  // namespace orvanel::loaders::usd

@@ -1,9 +1,13 @@
 #include "import/usd/schema/material_conversion.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <string_view>
 
+#include "import/usd/mtlx/materialx_layer_reader.h"
 #include "import/usd/schema/value_reading.h"
 
 namespace orvanel::loaders::usd {
@@ -31,7 +35,26 @@ std::optional<SurfaceKind> surfaceKindOf(const std::string& id) {
   return std::nullopt;
 }
 
-std::string joined(const std::set<std::string>& items) {
+// Inputs that switch on what the renderer does not draw, by surface kind: each is off at 0
+// (UsdPreviewSurface's and standard_surface's defaults).
+constexpr std::array<std::string_view, 3> kUndrawnPreviewInputs{"clearcoat", "displacement",
+                                                                "useSpecularWorkflow"};
+constexpr std::array<std::string_view, 6> kUndrawnStandardInputs{
+    "coat", "sheen", "subsurface", "transmission", "thin_film_thickness", "specular_anisotropy"};
+
+// Whether the input is switched on: connected to a node, or a number other than 0.
+bool isSwitchedOn(const Stage& stage, const StagePrim& shader, std::string_view input) {
+  const InputSource source = resolveInput(stage, shader, "inputs:" + std::string(input));
+  if (source.isShaderOutput) {
+    return true;
+  }
+  const std::optional<double> number =
+      source.attribute ? readNumber(source.attribute->value) : std::nullopt;
+  return number && *number != 0.0;
+}
+
+template <typename Items>
+std::string joined(const Items& items) {
   std::string text;
   for (const std::string& item : items) {
     text += (text.empty() ? "" : ", ") + item;
@@ -52,6 +75,8 @@ struct MaterialConverter::SurfaceInputs {
   std::optional<InputValue> opacityThreshold;
   std::optional<InputValue> normal;
   std::optional<InputValue> occlusion;
+  /// The inputs in use that switch on what is not drawn (coat, transmission, ...).
+  std::vector<std::string> undrawn;
 };
 
 MaterialConverter::MaterialConverter(const Stage& stage, ImageLoader loadImage)
@@ -84,10 +109,11 @@ std::string MaterialConverter::texcoordPrimvar(const Path& path) const {
 
 std::optional<MaterialConverter::SurfaceInputs> MaterialConverter::surfaceInputs(
     const StagePrim& material) {
-  // The universal surface first, then MaterialX's, then any other render context's.
-  std::vector<std::string> outputs{"outputs:surface", "outputs:mtlx:surface"};
+  // MaterialX's surface first, then the universal one, then any other render context's: a
+  // material that carries both draws its MaterialX network, as usdview's renderer does.
+  std::vector<std::string> outputs{"outputs:mtlx:surface", "outputs:surface"};
   for (const auto& [name, attribute] : material.attributes) {
-    if (name.starts_with("outputs:") && name.ends_with(":surface") && name != outputs[1]) {
+    if (name.starts_with("outputs:") && name.ends_with(":surface") && name != outputs[0]) {
       outputs.push_back(name);
     }
   }
@@ -119,7 +145,15 @@ std::optional<MaterialConverter::SurfaceInputs> MaterialConverter::surfaceInputs
     return inputs_.read(*shader, name).value_or(fallback);
   };
   SurfaceInputs surface;
-  if (*kind == SurfaceKind::previewSurface) {
+  const bool preview = *kind == SurfaceKind::previewSurface;
+  for (std::string_view input : preview
+                                    ? std::span<const std::string_view>(kUndrawnPreviewInputs)
+                                    : std::span<const std::string_view>(kUndrawnStandardInputs)) {
+    if (isSwitchedOn(stage_, *shader, input)) {
+      surface.undrawn.emplace_back(input);
+    }
+  }
+  if (preview) {
     // Unauthored inputs take UsdPreviewSurface's defaults.
     surface.diffuse = read("inputs:diffuseColor", constant(0.18, 0.18, 0.18));
     surface.emission = read("inputs:emissiveColor", constant(0.0, 0.0, 0.0));
@@ -168,7 +202,10 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
   material->name = prim->name;
   material->lightingModel = sg::LightingModel::physicallyBased;
   inputs_.clearUnsupported();
-  if (std::optional<SurfaceInputs> surface = surfaceInputs(*prim)) {
+  if (const std::optional<std::string> leftOut = readText(prim->value(kMaterialxNetworkLeftOut))) {
+    warnings_.push_back("The material " + path.text() + " is not read: " + *leftOut +
+                        "; it is drawn in the default material.");
+  } else if (std::optional<SurfaceInputs> surface = surfaceInputs(*prim)) {
     VertexColorInputs perVertex;
     if (surface->diffuse.primvar) {
       perVertex.color =
@@ -205,6 +242,19 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
     }
     if (perVertex.color || perVertex.opacity) {
       vertexColors_.emplace(path, std::move(perVertex));
+    }
+    // A displacement network of the material's own is not drawn either.
+    for (const char* output : {"outputs:mtlx:displacement", "outputs:displacement"}) {
+      if (resolveInput(stage_, *prim, output).isShaderOutput &&
+          std::find(surface->undrawn.begin(), surface->undrawn.end(), "displacement") ==
+              surface->undrawn.end()) {
+        surface->undrawn.emplace_back("displacement");
+      }
+    }
+    if (!surface->undrawn.empty()) {
+      warnings_.push_back("The material " + path.text() + " uses the inputs " +
+                          joined(surface->undrawn) +
+                          ", which are not drawn; it is drawn without them.");
     }
   }
   if (!inputs_.unsupported().empty()) {

@@ -16,7 +16,7 @@
 namespace orvanel::loaders::usd {
 
 /// Turns Material prims into physically based materials. The surface is the first of
-/// outputs:surface, outputs:mtlx:surface and the other outputs:*:surface that leads to a
+/// outputs:mtlx:surface, outputs:surface and the other outputs:*:surface that leads to a
 /// UsdPreviewSurface or a MaterialX standard_surface or UsdPreviewSurface node. Its inputs become
 /// diffuse, emission, metalness, roughness, opacity, normal and occlusion, each a value, a
 /// texture (file, wrap modes, channel, scale and bias, colour space, coordinate transform) or a

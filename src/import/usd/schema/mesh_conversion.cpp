@@ -401,14 +401,11 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
         materialColors && materialColors->color ? *materialColors->color : identity;
     const PrimvarInput& opacityInput =
         materialColors && materialColors->opacity ? *materialColors->opacity : identity;
-    // The renderer takes vertex colours as linear, as a material's primvars are. (Display
-    // colours keep their sRGB encoding.)
-    auto encoded = [&](const glm::dvec4& c) {
-      if (materialColors != nullptr) {
-        return glm::dvec4(std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0),
-                          std::clamp(c.b, 0.0, 1.0), 0.0);
-      }
-      return glm::dvec4(srgbFromLinear(c.r), srgbFromLinear(c.g), srgbFromLinear(c.b), 0.0);
+    // The renderer takes vertex colours as linear, as display colours and a material's primvars
+    // are authored.
+    auto encoded = [](const glm::dvec4& c) {
+      return glm::dvec4(std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0),
+                        std::clamp(c.b, 0.0, 1.0), 0.0);
     };
     std::vector<float> rgb;
     std::vector<float> alpha;

@@ -85,7 +85,11 @@ bool DisplayColorPrimvars::varies() const {
 }
 
 std::optional<sg::Color> DisplayColorPrimvars::constantColor() const {
-  if (varies() || (!color && !opacity)) {
+  return varies() ? std::nullopt : firstColor();
+}
+
+std::optional<sg::Color> DisplayColorPrimvars::firstColor() const {
+  if (!color && !opacity) {
     return std::nullopt;
   }
   const glm::dvec3 rgb = color ? glm::dvec3(color->values.front()) : glm::dvec3(1.0);
@@ -104,7 +108,7 @@ std::vector<float> displayColorData(std::span<const glm::dvec4> colors,
   for (std::size_t v = 0; v < count; ++v) {
     if (v < colors.size()) {
       for (std::size_t k = 0; k < 3; ++k) {
-        rgba[4 * v + k] = static_cast<float>(srgbFromLinear(colors[v][static_cast<int>(k)]));
+        rgba[4 * v + k] = static_cast<float>(std::clamp(colors[v][static_cast<int>(k)], 0.0, 1.0));
       }
     }
     if (v < opacities.size()) {

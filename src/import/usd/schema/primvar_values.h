@@ -41,12 +41,15 @@ struct DisplayColorPrimvars {
   /// The colour of the whole prim when neither varies: sRGB, with the opacity as alpha; nothing
   /// when neither is authored.
   std::optional<sg::Color> constantColor() const;
+  /// The colour of the first element of each, as constantColor gives it, whether or not they
+  /// vary (for a prim that draws one colour); nothing when neither is authored.
+  std::optional<sg::Color> firstColor() const;
 };
 DisplayColorPrimvars readDisplayColorPrimvars(const StagePrim& prim);
 
-/// Colour-source data (sRGB red, green, blue and the opacity, four floats per vertex) for `count`
-/// drawn vertices from their linear colours and opacities; an empty list stands for white or
-/// opaque.
+/// Colour-source data (linear red, green, blue and the opacity, each clamped to [0, 1], four
+/// floats per vertex, as the renderer takes vertex colours) for `count` drawn vertices from their
+/// linear colours and opacities; an empty list stands for white or opaque.
 std::vector<float> displayColorData(std::span<const glm::dvec4> colors,
                                     std::span<const glm::dvec4> opacities, std::size_t count);
 

@@ -11,8 +11,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "import/usd/schema/basis_curves_conversion.h"
+#include "import/usd/schema/material_binding.h"
 #include "import/usd/schema/mesh_conversion.h"
 #include "import/usd/schema/points_conversion.h"
+#include "import/usd/schema/primvar_values.h"
 #include "import/usd/schema/shape_conversion.h"
 #include "import/usd/schema/unread_content.h"
 #include "import/usd/schema/value_reading.h"
@@ -52,6 +54,7 @@ class SceneBuilder {
       : stage_(stage),
         materials_(materials),
         leftOut_(leftOut),
+        bindings_(stage, leftOut),
         budget_(budget),
         notices_(notices) {}
 
@@ -69,17 +72,25 @@ class SceneBuilder {
   }
 
  private:
-  // Adds the nodes of the prims at `roots` and of their descendants under `parent`.
+  // Adds the nodes of the prims at `roots` (siblings) and of their descendants under `parent`.
   void addSubtrees(const std::vector<std::size_t>& roots, sg::Node& parent) {
-    std::vector<std::pair<std::size_t, sg::Node*>> pending;
+    struct Pending {
+      std::size_t prim;
+      sg::Node* parent;
+      // The purpose the prim takes when it authors none: its parent's.
+      std::string inheritedPurpose;
+    };
+    std::vector<Pending> pending;
+    const std::string rootPurpose =
+        roots.empty() ? std::string() : inheritedPurpose(stage_.prims[roots.front()]);
     for (auto child = roots.rbegin(); child != roots.rend(); ++child) {
-      pending.push_back({*child, &parent});
+      pending.push_back({*child, &parent, rootPurpose});
     }
     while (!pending.empty()) {
       checkProcessCancellation();
-      const auto [index, parentNode] = pending.back();
+      Pending current = std::move(pending.back());
       pending.pop_back();
-      const StagePrim& prim = stage_.prims[index];
+      const StagePrim& prim = stage_.prims[current.prim];
       if (!prim.active || prim.specifier != Specifier::Def) {
         continue;
       }
@@ -87,24 +98,56 @@ class SceneBuilder {
       if (makesNoNode(prim.typeName)) {
         continue;
       }
+      const std::string purpose = authoredPurpose(prim).value_or(current.inheritedPurpose);
       budget_.charge(Measure::nodes, 1);
-      std::shared_ptr<sg::Node> node = makeNode(prim, *parentNode);
-      parentNode->addChild(node);
+      std::shared_ptr<sg::Node> node = makeNode(prim, *current.parent, isDrawnPurpose(purpose));
+      current.parent->addChild(node);
       if (prim.typeName == "PointInstancer") {
         expandInstancer(prim, *node);
       }
       for (auto child = prim.children.rbegin(); child != prim.children.rend(); ++child) {
         if (!prototypes_.contains(*child)) {
-          pending.push_back({*child, node.get()});
+          pending.push_back({*child, node.get(), purpose});
         }
       }
     }
+  }
+
+  // The purpose a prim authors, if any.
+  static std::optional<std::string> authoredPurpose(const StagePrim& prim) {
+    std::optional<std::string> purpose = readText(prim.value("purpose"));
+    return purpose && !purpose->empty() ? purpose : std::nullopt;
+  }
+
+  // The purpose the prim inherits: that of its nearest ancestor authoring one, else default.
+  std::string inheritedPurpose(const StagePrim& prim) const {
+    for (const StagePrim* ancestor = stage_.find(prim.path.parent()); ancestor != nullptr;
+         ancestor = stage_.find(ancestor->path.parent())) {
+      if (std::optional<std::string> purpose = authoredPurpose(*ancestor)) {
+        return *purpose;
+      }
+    }
+    return "default";
+  }
+
+  // A render draws the default and render purposes; proxy and guide stand in for them in
+  // interactive views, and any other token is no purpose a renderer draws.
+  static bool isDrawnPurpose(const std::string& purpose) {
+    return purpose == "default" || purpose == "render";
   }
 
   // Notes what of the prim is not drawn as the file asks: a type not read, a draw mode.
   void noteUnreadContent(const StagePrim& prim) {
     if (!isReadPrimType(prim.typeName)) {
       leftOut_.add("usd.prim-unsupported", prim.typeName, prim.typeName + " prims are not drawn",
+                   prim.path.text());
+    }
+    if (const std::optional<std::string> purpose = authoredPurpose(prim);
+        purpose && *purpose != "default" && *purpose != "render" && *purpose != "proxy" &&
+        *purpose != "guide") {
+      leftOut_.add("usd.purpose-invalid", *purpose,
+                   "Prims of the purpose \"" + *purpose +
+                       "\", which is none of default, render, proxy and guide, are not drawn",
                    prim.path.text());
     }
     if (const std::optional<std::string> mode = appliedDrawMode(stage_, prim)) {
@@ -221,20 +264,30 @@ class SceneBuilder {
     }
   }
 
-  std::shared_ptr<sg::Node> makeNode(const StagePrim& prim, const sg::Node& parent) {
+  // The prim's node: its transform and what it draws, hidden when invisible or when it draws
+  // something itself and its purpose is not one a render draws. (A prim of such a purpose that
+  // draws nothing itself, a transform, stays shown for what lies below it: a descendant may
+  // author a purpose of its own.)
+  std::shared_ptr<sg::Node> makeNode(const StagePrim& prim, const sg::Node& parent,
+                                     bool drawnPurpose) {
     auto node = sg::Node::make(prim.name);
     const LocalTransform local = localTransform(prim);
     node->setTransform(local.resetsXformStack ? glm::inverse(parent.worldTransform()) * local.matrix
                                               : local.matrix);
-    const auto purpose = readText(prim.value("purpose"));
-    if (readText(prim.value("visibility")) == "invisible" || purpose == "guide" ||
-        purpose == "proxy") {
+    attachContent(prim, *node);
+    if (readText(prim.value("visibility")) == "invisible" ||
+        (!drawnPurpose && (node->geometry() || node->camera() || node->light()))) {
       node->setHidden(true);
     }
+    return node;
+  }
+
+  // The geometry, camera or light the prim draws.
+  void attachContent(const StagePrim& prim, sg::Node& node) {
     if (prim.typeName == "Mesh") {
-      attachMesh(prim, *node);
+      attachMesh(prim, node);
     } else if (prim.typeName == "Points" || prim.typeName == "BasisCurves") {
-      attachPointsOrCurves(prim, *node);
+      attachPointsOrCurves(prim, node);
     } else if (auto shape = convertShape(prim)) {
       const std::optional<Path> materialPath = boundMaterialPath(prim);
       std::shared_ptr<sg::Material> material =
@@ -246,13 +299,12 @@ class SceneBuilder {
       }
       shape->setMaterials({withSides(material, prim)});
       chargeGeometry(*shape);
-      node->setGeometry(shape);
+      node.setGeometry(shape);
     } else if (prim.typeName == "Camera") {
-      node->setCamera(makeCamera(prim));
+      node.setCamera(makeCamera(prim));
     } else if (auto light = makeLight(prim)) {
-      node->setLight(light);
+      node.setLight(light);
     }
-    return node;
   }
 
   // The material bound to the prim or, failing that, to its nearest ancestor.
@@ -264,32 +316,19 @@ class SceneBuilder {
   // The path of that material. A material of MDL shaders alone counts as none: the prim is drawn
   // with its display colour.
   std::optional<Path> boundMaterialPath(const StagePrim& prim) {
-    for (Path path = prim.path; !path.isEmpty() && !path.isAbsoluteRoot(); path = path.parent()) {
-      const StagePrim* holder = stage_.find(path);
-      if (holder == nullptr) {
-        continue;
-      }
-      for (const char* name :
-           {"material:binding", "material:binding:preview", "material:binding:full"}) {
-        const std::vector<Path>* targets = holder->relationship(name);
-        if (targets == nullptr || targets->empty()) {
-          continue;
-        }
-        const StagePrim* target = stage_.find(targets->front());
-        if (target != nullptr && target->typeName == "Material" &&
-            hasOnlyMdlSurface(stage_, *target)) {
-          leftOut_.add("usd.material-unsupported", "MDL",
-                       "Materials of MDL shaders are not read; what they are bound to is drawn "
-                       "with its display colour",
-                       target->path.text());
-          return std::nullopt;
-        }
-        if (materials_.material(targets->front())) {
-          return targets->front();
-        }
-      }
+    const std::optional<Path> path = bindings_.boundMaterial(prim);
+    const StagePrim* material = path ? stage_.find(*path) : nullptr;
+    if (material == nullptr) {
+      return std::nullopt;
     }
-    return std::nullopt;
+    if (hasOnlyMdlSurface(stage_, *material)) {
+      leftOut_.add("usd.material-unsupported", "MDL",
+                   "Materials of MDL shaders are not read; what they are bound to is drawn "
+                   "with its display colour",
+                   material->path.text());
+      return std::nullopt;
+    }
+    return path;
   }
 
   // A shape's geometry with the colours its material reads per vertex: one colour for all, the
@@ -333,16 +372,10 @@ class SceneBuilder {
     return colored;
   }
 
-  std::shared_ptr<sg::Material> displayMaterial(const StagePrim& prim) {
-    auto material = sg::Material::make();
-    material->lightingModel = sg::LightingModel::physicallyBased;
-    if (auto color = readVectorArray(prim.value("primvars:displayColor"), 3);
-        color && !color->empty()) {
-      const glm::dvec4& c = color->front();
-      material->diffuse.contents =
-          sg::Color{{srgbFromLinear(c.r), srgbFromLinear(c.g), srgbFromLinear(c.b), 1.0}};
-    }
-    return material;
+  // A shape's material from its display colour and opacity: the first of each (a shape has no
+  // vertices of the file's own to spread them over).
+  static std::shared_ptr<sg::Material> displayMaterial(const StagePrim& prim) {
+    return displayColorMaterial(readDisplayColorPrimvars(prim).firstColor());
   }
 
   // The material as drawn on the prim: a double-sided copy for double-sided geometry.
@@ -494,6 +527,7 @@ class SceneBuilder {
   const Stage& stage_;
   MaterialConverter& materials_;
   ContentWarningTally& leftOut_;
+  MaterialBindingResolver bindings_;
   std::map<const sg::Material*, std::shared_ptr<sg::Material>> doubleSidedCopies_;
   // Prims drawn only as prototypes of an instancer that holds them.
   std::set<std::size_t> prototypes_;

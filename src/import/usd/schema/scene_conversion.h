@@ -12,11 +12,14 @@ namespace orvanel::loaders::usd {
 
 /// Builds the scene graph of a composed stage: one node per defined, active prim (named after
 /// it, with its xformOps as local transform; "!resetXformStack!" honoured), hidden when
-/// invisible or of guide or proxy purpose; meshes, points, curves and implicit shapes with their
-/// bound materials (GeomSubsets included, display colour where none is bound or the bound one is
-/// of MDL shaders alone), point instancers, cameras and lights. Materials, shaders and skeleton
+/// invisible, or when it draws something itself and its purpose (authored, else that of its
+/// nearest ancestor authoring one) is neither default nor render; meshes, points, curves and
+/// implicit shapes with their bound materials (MaterialBindingResolver: direct and collection
+/// bindings; GeomSubsets included; display colour where none is bound or the bound one is of
+/// MDL shaders alone), point instancers, cameras and lights. Materials, shaders and skeleton
 /// prims make no nodes. The stage's authored upAxis becomes the scene's up axis. Into `leftOut`
-/// go the prim types not drawn ("usd.prim-unsupported"), the draw modes drawn as full geometry
+/// go the prim types not drawn ("usd.prim-unsupported"), the purposes that are no purpose
+/// token ("usd.purpose-invalid"), the draw modes drawn as full geometry
 /// ("usd.draw-mode-unsupported"), the MDL materials ("usd.material-unsupported") and the meshes
 /// and curves whose topology does not fit their points ("usd.geometry-invalid"). Nodes, geometry
 /// elements, triangles and instances are charged to `budget` as they are made

@@ -47,6 +47,9 @@ struct StagePrim {
   std::map<std::string, StageAttribute, std::less<>> attributes;
   /// Relationship targets in stage namespace, by relationship name.
   std::map<std::string, std::vector<Path>, std::less<>> relationships;
+  /// The strongest "bindMaterialAs" opinion of each relationship that has one
+  /// ("strongerThanDescendants", "weakerThanDescendants"), by relationship name.
+  std::map<std::string, std::string, std::less<>> bindingStrengths;
   /// Indices of the children in `Stage::prims`, in namespace order.
   std::vector<std::size_t> children;
 

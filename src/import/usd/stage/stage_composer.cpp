@@ -910,6 +910,12 @@ class Composer {
     };
     if (specs.front()->type == SpecType::Relationship) {
       prim.relationships[name] = composedPaths(fields::kTargetPaths);
+      for (const Spec* spec : specs) {
+        if (const auto* strength = spec->fieldAs<Token>("bindMaterialAs")) {
+          prim.bindingStrengths[name] = strength->text;
+          break;
+        }
+      }
       return;
     }
     if (specs.front()->type != SpecType::Attribute) {

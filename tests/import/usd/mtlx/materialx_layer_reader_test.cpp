@@ -5,6 +5,8 @@
 #include "import/usd/layer/field_names.h"
 #include "import/usd/mtlx/materialx_layer_reader.h"
 #include "import/usd/mtlx/materialx_read_error.h"
+#include "platform/memory/work_budget.h"
+#include "support/materialx_document_writer.h"
 
 namespace orvanel::loaders::usd {
 namespace {
@@ -68,17 +70,27 @@ TEST(MaterialxLayerReaderTest, LaysMaterialsOutAsUsdReadsMaterialX) {
   const std::string shader = std::string(material) + "/ND_standard_surface_surfaceshader";
   EXPECT_EQ(layer.spec(path((shader + ".info:id").c_str()))->fieldAs<Token>(fields::kDefault)->text,
             "ND_standard_surface_surfaceshader");
-  // Graphs and outside nodes the shader reads are copied below the material, so a reference to
-  // the material alone brings them along; each graph also lies under NodeGraphs.
+  // Outside nodes the shader reads are copied below the material and the graphs it reads lie
+  // below it as references to their one copy under NodeGraphs, so a reference to the material
+  // alone brings them along.
   EXPECT_EQ(connections(layer, (shader + ".inputs:base_color").c_str()),
             std::vector{path("/MaterialX/Materials/Wood/NG_Wood.outputs:color_out")});
   EXPECT_EQ(connections(layer, (shader + ".inputs:specular_roughness").c_str()),
             std::vector{path("/MaterialX/Materials/Wood/shine.outputs:out")});
   EXPECT_NE(layer.spec(path("/MaterialX/Materials/Wood/shine")), nullptr);
+  const Spec* graph = layer.spec(path("/MaterialX/Materials/Wood/NG_Wood"));
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(graph->typeName(), "NodeGraph");
+  const auto* references = graph->fieldAs<ReferenceListOp>(fields::kReferences);
+  ASSERT_NE(references, nullptr);
+  ASSERT_EQ(references->prependedItems.size(), 1u);
+  EXPECT_EQ(references->prependedItems[0].assetPath, "");
+  EXPECT_EQ(references->prependedItems[0].primPath, path("/MaterialX/NodeGraphs/NG_Wood"));
+  EXPECT_EQ(layer.spec(path("/MaterialX/Materials/Wood/NG_Wood/tinted")), nullptr);
   EXPECT_EQ(layer.spec(path("/MaterialX/NodeGraphs/NG_Wood"))->typeName(), "NodeGraph");
-  EXPECT_EQ(connections(layer, "/MaterialX/Materials/Wood/NG_Wood/tinted.inputs:in2"),
-            std::vector{path("/MaterialX/Materials/Wood/NG_Wood.inputs:tint")});
-  EXPECT_EQ(layer.spec(path("/MaterialX/Materials/Wood/NG_Wood/nmap.info:id"))
+  EXPECT_EQ(connections(layer, "/MaterialX/NodeGraphs/NG_Wood/tinted.inputs:in2"),
+            std::vector{path("/MaterialX/NodeGraphs/NG_Wood.inputs:tint")});
+  EXPECT_EQ(layer.spec(path("/MaterialX/NodeGraphs/NG_Wood/nmap.info:id"))
                 ->fieldAs<Token>(fields::kDefault)
                 ->text,
             "ND_normalmap");
@@ -108,6 +120,78 @@ TEST(MaterialxLayerReaderTest, ValuesTakeTheirTypesFilePrefixAndColourSpace) {
   ASSERT_NE(bumps, nullptr);
   EXPECT_EQ(bumps->fieldAs<AssetPath>(fields::kDefault)->path, "tex/normal.png");
   EXPECT_EQ(bumps->fieldAs<Token>(fields::kColorSpace)->text, "lin_rec709");
+}
+
+// A version 1.37 material: a shader reference binding a value, a graph output and an output of
+// the document; a graph node's value given as a parameter.
+constexpr const char* kLegacyDocument = R"(<?xml version="1.0"?>
+<materialx version="1.37">
+  <nodegraph name="NG">
+    <constant name="rough" type="float">
+      <parameter name="value" type="float" value="0.75" />
+    </constant>
+    <output name="rough_out" type="float" nodename="rough" />
+  </nodegraph>
+  <constant name="metal" type="float">
+    <input name="value" type="float" value="0.5" />
+  </constant>
+  <output name="metal_out" type="float" nodename="metal" />
+  <material name="Plastic">
+    <shaderref name="SR" node="standard_surface">
+      <bindinput name="base_color" type="color3" value="0.8, 0.1, 0.1" />
+      <bindinput name="specular_roughness" type="float" nodegraph="NG" output="rough_out" />
+      <bindinput name="metalness" type="float" output="metal_out" />
+    </shaderref>
+  </material>
+</materialx>
+)";
+
+TEST(MaterialxLayerReaderTest, Version137MaterialsBindTheirShaderInputs) {
+  const Layer layer = readMaterialxLayer(kLegacyDocument, "plastic.mtlx");
+  const std::string shader = "/MaterialX/Materials/Plastic/ND_standard_surface_surfaceshader";
+  EXPECT_EQ(connections(layer, "/MaterialX/Materials/Plastic.outputs:mtlx:surface"),
+            std::vector{path((shader + ".outputs:surface").c_str())});
+  ASSERT_NE(layer.spec(path((shader + ".info:id").c_str())), nullptr);
+  EXPECT_EQ(layer.spec(path((shader + ".info:id").c_str()))->fieldAs<Token>(fields::kDefault)->text,
+            "ND_standard_surface_surfaceshader");
+  const Spec* color = layer.spec(path((shader + ".inputs:base_color").c_str()));
+  ASSERT_NE(color, nullptr);
+  EXPECT_FLOAT_EQ((*color->fieldAs<Vec3f>(fields::kDefault))[0], 0.8f);
+  EXPECT_EQ(connections(layer, (shader + ".inputs:specular_roughness").c_str()),
+            std::vector{path("/MaterialX/Materials/Plastic/NG.outputs:rough_out")});
+  EXPECT_EQ(connections(layer, (shader + ".inputs:metalness").c_str()),
+            std::vector{path("/MaterialX/Materials/Plastic/metal.outputs:out")});
+  const Spec* rough = layer.spec(path("/MaterialX/NodeGraphs/NG/rough.inputs:value"));
+  ASSERT_NE(rough, nullptr);
+  EXPECT_FLOAT_EQ(*rough->fieldAs<float>(fields::kDefault), 0.75f);
+  EXPECT_NE(layer.spec(path("/MaterialX/Materials/Plastic/metal.inputs:value")), nullptr);
+}
+
+TEST(MaterialxLayerReaderTest, NetworksCopiedBelowMaterialsAreChargedAndStopAtTheBudget) {
+  // Each material composes to 303 prims: itself, its shader, the graph and its 300 nodes. An
+  // allowance of 1000 nodes holds three of them; the others are written without a network.
+  memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
+  allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::nodes)] = {1000, 0, 0};
+  memory::WorkBudget budget(0, "model.usda", allowances);
+  const Layer layer =
+      readMaterialxLayer(testing::amplifyingMaterialxDocument(10, 300), "many.mtlx", &budget);
+  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::nodes), 909u);
+  for (int m = 0; m < 10; ++m) {
+    SCOPED_TRACE(m);
+    const std::string material = "/MaterialX/Materials/M" + std::to_string(m);
+    const Spec* leftOut =
+        layer.spec(path((material + "." + std::string(kMaterialxNetworkLeftOut)).c_str()));
+    const bool written = layer.spec(path((material + "/NG").c_str())) != nullptr;
+    EXPECT_EQ(written, m < 3);
+    EXPECT_EQ(leftOut == nullptr, m < 3);
+    if (leftOut != nullptr) {
+      EXPECT_EQ(*leftOut->fieldAs<std::string>(fields::kDefault),
+                "its MaterialX network of 303 nodes would bring the model past 1000 nodes, the "
+                "most a model of its size may have");
+    }
+  }
+  // The graph itself lies once under NodeGraphs, whatever the budget.
+  EXPECT_NE(layer.spec(path("/MaterialX/NodeGraphs/NG/n299")), nullptr);
 }
 
 TEST(MaterialxLayerReaderTest, DocumentsItCannotReadFailWithASentenceNamingThem) {

@@ -4,13 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "import/usd/schema/value_reading.h"
 #include "import/usd/usd_scene_loader.h"
 #include "platform/image/png_codec.h"
+#include "platform/memory/work_budget_error.h"
 #include "platform/scene/node.h"
+#include "support/materialx_document_writer.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel::loaders::usd {
@@ -125,8 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
             float inputs:emission = 2
             color3f inputs:emission_color = (0.25, 0.1, 0.05)
             color3f inputs:opacity = (0.4, 0.4, 0.4)
-            float inputs:coat = 1
-            float inputs:transmission = 1
         })",
                     srgb(0.2, 0.1, 0.05), 0.3, 0.7, 0.4, srgb(0.5, 0.2, 0.1)},
         SurfaceCase{"constant, mix and multiply nodes of constants fold into values",
@@ -165,6 +166,128 @@ INSTANTIATE_TEST_SUITE_P(
             float inputs:opacity.connect = </Looks/Mat.inputs:opacity>
         })",
                     srgb(0.1, 0.2, 0.3), 0.9, 0.0, 1.0, srgb(0, 0, 0)}));
+
+TEST(UsdMaterialNetworkTest, AMaterialXSurfaceIsDrawnBeforeAPreviewSurface) {
+  const std::string preview = R"(
+        token outputs:surface.connect = </Looks/Mat/Preview.outputs:surface>
+        def Shader "Preview" {
+            uniform token info:id = "UsdPreviewSurface"
+            color3f inputs:diffuseColor = (0, 1, 0)
+        })";
+  auto mtlx = [](const char* id) {
+    return std::string(R"(
+        token outputs:mtlx:surface.connect = </Looks/Mat/Standard.outputs:surface>
+        def Shader "Standard" {
+            uniform token info:id = ")") +
+           id + R"("
+            float inputs:base = 1
+            color3f inputs:base_color = (1, 0, 0)
+        })";
+  };
+  testing::TemporaryTestDirectory folder;
+  for (const std::string& body : {preview + mtlx("ND_standard_surface_surfaceshader"),
+                                  mtlx("ND_standard_surface_surfaceshader") + preview}) {
+    const Loaded loaded = loadTriangle(folder, triangleWithMaterial(body));
+    ASSERT_NE(loaded.material, nullptr);
+    expectColor(loaded.material->diffuse, srgb(1, 0, 0));
+    EXPECT_TRUE(loaded.load.warnings.empty());
+  }
+  // A MaterialX surface of a kind not read leaves the preview surface.
+  const Loaded fallback = loadTriangle(
+      folder, triangleWithMaterial(preview + mtlx("ND_open_pbr_surface_surfaceshader")));
+  ASSERT_NE(fallback.material, nullptr);
+  expectColor(fallback.material->diffuse, srgb(0, 1, 0));
+}
+
+struct UndrawnInputCase {
+  const char* label;
+  std::string material;
+  // The inputs the warning names, as it lists them; "" for no warning.
+  std::string named;
+};
+
+void PrintTo(const UndrawnInputCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class UsdUndrawnInputTest : public ::testing::TestWithParam<UndrawnInputCase> {};
+
+TEST_P(UsdUndrawnInputTest, InputsInUseThatAreNotDrawnAreNamedOncePerMaterial) {
+  const UndrawnInputCase& c = GetParam();
+  testing::TemporaryTestDirectory folder;
+  const Loaded loaded = loadTriangle(folder, triangleWithMaterial(c.material));
+  ASSERT_NE(loaded.material, nullptr);
+  if (c.named.empty()) {
+    EXPECT_TRUE(loaded.load.warnings.empty()) << loaded.load.warnings.front().message;
+    return;
+  }
+  ASSERT_EQ(loaded.load.warnings.size(), 1u);
+  EXPECT_EQ(loaded.load.warnings[0].code, "usd.material-unsupported");
+  EXPECT_EQ(loaded.load.warnings[0].message,
+            "The material /Looks/Mat uses the inputs " + c.named +
+                ", which are not drawn; it is drawn without them.");
+}
+
+std::string standardSurface(const std::string& inputs) {
+  return R"(token outputs:mtlx:surface.connect = </Looks/Mat/S.outputs:surface>
+        def Shader "S" {
+            uniform token info:id = "ND_standard_surface_surfaceshader"
+)" + inputs +
+         "\n        }";
+}
+
+std::string previewSurface(const std::string& inputs) {
+  return R"(token outputs:surface.connect = </Looks/Mat/S.outputs:surface>
+        def Shader "S" {
+            uniform token info:id = "UsdPreviewSurface"
+)" + inputs +
+         "\n        }";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsdUndrawnInputTest,
+    ::testing::Values(
+        UndrawnInputCase{"a glass: transmission and coat",
+                         standardSurface("float inputs:transmission = 0.9\n"
+                                         "float inputs:coat = 1\n"
+                                         "color3f inputs:transmission_color = (1, 1, 1)"),
+                         "coat, transmission"},
+        UndrawnInputCase{"weights of 0 switch nothing on",
+                         standardSurface("float inputs:coat = 0\nfloat inputs:sheen = 0\n"
+                                         "color3f inputs:coat_color = (1, 0, 0)"),
+                         ""},
+        UndrawnInputCase{
+            "a weight read from a node",
+            standardSurface("float inputs:sheen.connect = </Looks/Mat/W.outputs:out>\n"
+                            "float inputs:subsurface = 0.5\n"
+                            "float inputs:thin_film_thickness = 500\n"
+                            "float inputs:specular_anisotropy = 0.3\n"
+                            "        }\n        def Shader \"W\" {\n"
+                            "            uniform token info:id = \"ND_constant_float\"\n"
+                            "            float inputs:value = 1"),
+            "sheen, subsurface, thin_film_thickness, specular_anisotropy"},
+        UndrawnInputCase{"a preview surface's clearcoat and specular workflow",
+                         previewSurface("float inputs:clearcoat = 1\n"
+                                        "int inputs:useSpecularWorkflow = 1"),
+                         "clearcoat, useSpecularWorkflow"},
+        UndrawnInputCase{
+            "displacement named once, from the input and the material's output",
+            "token outputs:displacement.connect = </Looks/Mat/S.outputs:displacement>\n" +
+                previewSurface("float inputs:displacement = 0.1"),
+            "displacement"},
+        UndrawnInputCase{"a MaterialX displacement network",
+                         "token outputs:mtlx:displacement.connect = </Looks/Mat/D.outputs:out>\n" +
+                             standardSurface("float inputs:base = 1") +
+                             "\n        def Shader \"D\" { uniform token info:id = "
+                             "\"ND_displacement_float\" }",
+                         "displacement"},
+        UndrawnInputCase{
+            "inputs declared on the material's interface without a value",
+            "float inputs:coat\nfloat inputs:transmission\n" +
+                standardSurface("float inputs:coat.connect = </Looks/Mat.inputs:coat>\n"
+                                "float inputs:transmission.connect = "
+                                "</Looks/Mat.inputs:transmission>"),
+            ""}));
 
 TEST(UsdMaterialNetworkTest, NodesThatCannotBeReadGiveOneWarningPerMaterial) {
   testing::TemporaryTestDirectory folder;
@@ -255,6 +378,105 @@ TEST(UsdMaterialNetworkTest, MaterialXDocumentsAreReadAsLayersWithTheirImages) {
   EXPECT_EQ(texelOf(loaded.material->roughness), (Texel{255, 128, 0, 255}));
   // The normal map's texels are what the renderer samples as a normal map: shared as decoded.
   EXPECT_EQ(texelOf(loaded.material->normal), (Texel{255, 128, 0, 255}));
+}
+
+TEST(UsdMaterialNetworkTest, Version137MaterialXDocumentsAreRead) {
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("look.mtlx", R"(<?xml version="1.0"?>
+<materialx version="1.37">
+  <nodegraph name="NG">
+    <constant name="c" type="float">
+      <parameter name="value" type="float" value="0.5" />
+    </constant>
+    <output name="half" type="float" nodename="c" />
+  </nodegraph>
+  <material name="Mat">
+    <shaderref name="SR" node="standard_surface">
+      <bindinput name="base" type="float" value="1" />
+      <bindinput name="base_color" type="color3" value="0.8, 0.2, 0.1" />
+      <bindinput name="metalness" type="float" nodegraph="NG" output="half" />
+    </shaderref>
+  </material>
+</materialx>
+)");
+  const Loaded loaded = loadTriangle(folder, triangleBeside(R"(def Scope "Looks" (
+    prepend references = @./look.mtlx@</MaterialX/Materials>
+)
+{
+}
+)"));
+  ASSERT_NE(loaded.material, nullptr);
+  EXPECT_TRUE(loaded.load.warnings.empty());
+  expectColor(loaded.material->diffuse, srgb(0.8, 0.2, 0.1));
+  EXPECT_NEAR(numberOf(loaded.material->metalness), 0.5, 1e-6);
+}
+
+TEST(UsdMaterialNetworkTest, AGraphThatAmplifiesFailsItsMaterialsPastTheBudgetAndTheStageRenders) {
+  // 200 materials of a 20-node graph copy 200 × 23 prims; an allowance of 2000 nodes holds 86
+  // of them (and the scene's own nodes).
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("many.mtlx", testing::amplifyingMaterialxDocument(200, 20));
+  std::string model = triangleBeside(R"(def Scope "MaterialX" (
+    prepend references = @./many.mtlx@</MaterialX>
+)
+{
+}
+def Scope "Looks"
+{
+    def Material "Mat" (
+        prepend references = @./many.mtlx@</MaterialX/Materials/M199>
+    )
+    {
+    }
+}
+def Mesh "First" (
+    prepend apiSchemas = ["MaterialBindingAPI"]
+)
+{
+    point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]
+    int[] faceVertexCounts = [3]
+    int[] faceVertexIndices = [0, 1, 2]
+    rel material:binding = </MaterialX/Materials/M0>
+}
+)");
+  memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
+  allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::nodes)] = {2000, 0, 0};
+  SceneFileLoadOptions options;
+  options.budget = std::make_shared<memory::WorkBudget>(0, "model.usda", allowances);
+  const SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", model), options);
+  ASSERT_EQ(load.warnings.size(), 1u);
+  EXPECT_EQ(load.warnings[0].code, "usd.material-unsupported");
+  EXPECT_EQ(load.warnings[0].message,
+            "The material /Looks/Mat is not read: its MaterialX network of 23 nodes would bring "
+            "the model past 2000 nodes, the most a model of its size may have; it is drawn in the "
+            "default material.");
+  // The material within the budget is drawn with its network, the other in the default one.
+  auto first = load.scene->rootNode()->childNode("First", true);
+  ASSERT_TRUE(first && first->geometry());
+  expectColor(first->geometry()->materials().front()->diffuse, srgb(1, 0, 0));
+  auto other = load.scene->rootNode()->childNode("M", true);
+  ASSERT_TRUE(other && other->geometry());
+  expectColor(other->geometry()->materials().front()->diffuse, sg::Color::white());
+  EXPECT_LE(options.budget->used(memory::WorkBudget::Measure::nodes), 2000u);
+}
+
+TEST(UsdMaterialNetworkTest, MaterialXLayersAreChargedAsDecodedBytes) {
+  testing::TemporaryTestDirectory folder;
+  const std::string document = testing::amplifyingMaterialxDocument(1, 400);
+  folder.writeFile("look.mtlx", document);
+  const std::filesystem::path model = folder.writeFile(
+      "model.usda", "#usda 1.0\ndef Scope \"X\" (references = @./look.mtlx@</MaterialX>)\n{\n}\n");
+  memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
+  allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::decodedBytes)] = {
+      document.size(), 0, 0};
+  SceneFileLoadOptions options;
+  options.budget = std::make_shared<memory::WorkBudget>(0, "model.usda", allowances);
+  try {
+    loadUsdScene(model, options);
+    ADD_FAILURE() << "the layers fitted their budget";
+  } catch (const memory::WorkBudgetError& error) {
+    EXPECT_EQ(error.measure(), memory::WorkBudget::Measure::decodedBytes);
+  }
 }
 
 TEST(UsdMaterialNetworkTest, PrimvarReadersGiveVertexColoursOrTheirFallback) {

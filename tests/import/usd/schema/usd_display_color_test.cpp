@@ -1,0 +1,142 @@
+// Display colours and opacities as the USD reader hands them to the renderer: linear in every
+// interpolation, on meshes, points and the implicit shapes alike.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "import/usd/schema/value_reading.h"
+#include "import/usd/usd_scene_loader.h"
+#include "platform/gpu/offscreen_renderer.h"
+#include "platform/scene/node.h"
+#include "support/render_scene_fixture.h"
+#include "support/temporary_test_directory.h"
+
+namespace orvanel::loaders::usd {
+namespace {
+
+SceneFileLoad loadText(const std::string& body) {
+  testing::TemporaryTestDirectory folder;
+  return loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + body), {});
+}
+
+// A quad from (x, -0.4) to (x + 0.8, 0.4) at z = -1, with `primvars` authored on it.
+std::string quad(const std::string& name, double x, const std::string& primvars) {
+  const std::string left = std::to_string(x);
+  const std::string right = std::to_string(x + 0.8);
+  return "def Mesh \"" + name + "\"\n{\n    point3f[] points = [(" + left + ", -0.4, -1), (" +
+         right + ", -0.4, -1), (" + right + ", 0.4, -1), (" + left +
+         ", 0.4, -1)]\n    int[] faceVertexCounts = [4]\n    int[] faceVertexIndices = [0, 1, 2, "
+         "3]\n" +
+         primvars + "\n}\n";
+}
+
+TEST(UsdDisplayColorTest, AHalfGreyPerVertexDrawsLikeAConstantHalfGrey) {
+  SceneFileLoad load = loadText(
+      quad("PerVertex", -0.9,
+           "    color3f[] primvars:displayColor = [(0.5, 0.5, 0.5), (0.5, 0.5, 0.5), (0.5, 0.5, "
+           "0.5), (0.5, 0.5, 0.5)] (interpolation = \"vertex\")") +
+      quad("Constant", 0.1, "    color3f[] primvars:displayColor = [(0.5, 0.5, 0.5)]"));
+  ASSERT_TRUE(load.warnings.empty());
+  // Unlit, so that the pixel is the colour itself: linear 0.5 is sRGB byte 188.
+  gpu::testing::SceneFixture fixture;
+  fixture.scene = load.scene;
+  for (const char* name : {"PerVertex", "Constant"}) {
+    auto node = load.scene->rootNode()->childNode(name, true);
+    ASSERT_TRUE(node && node->geometry()) << name;
+    for (const auto& material : node->geometry()->materials()) {
+      material->lightingModel = sg::LightingModel::constant;
+    }
+  }
+  gpu::OffscreenRenderer renderer;
+  const image::RgbaImage image = renderer.render(*fixture.scene, *fixture.camera, 64, 64);
+  const gpu::testing::Rgba perVertex = gpu::testing::pixelAt(image, 16, 32);
+  const gpu::testing::Rgba constant = gpu::testing::pixelAt(image, 48, 32);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(perVertex[c], 188, 1) << "per vertex, channel " << c;
+    EXPECT_NEAR(constant[c], 188, 1) << "constant, channel " << c;
+  }
+}
+
+struct VertexColorCase {
+  const char* label;
+  std::string usda;
+  const char* prim;
+};
+
+void PrintTo(const VertexColorCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class UsdVertexColorTest : public ::testing::TestWithParam<VertexColorCase> {};
+
+TEST_P(UsdVertexColorTest, ColourSourcesHoldTheLinearValues) {
+  const SceneFileLoad load = loadText(GetParam().usda);
+  auto node = load.scene->rootNode()->childNode(GetParam().prim, true);
+  ASSERT_TRUE(node && node->geometry());
+  const auto colors = node->geometry()->firstSource(sg::GeometrySemantic::color);
+  ASSERT_NE(colors, nullptr);
+  ASSERT_GT(colors->vectorCount(), 0u);
+  for (std::size_t v = 0; v < colors->vectorCount(); ++v) {
+    const auto rgba = colors->vector(v);
+    EXPECT_FLOAT_EQ(rgba[0], 0.25f) << "vertex " << v;
+    EXPECT_FLOAT_EQ(rgba[1], 0.5f) << "vertex " << v;
+    EXPECT_FLOAT_EQ(rgba[3], 0.75f) << "vertex " << v;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsdVertexColorTest,
+    ::testing::Values(
+        VertexColorCase{"a mesh, per vertex",
+                        quad("M", 0, R"(    color3f[] primvars:displayColor = [(0.25, 0.5, 0)] (
+        interpolation = "vertex"
+    )
+    int[] primvars:displayColor:indices = [0, 0, 0, 0]
+    float[] primvars:displayOpacity = [0.75, 0.75, 0.75, 0.75] (interpolation = "vertex"))"),
+                        "M"},
+        VertexColorCase{
+            "a mesh, per face corner",
+            quad(
+                "M", 0,
+                R"(    color3f[] primvars:displayColor = [(0.25, 0.5, 0), (0.25, 0.5, 0), (0.25, 0.5, 0), (0.25, 0.5, 0)] (
+        interpolation = "faceVarying"
+    )
+    float[] primvars:displayOpacity = [0.75] (interpolation = "constant"))"),
+            "M"},
+        VertexColorCase{"points",
+                        R"(def Points "P"
+{
+    point3f[] points = [(0, 0, 0), (1, 0, 0)]
+    color3f[] primvars:displayColor = [(0.25, 0.5, 0), (0.25, 0.5, 0)] (interpolation = "vertex")
+    float[] primvars:displayOpacity = [0.75]
+})",
+                        "P"}));
+
+class UsdShapeOpacityTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UsdShapeOpacityTest, DisplayOpacityMakesTheShapeTranslucent) {
+  const std::string type = GetParam();
+  const SceneFileLoad load = loadText("def " + type + R"( "Shape"
+{
+    color3f[] primvars:displayColor = [(0.5, 0.25, 0)]
+    float[] primvars:displayOpacity = [0.25]
+})");
+  auto node = load.scene->rootNode()->childNode("Shape", true);
+  ASSERT_TRUE(node && node->geometry());
+  const sg::Material& material = *node->geometry()->materials().front();
+  EXPECT_DOUBLE_EQ(material.transparency, 0.25);
+  const sg::Color* color = material.diffuse.color();
+  ASSERT_NE(color, nullptr);
+  EXPECT_DOUBLE_EQ(color->red, srgbFromLinear(0.5));
+  EXPECT_DOUBLE_EQ(color->green, srgbFromLinear(0.25));
+  EXPECT_DOUBLE_EQ(color->alpha, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, UsdShapeOpacityTest,
+                         ::testing::Values("Sphere", "Cube", "Cone", "Cylinder", "Capsule",
+                                           "Plane"));
+
+}  // namespace
+}  // namespace orvanel::loaders::usd
