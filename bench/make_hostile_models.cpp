@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/collada_triangle_document.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/scn_archive_writer.h"
 #include "support/usdc_mesh_file.h"
@@ -81,6 +82,27 @@ std::string objGroups(std::size_t groups) {
     text += "g g" + std::to_string(i) + "\nf 1//1 2//1 3//1\n";
   }
   return text;
+}
+
+// ---- DAE ------------------------------------------------------------------------------------
+
+// A Collada document whose scene is one node that places the library node `placed`.
+std::string colladaPlacing(const std::string& libraryNodes, const std::string& placed) {
+  return orvanel::testing::colladaTriangleDocument(
+      libraryNodes, R"(<node id="top"><instance_node url="#)" + placed + R"("/></node>)");
+}
+
+// Library nodes n0 ... n<levels - 1>, each placing the one below it `fanOut` times: the last one
+// stands for fanOut^(levels - 1) nodes.
+std::string colladaInstanceLevels(int levels, int fanOut) {
+  std::string nodes = R"(<node id="n0"><instance_geometry url="#tri"/></node>)";
+  for (int level = 1; level < levels; ++level) {
+    nodes += "<node id=\"n" + std::to_string(level) + "\">" +
+             repeated("<instance_node url=\"#n" + std::to_string(level - 1) + "\"/>",
+                      static_cast<std::size_t>(fanOut)) +
+             "</node>";
+  }
+  return colladaPlacing(nodes, "n" + std::to_string(levels - 1));
 }
 
 // ---- USD ------------------------------------------------------------------------------------
@@ -185,6 +207,22 @@ std::map<std::string, Writer> cases() {
   };
   all["obj-groups-100k"] = [](const fs::path& folder) {
     writeFile(folder / "model.obj", objGroups(100'000));
+  };
+  all["obj-groups-100k-continued-comment"] = [](const fs::path& folder) {
+    writeFile(folder / "model.obj", objGroups(100'000) + "# end \\");
+  };
+  all["dae-instances-10-fold-8-levels"] = [](const fs::path& folder) {
+    writeFile(folder / "model.dae", colladaInstanceLevels(8, 10));
+  };
+  all["dae-instance-cycle"] = [](const fs::path& folder) {
+    writeFile(folder / "model.dae",
+              colladaPlacing(R"(<node id="a"><instance_geometry url="#tri"/>)"
+                             R"(<instance_node url="#b"/></node>)"
+                             R"(<node id="b"><instance_node url="#a"/></node>)",
+                             "a"));
+  };
+  all["dae-instances-10000-levels"] = [](const fs::path& folder) {
+    writeFile(folder / "model.dae", colladaInstanceLevels(10'000, 1));
   };
   all["usd-40-crate-sublayers"] = [](const fs::path& folder) {
     std::string root = "#usda 1.0\n(\n    subLayers = [";

@@ -23,8 +23,6 @@ if(NOT PkgConfig_FOUND)
   list(APPEND ORVANEL_MISSING_PACKAGES pkg-config)
 endif()
 
-# The C library's threads (the OBJ reader parses on every core).
-find_package(Threads REQUIRED)
 find_package(nlohmann_json 3.11 QUIET)
 if(NOT nlohmann_json_FOUND)
   list(APPEND ORVANEL_MISSING_PACKAGES nlohmann-json3-dev)

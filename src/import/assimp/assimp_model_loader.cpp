@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "import/assimp/assimp_import_estimate.h"
 #include "import/assimp/assimp_load_error.h"
 #include "import/assimp/assimp_scene_loader.h"
 #include "import/common/scene_file_load_result.h"
@@ -20,6 +21,15 @@ loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool
   // never reads an OBJ file's material libraries: our reader does.
   assimpOptions.joinBitIdenticalVerticesOnly = objFile;
   assimpOptions.readModelFileOnly = objFile;
+  // Bounded before Assimp runs: what it would build of a file too large for the budget is
+  // refused from a cheap look at the file's statements or structure (charged to a copy, as the
+  // conversion charges the budget itself afterwards).
+  memory::WorkBudget estimate = *request.budget;
+  if (objFile) {
+    loaders::detail::chargeObjImportEstimate(request.modelPath, estimate);
+  } else {
+    loaders::detail::chargeColladaImportEstimate(request.modelPath, estimate);
+  }
   loaders::AssimpLoadResult loaded;
   try {
     loaded = loaders::loadAssimpScene(request.modelPath, assimpOptions);

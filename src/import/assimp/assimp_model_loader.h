@@ -8,8 +8,11 @@ namespace orvanel {
 
 /// The request's model read by Assimp, in the scene-file shape. For an OBJ file (`objFile`, one
 /// our own reader hands over) Assimp joins only vertices that are equal bit for bit and opens
-/// no file but the model (our reader applies the material libraries). A file of cameras, lights
-/// or bones alone, or one Assimp finds no meshes in, fails with
+/// no file but the model (our reader applies the material libraries). Before Assimp runs, what
+/// it would build is estimated from the file (OBJ statements, the DAE document's structure) and
+/// checked against the request's budget: past a limit memory::WorkBudgetError is thrown without
+/// Assimp reading the file; the converted scene is charged to the budget as well. A file of
+/// cameras, lights or bones alone, or one Assimp finds no meshes in, fails with
 /// SceneLoadError::noDrawableGeometry; other failures keep Assimp's reason (AssimpLoadError).
 loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool objFile);
 

@@ -12,9 +12,6 @@
 namespace orvanel {
 namespace {
 
-constexpr const char* kMissingTextureReason =
-    "No file of that name is in the model's folder or an asset directory (--asset-dir).";
-
 // The texture notices of one application, each texture path once.
 class TextureNotices {
  public:
@@ -103,7 +100,7 @@ std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prep
     }
     const SurfaceDefinition& surface = found->second;
     for (const auto& [keyword, path] : surface.missingTextures) {
-      notices.add(path, kMissingTextureReason);
+      notices.add(path, ObjMaterialLibrary::kNotFoundReason);
     }
     if (surface.illumination) {
       material.lightingModel = *surface.illumination == 0   ? sg::LightingModel::constant

@@ -35,6 +35,10 @@ class ObjMaterialLibrary {
   static constexpr std::size_t kMaximumLineByteCount = 1'048'576;
   static constexpr std::int64_t kMaximumMaterialLibraryByteCount = 16'777'216;
   static constexpr std::size_t kMaximumMaterialLibraryReferences = 64;
+  /// Why a library or texture a model names is not used when it is in none of the folders
+  /// searched.
+  static constexpr const char* kNotFoundReason =
+      "No file of that name is in the model's folder or an asset directory (--asset-dir).";
 
   enum class TextureChannel { diffuse, emission, normal, roughness, metalness };
 
@@ -83,11 +87,14 @@ class ObjMaterialLibrary {
     std::map<std::string, SurfaceDefinition> surfaces;
     /// The canonical roots of the load: resources are opened below them.
     std::vector<std::filesystem::path> allowedRoots;
+    /// The mtllib references, as written and in order, that name a file in none of the roots.
+    std::vector<std::string> missingLibraries;
   };
 
   /// Reads the OBJ file's mtllib references and the libraries they name. Throws
   /// ObjMaterialLibraryError for any unsafe path, limit or malformed directive, fs::FileError
-  /// when a file cannot be opened or read. A library or texture that is not found is passed over.
+  /// when a file cannot be opened or read. A library or texture that is not found is passed over
+  /// (a library is listed in `missingLibraries`).
   static Prepared prepare(const std::filesystem::path& modelPath,
                           const std::vector<std::filesystem::path>& assetDirectories);
 

@@ -357,7 +357,10 @@ ObjMaterialLibrary::Prepared ObjMaterialLibrary::prepare(
     const std::optional<std::filesystem::path> library = resolveResource(reference, roots, roots);
     if (library) {
       parseMaterialLibrary(*library, roots, prepared.materials, &prepared.surfaces);
-    } else if (!fallbackRead) {
+      continue;
+    }
+    prepared.missingLibraries.push_back(reference);
+    if (!fallbackRead) {
       fallbackRead = true;
       readFallbackSurfaces(modelPath, roots, prepared.surfaces);
     }

@@ -1,6 +1,7 @@
 #include "import/obj/obj_model_loader.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,19 @@
 #include "import/obj/obj_scene_loader.h"
 
 namespace orvanel {
+namespace {
+
+// A material library the model names that is in none of the folders searched: its materials
+// are drawn with the defaults, which the warning says (and how to pass the folder that holds it).
+ModelLoadDiagnostic missingLibraryWarning(const std::string& reference, ModelFormat format) {
+  return ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, "scene.material-library-unavailable",
+                             format,
+                             "The material library " + reference +
+                                 " could not be used: " + ObjMaterialLibrary::kNotFoundReason,
+                             reference);
+}
+
+}  // namespace
 
 ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
   ObjMaterialLibrary::Prepared prepared =
@@ -27,7 +41,13 @@ ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
   };
   report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene));
   report(ObjMaterialLibrary::apply(prepared, *load.scene));
-  return sceneFileLoadResult(std::move(load), request.format);
+  ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), request.format);
+  std::vector<ModelLoadDiagnostic> libraries;
+  for (const std::string& reference : prepared.missingLibraries) {
+    libraries.push_back(missingLibraryWarning(reference, request.format));
+  }
+  result.diagnostics.insert(result.diagnostics.begin(), libraries.begin(), libraries.end());
+  return result;
 }
 
 }  // namespace orvanel

@@ -7,8 +7,10 @@ namespace orvanel {
 
 /// The OBJ road: the material libraries are read first (a failure there ends the load), then
 /// the file by our own reader when it is of the common kind, else by Assimp (see
-/// loadAssimpSceneFile); the libraries' surfaces and materials are applied to the scene, and
-/// the textures of drawn materials that could not be used become warnings.
+/// loadAssimpSceneFile); the libraries' surfaces and materials are applied to the scene. Each
+/// library found in none of the folders searched becomes a "scene.material-library-unavailable"
+/// warning naming it as the file writes it, first, and each texture of a drawn material that
+/// could not be used a "scene.texture-unavailable" warning.
 ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request);
 
 }  // namespace orvanel

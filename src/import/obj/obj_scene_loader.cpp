@@ -12,9 +12,9 @@
 
 #include "import/common/mesh_node_assembly.h"
 #include "import/common/model_file_stream.h"
+#include "import/obj/obj_block_parser.h"
 #include "import/obj/obj_importer_rules.h"
 #include "import/obj/obj_mesh_builder.h"
-#include "import/obj/obj_slice_parser.h"
 #include "import/obj/obj_statement_words.h"
 #include "import/obj/obj_text_blocks.h"
 #include "platform/memory/huge_page_advice.h"
@@ -29,10 +29,10 @@ using detail::LineWords;
 using detail::ModelFileStream;
 using detail::needsGeneralImporter;
 using detail::NeedsGeneralImporter;
+using detail::ObjBlockRecords;
 using detail::ObjMeshBuilder;
-using detail::ObjSliceRecords;
 using detail::resolvedIndex;
-using Kind = ObjSliceRecords::Kind;
+using Kind = ObjBlockRecords::Kind;
 
 // The general importer refuses smaller files.
 constexpr std::uint64_t kSmallestFile = 16;
@@ -107,15 +107,15 @@ class ObjReader {
     materialIndices_.emplace(kDefaultMaterialName, 0);
   }
 
-  // Applies a slice's records in file order.
-  void readSlice(const ObjSliceRecords& records) {
+  // Applies a block's records in file order.
+  void readBlock(const ObjBlockRecords& records) {
     const float* positions = records.positions.data();
     const float* coloredPositions = records.coloredPositions.data();
     const float* normals = records.normals.data();
     const float* texcoords = records.texcoords.data();
     const std::int32_t* faces = records.faces.data();
     const std::string_view* statements = records.statements.data();
-    for (const ObjSliceRecords::Run& run : records.runs) {
+    for (const ObjBlockRecords::Run& run : records.runs) {
       switch (run.kind) {
         case Kind::positions:
           if (!colors_.empty()) {
@@ -552,12 +552,11 @@ std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) 
 
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
                                              memory::WorkBudget& budget) {
-  return tryLoadObjScene(file, budget, std::nullopt);
+  return tryLoadObjScene(file, budget, detail::kObjBlockBytes);
 }
 
 std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                             memory::WorkBudget& budget,
-                                             const std::optional<detail::ObjReadSplit>& split) {
+                                             memory::WorkBudget& budget, std::size_t blockBytes) {
   std::optional<ModelFileStream> stream = ModelFileStream::open(file);
   if (!stream || stream->size() < kSmallestFile) {
     return std::nullopt;
@@ -567,14 +566,11 @@ std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
     // importer's road counts for itself.
     memory::WorkBudget attempt = budget;
     ObjReader reader(file.filename().string(), attempt);
-    // The text is parsed a block at a time on every core; the records are applied in file order,
-    // so that what is made, charged or refused comes in the order of the lines.
-    detail::ObjTextBlocks blocks(*stream,
-                                 split.value_or(detail::ObjReadSplit::forFile(stream->size())));
+    // The text is parsed a block at a time, and each block's records are applied in file
+    // order, so that what is made, charged or refused comes in the order of the lines.
+    detail::ObjTextBlocks blocks(*stream, blockBytes);
     while (blocks.next()) {
-      for (std::size_t slice = 0; slice < blocks.slices(); ++slice) {
-        reader.readSlice(blocks.slice(slice));
-      }
+      reader.readBlock(blocks.records());
     }
     SceneFileLoad load;
     load.scene = reader.scene();

@@ -23,7 +23,8 @@ constexpr bool isBlank(char c) {
 
 /// The blank-separated words of a line of an OBJ file (the first `kKept` of them, and how many
 /// there are). Throws `NeedsGeneralImporter` on control characters other than tabs and on
-/// backslashes, which the general importer reads as line breaks and line continuations.
+/// backslashes (the general importer reads some control characters as line breaks, and a
+/// backslash before one as a line continuation).
 class LineWords {
  public:
   // Enough for a vertex with a colour: "v x y z r g b".

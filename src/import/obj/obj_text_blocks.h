@@ -1,55 +1,51 @@
 #pragma once
 
 #include <cstddef>
-#include <exception>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "import/common/model_file_stream.h"
-#include "import/obj/obj_read_split.h"
-#include "import/obj/obj_slice_parser.h"
-#include "import/obj/obj_slice_workers.h"
+#include "import/obj/obj_block_parser.h"
 
 namespace orvanel::loaders::detail {
 
-/// Reads an OBJ file in blocks of whole lines and parses each block's slices at once, so that
-/// the records can be applied in file order while the file is never held whole. The lines the
-/// general importer reads differently are refused where they stand: a first line that starts
-/// with a byte-order mark, a line longer than its line buffer, and in a file larger than its
-/// read block a last line without a line break.
+/// How many bytes of whole lines an OBJ file's text is parsed at a time: enough that the parse
+/// runs through the text in long stretches, small enough that what it holds at once (the block
+/// and its records) stays a few MiB whatever the file's size.
+constexpr std::size_t kObjBlockBytes = std::size_t{1} << 20;
+
+/// Reads an OBJ file in blocks of whole lines and parses each block into records, so that the
+/// records can be applied in file order while the file is never held whole. A block ends at a
+/// line break that ends its line (not at one a backslash continues). The lines the general
+/// importer reads differently are refused where they stand: a first line that starts with a
+/// byte-order mark, a line longer than its line buffer, and in a file larger than its read
+/// block a last line that no line break ends, unless it is one that makes nothing (a comment).
 class ObjTextBlocks {
  public:
-  ObjTextBlocks(ModelFileStream& stream, const ObjReadSplit& split);
+  /// Reads `stream` in blocks of about `blockBytes` bytes (at least one line each).
+  ObjTextBlocks(ModelFileStream& stream, std::size_t blockBytes = kObjBlockBytes);
   ObjTextBlocks(const ObjTextBlocks&) = delete;
   ObjTextBlocks& operator=(const ObjTextBlocks&) = delete;
-  ~ObjTextBlocks();
 
   /// Reads and parses the next block; false at the end of the file. The records of the block
   /// before are gone then.
   bool next();
-  /// How many slices the current block has.
-  std::size_t slices() const { return slices_; }
-  /// The records of one slice of the current block; throws what its parse threw.
-  const ObjSliceRecords& slice(std::size_t index) const;
+  /// The records of the current block.
+  const ObjBlockRecords& records() const { return records_; }
 
  private:
-  // The end of the block that starts the available bytes, just past a line break; nothing when
-  // no line break comes in time (a line too long for the importer).
+  // The end of the block that starts the available bytes, just past a line break that ends its
+  // line; nothing when none comes in time (a line too long for the importer).
   std::optional<std::size_t> blockEnd(std::string_view bytes) const;
-  void parse(std::string_view block);
-  // Makes the current block one slice that only refuses the file.
+  // Makes the current block's records one refusal.
   void refuseHere();
-  // Refuses the file after the last slice's records.
-  void refuseAfterLastSlice();
 
   ModelFileStream& stream_;
   std::size_t blockBytes_;
-  std::optional<ObjSliceWorkers> workers_;
-  std::vector<ObjSliceRecords> records_;
-  std::vector<std::string_view> texts_;
-  std::vector<std::exception_ptr> errors_;
-  std::size_t slices_ = 0;
+  ObjBlockRecords records_;
+  // The records of a file's last line that no line break ends, to tell whether it makes
+  // anything.
+  ObjBlockRecords lastLine_;
   std::size_t consumed_ = 0;
   bool started_ = false;
   bool finished_ = false;

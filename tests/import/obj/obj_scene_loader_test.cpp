@@ -239,7 +239,11 @@ const Case kLeftCases[] = {
     {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nvn 0 0 1\nf 1//1 2//1 3//1\n"},
     {"vertex colours after the faces",
      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\nv 1 1 0 1 0 0\n"},
-    {"a line continuation", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 \\\n3//1\n"},
+    {"a backslash inside a line", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 \\ 3//1\n"},
+    {"a continuation followed by an empty line",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1 \\\n\nf 1//1 3//1 2//1\n"},
+    {"a continuation followed by a backslash",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 \\\n\\\n3//1\n"},
     {"a number the importer cannot read",
      "v 0 0 0\nv 1 0 0\nv 0 1 - \nvn 0 0 1\nf 1//1 2//1 3//1\n"},
     {"a material library naming the model itself",
@@ -257,6 +261,48 @@ TEST(ObjReaderTest, LeavesWhatItDoesNotReproduceToTheAssimpRoad) {
   }
   EXPECT_FALSE(tryLoadObjScene(folder.path() / "missing.obj").has_value());
   EXPECT_FALSE(tryLoadObjScene(folder.writeFile("tiny.obj", "f 1//1\n")).has_value());
+}
+
+// A line that ends with a backslash is continued by the next: the reader gives the scene of the
+// joined line (without the backslash and the line break), which is also the Assimp road's.
+TEST(ObjReaderTest, ReadsALineContinuedByABackslashAsTheJoinedLine) {
+  const std::string vertices = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n";
+  const std::string face = "f 1//1 2//1 3//1";
+  struct ContinuationCase {
+    const char* name;
+    std::string continued;
+    std::string joined;
+  };
+  const ContinuationCase cases[] = {
+      {"a face over two lines", vertices + "f 1//1 2//1 \\\n3//1\n", vertices + face + "\n"},
+      {"CRLF lines",
+       "v 0 0 0\r\nv 1 0 \\\r\n0\r\nv 0 1 0\r\nvn 0 0 1\r\nf 1//1 \\\r\n2//1 3//1\r\n",
+       "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvn 0 0 1\r\n" + face + "\r\n"},
+      {"a number cut in two", "v 0.\\\n25 0 0\n" + vertices + face + "\n",
+       "v 0.25 0 0\n" + vertices + face + "\n"},
+      {"several continuations in a row", vertices + "f \\\n1//1 \\\n2//1 \\\n3//1\n",
+       vertices + "f 1//1 2//1 3//1\n"},
+      {"a group name", vertices + "g pa\\\nrt\n" + face + "\n",
+       vertices + "g part\n" + face + "\n"},
+      {"a comment continued over a statement",
+       vertices + "# note \\\nv 5 5 5\nf -1//1 -2//1 -3//1\n",
+       vertices + "# note v 5 5 5\nf -1//1 -2//1 -3//1\n"},
+      {"a backslash at the end of the file", vertices + face + "\\", vertices + face},
+      {"a comment continued to the end of the file", vertices + face + "\n# end \\\n",
+       vertices + face + "\n# end \n"},
+  };
+  testing::TemporaryTestDirectory folder;
+  for (const ContinuationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path continued = folder.writeFile("continued.obj", c.continued);
+    const std::optional<SceneFileLoad> own = tryLoadObjScene(continued);
+    const std::optional<SceneFileLoad> joined =
+        tryLoadObjScene(folder.writeFile("joined.obj", c.joined));
+    ASSERT_TRUE(own.has_value());
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ(testing::sceneTreeDifference(*joined->scene, *own->scene), "");
+    EXPECT_EQ(testing::sceneTreeDifference(*throughAssimp(continued), *own->scene), "");
+  }
 }
 
 // Vertices without faces, which Assimp refuses as a mesh without faces, are a point cloud. Files

@@ -1,4 +1,4 @@
-#include "import/obj/obj_slice_parser.h"
+#include "import/obj/obj_block_parser.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,22 +11,20 @@
 namespace orvanel::loaders::detail {
 namespace {
 
-using Kind = ObjSliceRecords::Kind;
+using Kind = ObjBlockRecords::Kind;
 
-class SliceParser {
+class BlockParser {
  public:
-  explicit SliceParser(ObjSliceRecords& records) : records_(records) {}
+  explicit BlockParser(ObjBlockRecords& records) : records_(records) {}
 
   void parse(std::string_view text) {
     try {
       while (!text.empty()) {
-        const void* found = std::memchr(text.data(), '\n', text.size());
-        const std::size_t length =
-            found == nullptr
-                ? text.size()
-                : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        std::string_view line = text.substr(0, length);
-        text.remove_prefix(found == nullptr ? length : length + 1);
+        std::string_view line = nextLine(text);
+        if (continued(line)) {
+          parseLine(joinedLine(line, text));
+          continue;
+        }
         if (!line.empty() && line.back() == '\r') {
           line.remove_suffix(1);
         }
@@ -38,6 +36,54 @@ class SliceParser {
   }
 
  private:
+  // Takes the next line off the front of `text`, without its line break.
+  static std::string_view nextLine(std::string_view& text) {
+    const void* found = std::memchr(text.data(), '\n', text.size());
+    const std::size_t length =
+        found == nullptr ? text.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    const std::string_view line = text.substr(0, length);
+    text.remove_prefix(found == nullptr ? length : length + 1);
+    return line;
+  }
+
+  // Whether a line (without its line break) is continued by the next: it ends with a backslash,
+  // or with a backslash and a carriage return. Takes the backslash (and the carriage return)
+  // off the line when it is.
+  static bool continued(std::string_view& line) {
+    if (!continuesLine(line, line.size())) {
+      return false;
+    }
+    line.remove_suffix(line.back() == '\\' ? 1 : 2);
+    return true;
+  }
+
+  // The line `first` (its backslash taken off) joined with the lines that continue it, taken
+  // off the front of `text`; a continuation at the end of the text joins nothing. The importer
+  // copies the first character after a continuation whatever it is, so a continuation followed
+  // by an empty line or by a backslash is left to it.
+  std::string_view joinedLine(std::string_view first, std::string_view& text) {
+    std::string& joined = records_.joinedLines.emplace_back(first);
+    while (!text.empty()) {
+      if (text.front() == '\n' || text.front() == '\r' || text.front() == '\\') {
+        needsGeneralImporter();
+      }
+      std::string_view line = nextLine(text);
+      const bool more = continued(line);
+      if (!more && !line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+      }
+      joined += line;
+      if (joined.size() > kObjLongestLine) {
+        needsGeneralImporter();
+      }
+      if (!more) {
+        break;
+      }
+    }
+    return joined;
+  }
+
   void parseLine(std::string_view line) {
     if (line.size() > kObjLongestLine) {
       needsGeneralImporter();
@@ -195,12 +241,12 @@ class SliceParser {
     add(Kind::faces);
   }
 
-  ObjSliceRecords& records_;
+  ObjBlockRecords& records_;
 };
 
 }  // namespace
 
-void ObjSliceRecords::clear() {
+void ObjBlockRecords::clear() {
   runs.clear();
   positions.clear();
   coloredPositions.clear();
@@ -208,11 +254,12 @@ void ObjSliceRecords::clear() {
   texcoords.clear();
   faces.clear();
   statements.clear();
+  joinedLines.clear();
 }
 
-void parseObjSlice(std::string_view text, ObjSliceRecords& records) {
+void parseObjBlock(std::string_view text, ObjBlockRecords& records) {
   records.clear();
-  SliceParser(records).parse(text);
+  BlockParser(records).parse(text);
 }
 
 }  // namespace orvanel::loaders::detail

@@ -1,0 +1,95 @@
+// The OBJ road as a whole: a material library the model names that is in none of the folders
+// searched is drawn without, and never silently: one warning per library, naming it as the file
+// writes it and how to pass the folder that holds it.
+#include "import/obj/obj_model_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/executable_run.h"
+#include "support/obj_box_writer.h"
+#include "support/temporary_test_directory.h"
+
+namespace orvanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUnavailable = "scene.material-library-unavailable";
+
+std::string missingMessage(const std::string& library) {
+  return "The material library " + library +
+         " could not be used: No file of that name is in the model's folder or an asset "
+         "directory (--asset-dir).";
+}
+
+// A box in material "red", after the given mtllib lines.
+std::string boxNaming(const std::string& libraryLines) {
+  return libraryLines + testing::objBoxes({{"box", {-1, -1, -1}, {1, 1, 1}, "red"}});
+}
+
+TEST(ObjModelLoaderTest, EachMaterialLibraryFoundNowhereIsOneWarningNamingIt) {
+  const testing::TemporaryTestDirectory folder;
+  folder.writeFile("model/beside.mtl", "newmtl red\nKd 1 0 0\n");
+  folder.writeFile("shared/sub/x.mtl", "newmtl red\nKd 1 0 0\n");
+  const fs::path model =
+      folder.writeFile("model/model.obj", boxNaming("mtllib sub/x.mtl beside.mtl\nmtllib gone.mtl\n"
+                                                    "mtllib sub/x.mtl\n"));
+  struct Case {
+    const char* name;
+    std::vector<fs::path> assetDirectories;
+    std::vector<std::string> missing;
+  };
+  const Case cases[] = {
+      {"without asset directories", {}, {"sub/x.mtl", "gone.mtl"}},
+      {"with the folder that holds one", {folder.path() / "shared"}, {"gone.mtl"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelLoadRequest request;
+    request.modelPath = model;
+    request.format = ModelFormat::obj;
+    request.assetDirectories = c.assetDirectories;
+    const ModelSceneLoadResult result = loadObjModel(request);
+    ASSERT_EQ(result.diagnostics.size(), c.missing.size());
+    for (std::size_t i = 0; i < c.missing.size(); ++i) {
+      EXPECT_EQ(result.diagnostics[i],
+                ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, kUnavailable,
+                                    ModelFormat::obj, missingMessage(c.missing[i]), c.missing[i]));
+    }
+  }
+}
+
+// Staging copies the material libraries beside the model and in its known asset folders, not
+// those of other subfolders: the user reads why the box is grey, and the asset directory that
+// stages the library takes the warning away.
+TEST(ObjModelLoaderTest, TheExecutableWarnsOfALibraryThatWasNotStaged) {
+  const testing::TemporaryTestDirectory folder;
+  folder.writeFile("model/sub/x.mtl", "newmtl red\nKd 1 0 0\n");
+  const fs::path model = folder.writeFile("model/model.obj", boxNaming("mtllib sub/x.mtl\n"));
+  const std::string warning =
+      "orvanel-render: warning [" + kUnavailable + "]: " + missingMessage("sub/x.mtl") + "\n";
+  testing::ExecutableRunOptions options;
+  options.environment = {{"TMPDIR", folder.makeFolder("tmp").string()}};
+  options.timeout = std::chrono::seconds(120);
+  const std::vector<std::string> render = {
+      model.string(), "--output", (folder.path() / "box.png").string(), "--width", "64",
+      "--height",     "64"};
+  const testing::ExecutableRun plain = testing::runExecutable(ORVANEL_EXECUTABLE, render, options);
+  ASSERT_EQ(plain.exitStatus, 0) << plain.standardError;
+  EXPECT_EQ(plain.standardError, warning);
+
+  std::vector<std::string> withAssetDirectory = render;
+  withAssetDirectory.insert(withAssetDirectory.end(),
+                            {"--asset-dir", (folder.path() / "model").string()});
+  const testing::ExecutableRun staged =
+      testing::runExecutable(ORVANEL_EXECUTABLE, withAssetDirectory, options);
+  ASSERT_EQ(staged.exitStatus, 0) << staged.standardError;
+  EXPECT_EQ(staged.standardError.find(kUnavailable), std::string::npos) << staged.standardError;
+}
+
+}  // namespace
+}  // namespace orvanel
