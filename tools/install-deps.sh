@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building and testing orvanel-render needs.
-# Does nothing when every package is already present; otherwise runs apt-get update once
-# and installs the missing ones without asking.
+# Installs the Debian 12 packages that building and testing orvanel-render needs, and generates
+# the German locale de_DE.UTF-8 that the number-parsing tests run under (a locale whose decimal
+# separator is a comma must not change how the program reads numbers).
+# Does nothing when every package and the locale are already present; otherwise runs apt-get
+# update once and installs the missing packages without asking.
 #   tools/install-deps.sh [--fuzz]
 # --fuzz adds what fuzz/run_all.sh needs: clang 16 with its libFuzzer and sanitizer runtimes.
 set -euo pipefail
@@ -13,7 +15,7 @@ packages=(
   libdeflate-dev libpugixml-dev
   libassimp-dev assimp-testmodels libtinygltf-dev liblz4-dev
   libegl-dev libgl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri
-  libfreetype-dev fonts-dejavu-core libglu1-mesa-dev
+  libfreetype-dev fonts-dejavu-core libglu1-mesa-dev locales
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang-16 libclang-rt-16-dev)
@@ -26,14 +28,23 @@ for package in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# locale -a spells it de_DE.utf8. grep reads the whole list, so locale never meets a closed pipe.
+if ! locale -a 2> /dev/null | grep -ix 'de_DE\.utf-\?8' > /dev/null; then
+  if grep -q '^# *de_DE\.UTF-8 UTF-8' /etc/locale.gen 2> /dev/null; then
+    $sudo sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen 2> /dev/null; then
+    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen > /dev/null
+  fi
+  $sudo locale-gen
+fi

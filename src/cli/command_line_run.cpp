@@ -13,35 +13,39 @@
 namespace orvanel {
 namespace {
 
-CommandLineOutcome failure(std::string_view description, std::string loadDiagnostics = {}) {
+CommandLineOutcome failure(std::string description) {
   CommandLineOutcome outcome;
   outcome.exitStatus = 1;
-  outcome.standardError = errorPrint(description);
-  outcome.loadDiagnostics = std::move(loadDiagnostics);
+  outcome.errorDescription = std::move(description);
   return outcome;
 }
 
-CommandLineOutcome success(std::string standardOutput, std::string loadDiagnostics = {}) {
+CommandLineOutcome success(std::string standardOutput) {
   CommandLineOutcome outcome;
   outcome.standardOutput = std::move(standardOutput);
-  outcome.loadDiagnostics = std::move(loadDiagnostics);
   return outcome;
 }
 
 }  // namespace
 
-std::string errorPrint(std::string_view description) {
+std::string stoppedRunPrint(std::string_view description) {
   std::string text = "orvanel-render: ";
   text += description;
-  text += "\n\n";
+  text += "\n";
+  return text;
+}
+
+std::string errorPrint(std::string_view description) {
+  std::string text = stoppedRunPrint(description);
+  text += "\n";
   text += kUsageText;
   text += "\n";
   return text;
 }
 
 CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
-                                  const RenderServiceFactory& makeService) {
-  RenderConsoleText console;
+                                  const RenderServiceFactory& makeService,
+                                  RenderDiagnosticsSink& diagnostics) {
   try {
     // Only the one-element list asks for the version; "--version" among other arguments is an
     // unknown option to the parser.
@@ -56,17 +60,16 @@ CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
     }
     const ModelRenderRequest request = RenderCLIParser::parse(arguments).renderRequest();
     const std::unique_ptr<ModelImageRenderService> service = makeService();
-    service->render(request, console);
-    return success(std::move(console.standardOutput), std::move(console.loadDiagnostics));
+    return success(service->render(request, diagnostics));
   } catch (const Error& error) {
-    return failure(error.description(), std::move(console.loadDiagnostics));
+    return failure(error.description());
   } catch (const std::bad_alloc&) {
-    return failure("Not enough memory to complete the render.", std::move(console.loadDiagnostics));
+    return failure("Not enough memory to complete the render.");
   } catch (const std::exception& error) {
     // The platform's own errors (file system, allocation) keep their own text.
-    return failure(error.what(), std::move(console.loadDiagnostics));
+    return failure(error.what());
   } catch (...) {
-    return failure("An unknown error occurred.", std::move(console.loadDiagnostics));
+    return failure("An unknown error occurred.");
   }
 }
 

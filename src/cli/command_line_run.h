@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,17 +11,14 @@
 
 namespace orvanel {
 
-/// What the process entry prints and how the process ends: every byte the process writes. The
-/// entry writes `loadDiagnostics` to standard error, then `standardOutput`, then
-/// `standardError`.
+/// How a command line ended: what the process entry still has to print once the render is over
+/// (the load diagnostics went to their sink as they arose) and the exit status.
 struct CommandLineOutcome {
   int exitStatus = 0;
   /// The version line, the usage text or the part inventory, written in one piece.
   std::string standardOutput;
-  /// Empty, or one error print, written in one piece.
-  std::string standardError;
-  /// The render's load diagnostics, one line each, also when the render then failed.
-  std::string loadDiagnostics;
+  /// The failure's one-sentence description; absent on success.
+  std::optional<std::string> errorDescription;
 };
 
 /// Makes the render service once a request has been built.
@@ -28,12 +26,18 @@ using RenderServiceFactory = std::function<std::unique_ptr<ModelImageRenderServi
 
 /// Runs one command line (the process arguments without the program path): "--version" alone
 /// gives the version line, "--help" or "-h" anywhere gives the usage text; otherwise the
-/// arguments are parsed into a request, a service from `makeService` renders it, and success
-/// ends with status 0. Every error ends with status 1 and its `errorPrint`. Never throws.
+/// arguments are parsed into a request, a service from `makeService` renders it, showing its
+/// load diagnostics through `diagnostics`, and success ends with status 0. Every error ends
+/// with status 1 and its description. Never throws.
 CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
-                                  const RenderServiceFactory& makeService);
+                                  const RenderServiceFactory& makeService,
+                                  RenderDiagnosticsSink& diagnostics);
 
 /// "orvanel-render: " + description + an empty line + the usage text + a line feed.
 std::string errorPrint(std::string_view description);
+
+/// "orvanel-render: " + description + a line feed: the one line a run stopped by a signal
+/// prints, without the usage text.
+std::string stoppedRunPrint(std::string_view description);
 
 }  // namespace orvanel

@@ -9,9 +9,10 @@
 
 #include "cli/command_line_render_service.h"
 #include "cli/command_line_run.h"
+#include "cli/standard_error_diagnostics.h"
 #include "platform/error/error.h"
 #include "platform/fs/write_all.h"
-#include "types/render_cancellation.h"
+#include "platform/process/process_cancellation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Sanitizer builds only. GCC 12's runtime can take a dynamic TLS block (Mesa's) for an old glibc
@@ -24,16 +25,16 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-extern "C" void cancelOnSignal(int) {
-  orvanel::requestProcessCancellation();
+extern "C" void cancelOnSignal(int signalNumber) {
+  orvanel::requestProcessCancellation(signalNumber);
 }
 
 // SIGINT, SIGTERM and SIGHUP cancel the render: it stops at its next cancellation point (staging
 // and every reader have them) and the error unwinds through the owners of the temporary file,
 // the staging folder and the import folder, which remove them. The handler stays in place, so a
-// second signal while those are being removed only asks again and never cuts the removal short.
-// A signal the process was started with ignored stays ignored (nohup's SIGHUP, SIGINT of a
-// background job).
+// second signal while those are being removed only asks again and never cuts the removal short;
+// once they are gone the process ends by the first signal (main). A signal the process was
+// started with ignored stays ignored (nohup's SIGHUP, SIGINT of a background job).
 void cancelRenderOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = cancelOnSignal;
@@ -61,32 +62,37 @@ int main(int argc, char** argv) {
   for (int index = 1; index < argc; ++index) {
     arguments.emplace_back(argv[index]);
   }
+  // The load diagnostics are written as they arise, by the render through this sink; what is
+  // left is written here: the result, then the error print.
+  orvanel::StandardErrorDiagnostics diagnostics;
   orvanel::CommandLineOutcome outcome =
-      orvanel::runCommandLine(arguments, orvanel::makeCommandLineRenderService);
+      orvanel::runCommandLine(arguments, orvanel::makeCommandLineRenderService, diagnostics);
 
-  // Every byte the process writes is written here: the load diagnostics first, as a render
-  // prints them before its result, then the result, then the error print.
-  if (!outcome.loadDiagnostics.empty()) {
-    try {
-      orvanel::fs::writeAll(STDERR_FILENO, outcome.loadDiagnostics, "standard error");
-    } catch (const orvanel::Error&) {
-      // A closed standard error never ends the request.
-    }
-  }
   if (!outcome.standardOutput.empty()) {
     try {
       orvanel::fs::writeAll(STDOUT_FILENO, outcome.standardOutput, "standard output");
     } catch (const orvanel::Error& error) {
       outcome.exitStatus = 1;
-      outcome.standardError = orvanel::errorPrint(error.description());
+      outcome.errorDescription = error.description();
     }
   }
-  if (!outcome.standardError.empty()) {
+  // A run that a signal stopped says so in one line, without the usage text: it was not used
+  // wrongly.
+  if (outcome.errorDescription) {
+    const std::string print = orvanel::processCancellationSignal() != 0
+                                  ? orvanel::stoppedRunPrint(*outcome.errorDescription)
+                                  : orvanel::errorPrint(*outcome.errorDescription);
     try {
-      orvanel::fs::writeAll(STDERR_FILENO, outcome.standardError, "standard error");
+      orvanel::fs::writeAll(STDERR_FILENO, print, "standard error");
     } catch (const orvanel::Error&) {
       // Nowhere left to report it; the exit status still says the run failed.
     }
+  }
+  // Everything the run made is removed by now. A run that SIGINT, SIGTERM or SIGHUP stopped ends
+  // by that signal, so that its parent knows it was stopped: a shell loop over many models ends
+  // with it instead of going on with the next one.
+  if (const int signalNumber = orvanel::processCancellationSignal(); signalNumber != 0) {
+    orvanel::endProcessBySignal(signalNumber);
   }
   return outcome.exitStatus;
 }

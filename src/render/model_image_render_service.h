@@ -1,35 +1,42 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "render/model_render_request.h"
+#include "types/model_load_diagnostic.h"
 
 namespace orvanel {
 
-/// The text a render job has for the process's standard streams. The service only collects it;
-/// the process entry writes it: the load diagnostics to standard error first (also when the job
-/// then fails), then the part inventory to standard output.
-struct RenderConsoleText {
-  /// One line per load diagnostic, "orvanel-render: <severity> [<code>]: <message>\n", in the
-  /// order they arose.
-  std::string loadDiagnostics;
-  /// The part inventory of a `--list-parts` job, else empty.
-  std::string standardOutput;
+/// Where a render job shows its load diagnostics, one list at a time, as they arise: the import's
+/// list before the model is loaded, the loaded scene's list before anything is rendered or
+/// written. The process entry writes each list to standard error at once, so that a run killed
+/// after a long load has already shown them.
+class RenderDiagnosticsSink {
+ public:
+  virtual ~RenderDiagnosticsSink() = default;
+
+  /// Shows the diagnostics of `diagnostics` in their order; nothing for an empty list. Never
+  /// throws: a list that cannot be shown is dropped and the job goes on.
+  virtual void write(const std::vector<ModelLoadDiagnostic>& diagnostics) noexcept = 0;
 };
 
-/// Runs one render job from start to finish: stages and loads the model, collects its load
-/// diagnostics and makes the one requested result (a PNG file, a pose-series directory, or the
-/// part inventory for standard output). Everything it creates for the run is removed before
-/// `render` returns or throws. It writes nothing to standard output or standard error itself.
+/// Runs one render job from start to finish: stages and loads the model, hands its load
+/// diagnostics to a sink as they arise and makes the one requested result (a PNG file, a
+/// pose-series directory, or the part inventory for standard output). Everything it creates for
+/// the run is removed before `render` returns or throws. It writes nothing to standard output or
+/// standard error itself.
 class ModelImageRenderService {
  public:
   virtual ~ModelImageRenderService() = default;
 
-  /// Performs the job, appending what it has to print to `console` as it goes. Returning means
-  /// success. Throws an `orvanel::Error` (or a standard exception of the platform's file
-  /// services) whose description is one complete sentence; `console` keeps the diagnostics
-  /// collected until then.
-  virtual void render(const ModelRenderRequest& request, RenderConsoleText& console) = 0;
+  /// Performs the job, handing each list of load diagnostics to `diagnostics` when it arises.
+  /// Returns what the job has for standard output: the part inventory of a `--list-parts` job,
+  /// else "". Throws an `orvanel::Error` (or a standard exception of the platform's file
+  /// services) whose description is one complete sentence; the diagnostics shown until then
+  /// stay shown.
+  virtual std::string render(const ModelRenderRequest& request,
+                             RenderDiagnosticsSink& diagnostics) = 0;
 };
 
 }  // namespace orvanel

@@ -70,14 +70,6 @@ bool deviceOpensBesideTheLoad(const ImportedModel& imported) {
 
 }  // namespace
 
-void SceneModelImageRenderService::appendDiagnostics(
-    const std::vector<ModelLoadDiagnostic>& diagnostics, std::string& text) {
-  for (const ModelLoadDiagnostic& diagnostic : diagnostics) {
-    text += diagnostic.printedLine();
-    text += '\n';
-  }
-}
-
 void SceneModelImageRenderService::applyBackground(const RenderBackground& background,
                                                    sg::Scene& scene) {
   if (const auto& color = background.colorValue()) {
@@ -110,8 +102,8 @@ void SceneModelImageRenderService::applyCameraOverride(SceneController& controll
       codable(position), codable(glm::vec3(scratch->eulerAngles())), codable(target), fieldOfView});
 }
 
-void SceneModelImageRenderService::render(const ModelRenderRequest& request,
-                                          RenderConsoleText& console) {
+std::string SceneModelImageRenderService::render(const ModelRenderRequest& request,
+                                                 RenderDiagnosticsSink& diagnostics) {
   gpu::OffscreenRenderer renderer(rendererOptions_);
   // Removed when this function returns or throws, after the output has been written.
   const ImportDirectory importDirectory = ImportDirectory::create();
@@ -124,7 +116,8 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());
-  appendDiagnostics(imported.diagnostics, console.loadDiagnostics);
+  // Shown before the load, so that a load that fails or is stopped has shown them.
+  diagnostics.write(imported.diagnostics);
   // Staging and the readers stop at their own cancellation points; these cover the steps
   // between them, so a signal at any stage ends the run before anything is written.
   const RenderCancellation cancellation;
@@ -137,7 +130,8 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
       loadModelScene(imported.modelPath, imported.format, assetDirectories, imported.staging),
       imported.modelPath, assetDirectories, imported.format, imported.articulationReportPath,
       SceneDisplaySettings{request.options, false});
-  appendDiagnostics(controller.diagnostics(), console.loadDiagnostics);
+  // Shown before anything that can fail after the load.
+  diagnostics.write(controller.diagnostics());
 
   // Only the parts list and pose documents read the model's hash; single views and contact
   // sheets never hash the model.
@@ -147,8 +141,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
         listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
             .canonicalJSONData();
     cancellation.check();
-    console.standardOutput = std::move(bytes);
-    return;
+    return bytes;
   }
 
   applyBackground(request.background, *controller.scene());
@@ -158,7 +151,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
     request.explicitPoseDocument->validate(modelSHA256);
     renderExplicitPoses(*request.explicitPoseDocument, modelSHA256, imported.format, controller,
                         request, renderer);
-    return;
+    return {};
   }
   if (request.destination.kind != ModelRenderDestination::Kind::png) {
     throw ModelRenderError(ModelRenderError::Kind::invalidOutputDestination);
@@ -188,6 +181,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
   }
   cancellation.check();
   writeOutputFile(request.destination.url, png);
+  return {};
 }
 
 }  // namespace orvanel

@@ -17,22 +17,19 @@ namespace orvanel {
 
 class SceneController;
 
-/// Runs one render request: a private import folder, the model staged into it, loaded into a
-/// new scene controller, its load diagnostics collected, its SHA-256, then the part inventory
-/// for standard output, an explicit-pose render, a contact sheet or a single view. The import
-/// folder is removed on every exit, after the output has been written.
+/// Runs one render request: a private import folder, the model staged into it, the import's
+/// diagnostics shown, the model loaded into a new scene controller, the controller's diagnostics
+/// shown, its SHA-256, then the part inventory for standard output, an explicit-pose render, a
+/// contact sheet or a single view. The import folder is removed on every exit, after the output
+/// has been written.
 class SceneModelImageRenderService : public ModelImageRenderService {
  public:
   explicit SceneModelImageRenderService(ModelImportService importService,
                                         gpu::RendererOptions rendererOptions = {})
       : importService_(std::move(importService)), rendererOptions_(rendererOptions) {}
 
-  void render(const ModelRenderRequest& request, RenderConsoleText& console) override;
-
-  /// Appends one line per diagnostic to `text`, "orvanel-render: <severity> [<code>]:
-  /// <message>" and a line feed.
-  static void appendDiagnostics(const std::vector<ModelLoadDiagnostic>& diagnostics,
-                                std::string& text);
+  std::string render(const ModelRenderRequest& request,
+                     RenderDiagnosticsSink& diagnostics) override;
 
   /// Sets the scene's background: nothing behind a transparent background, else the colour.
   static void applyBackground(const RenderBackground& background, sg::Scene& scene);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/scene/node.h"
+#include "scene/main_thread_check.h"
 
 namespace orvanel {
 namespace {
@@ -49,7 +50,10 @@ ModelBounds measureModelBounds(const std::vector<std::shared_ptr<sg::Node>>& sta
     if (!start || start->parent() == nullptr) {
       continue;
     }
-    start->enumerateHierarchy([&](sg::Node& node, bool&) { visit(node); });
+    start->enumerateHierarchy([&](sg::Node& node, bool&) {
+      requireMainThread();
+      visit(node);
+    });
   }
   if (!counted) {
     return ModelBounds{};

@@ -4,6 +4,7 @@
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_graph_queries.h"
+#include "scene/main_thread_check.h"
 #include "scene/model_bounds.h"
 #include "scene/model_statistics.h"
 
@@ -30,6 +31,7 @@ std::vector<ModelAnimationInfo> collectNativeAnimations(
   std::unordered_set<std::string> seen;
   for (const auto& start : startNodes) {
     start->enumerateHierarchy([&](sg::Node& node, bool&) {
+      requireMainThread();
       for (const std::string& key : node.animationKeys()) {
         std::string id =
             instanceID + "|" + std::to_string(std::hash<const sg::Node*>{}(&node)) + "-" + key;

@@ -5,6 +5,7 @@
 #include "import/model_scene_loading.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "scene/main_thread_check.h"
 #include "scene/scene_colors.h"
 #include "scene/scene_controller.h"
 
@@ -64,12 +65,16 @@ std::shared_ptr<sg::Node> SceneController::makeModelInstanceRoot(
   for (const auto& child : scene.rootNode()->removeAllChildren()) {
     root->addChild(child);
   }
-  root->enumerateChildNodes([](sg::Node& node, bool&) { markNonAddressableIfCameraOrLight(node); });
+  root->enumerateChildNodes([](sg::Node& node, bool&) {
+    requireMainThread();
+    markNonAddressableIfCameraOrLight(node);
+  });
   return root;
 }
 
 void SceneController::collectOriginalMaterials(sg::Node& node) {
   node.enumerateHierarchy([this](sg::Node& visited, bool&) {
+    requireMainThread();
     const auto& geometry = visited.geometry();
     if (!geometry) {
       return;

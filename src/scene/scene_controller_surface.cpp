@@ -3,6 +3,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/scene_graph_queries.h"
+#include "scene/main_thread_check.h"
 #include "scene/scene_controller.h"
 #include "scene/surface_mode_materials.h"
 
@@ -46,6 +47,7 @@ image::NamedColor roleColor(const ModelNodePath& path,
 
 void SceneController::applySurfaceMode(SurfaceMode mode) {
   scene_->rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
+    requireMainThread();
     const auto& geometry = node.geometry();
     if (!geometry) {
       return;

@@ -20,11 +20,12 @@ class RecordingRenderService : public ModelImageRenderService {
                          std::optional<std::string> failure)
       : received_(received), failure_(std::move(failure)) {}
 
-  void render(const ModelRenderRequest& request, RenderConsoleText&) override {
+  std::string render(const ModelRenderRequest& request, RenderDiagnosticsSink&) override {
     received_ = request;
     if (failure_) {
       throw Error(*failure_);
     }
+    return {};
   }
 
  private:
@@ -32,14 +33,22 @@ class RecordingRenderService : public ModelImageRenderService {
   std::optional<std::string> failure_;
 };
 
+class IgnoredDiagnostics : public RenderDiagnosticsSink {
+ public:
+  void write(const std::vector<ModelLoadDiagnostic>&) noexcept override {}
+};
+
 class CommandLineRunTest : public ::testing::Test {
  protected:
   CommandLineOutcome run(const std::vector<std::string>& arguments,
                          std::optional<std::string> failure = std::nullopt) {
-    return runCommandLine(arguments, [&, failure] {
-      ++servicesMade_;
-      return std::make_unique<RecordingRenderService>(received_, failure);
-    });
+    return runCommandLine(
+        arguments,
+        [&, failure] {
+          ++servicesMade_;
+          return std::make_unique<RecordingRenderService>(received_, failure);
+        },
+        diagnostics_);
   }
 
   std::string model() {
@@ -49,6 +58,7 @@ class CommandLineRunTest : public ::testing::Test {
   }
 
   fs::OwnedDirectory folder_ = fs::OwnedDirectory::createTemporary("orvanel-cli-run-");
+  IgnoredDiagnostics diagnostics_;
   std::optional<ModelRenderRequest> received_;
   int servicesMade_ = 0;
 };
@@ -56,18 +66,20 @@ class CommandLineRunTest : public ::testing::Test {
 TEST_F(CommandLineRunTest, ErrorPrintIsMessageEmptyLineUsageAndLineFeed) {
   EXPECT_EQ(errorPrint("Missing input model path."),
             "orvanel-render: Missing input model path.\n\n" + std::string(kUsageText) + "\n");
+  EXPECT_EQ(stoppedRunPrint("The render was cancelled."),
+            "orvanel-render: The render was cancelled.\n");
 }
 
 TEST_F(CommandLineRunTest, VersionOnlyAsTheWholeArgumentList) {
   const CommandLineOutcome version = run({"--version"});
   EXPECT_EQ(version.exitStatus, 0);
   EXPECT_EQ(version.standardOutput, "orvanel-render 1.2 (10)\n");
-  EXPECT_EQ(version.standardError, "");
+  EXPECT_EQ(version.errorDescription, std::nullopt);
 
   const CommandLineOutcome twice = run({"--version", "--version"});
   EXPECT_EQ(twice.exitStatus, 1);
   EXPECT_EQ(twice.standardOutput, "");
-  EXPECT_EQ(twice.standardError, errorPrint("Unknown option '--version'."));
+  EXPECT_EQ(twice.errorDescription, "Unknown option '--version'.");
 }
 
 TEST_F(CommandLineRunTest, HelpAnywhereWins) {
@@ -80,7 +92,7 @@ TEST_F(CommandLineRunTest, HelpAnywhereWins) {
     const CommandLineOutcome help = run(arguments);
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.standardOutput, std::string(kUsageText) + "\n");
-    EXPECT_EQ(help.standardError, "");
+    EXPECT_EQ(help.errorDescription, std::nullopt);
   }
   EXPECT_EQ(servicesMade_, 0);
 }
@@ -90,7 +102,7 @@ TEST_F(CommandLineRunTest, AValidRequestReachesTheService) {
   const CommandLineOutcome outcome = run({path, "--list-parts"});
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.standardOutput, "");
-  EXPECT_EQ(outcome.standardError, "");
+  EXPECT_EQ(outcome.errorDescription, std::nullopt);
   EXPECT_EQ(servicesMade_, 1);
   ASSERT_TRUE(received_);
   EXPECT_EQ(received_->modelPath, path);
@@ -102,24 +114,27 @@ TEST_F(CommandLineRunTest, RenderErrorsAndParseErrorsEndWithTheErrorPrint) {
       run({model(), "--list-parts"}, "The model could not be loaded.");
   EXPECT_EQ(failed.exitStatus, 1);
   EXPECT_EQ(failed.standardOutput, "");
-  EXPECT_EQ(failed.standardError, errorPrint("The model could not be loaded."));
+  EXPECT_EQ(failed.errorDescription, "The model could not be loaded.");
 
   const CommandLineOutcome empty = run({});
   EXPECT_EQ(empty.exitStatus, 1);
-  EXPECT_EQ(empty.standardError, errorPrint("Missing input model path."));
+  EXPECT_EQ(empty.errorDescription, "Missing input model path.");
   EXPECT_EQ(servicesMade_, 1);  // no service for a command line that fails before rendering
 }
 
 class ExhaustedRenderService : public ModelImageRenderService {
  public:
-  void render(const ModelRenderRequest&, RenderConsoleText&) override { throw std::bad_alloc(); }
+  std::string render(const ModelRenderRequest&, RenderDiagnosticsSink&) override {
+    throw std::bad_alloc();
+  }
 };
 
 TEST_F(CommandLineRunTest, RunningOutOfMemoryIsASentenceNotTheLibrarysName) {
   const CommandLineOutcome failed = runCommandLine(
-      {model(), "--list-parts"}, [] { return std::make_unique<ExhaustedRenderService>(); });
+      {model(), "--list-parts"}, [] { return std::make_unique<ExhaustedRenderService>(); },
+      diagnostics_);
   EXPECT_EQ(failed.exitStatus, 1);
-  EXPECT_EQ(failed.standardError, errorPrint("Not enough memory to complete the render."));
+  EXPECT_EQ(failed.errorDescription, "Not enough memory to complete the render.");
 }
 
 }  // namespace

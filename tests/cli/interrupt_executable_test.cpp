@@ -1,7 +1,8 @@
 // The built orvanel-render interrupted as a user or a supervisor interrupts it: SIGINT, SIGTERM
 // and SIGHUP, once or repeatedly, while it loads a model and while it renders a single view.
-// Every interrupted run ends with status 1 and the cancellation sentence, writes no output and
-// leaves no import folder behind.
+// Every interrupted run prints the cancellation sentence alone (no usage text), writes no output,
+// leaves no import folder behind and then ends by the signal it was sent, so that a shell loop
+// over many models stops with it.
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,14 @@ TEST_F(InterruptExecutableTest, EveryReaderStopsPartWayThroughItsLoad) {
       options.signalRepeats = model.repeats;
       const ExecutableRun result = run({file.string(), "--output", output.string()}, options);
       EXPECT_FALSE(stdfs::exists(output));
-      ASSERT_EQ(result.exitStatus, 1) << result.standardError;
-      interrupted = result.standardError.starts_with(kCancelled);
+      // A load that ended by itself failed with the reader's own error (status 1, or, when the
+      // signal came as the run ended, that error in one line and then the signal).
+      interrupted = result.standardError == kCancelled;
+      if (interrupted) {
+        EXPECT_EQ(result.terminatingSignal, model.signal);
+      } else if (result.terminatingSignal == 0) {
+        ASSERT_EQ(result.exitStatus, 1) << result.standardError;
+      }
       lastError = result.standardError.substr(0, result.standardError.find('\n'));
     }
     EXPECT_TRUE(interrupted) << "every load ran to its end: " << lastError;
@@ -162,8 +169,8 @@ TEST_F(InterruptExecutableTest, ASingleViewIsNotWrittenOnceInterrupted) {
     const ExecutableRun result = run({model.string(), "--output", output.string(), "--background",
                                       "transparent", "--width", "8192", "--height", "2048"},
                                      options);
-    EXPECT_EQ(result.exitStatus, 1) << result.standardError;
-    EXPECT_TRUE(result.standardError.starts_with(kCancelled)) << result.standardError;
+    EXPECT_EQ(result.terminatingSignal, signal) << result.standardError;
+    EXPECT_EQ(result.standardError, kCancelled);
     EXPECT_FALSE(stdfs::exists(output));
   }
 }

@@ -290,14 +290,15 @@ TEST_F(PoseRenderEndToEndTest, AnInterruptedSeriesLeavesNothingBehind) {
           run({"--output-directory", (parent / "series").string(), "--pose-file", poses.string(),
                "--tile-width", "8192", "--tile-height", "1025"},
               interrupt);
-      if (result.exitStatus == 0) {
+      if (result.standardError.empty()) {
+        // The series was in place before the signal came, which may then have ended the run.
+        EXPECT_TRUE(result.exitStatus == 0 || result.terminatingSignal == signal);
         stdfs::remove_all(parent / "series");
         continue;
       }
       interrupted = true;
-      EXPECT_EQ(result.exitStatus, 1) << result.standardError;
-      EXPECT_EQ(result.standardError.rfind("orvanel-render: The render was cancelled.", 0), 0u)
-          << result.standardError;
+      EXPECT_EQ(result.terminatingSignal, signal) << result.standardError;
+      EXPECT_EQ(result.standardError, "orvanel-render: The render was cancelled.\n");
       EXPECT_EQ(namesIn(parent), std::set<std::string>{"keep.txt"});
     }
     EXPECT_TRUE(interrupted) << "every run finished before the signal";

@@ -1,5 +1,6 @@
 // Runs the built executable as a user would and checks the PNG files it writes.
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -264,6 +265,42 @@ int pixelsUnlike(const image::RgbaImage& image, const std::array<int, 4>& backgr
     }
   }
   return count;
+}
+
+// A run shows the import's diagnostics before it loads the model and renders, not once the
+// output is in place: the run is stopped the moment its first diagnostic arrives, and the
+// output's folder holds nothing yet.
+TEST_F(RenderEndToEndTest, DiagnosticsReachStandardErrorBeforeTheOutputExists) {
+  testing::GltfDocumentBuilder builder;
+  builder.manifest()["images"] = nlohmann::json::array({{{"uri", "missing.png"}}});
+  builder.manifest()["textures"] = nlohmann::json::array({{{"source", 0}}});
+  builder.manifest()["materials"] =
+      nlohmann::json::array({{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}});
+  const int mesh = builder.addMesh(builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3"), -1, 4, 0,
+                                   {{"TEXCOORD_0", builder.addFloats({0, 0, 1, 0, 0, 1}, "VEC2")}});
+  builder.setScene({builder.addNode({{"mesh", mesh}})});
+  const stdfs::path model = root() / "textured.gltf";
+  std::ofstream(model) << builder.gltfWithDataUri();
+  const stdfs::path folder = root() / "out";
+  stdfs::create_directory(folder);
+
+  std::vector<stdfs::path> presentAtFirstDiagnostic;
+  testing::ExecutableRunOptions options;
+  options.whenStandardErrorBegins = [&](pid_t child) {
+    kill(child, SIGSTOP);
+    for (const auto& entry : stdfs::directory_iterator(folder)) {
+      presentAtFirstDiagnostic.push_back(entry.path());
+    }
+    kill(child, SIGCONT);
+  };
+  const ExecutableRun result =
+      run({model.string(), "--output", (folder / "view.png").string()}, options);
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(result.standardError,
+            "orvanel-render: warning [resource.missing]: glTF resource 'missing.png' was not "
+            "found.\n");
+  EXPECT_TRUE(presentAtFirstDiagnostic.empty()) << presentAtFirstDiagnostic.front();
+  EXPECT_TRUE(stdfs::exists(folder / "view.png"));
 }
 
 TEST_F(RenderEndToEndTest, AModelTwentyThousandUnitsAcrossIsDrawnWhole) {

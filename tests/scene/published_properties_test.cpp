@@ -69,7 +69,8 @@ TEST_F(PublishedPropertiesTest, ALoadNotifiesEachAssignmentInOrder) {
       P::diagnostics, P::selectedModelInstanceID, P::transformTarget,
       // framing the loaded model (selecting it again changes nothing and says nothing)
       P::cameraRevision};
-  EXPECT_EQ(heardDuring([&] { loadHingedBox(); }), load);
+  // The values below are read by position, so a wrong sequence stops the test here.
+  ASSERT_EQ(heardDuring([&] { loadHingedBox(); }), load);
   // Observers hear before the value is stored: the clearing still saw no selection, and the
   // camera revision was still the one from before the load.
   EXPECT_EQ(valuesBefore_[1], "none");
@@ -79,7 +80,7 @@ TEST_F(PublishedPropertiesTest, ALoadNotifiesEachAssignmentInOrder) {
   // A second load clears a selection that exists and announces every assignment again, although
   // the diagnostics stay empty throughout.
   const std::string first = *controller_.selectedModelInstanceID();
-  EXPECT_EQ(heardDuring([&] { loadHingedBox(); }), load);
+  ASSERT_EQ(heardDuring([&] { loadHingedBox(); }), load);
   EXPECT_EQ(valuesBefore_[1], first);
   EXPECT_EQ(valuesBefore_[3], "0");
 }

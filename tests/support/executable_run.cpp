@@ -229,7 +229,11 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
       char buffer[65536];
       const ssize_t count = read(fds[i].fd, buffer, sizeof buffer);
       if (count > 0) {
+        const bool first = sinks[i]->empty();
         sinks[i]->append(buffer, static_cast<std::size_t>(count));
+        if (first && i == 1 && options.whenStandardErrorBegins) {
+          options.whenStandardErrorBegins(pid);
+        }
       } else if (count == 0 || errno != EINTR) {
         fds[i].fd = -1;
         --open;
@@ -244,6 +248,7 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
     run.exitStatus = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     run.exitStatus = 128 + WTERMSIG(status);
+    run.terminatingSignal = WTERMSIG(status);
   }
   return run;
 }

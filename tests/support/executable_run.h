@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -18,6 +20,8 @@ struct ExecutableRun {
   std::string standardError;
   /// The exit status, or 128 + the signal number when a signal ended the process.
   int exitStatus = -1;
+  /// The signal that ended the process (WIFSIGNALED), or 0 when it exited.
+  int terminatingSignal = 0;
   /// True when the run exceeded its time limit and was killed.
   bool timedOut = false;
 };
@@ -45,6 +49,10 @@ struct ExecutableRunOptions {
   int signalToSend = SIGTERM;
   /// How often the signal is sent again after the first time, 20 ms apart.
   int signalRepeats = 0;
+  /// Called once, with the child's process id, as soon as the first bytes of its standard error
+  /// have been read. The child runs on meanwhile: send it SIGSTOP first to look at its files as
+  /// they were then, and SIGCONT after.
+  std::function<void(pid_t)> whenStandardErrorBegins;
 };
 
 /// Runs `executable` with `arguments` (without the program name), standard input from /dev/null,

@@ -1,12 +1,32 @@
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::detail {
+#include <signal.h>
+#include <unistd.h>
 
-std::atomic<bool> processCancellationRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+namespace orvanel {
+
+namespace detail {
+
+std::atomic<int> processCancellationSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void throwRenderCancelled() {
   throw RenderCancelledError();
 }
 
-}  // namespace orvanel::detail
+}  // namespace detail
+
+void endProcessBySignal(int signalNumber) noexcept {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signalNumber, &standard, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+}  // namespace orvanel
