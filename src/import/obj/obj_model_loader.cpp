@@ -25,8 +25,8 @@ ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
   const auto report = [&](std::vector<loaders::TextureNotice> notices) {
     load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
   };
-  report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene));
-  report(ObjMaterialLibrary::apply(prepared, *load.scene));
+  report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene, *request.images));
+  report(ObjMaterialLibrary::apply(prepared, *load.scene, *request.images));
   return sceneFileLoadResult(std::move(load), request.format);
 }
 

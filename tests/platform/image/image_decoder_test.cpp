@@ -157,10 +157,9 @@ std::vector<std::uint8_t> jpegWithScans(int scans) {
   return out;
 }
 
-ImageError::Kind failureKind(const std::vector<std::uint8_t>& bytes,
-                             PixelBudget* budget = nullptr) {
+ImageError::Kind failureKind(const std::vector<std::uint8_t>& bytes) {
   try {
-    decodeImage(bytes, kMaximumTextureSide, budget);
+    decodeImage(bytes, kMaximumTextureSide);
   } catch (const ImageError& error) {
     return error.kind();
   }
@@ -175,20 +174,6 @@ TEST(ImageDecoderLimitsTest, ImagesWithTooManyPixelsAreRefusedFromTheirHeader) {
   EXPECT_EQ(failureKind(pngAnnouncing(16384, 16384)), ImageError::Kind::pixelLimitExceeded);
   EXPECT_EQ(failureKind(pngAnnouncing(16384, 4097)), ImageError::Kind::pixelLimitExceeded);
   EXPECT_EQ(failureKind(pngAnnouncing(8192, 8192)), ImageError::Kind::imageUndecodable);
-}
-
-TEST(ImageDecoderLimitsTest, AModelsImagesShareOnePixelBudget) {
-  const std::vector<std::uint8_t> png = encodePng(RgbaImage(4, 4));
-  PixelBudget budget(40);
-  EXPECT_NO_THROW(decodeImage(png, 16, &budget));
-  EXPECT_NO_THROW(decodeImage(png, 16, &budget));
-  EXPECT_EQ(budget.remaining(), 8u);
-  EXPECT_EQ(failureKind(png, &budget), ImageError::Kind::pixelLimitExceeded);
-  EXPECT_EQ(budget.remaining(), 8u);  // a refused image takes nothing
-  // An undecodable header takes nothing either.
-  EXPECT_EQ(failureKind(std::vector<std::uint8_t>{1, 2, 3}, &budget),
-            ImageError::Kind::imageUndecodable);
-  EXPECT_EQ(budget.remaining(), 8u);
 }
 
 TEST(ImageDecoderLimitsTest, JpegScansAreCountedAcrossEntropyCodedData) {
