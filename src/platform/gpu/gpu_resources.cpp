@@ -269,6 +269,11 @@ void GpuResources::uploadTextures(std::span<const TextureUse> uses) {
       order.push_back(use.image.get());
     }
   }
+  // Largest first: while an image is uploaded its pixels and its texture are both held, and the
+  // textures made before it stay, so the largest are best made while the fewest textures exist.
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    return a->size().rgbaBytes() > b->size().rgbaBytes();
+  });
   for (image::TextureImage* key : order) {
     const auto& [use, encodings] = byImage.at(key);
     for (const bool srgb : {false, true}) {

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/image/image_error.h"
 #include "platform/image/png_codec.h"
+#include "support/temporary_test_directory.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -174,6 +178,36 @@ TEST(ImageDecoderLimitsTest, ImagesWithTooManyPixelsAreRefusedFromTheirHeader) {
   EXPECT_EQ(failureKind(pngAnnouncing(16384, 16384)), ImageError::Kind::pixelLimitExceeded);
   EXPECT_EQ(failureKind(pngAnnouncing(16384, 4097)), ImageError::Kind::pixelLimitExceeded);
   EXPECT_EQ(failureKind(pngAnnouncing(8192, 8192)), ImageError::Kind::imageUndecodable);
+}
+
+// The size a file's header declares is read without its pixels (this one has none to give),
+// from the file's start wherever the descriptor stands, and within the same limits.
+TEST(ImageDecoderLimitsTest, AFilesSizeIsReadFromItsHeaderAlone) {
+  testing::TemporaryTestDirectory folder;
+  const auto fileOf = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    return folder.writeFile(name, std::string(bytes.begin(), bytes.end()));
+  };
+  const auto sizeOf = [](const std::filesystem::path& path, int maximumSide) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::lseek(fd, 0, SEEK_END);
+    try {
+      const ImageSize size = readImageSize(fd, maximumSide);
+      ::close(fd);
+      return size;
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  };
+  EXPECT_EQ(sizeOf(fileOf("big.png", pngAnnouncing(8192, 4096)), kMaximumTextureSide),
+            (ImageSize{8192, 4096}));
+  EXPECT_EQ(sizeOf(fileOf("q.jpg", writeWithStb("jpg", opaqueQuadrants(32))), 64),
+            (ImageSize{32, 32}));
+  EXPECT_THROW(sizeOf(fileOf("big.png", pngAnnouncing(8192, 4096)), 4096), ImageError);
+  EXPECT_THROW(sizeOf(fileOf("huge.png", pngAnnouncing(16384, 16384)), kMaximumTextureSide),
+               ImageError);
+  EXPECT_THROW(sizeOf(fileOf("empty.png", {}), 64), ImageError);
+  EXPECT_THROW(sizeOf(fileOf("text.png", {'h', 'e', 'l', 'l', 'o'}), 64), ImageError);
 }
 
 TEST(ImageDecoderLimitsTest, JpegScansAreCountedAcrossEntropyCodedData) {
