@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/image/image_error.h"
+#include "platform/image/image_reduction.h"
 #include "platform/image/png_codec.h"
 #include "support/temporary_test_directory.h"
 
@@ -68,6 +69,18 @@ TEST(ImageDecoderTest, DecodesEveryFormatTopRowFirst) {
         EXPECT_NEAR(image.pixel(x, y)[c], source.pixel(x, y)[c], tolerance)
             << format << " at " << x << "," << y << " channel " << c;
       }
+    }
+  }
+}
+
+TEST(ImageDecoderTest, AReducedDecodeIsTheWholeDecodeHalved) {
+  const RgbaImage source = opaqueQuadrants(21);
+  for (const std::string format : {"bmp", "tga", "jpg"}) {
+    const std::vector<std::uint8_t> bytes = writeWithStb(format, source);
+    for (int halvings : {1, 3}) {
+      const RgbaImage reduced = decodeImage(bytes, 32, halvings);
+      EXPECT_EQ(reduced.width, halvedSide(21, halvings)) << format;
+      EXPECT_EQ(reduced.pixels, halveImage(decodeImage(bytes, 32), halvings).pixels) << format;
     }
   }
 }

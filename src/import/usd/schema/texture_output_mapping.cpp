@@ -1,12 +1,5 @@
 #include "import/usd/schema/texture_output_mapping.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
-
-#include "import/usd/schema/value_reading.h"
-
 namespace orvanel::loaders::usd {
 namespace {
 
