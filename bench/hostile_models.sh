@@ -2,8 +2,9 @@
 # Renders each hostile model written by make_hostile_models (one folder per case, the model named
 # model.<format>) with one or more orvanel-render executables under an address-space limit and a
 # processor-time limit, and prints one table row per case and executable: exit status (or the
-# signal that ended the run), processor seconds, peak memory, whether the import folder was left
-# behind, and the first line of standard error (the error, or the first warning).
+# signal that ended the run), processor seconds, wall-clock seconds, peak memory, whether the
+# import folder was left behind, and the first line of standard error (the error, or the first
+# warning).
 #
 #   bench/hostile_models.sh MODELS_DIR EXECUTABLE [EXECUTABLE ...]
 #
@@ -19,8 +20,8 @@ cases="${CASES:-$(ls "$models")}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-echo "| case | executable | exit | CPU s | peak MiB | import folder left | standard error |"
-echo "|---|---|---|---|---|---|---|"
+echo "| case | executable | exit | CPU s | wall s | peak MiB | import folder left | standard error |"
+echo "|---|---|---|---|---|---|---|---|"
 for name in $cases; do
   model="$(find "$models/$name" -maxdepth 1 -name 'model.*' | head -n 1)"
   [ -n "$model" ] || continue
@@ -39,6 +40,8 @@ for name in $cases; do
     [ -n "$exit_text" ] || exit_text="$status"
     user="$(sed -nE 's/.*User time \(seconds\): ([0-9.]+)/\1/p' "$work/time.txt")"
     system="$(sed -nE 's/.*System time \(seconds\): ([0-9.]+)/\1/p' "$work/time.txt")"
+    wall="$(sed -nE 's/.*Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (.*)/\1/p' "$work/time.txt" |
+      awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.1f", s }')"
     peak="$(sed -nE 's/.*Maximum resident set size \(kbytes\): ([0-9]+)/\1/p' "$work/time.txt")"
     cpu="$(awk -v u="${user:-0}" -v s="${system:-0}" 'BEGIN { printf "%.1f", u + s }')"
     mib="$(awk -v k="${peak:-0}" 'BEGIN { printf "%d", k / 1024 }')"
@@ -49,6 +52,6 @@ for name in $cases; do
     message="$(sed -e 's/^orvanel-render: //' "$work/stderr.txt" | head -n 1 | cut -c1-200)"
     warnings="$(grep -c '^orvanel-render: warning' "$work/stderr.txt")"
     [ "$warnings" -gt 1 ] && message="$message (+$((warnings - 1)) more warnings)"
-    echo "| $name | $executable | $exit_text | $cpu | $mib | $left | ${message//|/\\|} |"
+    echo "| $name | $executable | $exit_text | $cpu | ${wall:-?} | $mib | $left | ${message//|/\\|} |"
   done
 done

@@ -60,6 +60,11 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
   if (result.scene) {
     sg::checkSceneWork(*result.scene->rootNode(), *request.budget);
   }
+  // The images are decoded once the reader is done, when all of them are known: those that do
+  // not fit the budget together are reduced before any pixel is decoded.
+  std::vector<ModelLoadDiagnostic> textures = request.images->decodeAll(*request.budget, format);
+  result.diagnostics.insert(result.diagnostics.end(), std::make_move_iterator(textures.begin()),
+                            std::make_move_iterator(textures.end()));
   return result;
 }
 

@@ -38,7 +38,10 @@ bool readerHoldsLittleButTheScene(ModelFormat format);
 /// Every reader charges what it builds to one work budget for the model, counted from the
 /// model file and the further files the reader opens; the finished scene's drawn work (nodes,
 /// elements and triangles, a geometry drawn by N nodes counted N times) is checked against it
-/// too. Throws memory::WorkBudgetError naming the limit a load passes, else the reader's error.
+/// too. The images the reader registered are decoded last, within the budget's limit of image
+/// bytes: the largest are reduced first, each with a "scene.texture-reduced" warning, and one
+/// that does not fit even reduced is left out with a "scene.texture-unavailable" warning.
+/// Throws memory::WorkBudgetError naming the limit a load passes, else the reader's error.
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
                                     const std::vector<std::filesystem::path>& assetDirectories,
                                     std::shared_ptr<const fs::StagingRecord> staging = nullptr);

@@ -58,40 +58,51 @@ sg::WrapMode wrapMode(int mode) {
   }
 }
 
-// The texels of an embedded texture: compressed file bytes when mHeight is 0, otherwise raw
-// BGRA texels.
-std::shared_ptr<const image::RgbaImage> embeddedImage(const aiTexture& texture, int maximumSide) {
+// The image of an embedded texture, registered with `images` by its place in the scene's list:
+// compressed file bytes when mHeight is 0, otherwise raw BGRA texels.
+std::shared_ptr<image::TextureImage> embeddedImage(const aiScene& scene, const aiTexture& texture,
+                                                   TextureCache& images, int maximumSide) {
+  std::size_t index = 0;
+  while (index < scene.mNumTextures && scene.mTextures[index] != &texture) {
+    ++index;
+  }
+  const std::string source = "Assimp embedded texture " + std::to_string(index);
+  const std::string name = "*" + std::to_string(index);
   if (texture.mHeight == 0) {
-    return std::make_shared<const image::RgbaImage>(image::decodeImage(
+    return images.embedded(
+        source,
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(texture.pcData),
                                       texture.mWidth),
-        maximumSide));
+        name, maximumSide);
   }
   if (texture.mWidth > static_cast<unsigned>(maximumSide) ||
       texture.mHeight > static_cast<unsigned>(maximumSide)) {
     throw Error("The embedded texture is larger than " + std::to_string(maximumSide) +
                 " pixels per side.");
   }
-  auto result = std::make_shared<image::RgbaImage>(static_cast<int>(texture.mWidth),
-                                                   static_cast<int>(texture.mHeight));
+  image::RgbaImage pixels(static_cast<int>(texture.mWidth), static_cast<int>(texture.mHeight));
   for (unsigned y = 0; y < texture.mHeight; ++y) {
     for (unsigned x = 0; x < texture.mWidth; ++x) {
       const aiTexel& texel = texture.pcData[y * texture.mWidth + x];
-      std::uint8_t* out = result->pixel(static_cast<int>(x), static_cast<int>(y));
+      std::uint8_t* out = pixels.pixel(static_cast<int>(x), static_cast<int>(y));
       out[0] = texel.r;
       out[1] = texel.g;
       out[2] = texel.b;
       out[3] = texel.a;
     }
   }
-  return result;
+  return images.pixels(source, std::move(pixels), name);
 }
 
 class MaterialBuilder {
  public:
-  MaterialBuilder(const aiScene& scene, TextureLookup& textures,
+  MaterialBuilder(const aiScene& scene, TextureLookup& textures, TextureCache& images,
                   std::vector<TextureNotice>& notices, int maximumSide)
-      : scene_(scene), textures_(textures), notices_(notices), maximumSide_(maximumSide) {}
+      : scene_(scene),
+        textures_(textures),
+        images_(images),
+        notices_(notices),
+        maximumSide_(maximumSide) {}
 
   // Puts the first texture of `type` on `property`; true when the material names one.
   bool applyTexture(const aiMaterial& material, aiTextureType type,
@@ -107,7 +118,7 @@ class MaterialBuilder {
     sg::MaterialImage image;
     try {
       if (const aiTexture* embedded = scene_.GetEmbeddedTexture(path.C_Str())) {
-        image.image = embeddedImage(*embedded, maximumSide_);
+        image.image = embeddedImage(scene_, *embedded, images_, maximumSide_);
       } else {
         image.sourcePath = pathText;
         image.image = textures_.load(pathText);
@@ -185,6 +196,7 @@ class MaterialBuilder {
  private:
   const aiScene& scene_;
   TextureLookup& textures_;
+  TextureCache& images_;
   std::vector<TextureNotice>& notices_;
   int maximumSide_;
 };
@@ -193,9 +205,10 @@ class MaterialBuilder {
 
 std::vector<std::shared_ptr<sg::Material>> convertMaterials(const aiScene& scene,
                                                             TextureLookup& textures,
+                                                            TextureCache& images,
                                                             std::vector<TextureNotice>& notices,
                                                             int maximumTextureSide) {
-  MaterialBuilder builder(scene, textures, notices, maximumTextureSide);
+  MaterialBuilder builder(scene, textures, images, notices, maximumTextureSide);
   std::vector<std::shared_ptr<sg::Material>> materials;
   materials.reserve(scene.mNumMaterials);
   for (unsigned i = 0; i < scene.mNumMaterials; ++i) {

@@ -16,6 +16,7 @@ loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool
   assimpOptions.assetDirectories = request.assetDirectories;
   assimpOptions.maximumTextureSide = request.maximumTextureSide;
   assimpOptions.budget = request.budget.get();
+  assimpOptions.images = request.images;
   // Assimp's own join step compares vertices within a tolerance through a spatial sort and
   // takes most of a large OBJ file's import; the bit-exact join gives the same pictures. Assimp
   // never reads an OBJ file's material libraries: our reader does.

@@ -95,10 +95,12 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   std::vector<std::filesystem::path> searchFolders{folder};
   searchFolders.insert(searchFolders.end(), options.assetDirectories.begin(),
                        options.assetDirectories.end());
-  detail::TextureLookup textures(std::move(searchFolders), options.maximumTextureSide);
+  const std::shared_ptr<TextureCache> images =
+      options.images ? options.images : std::make_shared<TextureCache>();
+  detail::TextureLookup textures(*images, std::move(searchFolders), options.maximumTextureSide);
   AssimpLoadResult result;
-  auto materials =
-      detail::convertMaterials(*scene, textures, result.textureNotices, options.maximumTextureSide);
+  auto materials = detail::convertMaterials(*scene, textures, *images, result.textureNotices,
+                                            options.maximumTextureSide);
   result.scene = detail::convertScene(*scene, materials, options.budget);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/common/texture_cache.h"
 #include "import/common/texture_notice.h"
 #include "platform/image/image_decoder.h"
 #include "platform/memory/work_budget.h"
@@ -27,6 +28,9 @@ struct AssimpLoadOptions {
   bool readModelFileOnly = false;
   /// When set, the nodes, elements and triangles converted are charged to it.
   memory::WorkBudget* budget = nullptr;
+  /// Where the textures are registered, each file and each embedded texture once; when unset,
+  /// with a cache of the load's own.
+  std::shared_ptr<TextureCache> images;
 };
 
 /// The converted scene and the textures that could not be used (the materials keep a reference

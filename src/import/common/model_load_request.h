@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "import/common/model_scene_load_result.h"
+#include "import/common/texture_cache.h"
 #include "platform/fs/staging_record.h"
 #include "platform/image/image_decoder.h"
 #include "platform/memory/work_budget.h"
@@ -30,6 +31,10 @@ struct ModelLoadRequest {
   /// checks the finished scene against it. A reader adds the further files it reads and charges
   /// what it builds; past a limit it throws memory::WorkBudgetError and builds nothing more.
   std::shared_ptr<memory::WorkBudget> budget = std::make_shared<memory::WorkBudget>();
+  /// The load's images, shared with the caller: a reader registers every image it uses here (one
+  /// per file or embedded image), and the caller decodes them once the scene is built, within
+  /// the budget's limit of image bytes.
+  std::shared_ptr<loaders::TextureCache> images = std::make_shared<loaders::TextureCache>();
 };
 
 /// A model reader: one format's request in, the one load result out. A reader turns the

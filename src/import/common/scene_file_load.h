@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/common/texture_cache.h"
 #include "import/common/texture_notice.h"
 #include "import/common/unavailable_file_notice.h"
 #include "platform/fs/staging_record.h"
@@ -27,6 +28,10 @@ struct SceneFileLoadOptions {
   /// checks the finished scene against it. A reader adds the further files it reads and charges
   /// what it builds; past a limit it throws memory::WorkBudgetError and builds nothing more.
   std::shared_ptr<memory::WorkBudget> budget = std::make_shared<memory::WorkBudget>();
+  /// The load's images, shared with the caller: a reader registers every image it uses here (one
+  /// per file or embedded image), and the caller decodes them once the scene is built, within
+  /// the budget's limit of image bytes.
+  std::shared_ptr<TextureCache> images = std::make_shared<TextureCache>();
 };
 
 /// Content a reader leaves out of the picture, or draws otherwise than the file asks, without

@@ -53,6 +53,7 @@ loaders::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& reque
   options.staging = request.staging;
   options.maximumTextureSide = request.maximumTextureSide;
   options.budget = request.budget;
+  options.images = request.images;
   return options;
 }
 

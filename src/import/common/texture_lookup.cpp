@@ -1,46 +1,16 @@
 #include "import/common/texture_lookup.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-
 #include "platform/error/error.h"
 #include "platform/fs/confined_file.h"
-#include "platform/image/image_decoder.h"
 
 namespace orvanel::loaders::detail {
-namespace {
 
-// Texture files larger than this are not read at all.
-constexpr std::uint64_t kMaximumTextureFileBytes = 256ull * 1024 * 1024;
-
-std::vector<std::uint8_t> readWhole(const fs::ConfinedFile& file, const std::string& name) {
-  if (file.size() > kMaximumTextureFileBytes) {
-    throw Error("The texture " + name + " is larger than " +
-                std::to_string(kMaximumTextureFileBytes) + " bytes.");
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t got =
-        ::pread(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
-      throw Error("The texture " + name + " could not be read.");
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return bytes;
-}
-
-}  // namespace
-
-TextureLookup::TextureLookup(std::vector<std::filesystem::path> searchFolders, int maximumSide,
-                             const fs::RelativePathRules& rules)
-    : searchFolders_(std::move(searchFolders)), maximumSide_(maximumSide), rules_(rules) {}
+TextureLookup::TextureLookup(TextureCache& images, std::vector<std::filesystem::path> searchFolders,
+                             int maximumSide, const fs::RelativePathRules& rules)
+    : images_(images),
+      searchFolders_(std::move(searchFolders)),
+      maximumSide_(maximumSide),
+      rules_(rules) {}
 
 std::filesystem::path TextureLookup::lookupPath(const std::string& texturePath,
                                                 const fs::RelativePathRules& rules) {
@@ -61,12 +31,7 @@ std::filesystem::path TextureLookup::lookupPath(const std::string& texturePath,
   return fs::writtenFileName(texturePath, rules);
 }
 
-std::shared_ptr<const image::RgbaImage> TextureLookup::load(const std::string& texturePath) {
-  for (const auto& [cachedPath, image] : cache_) {
-    if (cachedPath == texturePath) {
-      return image;
-    }
-  }
+std::shared_ptr<image::TextureImage> TextureLookup::load(const std::string& texturePath) {
   std::filesystem::path relative = lookupPath(texturePath, rules_);
   if (relative.empty() || relative == "." || relative == "..") {
     throw Error("The texture " + texturePath + " has no usable file name.");
@@ -76,10 +41,9 @@ std::shared_ptr<const image::RgbaImage> TextureLookup::load(const std::string& t
     if (!file) {
       continue;
     }
-    std::vector<std::uint8_t> bytes = readWhole(*file, texturePath);
-    auto image = std::make_shared<const image::RgbaImage>(image::decodeImage(bytes, maximumSide_));
-    cache_.emplace_back(texturePath, image);
-    return image;
+    return images_.file(
+        *file, [folder, relative] { return fs::openConfinedRegularFileOrThrow(folder, relative); },
+        texturePath, maximumSide_);
   }
   throw Error("The texture " + texturePath + " was not found in the model's folders.");
 }

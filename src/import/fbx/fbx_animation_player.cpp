@@ -8,11 +8,8 @@
 
 namespace orvanel {
 
-FbxAnimationPlayer::FbxAnimationPlayer(fbx::Scene scene, std::filesystem::path modelPath,
-                                       std::vector<std::filesystem::path> assetDirectories,
-                                       int maximumTextureSide)
-    : scene_(std::move(scene)),
-      inputs_{std::move(modelPath), std::move(assetDirectories), maximumTextureSide} {}
+FbxAnimationPlayer::FbxAnimationPlayer(fbx::Scene scene, FbxBuildInputs inputs)
+    : scene_(std::move(scene)), inputs_(std::move(inputs)) {}
 
 std::optional<std::size_t> FbxAnimationPlayer::animationStackForId(const std::string& id) const {
   if (id.empty()) {

@@ -18,9 +18,9 @@ namespace orvanel {
 /// scene. Main thread only.
 class FbxAnimationPlayer {
  public:
-  FbxAnimationPlayer(fbx::Scene scene, std::filesystem::path modelPath,
-                     std::vector<std::filesystem::path> assetDirectories,
-                     int maximumTextureSide = image::kMaximumTextureSide);
+  /// Keeps `scene`; geometry is rebuilt with `inputs`, its textures registered with the same
+  /// texture cache as the load's.
+  FbxAnimationPlayer(fbx::Scene scene, FbxBuildInputs inputs);
 
   /// The index of the first stack whose identifier (see `animationIdentifierForStack`) is `id`;
   /// none for an empty text or when no stack matches.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "import/common/texture_cache.h"
 #include "platform/image/image_decoder.h"
 
 namespace orvanel {
@@ -15,6 +17,8 @@ struct FbxBuildInputs {
   /// The largest image side decoded; a larger embedded or referenced image is reported and left
   /// out.
   int maximumTextureSide = image::kMaximumTextureSide;
+  /// Where the textures are registered, each file and each embedded image once.
+  std::shared_ptr<loaders::TextureCache> images = std::make_shared<loaders::TextureCache>();
 };
 
 }  // namespace orvanel

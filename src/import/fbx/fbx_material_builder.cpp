@@ -14,9 +14,6 @@ namespace orvanel {
 
 namespace {
 
-// Texture files larger than this are not read (no image format needs more at the size limit).
-constexpr std::size_t kMaximumTextureFileBytes = std::size_t{1} << 30;
-
 sg::Color colorOf(const glm::dvec4& value, double alpha) {
   return {value.x, value.y, value.z, alpha};
 }
@@ -25,31 +22,29 @@ double clampUnit(double value) {
   return std::clamp(value, 0.0, 1.0);
 }
 
-std::shared_ptr<const image::RgbaImage> decode(const std::vector<std::uint8_t>& bytes,
-                                               int maximumSide) {
-  try {
-    return std::make_shared<const image::RgbaImage>(image::decodeImage(bytes, maximumSide));
-  } catch (const Error&) {
-    return nullptr;
-  }
-}
+// Image bytes embedded in the file, and where they lie (which texture or video holds them).
+struct EmbeddedContent {
+  const std::vector<std::uint8_t>* bytes = nullptr;
+  std::string source;
+};
 
-const std::vector<std::uint8_t>* embeddedContent(const fbx::Scene& scene,
-                                                 const fbx::Texture& texture) {
+std::optional<EmbeddedContent> embeddedContent(const fbx::Scene& scene, std::size_t index) {
+  const fbx::Texture& texture = scene.textures[index];
   if (!texture.content.empty()) {
-    return &texture.content;
+    return EmbeddedContent{&texture.content, "fbx texture " + std::to_string(index)};
   }
   if (!texture.video) {
-    return nullptr;
+    return std::nullopt;
   }
   const fbx::Video& video = scene.videos[*texture.video];
   if (!video.content.empty()) {
-    return &video.content;
+    return EmbeddedContent{&video.content, "fbx video " + std::to_string(*texture.video)};
   }
   if (video.contentSource) {
-    return &scene.videos[*video.contentSource].content;
+    return EmbeddedContent{&scene.videos[*video.contentSource].content,
+                           "fbx video " + std::to_string(*video.contentSource)};
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 std::string textureDisplayName(const fbx::Texture& texture) {
@@ -77,25 +72,29 @@ bool applyTexture(sg::MaterialProperty& property, std::optional<std::size_t> tex
     return false;
   }
   const fbx::Texture& texture = scene.textures[*textureIndex];
-  std::vector<const fbx::Texture*> others;
+  std::vector<std::size_t> others;
   for (std::size_t file : texture.fileTextures) {
     if (file != *textureIndex && file < scene.textures.size()) {
-      others.push_back(&scene.textures[file]);
+      others.push_back(file);
     }
   }
 
-  // Embedded bytes: the texture's own, its video's, then those of its file textures.
-  const std::vector<std::uint8_t>* embedded = embeddedContent(scene, texture);
+  // Embedded bytes: the texture's own, its video's, then those of its file textures. Images are
+  // registered with the load's texture cache, which reads their headers now and decodes each
+  // image (each embedded content, each file) once when the load is complete.
+  std::optional<EmbeddedContent> embedded = embeddedContent(scene, *textureIndex);
   for (std::size_t i = 0; !embedded && i < others.size(); ++i) {
-    embedded = embeddedContent(scene, *others[i]);
+    embedded = embeddedContent(scene, others[i]);
   }
   std::optional<sg::MaterialImage> image;
   std::string reason = "image data or an external file could not be resolved";
   if (embedded) {
-    if (std::shared_ptr<const image::RgbaImage> decoded =
-            decode(*embedded, inputs.maximumTextureSide)) {
-      image = sg::MaterialImage{std::move(decoded), std::nullopt};
-    } else {
+    try {
+      image = sg::MaterialImage{
+          inputs.images->embedded(embedded->source, *embedded->bytes, textureDisplayName(texture),
+                                  inputs.maximumTextureSide),
+          std::nullopt};
+    } catch (const Error&) {
       reason = "embedded image data could not be decoded";
     }
   }
@@ -103,15 +102,17 @@ bool applyTexture(sg::MaterialProperty& property, std::optional<std::size_t> tex
     std::optional<std::filesystem::path> path =
         resolvedPathForSingleTexture(texture, inputs.modelPath, inputs.assetDirectories);
     for (std::size_t i = 0; !path && i < others.size(); ++i) {
-      path = resolvedPathForSingleTexture(*others[i], inputs.modelPath, inputs.assetDirectories);
+      path = resolvedPathForSingleTexture(scene.textures[others[i]], inputs.modelPath,
+                                          inputs.assetDirectories);
     }
     if (path) {
-      std::shared_ptr<const image::RgbaImage> decoded;
+      std::shared_ptr<image::TextureImage> decoded;
       try {
-        const std::string bytes = readResolvedTextureFile(
-            *path, inputs.modelPath, inputs.assetDirectories, kMaximumTextureFileBytes);
-        decoded = decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                         inputs.maximumTextureSide);
+        decoded = inputs.images->file(
+            [path = *path, modelPath = inputs.modelPath, folders = inputs.assetDirectories] {
+              return openResolvedTextureFile(path, modelPath, folders);
+            },
+            path->filename().string(), inputs.maximumTextureSide);
       } catch (const Error&) {
       }
       if (!decoded && diagnostics) {

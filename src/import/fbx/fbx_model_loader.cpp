@@ -66,7 +66,7 @@ FbxSceneMetadata sceneMetadata(const FbxSceneBuildResult& result) {
 ModelSceneLoadResult loadFbxModel(const ModelLoadRequest& request) {
   return fbxSceneLoadResult(FbxSceneBuilder::loadScene(request.modelPath, request.assetDirectories,
                                                        request.maximumTextureSide,
-                                                       request.budget.get()));
+                                                       request.budget.get(), request.images));
 }
 
 ModelSceneLoadResult fbxSceneLoadResult(const FbxSceneBuildResult& result) {

@@ -189,7 +189,8 @@ std::int64_t boneCount(const fbx::Scene& scene) {
 
 FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
                                const std::vector<std::filesystem::path>& assetDirectories,
-                               int maximumTextureSide, memory::WorkBudget* budget) {
+                               int maximumTextureSide, memory::WorkBudget* budget,
+                               std::shared_ptr<loaders::TextureCache> images) {
   fbx::Scene fbxScene;
   try {
     fbx::LoadOptions options;
@@ -198,7 +199,9 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
   } catch (const fbx::LoadError& error) {
     throw FbxSceneBuilderError::unreadable(error.description());
   }
-  const FbxBuildInputs inputs{modelPath, assetDirectories, maximumTextureSide};
+  const FbxBuildInputs inputs{
+      modelPath, assetDirectories, maximumTextureSide,
+      images ? std::move(images) : std::make_shared<loaders::TextureCache>()};
   auto scene = sg::Scene::make();
   BuildState state{fbxScene, inputs, {}, false, 0, budget, {}};
   const bool flattened = !fbxScene.animCurves.empty() || !fbxScene.skinDeformers.empty() ||
@@ -217,8 +220,7 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
   std::vector<std::string> diagnostics = std::move(state.diagnostics);
   const bool usedFallback = state.usedFallback;
   releaseUnplayableMeshData(fbxScene);
-  auto player = std::make_shared<FbxAnimationPlayer>(std::move(fbxScene), modelPath,
-                                                     assetDirectories, maximumTextureSide);
+  auto player = std::make_shared<FbxAnimationPlayer>(std::move(fbxScene), inputs);
   return FbxSceneBuildResult(std::move(scene), skeletons, bones, std::move(animations),
                              std::move(diagnostics), usedFallback, std::move(player));
 }
@@ -228,9 +230,9 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
 FbxSceneBuildResult FbxSceneBuilder::loadScene(
     const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide,
-    memory::WorkBudget* budget) {
+    memory::WorkBudget* budget, std::shared_ptr<loaders::TextureCache> images) {
   try {
-    return buildScene(modelPath, assetDirectories, maximumTextureSide, budget);
+    return buildScene(modelPath, assetDirectories, maximumTextureSide, budget, std::move(images));
   } catch (const std::bad_alloc&) {
     throw FbxSceneBuilderError::outOfMemory();
   } catch (const std::length_error&) {

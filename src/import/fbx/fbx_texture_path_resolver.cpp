@@ -61,18 +61,24 @@ std::optional<std::filesystem::path> resolvedPathForSingleTexture(
   return std::nullopt;
 }
 
+fs::ConfinedFile openResolvedTextureFile(
+    const std::filesystem::path& path, const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories) {
+  for (const std::filesystem::path& folder : searchFolders(modelPath, assetDirectories)) {
+    const std::filesystem::path root = folder.empty() ? "." : folder;
+    if (const auto relative = fs::pathInsideRoot(root, path)) {
+      return fs::openConfinedRegularFileOrThrow(root, *relative);
+    }
+  }
+  throw fs::FileError::refusal(fs::FileError::Kind::missing, path);
+}
+
 std::string readResolvedTextureFile(const std::filesystem::path& path,
                                     const std::filesystem::path& modelPath,
                                     const std::vector<std::filesystem::path>& assetDirectories,
                                     std::size_t maximumByteCount) {
-  for (const std::filesystem::path& folder : searchFolders(modelPath, assetDirectories)) {
-    const std::filesystem::path root = folder.empty() ? "." : folder;
-    if (const auto relative = fs::pathInsideRoot(root, path)) {
-      const fs::ConfinedFile file = fs::openConfinedRegularFileOrThrow(root, *relative);
-      return fs::readAtMost(file.fd(), maximumByteCount, path, file.size());
-    }
-  }
-  throw fs::FileError::refusal(fs::FileError::Kind::missing, path);
+  const fs::ConfinedFile file = openResolvedTextureFile(path, modelPath, assetDirectories);
+  return fs::readAtMost(file.fd(), maximumByteCount, path, file.size());
 }
 
 }  // namespace orvanel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/fbx/scene_texture.h"
+#include "platform/fs/confined_file.h"
 
 #include <filesystem>
 #include <optional>
@@ -20,10 +21,15 @@ std::optional<std::filesystem::path> resolvedPathForSingleTexture(
     const fbx::Texture& texture, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories);
 
-/// The bytes of a texture file found by resolvedPathForSingleTexture with the same model path
-/// and asset directories: the file is opened below the search folder it was found in, every
-/// component without following a link, and may hold at most `maximumByteCount` bytes. Throws
-/// fs::FileError when it cannot be read that way.
+/// Opens a texture file found by resolvedPathForSingleTexture with the same model path and asset
+/// directories: below the search folder it was found in, every component without following a
+/// link. Throws fs::FileError when it cannot be opened that way.
+fs::ConfinedFile openResolvedTextureFile(
+    const std::filesystem::path& path, const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& assetDirectories);
+
+/// The bytes of a texture file opened by openResolvedTextureFile, which may hold at most
+/// `maximumByteCount` bytes. Throws fs::FileError when it cannot be read that way.
 std::string readResolvedTextureFile(const std::filesystem::path& path,
                                     const std::filesystem::path& modelPath,
                                     const std::vector<std::filesystem::path>& assetDirectories,

@@ -99,8 +99,17 @@ bool GltfConfinedFileAccess::exists(const std::string& path) const {
   }
 }
 
+fs::ConfinedFile GltfConfinedFileAccess::open(const std::string& path) const {
+  const auto pieces = piecesBelowFolder(path);
+  if (!pieces) {
+    throw Error(path + " lies outside the model's folder.");
+  }
+  return openBelow(folder_, *pieces);
+}
+
 std::optional<std::vector<unsigned char>> GltfConfinedFileAccess::read(const std::string& path,
                                                                        std::string& error) const {
+  lastReadPath_ = path;
   const auto pieces = piecesBelowFolder(path);
   if (!pieces) {
     error = path + " lies outside the model's folder.";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/confined_file.h"
+
 namespace tinygltf {
 class TinyGLTF;
 }
@@ -31,12 +33,18 @@ class GltfConfinedFileAccess {
   /// The bytes of that file; nothing (with `error` set) when it is outside the folder, reached
   /// through a link, not a regular file, too large or unreadable.
   std::optional<std::vector<unsigned char>> read(const std::string& path, std::string& error) const;
+  /// Opens that file as `read` does. Throws orvanel::Error when it cannot be opened that way.
+  fs::ConfinedFile open(const std::string& path) const;
+  /// The path last handed to `read` (the reader hands an image file's bytes on as soon as it has
+  /// read them).
+  const std::string& lastReadPath() const { return lastReadPath_; }
 
  private:
   // The pieces of `path` below the folder, or nothing when it does not lie strictly inside.
   std::optional<std::vector<std::string>> piecesBelowFolder(const std::string& path) const;
 
   std::filesystem::path folder_;
+  mutable std::string lastReadPath_;
 };
 
 }  // namespace orvanel::detail

@@ -1,7 +1,6 @@
 #include "import/gltf/gltf_material_converter.h"
 
 #include <cmath>
-#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -110,8 +109,7 @@ double srgbFromLinear(double linear) {
 
 GltfMaterialConverter::GltfMaterialConverter(
     const tinygltf::Model& model, const nlohmann::json& manifest,
-    std::filesystem::path resourceFolder,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images)
+    std::filesystem::path resourceFolder, std::vector<std::shared_ptr<image::TextureImage>> images)
     : model_(model),
       manifest_(manifest),
       resourceFolder_(std::move(resourceFolder)),
@@ -183,28 +181,13 @@ void GltfMaterialConverter::assignTexture(sg::MaterialProperty& property, int te
   }
 }
 
-void GltfMaterialConverter::derive(sg::MaterialProperty& property, int key,
-                                   const std::function<void(std::uint8_t*)>& change) {
-  const sg::MaterialImage* reference = property.image();
-  if (reference == nullptr || !reference->image) {
-    return;
-  }
-  auto& derived = derivedImages_[{reference->image.get(), key}];
-  if (!derived) {
-    auto copy = std::make_shared<image::RgbaImage>(*reference->image);
-    for (std::size_t i = 0; i + 3 < copy->pixels.size(); i += 4) {
-      change(&copy->pixels[i]);
-    }
-    derived = std::move(copy);
-  }
-  property.contents = sg::MaterialImage{derived, reference->sourcePath};
-}
-
 void GltfMaterialConverter::selectChannel(sg::MaterialProperty& property, int channel) {
-  derive(property, channel, [channel](std::uint8_t* pixel) {
-    pixel[0] = pixel[1] = pixel[2] = pixel[channel];
-    pixel[3] = 255;
-  });
+  // Red, green and blue all read the chosen channel; alpha is opaque.
+  property.imageChannels = glm::dmat4(0.0);
+  for (int row = 0; row < 3; ++row) {
+    property.imageChannels[channel][row] = 1.0;
+  }
+  property.imageOffset = {0.0, 0.0, 0.0, 1.0};
 }
 
 void GltfMaterialConverter::applyOcclusionStrength(sg::MaterialProperty& property,
@@ -213,14 +196,12 @@ void GltfMaterialConverter::applyOcclusionStrength(sg::MaterialProperty& propert
   if (strength == 1.0) {
     return;
   }
-  // occlusion = 1 + strength * (sample - 1), in the red channel the renderer reads; keyed by
-  // the strength in millionths so that materials of different strengths keep their own images.
-  const auto key = static_cast<int>(std::lround(strength * 1e6)) + 1000;
-  derive(property, key, [strength](std::uint8_t* pixel) {
-    const double value = 255.0 - strength * (255.0 - pixel[0]);
-    pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(std::lround(value));
-    pixel[3] = 255;
-  });
+  // occlusion = 1 + strength * (red - 1), in red, green and blue; alpha opaque.
+  property.imageChannels = glm::dmat4(0.0);
+  for (int row = 0; row < 3; ++row) {
+    property.imageChannels[0][row] = strength;
+  }
+  property.imageOffset = {1.0 - strength, 1.0 - strength, 1.0 - strength, 1.0};
 }
 
 std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
@@ -264,6 +245,7 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
     assignTexture(packed, pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord,
                   info);
     if (packed.image() && packed.image()->image) {
+      // One image read twice: metalness from blue, roughness from green.
       material->metalness = packed;
       material->roughness = packed;
       selectChannel(material->metalness, 2);

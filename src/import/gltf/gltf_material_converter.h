@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,7 +27,7 @@ class GltfMaterialConverter {
   /// decoded images by image index (null, or missing past the end, where none was decoded).
   GltfMaterialConverter(const tinygltf::Model& model, const nlohmann::json& manifest,
                         std::filesystem::path resourceFolder,
-                        std::vector<std::shared_ptr<const image::RgbaImage>> images);
+                        std::vector<std::shared_ptr<image::TextureImage>> images);
 
   /// The material for a primitive's material index; -1 (or an index past the list) gives the
   /// document's default material, one shared object.
@@ -42,15 +39,11 @@ class GltfMaterialConverter {
   // could not be decoded), its sampler, texture coordinate set and transform.
   void assignTexture(sg::MaterialProperty& property, int textureIndex, int texCoord,
                      const nlohmann::json* textureInfo);
-  // Replaces the decoded image of `property` by a copy with `change` applied to every pixel
-  // (RGBA bytes), made once per source image and `key`.
-  void derive(sg::MaterialProperty& property, int key,
-              const std::function<void(std::uint8_t*)>& change);
-  // Replaces the image of `property` by one channel of it (0 red ... 2 blue) copied into red,
-  // green and blue: the renderer reads metalness and roughness from red, glTF packs them into
-  // blue and green of one texture.
+  // Makes `property` read one channel of its image (0 red ... 2 blue) into red, green and blue,
+  // when sampled: the renderer reads metalness and roughness from red, glTF packs them into blue
+  // and green of one texture, which both properties share.
   void selectChannel(sg::MaterialProperty& property, int channel);
-  // Applies an occlusion texture's strength (0...1) to its red channel.
+  // Applies an occlusion texture's strength (0...1) to its red channel, when sampled.
   void applyOcclusionStrength(sg::MaterialProperty& property, double strength);
   const nlohmann::json* materialJson(int index) const;
 
@@ -58,9 +51,7 @@ class GltfMaterialConverter {
   const nlohmann::json& manifest_;
   std::filesystem::path resourceFolder_;
   std::vector<std::shared_ptr<sg::Material>> materials_;
-  std::vector<std::shared_ptr<const image::RgbaImage>> images_;
-  std::map<std::pair<const image::RgbaImage*, int>, std::shared_ptr<const image::RgbaImage>>
-      derivedImages_;
+  std::vector<std::shared_ptr<image::TextureImage>> images_;
   std::shared_ptr<sg::Material> defaultMaterial_;
 };
 

@@ -6,7 +6,7 @@ namespace orvanel {
 
 ModelSceneLoadResult loadGltfModel(const ModelLoadRequest& request) {
   return GLTFSceneLoader::loadScene(request.modelPath, request.assetDirectories, request.format,
-                                    *request.budget);
+                                    *request.budget, *request.images);
 }
 
 }  // namespace orvanel

@@ -109,8 +109,8 @@ class SceneBuilder {
  public:
   SceneBuilder(const tinygltf::Model& model, const nlohmann::json& manifest,
                const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-               std::vector<std::shared_ptr<const image::RgbaImage>> images,
-               memory::WorkBudget& budget, GltfBufferBytes bufferBytes)
+               std::vector<std::shared_ptr<image::TextureImage>> images, memory::WorkBudget& budget,
+               GltfBufferBytes bufferBytes)
       : model_(model),
         manifest_(manifest),
         accessors_(model, geometryBudgetBytes, std::move(bufferBytes)),
@@ -623,7 +623,7 @@ class SceneBuilder {
 std::shared_ptr<sg::Scene> convertGltfScene(
     const tinygltf::Model& model, const nlohmann::json& manifest,
     const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images, memory::WorkBudget& budget,
+    std::vector<std::shared_ptr<image::TextureImage>> images, memory::WorkBudget& budget,
     GltfBufferBytes bufferBytes) {
   return SceneBuilder(model, manifest, resourceFolder, geometryBudgetBytes, std::move(images),
                       budget, std::move(bufferBytes))

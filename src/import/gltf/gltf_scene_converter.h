@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "import/gltf/gltf_accessor_reader.h"
-#include "platform/image/rgba_image.h"
+#include "platform/image/texture_image.h"
 #include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
@@ -33,7 +33,7 @@ namespace orvanel::detail {
 ///   matrices, and the mesh drawn where the skin puts it at the joints' transforms, its own node's
 ///   transform ignored), morph targets (morpher with target geometries and weights) and each
 ///   animation registered once, on the node its first channel targets, with its duration.
-/// `images` are the document's decoded images by image index (null where none was decoded);
+/// `images` are the document's images by image index (null where none could be used);
 /// `bufferBytes` names buffers whose bytes lie outside the document (see GltfBufferBytes).
 /// Throws GltfConversionError for data that does not fit its buffers or references (naming the
 /// mesh, primitive, attribute or accessor at fault; a weighted joint a skin lacks among them),
@@ -42,7 +42,7 @@ namespace orvanel::detail {
 std::shared_ptr<sg::Scene> convertGltfScene(
     const tinygltf::Model& model, const nlohmann::json& manifest,
     const std::filesystem::path& resourceFolder, std::uint64_t geometryBudgetBytes,
-    std::vector<std::shared_ptr<const image::RgbaImage>> images, memory::WorkBudget& budget,
+    std::vector<std::shared_ptr<image::TextureImage>> images, memory::WorkBudget& budget,
     GltfBufferBytes bufferBytes = {});
 
 }  // namespace orvanel::detail

@@ -17,7 +17,6 @@
 #include "import/gltf/tiny_gltf_config.h"
 #include "platform/fs/large_file_bytes.h"
 #include "platform/image/image_decoder.h"
-#include "platform/image/image_error.h"
 #include "platform/memory/page_release.h"
 #include "platform/memory/work_budget_error.h"
 #include "platform/process/process_cancellation.h"
@@ -26,40 +25,57 @@
 namespace orvanel {
 namespace {
 
-// What the image callback learnt while tinygltf read the document, and the pixels the model's
-// images may still decode to.
-struct ImageDecoding {
-  std::vector<std::shared_ptr<const image::RgbaImage>> images;  // by image index
-  std::vector<std::pair<int, std::string>> failures;            // image index, reason
-  image::PixelBudget pixels{image::kMaximumModelImagePixels};
+// What the image callback learnt while tinygltf read the document: each image registered with
+// the load's texture cache (decoded when the load is complete), or why it could not be.
+struct ImageRegistration {
+  loaders::TextureCache* images = nullptr;
+  const detail::GltfConfinedFileAccess* files = nullptr;
+  std::vector<std::shared_ptr<image::TextureImage>> registered;  // by image index
+  std::vector<std::pair<int, std::string>> failures;             // image index, reason
 };
 
-bool decodeImage(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
-                 const unsigned char* bytes, int size, void* userData) {
-  auto* decoding = static_cast<ImageDecoding*>(userData);
+bool registerImage(tinygltf::Image* image, const int index, std::string*, std::string*, int, int,
+                   const unsigned char* bytes, int size, void* userData) {
+  auto* registration = static_cast<ImageRegistration*>(userData);
+  const std::span<const std::uint8_t> data(bytes, static_cast<std::size_t>(std::max(size, 0)));
+  const std::string name = "glTF image " + std::to_string(index);
   try {
-    image::RgbaImage decoded =
-        image::decodeImage(std::span(bytes, static_cast<std::size_t>(std::max(size, 0))),
-                           image::kMaximumTextureSide, &decoding->pixels);
-    // The pixels are kept here, not in the document, so that the conversion shares them
-    // instead of copying them.
-    image->width = decoded.width;
-    image->height = decoded.height;
+    std::shared_ptr<image::TextureImage> registered;
+    if (image->bufferView >= 0) {
+      // Images in one buffer view are one image.
+      registered =
+          registration->images->embedded("glTF buffer view " + std::to_string(image->bufferView),
+                                         data, name, image::kMaximumTextureSide);
+    } else if (!image->uri.empty()) {
+      // An image file, just read through the confined file access: the cache knows it by the
+      // file, and opens it again (through a copy of the access, which the load outlives) to
+      // decode it.
+      registered = registration->images->file(
+          [files = *registration->files, path = registration->files->lastReadPath()] {
+            return files.open(path);
+          },
+          image->uri, image::kMaximumTextureSide);
+    } else {
+      registered = registration->images->embedded("glTF data URI of image " + std::to_string(index),
+                                                  data, name, image::kMaximumTextureSide);
+    }
+    // The pixels are kept by the cache, not in the document.
+    image->width = registered->declaredSize().width;
+    image->height = registered->declaredSize().height;
     image->component = 4;
     image->bits = 8;
     image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
     if (index >= 0) {
-      if (static_cast<std::size_t>(index) >= decoding->images.size()) {
-        decoding->images.resize(static_cast<std::size_t>(index) + 1);
+      if (static_cast<std::size_t>(index) >= registration->registered.size()) {
+        registration->registered.resize(static_cast<std::size_t>(index) + 1);
       }
-      decoding->images[static_cast<std::size_t>(index)] =
-          std::make_shared<const image::RgbaImage>(std::move(decoded));
+      registration->registered[static_cast<std::size_t>(index)] = std::move(registered);
     }
   } catch (const Error& error) {
-    // An image that cannot be decoded leaves its material untextured; the load goes on.
-    decoding->failures.emplace_back(index, error.description());
+    // An image that cannot be used leaves its material untextured; the load goes on.
+    registration->failures.emplace_back(index, error.description());
   } catch (const std::bad_alloc&) {
-    decoding->failures.emplace_back(index, "Not enough memory to decode the image.");
+    registration->failures.emplace_back(index, "Not enough memory to read the image.");
   }
   return true;
 }
@@ -278,14 +294,15 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
-  return loadScene(model, assetDirectories, format, budget);
+  loaders::TextureCache images;
+  return loadScene(model, assetDirectories, format, budget, images);
 }
 
 ModelSceneLoadResult GLTFSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
-    ModelFormat format, memory::WorkBudget& budget) {
+    ModelFormat format, memory::WorkBudget& budget, loaders::TextureCache& images) {
   try {
-    return loadSceneOrThrow(model, assetDirectories, format, budget);
+    return loadSceneOrThrow(model, assetDirectories, format, budget, images);
   } catch (const std::bad_alloc&) {
     throw GLTFSceneLoaderError::outOfMemory(model);
   }
@@ -293,7 +310,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
 
 ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
-    ModelFormat format, memory::WorkBudget& budget) {
+    ModelFormat format, memory::WorkBudget& budget, loaders::TextureCache& images) {
   // 1. Preflight: the GLB container's chunk table, the manifest, glTF 1.0.
   fs::LargeFileBytes bytes;
   nlohmann::json manifest;
@@ -337,7 +354,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   const std::filesystem::path resourceFolder =
       assetDirectories.empty() ? model.parent_path() : assetDirectories.front();
   tinygltf::Model document;
-  ImageDecoding decoding;
+  ImageRegistration registration;
+  registration.images = &images;
   // A GLB's geometry is read where it lies in the file's bytes; the reader gets a container
   // without it.
   std::optional<detail::GlbReaderInput> glbInput;
@@ -349,7 +367,8 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
     const detail::GltfConfinedFileAccess files(resourceFolder);
     tinygltf::TinyGLTF loader;
     files.install(loader);
-    loader.SetImageLoader(&decodeImage, &decoding);
+    registration.files = &files;
+    loader.SetImageLoader(&registerImage, &registration);
     std::string error;
     std::string warning;
     const std::string base = std::filesystem::absolute(resourceFolder).lexically_normal().string();
@@ -401,9 +420,9 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
   }
   std::shared_ptr<sg::Scene> scene;
   try {
-    scene = detail::convertGltfScene(document, manifest, resourceFolder,
-                                     geometryBudget(modelByteCount, document),
-                                     std::move(decoding.images), budget, std::move(bufferBytes));
+    scene = detail::convertGltfScene(
+        document, manifest, resourceFolder, geometryBudget(modelByteCount, document),
+        std::move(registration.registered), budget, std::move(bufferBytes));
   } catch (const detail::GltfGeometryBudgetError& error) {
     throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
   } catch (const memory::WorkBudgetError&) {
@@ -431,7 +450,7 @@ ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
                              model.string()});
     }
   }
-  for (const auto& [index, reason] : decoding.failures) {
+  for (const auto& [index, reason] : registration.failures) {
     diagnostics.push_back(
         {ModelDiagnosticSeverity::warning, "gltf.texture-unavailable", format,
          "glTF image " + std::to_string(index) + " could not be used as a texture: " + reason,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "import/common/model_scene_load_result.h"
+#include "import/common/texture_cache.h"
 #include "platform/memory/work_budget.h"
 #include "types/model_format.h"
 
@@ -33,15 +34,19 @@ class GLTFSceneLoader {
   /// "gltf.texture-unavailable" warnings for images that could not be decoded, then one
   /// "gltf.animation-static-frame" info when the model has animations. Throws GLTFSceneLoaderError:
   /// unsupportedVersion for glTF 1.0, geometryTooLarge when the accessors would decode to more than
-  /// 64 times the model's bytes plus 256 MiB, outOfMemory when an allocation fails. Images past
-  /// 8192 x 8192 pixels, or past 256 Mi pixels for all images of the model, are dropped with the
+  /// 64 times the model's bytes plus 256 MiB, outOfMemory when an allocation fails. The images are
+  /// registered with `images` (each image file, buffer view or data URI once), to be decoded by its
+  /// owner; an image whose header cannot be read, or declares more than 8192 x 8192 pixels, is
+  /// dropped with the
   /// texture-unavailable warning. The nodes, elements and triangles made are charged to `budget`
   /// (external buffers counted into it); past one of its limits memory::WorkBudgetError passes
   /// unchanged.
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::vector<std::filesystem::path>& assetDirectories,
-                                        ModelFormat format, memory::WorkBudget& budget);
-  /// As above, with a work budget of the model file's own.
+                                        ModelFormat format, memory::WorkBudget& budget,
+                                        loaders::TextureCache& images);
+  /// As above, with a work budget and a texture cache of the load's own (its images are decoded
+  /// when their pixels are first asked for).
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::vector<std::filesystem::path>& assetDirectories,
                                         ModelFormat format);
@@ -56,7 +61,7 @@ class GLTFSceneLoader {
   static ModelSceneLoadResult loadSceneOrThrow(
       const std::filesystem::path& model,
       const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-      memory::WorkBudget& budget);
+      memory::WorkBudget& budget, loaders::TextureCache& images);
 };
 
 }  // namespace orvanel

@@ -105,9 +105,10 @@ std::vector<std::shared_ptr<sg::Material>> objImporterDefaultMaterials(
     material->AddProperty(&white, 1, AI_MATKEY_COLOR_TRANSPARENT);
   }
   // No material names a texture, so the lookup never opens a file.
-  TextureLookup textures({}, 1);
+  TextureCache images;
+  TextureLookup textures(images, {}, 1);
   std::vector<TextureNotice> notices;
-  return convertMaterials(scene, textures, notices, 1);
+  return convertMaterials(scene, textures, images, notices, 1);
 }
 
 }  // namespace orvanel::loaders::detail

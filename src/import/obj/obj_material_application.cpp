@@ -6,7 +6,7 @@
 
 #include "import/common/texture_file_loader.h"
 #include "import/obj/obj_material_library.h"
-#include "platform/error/error.h"
+#include "platform/image/image_decoder.h"
 #include "platform/scene/scene.h"
 
 namespace orvanel {
@@ -32,19 +32,18 @@ class TextureNotices {
 // untextured) with a notice, since applying material definitions never fails.
 sg::MaterialImage imageReference(const std::filesystem::path& filePath,
                                  const std::vector<std::filesystem::path>& allowedRoots,
-                                 TextureNotices& notices) {
+                                 loaders::TextureCache& images, TextureNotices& notices) {
   std::string failure;
-  try {
-    sg::MaterialImage image = loadTextureFile(
-        ObjMaterialLibrary::openResource(filePath, allowedRoots), filePath, &failure);
-    if (image.image) {
-      return image;
-    }
-  } catch (const Error& error) {
-    failure = error.description();
+  // The file is opened again when the image is decoded, after this call: the opener keeps
+  // copies of what it needs.
+  sg::MaterialImage image = loadTextureFile(
+      images,
+      [filePath, allowedRoots] { return ObjMaterialLibrary::openResource(filePath, allowedRoots); },
+      filePath, image::kMaximumTextureSide, &failure);
+  if (!image.image) {
+    notices.add(filePath.filename().string(), failure);
   }
-  notices.add(filePath.filename().string(), failure);
-  return {nullptr, filePath.string()};
+  return image;
 }
 
 // Calls `body` once with every distinct material of the geometry below the scene's root node.
@@ -84,8 +83,8 @@ sg::MaterialProperty& propertyOf(sg::Material& material, ObjMaterialLibrary::Sur
 
 }  // namespace
 
-std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prepared& prepared,
-                                                                      sg::Scene& scene) {
+std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(
+    const Prepared& prepared, sg::Scene& scene, loaders::TextureCache& images) {
   TextureNotices notices;
   if (prepared.surfaces.empty()) {
     return notices.take();
@@ -126,7 +125,7 @@ std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prep
       property.mappingChannel = 0;
       // The diffuse, emission and normal maps are read by `apply`.
       if (slot == SurfaceSlot::specular || slot == SurfaceSlot::transparent) {
-        property.contents = imageReference(texture.path, prepared.allowedRoots, notices);
+        property.contents = imageReference(texture.path, prepared.allowedRoots, images, notices);
       }
     }
   });
@@ -134,7 +133,8 @@ std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prep
 }
 
 std::vector<loaders::TextureNotice> ObjMaterialLibrary::apply(const Prepared& prepared,
-                                                              sg::Scene& scene) {
+                                                              sg::Scene& scene,
+                                                              loaders::TextureCache& images) {
   TextureNotices notices;
   if (prepared.materials.empty()) {
     return notices.take();
@@ -154,7 +154,7 @@ std::vector<loaders::TextureNotice> ObjMaterialLibrary::apply(const Prepared& pr
     material.emission.intensity = s;
     material.lightingModel = sg::LightingModel::physicallyBased;
     const auto image = [&](const std::filesystem::path& filePath) {
-      return imageReference(filePath, prepared.allowedRoots, notices);
+      return imageReference(filePath, prepared.allowedRoots, images, notices);
     };
     if (d.diffusePath) {
       material.diffuse.contents = image(*d.diffusePath);

@@ -11,6 +11,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "import/common/texture_cache.h"
 #include "import/common/texture_notice.h"
 #include "platform/fs/confined_file.h"
 
@@ -27,7 +28,7 @@ class Scene;
 /// How the OBJ loader uses it:
 ///   auto prepared = ObjMaterialLibrary::prepare(objPath, assetDirectories);
 ///   // ... load the OBJ into `scene` (the loader reads geometry and its own material basics) ...
-///   ObjMaterialLibrary::apply(prepared, scene);
+///   ObjMaterialLibrary::apply(prepared, scene, images);
 /// A failure of `prepare` ends the load before the OBJ is read. All operations are stateless.
 class ObjMaterialLibrary {
  public:
@@ -101,9 +102,11 @@ class ObjMaterialLibrary {
   /// Writes the definitions onto the materials, found by exact name, of the geometry below the
   /// scene's root node: emission colour scaled into 0...1 with the scale as intensity, the
   /// physically based lighting model, and the texture files. A material shared by several
-  /// geometries is written once. Never fails: returns the textures that could not be read or
-  /// decoded (each file once), which stay references to their files.
-  static std::vector<loaders::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene);
+  /// geometries is written once. The texture files are registered with `images` (one image per
+  /// file). Never fails: returns the textures that could not be read or decoded (each file
+  /// once), which stay references to their files.
+  static std::vector<loaders::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
+                                                   loaders::TextureCache& images);
 
   /// Writes the surface definitions onto the materials, found by exact name, of the geometry
   /// below the scene's root node, as the scene loader would have read them from the libraries:
@@ -113,9 +116,10 @@ class ObjMaterialLibrary {
   /// maps are read here; the others are left to `apply`. Runs before `apply`. Never fails: a
   /// texture that cannot be read stays a reference to its file. Returns, each path once, the
   /// textures these materials name that were not found, and those that could not be read or
-  /// decoded here.
+  /// decoded here. Texture files are registered with `images`, as by `apply`.
   static std::vector<loaders::TextureNotice> applySurfaces(const Prepared& prepared,
-                                                           sg::Scene& scene);
+                                                           sg::Scene& scene,
+                                                           loaders::TextureCache& images);
 
   // --- reading ---
 

@@ -39,8 +39,8 @@ ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
   const auto report = [&](std::vector<loaders::TextureNotice> notices) {
     load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
   };
-  report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene));
-  report(ObjMaterialLibrary::apply(prepared, *load.scene));
+  report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene, *request.images));
+  report(ObjMaterialLibrary::apply(prepared, *load.scene, *request.images));
   ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), request.format);
   std::vector<ModelLoadDiagnostic> libraries;
   for (const std::string& reference : prepared.missingLibraries) {

@@ -67,8 +67,8 @@ class ScnLoad {
     }
     folders.insert(folders.end(), options_.assetDirectories.begin(),
                    options_.assetDirectories.end());
-    detail::TextureLookup textures(std::move(folders), options_.maximumTextureSide,
-                                   kArchiveUrlRules);
+    detail::TextureLookup textures(*options_.images, std::move(folders),
+                                   options_.maximumTextureSide, kArchiveUrlRules);
 
     scn::detail::ConversionServices services;
     services.texture = [&](const std::string& path) {

@@ -8,7 +8,6 @@
 #include "import/usd/stage/stage_composer.h"
 #include "import/usd/usd_load_error.h"
 #include "platform/error/error.h"
-#include "platform/image/image_decoder.h"
 #include "platform/memory/work_budget_error.h"
 #include "platform/process/process_cancellation.h"
 
@@ -41,7 +40,8 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   std::vector<std::filesystem::path> searchFolders{folder};
   searchFolders.insert(searchFolders.end(), options.assetDirectories.begin(),
                        options.assetDirectories.end());
-  detail::TextureLookup lookup(std::move(searchFolders), options.maximumTextureSide);
+  detail::TextureLookup lookup(*options.images, std::move(searchFolders),
+                               options.maximumTextureSide);
   SceneFileLoad result;
   result.notices = std::move(stage.warnings);
   result.unavailableLayers = stage.unavailableLayers;
@@ -56,11 +56,13 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
     image.sourcePath = path;
     try {
       if (resolved && AssetResolver::isPackaged(*resolved)) {
+        // A package entry, known by where it lies: decoded once however many materials read it.
         const AssetBytes bytes = resolver.readAsset(*resolved);
-        image.image = std::make_shared<const image::RgbaImage>(
-            image::decodeImage(std::span(reinterpret_cast<const std::uint8_t*>(bytes.bytes.data()),
-                                         bytes.bytes.size()),
-                               options.maximumTextureSide));
+        image.image = options.images->embedded(
+            "USD package entry " + *resolved,
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.bytes.data()),
+                      bytes.bytes.size()),
+            path, options.maximumTextureSide);
       } else {
         // A path the resolver did not find is looked up as the texture lookup does: as written
         // when it stays below the model's folder, else by its file name alone.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/gpu/color_space.h"
@@ -40,6 +41,42 @@ const Slot kTransparentSlot{"uTransparent", "uTransparentTexture", 6, SlotKind::
                             glm::vec4(1.0f)};
 const Slot kSpecularSlot{"uSpecular", "uSpecularTexture", 7, SlotKind::color,
                          glm::vec4(0, 0, 0, 1)};
+
+// Every slot with the material property it draws.
+const std::pair<const Slot*, sg::MaterialProperty sg::Material::*> kMaterialSlots[] = {
+    {&kDiffuseSlot, &sg::Material::diffuse},
+    {&kEmissionSlot, &sg::Material::emission},
+    {&kNormalSlot, &sg::Material::normal},
+    {&kMetalnessSlot, &sg::Material::metalness},
+    {&kRoughnessSlot, &sg::Material::roughness},
+    {&kOcclusionSlot, &sg::Material::ambientOcclusion},
+    {&kTransparentSlot, &sg::Material::transparent},
+    {&kSpecularSlot, &sg::Material::specular},
+};
+
+// Whether a slot samples its property's image as sRGB colour.
+bool samplesSrgb(const Slot& slot, const sg::MaterialProperty& property) {
+  return property.imageEncoding ? *property.imageEncoding == sg::ImageEncoding::srgb
+                                : slot.kind == SlotKind::color;
+}
+
+// The images the plan's materials sample, each with the encoding its slot reads it in.
+std::vector<GpuResources::TextureUse> texturesSampled(const FramePlan& plan) {
+  std::vector<GpuResources::TextureUse> uses;
+  std::unordered_set<const sg::Material*> seen;
+  for (const DrawItem& item : plan.draws) {
+    if (item.material == nullptr || !seen.insert(item.material).second) {
+      continue;
+    }
+    for (const auto& [slot, member] : kMaterialSlots) {
+      const sg::MaterialProperty& property = item.material->*member;
+      if (const sg::MaterialImage* image = property.image(); image != nullptr && image->image) {
+        uses.push_back({image->image, samplesSrgb(*slot, property)});
+      }
+    }
+  }
+  return uses;
+}
 
 std::string member(const char* uniform, const char* field) {
   return std::string(uniform) + "." + field;
@@ -119,7 +156,7 @@ class DrawContext {
       // The slot's unit is made active first: looking the texture up binds (and uploads) it on
       // the active unit, which must not be another slot's.
       glActiveTexture(GL_TEXTURE0 + slot.unit);
-      const GlTexture* texture = resources_.texture(image->image, slot.kind == SlotKind::color);
+      const GlTexture* texture = resources_.texture(image->image, samplesSrgb(slot, property));
       if (texture != nullptr) {
         glBindTexture(GL_TEXTURE_2D, texture->id());
         glBindSampler(slot.unit, resources_.sampler(property.wrapS, property.wrapT).id());
@@ -132,6 +169,9 @@ class DrawContext {
     }
     program_.set(member(slot.uniform, "value").c_str(), value);
     program_.set(member(slot.uniform, "factor").c_str(), glm::vec4(property.imageFactor));
+    program_.set(member(slot.uniform, "mapped").c_str(), property.readsImageAsIs() ? 0 : 1);
+    program_.set(member(slot.uniform, "channels").c_str(), glm::mat4(property.imageChannels));
+    program_.set(member(slot.uniform, "offset").c_str(), glm::vec4(property.imageOffset));
     program_.set(member(slot.uniform, "textured").c_str(), textured ? 1 : 0);
     program_.set(member(slot.uniform, "channel").c_str(), property.mappingChannel);
     program_.set(member(slot.uniform, "transform").c_str(),
@@ -284,6 +324,10 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
   GpuResources& resources = resources_;
   resources.beginFrame();
   const sg::Material defaultMaterial;
+  // Every texture is made before anything is drawn, so that each image's pixels can go as soon
+  // as its textures exist.
+  const std::vector<GpuResources::TextureUse> textures = texturesSampled(plan);
+  resources.uploadTextures(textures);
 
   if (plan.reversedDepth) {
     glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);

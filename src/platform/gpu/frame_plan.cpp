@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -23,6 +24,8 @@ glm::dmat4 viewMatrix(const sg::Node& cameraNode) {
   return glm::inverse(translation * rotation);
 }
 
+// Whether the alpha a property's image gives may be below 1: from what was recorded when the
+// image was decoded (its pixels may be gone by now), its channel mapping and its factor.
 bool imageHasTransparency(const sg::MaterialProperty& property) {
   const sg::MaterialImage* image = property.image();
   if (image == nullptr || !image->image) {
@@ -31,13 +34,14 @@ bool imageHasTransparency(const sg::MaterialProperty& property) {
   if (property.imageFactor.a < 1.0) {
     return true;
   }
-  const std::vector<std::uint8_t>& pixels = image->image->pixels;
-  for (std::size_t offset = 3; offset < pixels.size(); offset += 4) {
-    if (pixels[offset] != 255) {
-      return true;
-    }
+  const glm::dvec4 alphaFrom = glm::row(property.imageChannels, 3);
+  if (alphaFrom == glm::dvec4(0.0)) {
+    return property.imageOffset.a < 1.0;  // a constant alpha
   }
-  return false;
+  if (alphaFrom == glm::dvec4(0.0, 0.0, 0.0, 1.0) && property.imageOffset.a == 0.0) {
+    return image->image->hasTransparency();
+  }
+  return true;
 }
 
 DrawState stateFor(const sg::Material* material) {

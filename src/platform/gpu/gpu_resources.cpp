@@ -111,7 +111,11 @@ void GpuResources::endFrame() {
   vertexArrays_.clear();
   releaseUnused(sources_, frame_);
   releaseUnused(elements_, frame_);
-  releaseUnused(textures_, frame_);
+  // A texture whose image gave up its pixels cannot be made again: it stays.
+  std::erase_if(textures_, [this](const auto& entry) {
+    return entry.second.frame != frame_ &&
+           entry.second.source->state() != image::TextureImage::State::released;
+  });
 }
 
 const GpuBuffer& GpuResources::sourceBuffer(
@@ -213,30 +217,73 @@ const GpuElement& GpuResources::element(const std::shared_ptr<const sg::Geometry
   return gpu;
 }
 
-const GlTexture* GpuResources::texture(const std::shared_ptr<const image::RgbaImage>& image,
+const GlTexture* GpuResources::texture(const std::shared_ptr<image::TextureImage>& image,
                                        bool srgb) {
-  if (!image || image->empty() || image->width > maximumTextureSize_ ||
-      image->height > maximumTextureSize_ ||
-      image->pixels.size() < static_cast<std::size_t>(image->width) * image->height * 4) {
+  if (!image) {
     return nullptr;
   }
-  auto [entry, inserted] = textures_.try_emplace(std::pair{image.get(), srgb});
-  Upload<image::RgbaImage, GlTexture>& upload = entry->second;
+  const auto found = textures_.find(std::pair{image.get(), srgb});
+  if (found != textures_.end()) {
+    found->second.frame = frame_;
+    glBindTexture(GL_TEXTURE_2D, found->second.gpu.id());
+    return &found->second.gpu;
+  }
+  const image::RgbaImage* pixels = image->pixels();
+  if (pixels == nullptr || pixels->empty() || pixels->width > maximumTextureSize_ ||
+      pixels->height > maximumTextureSize_ ||
+      pixels->pixels.size() < static_cast<std::size_t>(pixels->width) * pixels->height * 4) {
+    return nullptr;
+  }
+  Upload<image::TextureImage, GlTexture>& upload = textures_[std::pair{image.get(), srgb}];
   upload.frame = frame_;
+  upload.source = image;
   glBindTexture(GL_TEXTURE_2D, upload.gpu.id());
-  if (inserted) {
-    upload.source = image;
+  try {
     // The driver's copy and its smaller levels, a third more.
-    memory::requireForDriver(image->pixels.size() / 3 * 4);
+    memory::requireForDriver(pixels->pixels.size() / 3 * 4);
     clearErrors();
     // Rows go up top row first, so texture coordinate v = 0 is the image's top edge.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, image->width, image->height,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, image->pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, pixels->width, pixels->height,
+                 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     requireNoOutOfMemory();
+  } catch (...) {
+    textures_.erase(std::pair{image.get(), srgb});
+    throw;
   }
   return &upload.gpu;
+}
+
+void GpuResources::uploadTextures(std::span<const TextureUse> uses) {
+  // Both encodings of an image are made before its pixels go.
+  std::map<image::TextureImage*, std::pair<const TextureUse*, std::array<bool, 2>>> byImage;
+  std::vector<image::TextureImage*> order;
+  for (const TextureUse& use : uses) {
+    if (!use.image) {
+      continue;
+    }
+    auto [entry, inserted] = byImage.try_emplace(use.image.get(), &use, std::array{false, false});
+    entry->second.second[use.srgb ? 1 : 0] = true;
+    if (inserted) {
+      order.push_back(use.image.get());
+    }
+  }
+  // Largest first: while an image is uploaded its pixels and its texture are both held, and the
+  // textures made before it stay, so the largest are best made while the fewest textures exist.
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    return a->size().rgbaBytes() > b->size().rgbaBytes();
+  });
+  for (image::TextureImage* key : order) {
+    const auto& [use, encodings] = byImage.at(key);
+    for (const bool srgb : {false, true}) {
+      if (encodings[srgb ? 1 : 0]) {
+        texture(use->image, srgb);
+      }
+    }
+    key->releasePixels();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 const GlSampler& GpuResources::sampler(sg::WrapMode wrapS, sg::WrapMode wrapT) {

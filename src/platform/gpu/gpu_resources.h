@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/gpu/gl_object.h"
-#include "platform/image/rgba_image.h"
+#include "platform/image/texture_image.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/material_property.h"
 
@@ -40,6 +40,10 @@ struct GpuElement {
 /// released when it ends. Each upload holds a reference to what it copies, so that an address is
 /// never taken for another object's. Vertex arrays belong to one frame.
 ///
+/// An image's pixels are given up once its textures exist (uploadTextures), so that a model's
+/// images are not held twice; such a texture cannot be made again and is kept for the lifetime of
+/// these resources, whether a frame uses it or not.
+///
 /// Where the driver can read the program's own memory (GL_AMD_pinned_memory, which the software
 /// rasteriser offers), vertex and index buffers are not copied at all: the buffer is made over the
 /// pages that hold the source's data, which the upload keeps alive, so a large model's geometry
@@ -59,10 +63,20 @@ class GpuResources {
   void bindGeometry(const sg::Geometry& geometry);
   /// The element's index buffer (bound to the current vertex array), created on first use.
   const GpuElement& element(const std::shared_ptr<const sg::GeometryElement>& element);
-  /// The texture of an image, or null when it is empty or larger than the device allows.
-  /// Colour images are decoded from sRGB when sampled; data images (normals, roughness, ...)
-  /// are not.
-  const GlTexture* texture(const std::shared_ptr<const image::RgbaImage>& image, bool srgb);
+  /// One texture a frame samples: an image, read as sRGB colour or as linear values.
+  struct TextureUse {
+    std::shared_ptr<image::TextureImage> image;
+    bool srgb = false;
+  };
+  /// Makes the textures of `uses` that do not exist yet, one image at a time (an image sampled
+  /// both ways gets both), and releases each image's pixels as soon as its textures exist. An
+  /// image without pixels (left out, undecodable, released before this encoding was asked for),
+  /// or larger than the device allows, gets none.
+  void uploadTextures(std::span<const TextureUse> uses);
+  /// The texture of an image in one encoding (colour images are decoded from sRGB when sampled,
+  /// data images such as normals are not), made now when it does not exist yet (the pixels are
+  /// kept then); null when the image has no pixels or is larger than the device allows.
+  const GlTexture* texture(const std::shared_ptr<image::TextureImage>& image, bool srgb);
   /// A sampler with the wrap modes, made once per combination.
   const GlSampler& sampler(sg::WrapMode wrapS, sg::WrapMode wrapT);
 
@@ -89,7 +103,8 @@ class GpuResources {
   std::uint64_t frame_ = 0;
   std::unordered_map<const sg::GeometrySource*, Upload<sg::GeometrySource, GpuBuffer>> sources_;
   std::unordered_map<const sg::GeometryElement*, Upload<sg::GeometryElement, GpuElement>> elements_;
-  std::map<std::pair<const image::RgbaImage*, bool>, Upload<image::RgbaImage, GlTexture>> textures_;
+  std::map<std::pair<const image::TextureImage*, bool>, Upload<image::TextureImage, GlTexture>>
+      textures_;
   // By the sources a vertex array reads: positions, normals, colours, texture channels.
   std::map<std::array<const sg::GeometrySource*, 7>, GlVertexArray> vertexArrays_;
   std::map<std::pair<sg::WrapMode, sg::WrapMode>, GlSampler> samplers_;

@@ -100,13 +100,17 @@ const vec2 vTexcoord[4] = vec2[4](vec2(0.0), vec2(0.0), vec2(0.0), vec2(0.0));
 out vec4 fragColor;
 
 // One material slot: a constant (linear colour, or a number in .r) or a texture sampled with a
-// texture-coordinate channel and a contents transform, and multiplied by a factor.
+// texture-coordinate channel and a contents transform, its channels mapped when `mapped` is set,
+// and multiplied by a factor.
 struct MaterialMap {
   vec4 value;
   vec4 factor;
   bool textured;
   int channel;
   mat3 transform;
+  bool mapped;
+  mat4 channels;
+  vec4 offset;
 };
 
 uniform MaterialMap uDiffuse;
@@ -157,12 +161,18 @@ vec2 mapCoordinates(MaterialMap map) {
   return (map.transform * vec3(uv, 1.0)).xy;
 }
 
+// A texel as the slot reads it: each channel a weighted sum of the texel's channels plus an
+// offset (one channel of a packed image, an alpha ignored), when the map says so.
+vec4 mapTexel(MaterialMap map, vec4 texel) {
+  return map.mapped ? clamp(map.channels * texel + map.offset, 0.0, 1.0) : texel;
+}
+
 vec4 sampleMap(MaterialMap map, sampler2D textureUnit) {
 #if HAS_TEXTURES
   if (!map.textured) {
     return map.value;
   }
-  return texture(textureUnit, mapCoordinates(map)) * map.factor;
+  return mapTexel(map, texture(textureUnit, mapCoordinates(map))) * map.factor;
 #else
   return map.value;
 #endif
@@ -213,7 +223,8 @@ vec3 surfaceNormal(vec3 view) {
   }
 #if HAS_TEXTURES
   if (uHasNormalMap) {
-    vec3 mapped = texture(uNormalTexture, mapCoordinates(uNormalMap)).xyz * 2.0 - 1.0;
+    vec3 mapped =
+        mapTexel(uNormalMap, texture(uNormalTexture, mapCoordinates(uNormalMap))).xyz * 2.0 - 1.0;
     mapped.xy *= uNormalIntensity;
     vec3 perturbed = cotangentFrame(n, vViewPosition, mapCoordinates(uNormalMap)) * mapped;
     if (dot(perturbed, perturbed) > 0.0) {

@@ -42,10 +42,4 @@ ImageError ImageError::imageHasTooManyPixels(int width, int height, std::uint64_
                                                   std::to_string(maximumPixels) + " pixels.");
 }
 
-ImageError ImageError::pixelBudgetExhausted(int width, int height, std::uint64_t budgetPixels) {
-  return ImageError(Kind::pixelLimitExceeded, pixelSize(width, height) +
-                                                  " would take the model's images past " +
-                                                  std::to_string(budgetPixels) + " pixels in all.");
-}
-
 }  // namespace orvanel::image

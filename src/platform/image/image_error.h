@@ -32,8 +32,6 @@ class ImageError : public Error {
   static ImageError imageUndecodable(const std::string& reason);
   /// The image has more pixels than one image may have.
   static ImageError imageHasTooManyPixels(int width, int height, std::uint64_t maximumPixels);
-  /// The image would take the pixels of a model's images past what they may decode to in all.
-  static ImageError pixelBudgetExhausted(int width, int height, std::uint64_t budgetPixels);
 
   Kind kind() const noexcept { return kind_; }
 

@@ -31,6 +31,7 @@ const WorkBudget::Allowances& WorkBudget::standardAllowances() {
       {100'000, 8, 0},                    // instances
       {4'000'000, 0, 4},                  // triangles
       {std::uint64_t{512} << 20, 0, 64},  // decoded bytes
+      {std::uint64_t{1536} << 20, 0, 4},  // image bytes
   }};
   return allowances;
 }

@@ -30,8 +30,11 @@ class WorkBudget {
     triangles,
     /// Bytes that layers decode to, over the whole stage: each layer every time it is read.
     decodedBytes,
+    /// Bytes of RGBA pixels that the model's images decode to, each image once. Past the limit
+    /// the largest images are reduced (or left out) rather than the load failing.
+    imageBytes,
   };
-  static constexpr std::size_t kMeasureCount = 5;
+  static constexpr std::size_t kMeasureCount = 6;
 
   /// What one measure may reach: `fixed`, plus one unit per `bytesPerUnit` model bytes on disk
   /// or `unitsPerByte` units per byte (whichever is not 0).

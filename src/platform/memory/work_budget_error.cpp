@@ -25,6 +25,10 @@ std::string describe(const std::string& modelName, WorkBudget::Measure measure,
       what = "its layers decode to more than " + std::to_string(limit >> 20) +
              " MiB, the most a model of its size may use";
       break;
+    case WorkBudget::Measure::imageBytes:
+      what = "its images decode to more than " + std::to_string(limit >> 20) +
+             " MiB, the most a model of its size may use";
+      break;
   }
   return (modelName.empty() ? std::string("The model") : modelName) +
          " could not be loaded: " + what + ".";

@@ -429,7 +429,7 @@ TEST_P(FbxTextureLookup, BindsEmbeddedOrFoundImagesAndReportsTheRest) {
   if (c.bound) {
     ASSERT_TRUE(bound.diffuse.image());
     ASSERT_TRUE(bound.diffuse.image()->image);
-    EXPECT_EQ(bound.diffuse.image()->image->width, 2);
+    EXPECT_EQ(bound.diffuse.image()->image->size().width, 2);
     EXPECT_TRUE(result.diagnostics().empty());
   } else {
     EXPECT_EQ(*bound.diffuse.color(), (sg::Color{0, 0, 1, 1}));
@@ -493,7 +493,7 @@ TEST_F(FbxGeometryBuilderTest, FindsEmbeddedBytesInASameNamedClipAndInSplitConte
     const sg::Material& bound = *firstGeometry(result)->materials()[0];
     ASSERT_TRUE(bound.diffuse.image()) << split;
     ASSERT_TRUE(bound.diffuse.image()->image) << split;
-    EXPECT_EQ(bound.diffuse.image()->image->height, 3);
+    EXPECT_EQ(bound.diffuse.image()->image->size().height, 3);
     EXPECT_TRUE(result.diagnostics().empty()) << split;
   }
 }

@@ -10,12 +10,14 @@
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "support/gltf_document_builder.h"
+#include "support/sampled_texel.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
 namespace {
 
 using testing::GltfDocumentBuilder;
+using testing::sampledTexel;
 using testing::TemporaryTestDirectory;
 
 std::shared_ptr<sg::Scene> convert(const GltfDocumentBuilder& builder) {
@@ -397,7 +399,7 @@ TEST(GltfSceneConversionTest, FactorsMultiplyTheirTextures) {
   const auto opaque = scene->rootNode()->children()[0]->geometry()->materials()[0];
   const auto blended = scene->rootNode()->children()[1]->geometry()->materials()[0];
   const auto red = [](const sg::MaterialProperty& property) {
-    return property.image()->image->pixel(1, 0)[0];
+    return sampledTexel(property, 1, 0)[0];
   };
   for (const auto& material : {opaque, blended}) {
     // The base colour factor (linear light) multiplies the texture's colour; its alpha goes to
@@ -412,15 +414,15 @@ TEST(GltfSceneConversionTest, FactorsMultiplyTheirTextures) {
     EXPECT_FALSE(material->transparent.hasContents());
   }
   // Occlusion 1 + strength * (sample - 1): 200 at strength 1, 255 - 0.5 * 55 at strength 0.5.
-  EXPECT_EQ(red(opaque->ambientOcclusion), 228);
+  EXPECT_NEAR(red(opaque->ambientOcclusion), 227.5, 0.5);
   EXPECT_EQ(red(blended->ambientOcclusion), 200);
-  // OPAQUE ignores every alpha (the texture is shared as decoded); BLEND keeps the texture's and
-  // takes the factor's.
+  // OPAQUE ignores every alpha (the texture is shared as decoded, its alpha kept for the
+  // material that reads it); BLEND keeps the texture's and takes the factor's.
   EXPECT_EQ(opaque->diffuse.image()->image, blended->diffuse.image()->image);
-  EXPECT_EQ(opaque->diffuse.image()->image->pixel(0, 0)[3], 128);
   EXPECT_TRUE(opaque->ignoresAlpha);
   EXPECT_DOUBLE_EQ(opaque->transparency, 1.0);
   EXPECT_FALSE(blended->ignoresAlpha);
+  EXPECT_EQ(sampledTexel(blended->diffuse, 0, 0)[3], 128);
   EXPECT_DOUBLE_EQ(blended->transparency, 0.5);
 }
 
@@ -530,9 +532,11 @@ TEST(GltfSceneConversionTest, EmbeddedMetalRoughnessImageIsSplitIntoItsChannels)
   const auto material = scene->rootNode()->children()[0]->geometry()->materials()[0];
   ASSERT_TRUE(material->metalness.image() && material->metalness.image()->image);
   ASSERT_TRUE(material->roughness.image() && material->roughness.image()->image);
-  EXPECT_EQ(material->metalness.image()->image->pixel(1, 0)[0], 30);
-  EXPECT_EQ(material->roughness.image()->image->pixel(1, 0)[0], 20);
-  EXPECT_EQ(material->roughness.image()->image->pixel(0, 0)[3], 255);
+  EXPECT_EQ(sampledTexel(material->metalness, 1, 0)[0], 30);
+  EXPECT_EQ(sampledTexel(material->roughness, 1, 0)[0], 20);
+  EXPECT_EQ(sampledTexel(material->roughness, 0, 0)[3], 255);
+  // One image, shared by both properties.
+  EXPECT_EQ(material->metalness.image()->image, material->roughness.image()->image);
 }
 
 }  // namespace

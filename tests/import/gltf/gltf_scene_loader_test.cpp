@@ -332,7 +332,8 @@ TEST_F(GltfSceneLoaderTest, GlbGeometryReadInPlaceEqualsTheCopiedDocument) {
   EXPECT_EQ(wide.maximumIndex(), wideCopied.maximumIndex());
   const auto& texture = a.materials()[0]->diffuse.image();
   ASSERT_TRUE(texture && texture->image);
-  EXPECT_EQ(texture->image->pixel(2, 0)[0], 200);
+  ASSERT_TRUE(texture->image->pixels());
+  EXPECT_EQ(texture->image->pixels()->pixel(2, 0)[0], 200);
   EXPECT_TRUE(inPlace.diagnostics.empty());
 }
 

@@ -42,7 +42,8 @@ TEST(ObjMaterialApplicationTest, EmissionScaleTable) {
     scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
     Normalization::Prepared prepared;
     prepared.materials["Glow"].emission = c.emission;
-    Normalization::apply(prepared, *scene);
+    loaders::TextureCache images;
+    Normalization::apply(prepared, *scene, images);
     ASSERT_TRUE(material->emission.color());
     EXPECT_EQ(*material->emission.color(), c.color);
     EXPECT_DOUBLE_EQ(material->emission.intensity, c.intensity);
@@ -65,7 +66,8 @@ TEST(ObjMaterialApplicationTest, TexturesAndExactNames) {
   definition.emission = {3, 0, 0};
   definition.emissionPath = texture;
   definition.diffusePath = texture;
-  Normalization::apply(prepared, *scene);
+  loaders::TextureCache images;
+  Normalization::apply(prepared, *scene, images);
 
   // The emission texture replaces the colour; the intensity stays the colour's scale.
   ASSERT_TRUE(wood->emission.image());
@@ -81,7 +83,8 @@ TEST(ObjMaterialApplicationTest, EmptyPreparedChangesNothing) {
   auto scene = sg::Scene::make();
   auto material = named("Wood");
   scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
-  Normalization::apply({}, *scene);
+  loaders::TextureCache images;
+  Normalization::apply({}, *scene, images);
   EXPECT_EQ(material->lightingModel, sg::LightingModel::blinn);
 }
 
@@ -104,7 +107,8 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
       .illumination = 0,
       .textures = {{Slot::transparent, {texture, true}}, {Slot::normal, {texture, false}}}};
   prepared.surfaces["T"] = {.shininess = 0, .opacity = 1.5};
-  Normalization::applySurfaces(prepared, *scene);
+  loaders::TextureCache images;
+  Normalization::applySurfaces(prepared, *scene, images);
 
   EXPECT_EQ(surfaced->lightingModel, sg::LightingModel::constant);
   EXPECT_EQ(surfaced->diffuse.contents, sg::MaterialContents(sg::Color{{0.5, 0.25, 1, 1}}));
@@ -127,7 +131,7 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
                                                       {5, sg::LightingModel::lambert}};
   for (const auto& [illumination, expected] : models) {
     prepared.surfaces["T"].illumination = illumination;
-    Normalization::applySurfaces(prepared, *scene);
+    Normalization::applySurfaces(prepared, *scene, images);
     EXPECT_EQ(other->lightingModel, expected) << "illum " << illumination;
   }
 }

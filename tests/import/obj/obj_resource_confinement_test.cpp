@@ -171,8 +171,10 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
     Normalization::Prepared prepared;
     prepared.allowedRoots = model;
     prepared.materials["M"].diffusePath = url;
-    Normalization::apply(prepared, *scene);
-    return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr;
+    loaders::TextureCache images;
+    Normalization::apply(prepared, *scene, images);
+    return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr &&
+           material->diffuse.image()->image->pixels() != nullptr;
   };
   const auto texture = Normalization::resolveResource("tex/red.png", model, model);
   const auto library = Normalization::resolveResource("tex/lib.mtl", model, model);

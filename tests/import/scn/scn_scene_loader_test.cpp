@@ -547,7 +547,7 @@ TEST(ScnArchiveMaterials, TexturesAreFoundByFileNameAndMissingOnesBecomeNotices)
   const sg::Material& m = *node->geometry()->materials()[0];
   ASSERT_NE(m.diffuse.image(), nullptr);
   ASSERT_TRUE(m.diffuse.image()->image);
-  EXPECT_EQ(m.diffuse.image()->image->width, 2);
+  EXPECT_EQ(m.diffuse.image()->image->size().width, 2);
   EXPECT_EQ(m.diffuse.image()->sourcePath, "/Users/someone/Desktop/wood.png");
   ASSERT_NE(m.emission.image(), nullptr);
   EXPECT_FALSE(m.emission.image()->image);

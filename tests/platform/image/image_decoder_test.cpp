@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/image/image_error.h"
+#include "platform/image/image_reduction.h"
 #include "platform/image/png_codec.h"
+#include "support/temporary_test_directory.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -64,6 +69,18 @@ TEST(ImageDecoderTest, DecodesEveryFormatTopRowFirst) {
         EXPECT_NEAR(image.pixel(x, y)[c], source.pixel(x, y)[c], tolerance)
             << format << " at " << x << "," << y << " channel " << c;
       }
+    }
+  }
+}
+
+TEST(ImageDecoderTest, AReducedDecodeIsTheWholeDecodeHalved) {
+  const RgbaImage source = opaqueQuadrants(21);
+  for (const std::string format : {"bmp", "tga", "jpg"}) {
+    const std::vector<std::uint8_t> bytes = writeWithStb(format, source);
+    for (int halvings : {1, 3}) {
+      const RgbaImage reduced = decodeImage(bytes, 32, halvings);
+      EXPECT_EQ(reduced.width, halvedSide(21, halvings)) << format;
+      EXPECT_EQ(reduced.pixels, halveImage(decodeImage(bytes, 32), halvings).pixels) << format;
     }
   }
 }
@@ -157,10 +174,9 @@ std::vector<std::uint8_t> jpegWithScans(int scans) {
   return out;
 }
 
-ImageError::Kind failureKind(const std::vector<std::uint8_t>& bytes,
-                             PixelBudget* budget = nullptr) {
+ImageError::Kind failureKind(const std::vector<std::uint8_t>& bytes) {
   try {
-    decodeImage(bytes, kMaximumTextureSide, budget);
+    decodeImage(bytes, kMaximumTextureSide);
   } catch (const ImageError& error) {
     return error.kind();
   }
@@ -177,18 +193,34 @@ TEST(ImageDecoderLimitsTest, ImagesWithTooManyPixelsAreRefusedFromTheirHeader) {
   EXPECT_EQ(failureKind(pngAnnouncing(8192, 8192)), ImageError::Kind::imageUndecodable);
 }
 
-TEST(ImageDecoderLimitsTest, AModelsImagesShareOnePixelBudget) {
-  const std::vector<std::uint8_t> png = encodePng(RgbaImage(4, 4));
-  PixelBudget budget(40);
-  EXPECT_NO_THROW(decodeImage(png, 16, &budget));
-  EXPECT_NO_THROW(decodeImage(png, 16, &budget));
-  EXPECT_EQ(budget.remaining(), 8u);
-  EXPECT_EQ(failureKind(png, &budget), ImageError::Kind::pixelLimitExceeded);
-  EXPECT_EQ(budget.remaining(), 8u);  // a refused image takes nothing
-  // An undecodable header takes nothing either.
-  EXPECT_EQ(failureKind(std::vector<std::uint8_t>{1, 2, 3}, &budget),
-            ImageError::Kind::imageUndecodable);
-  EXPECT_EQ(budget.remaining(), 8u);
+// The size a file's header declares is read without its pixels (this one has none to give),
+// from the file's start wherever the descriptor stands, and within the same limits.
+TEST(ImageDecoderLimitsTest, AFilesSizeIsReadFromItsHeaderAlone) {
+  testing::TemporaryTestDirectory folder;
+  const auto fileOf = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    return folder.writeFile(name, std::string(bytes.begin(), bytes.end()));
+  };
+  const auto sizeOf = [](const std::filesystem::path& path, int maximumSide) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ::lseek(fd, 0, SEEK_END);
+    try {
+      const ImageSize size = readImageSize(fd, maximumSide);
+      ::close(fd);
+      return size;
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  };
+  EXPECT_EQ(sizeOf(fileOf("big.png", pngAnnouncing(8192, 4096)), kMaximumTextureSide),
+            (ImageSize{8192, 4096}));
+  EXPECT_EQ(sizeOf(fileOf("q.jpg", writeWithStb("jpg", opaqueQuadrants(32))), 64),
+            (ImageSize{32, 32}));
+  EXPECT_THROW(sizeOf(fileOf("big.png", pngAnnouncing(8192, 4096)), 4096), ImageError);
+  EXPECT_THROW(sizeOf(fileOf("huge.png", pngAnnouncing(16384, 16384)), kMaximumTextureSide),
+               ImageError);
+  EXPECT_THROW(sizeOf(fileOf("empty.png", {}), 64), ImageError);
+  EXPECT_THROW(sizeOf(fileOf("text.png", {'h', 'e', 'l', 'l', 'o'}), 64), ImageError);
 }
 
 TEST(ImageDecoderLimitsTest, JpegScansAreCountedAcrossEntropyCodedData) {

@@ -55,7 +55,7 @@ TEST(GeometryTest, MaterialCopyIsANewObjectWithEqualSettings) {
   EXPECT_EQ(copy->name, "wood");
   EXPECT_EQ(copy->lightingModel, LightingModel::physicallyBased);
   EXPECT_EQ(copy->diffuse, material->diffuse);
-  EXPECT_EQ(copy->diffuse.image()->image, image);  // the raster itself is shared
+  EXPECT_EQ(copy->diffuse.image()->image->pixels(), image.get());  // the raster is shared
   EXPECT_EQ(*copy->roughness.number(), 0.85);
   EXPECT_EQ(copy->emission.intensity, 2.0);
   EXPECT_EQ(copy->blendMode, BlendMode::replace);

@@ -294,8 +294,8 @@ void MaterialConverter::apply(const InputValue& input, sg::MaterialProperty& pro
     }
     const std::optional<glm::dvec4> folded = constantOutput(mapping, layout);
     if (!folded) {
-      property.contents =
-          mappedImage(loadImage_(texture.anchorLayer, texture.file), mapping, layout);
+      property.contents = loadImage_(texture.anchorLayer, texture.file);
+      applyOutputMapping(property, mapping, layout);
       property.wrapS = texture.wrapS;
       property.wrapT = texture.wrapT;
       if (texture.transform) {
@@ -325,29 +325,6 @@ void MaterialConverter::apply(const InputValue& input, sg::MaterialProperty& pro
     case TextureSlotLayout::normal:
       break;
   }
-}
-
-sg::MaterialImage MaterialConverter::mappedImage(sg::MaterialImage image,
-                                                 const TextureOutputMapping& mapping,
-                                                 TextureSlotLayout layout) {
-  if (image.image == nullptr) {
-    return image;
-  }
-  const MappedImageKey key{image.image,
-                           mapping.channel.value_or(-1),
-                           {mapping.scale.r, mapping.scale.g, mapping.scale.b, mapping.scale.a,
-                            mapping.bias.r, mapping.bias.g, mapping.bias.b, mapping.bias.a},
-                           mapping.encoding ? static_cast<int>(*mapping.encoding) : -1,
-                           static_cast<int>(layout)};
-  if (const auto found = mappedImages_.find(key); found != mappedImages_.end()) {
-    image.image = found->second;
-    return image;
-  }
-  if (std::optional<image::RgbaImage> mapped = mapTexels(*image.image, mapping, layout)) {
-    image.image = std::make_shared<const image::RgbaImage>(std::move(*mapped));
-  }
-  mappedImages_.emplace(key, image.image);
-  return image;
 }
 
 }  // namespace orvanel::loaders::usd

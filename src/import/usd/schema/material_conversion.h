@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,28 +43,16 @@ class MaterialConverter {
   const std::vector<std::string>& warnings() const noexcept { return warnings_; }
 
  private:
-  // A decoded image and what is baked into it.
-  struct MappedImageKey {
-    std::shared_ptr<const image::RgbaImage> image;
-    int channel;
-    std::array<double, 8> scaleAndBias;
-    int encoding;
-    int layout;
-    friend auto operator<=>(const MappedImageKey&, const MappedImageKey&) = default;
-  };
   struct SurfaceInputs;
 
   std::optional<SurfaceInputs> surfaceInputs(const StagePrim& material);
   void apply(const InputValue& value, sg::MaterialProperty& property, TextureSlotLayout layout);
-  sg::MaterialImage mappedImage(sg::MaterialImage image, const TextureOutputMapping& mapping,
-                                TextureSlotLayout layout);
 
   const Stage& stage_;
   ImageLoader loadImage_;
   ShaderInputReader inputs_;
   std::map<Path, std::shared_ptr<sg::Material>> materials_;
   std::map<Path, VertexColorInputs> vertexColors_;
-  std::map<MappedImageKey, std::shared_ptr<const image::RgbaImage>> mappedImages_;
   std::vector<std::string> warnings_;
 };
 

@@ -1,12 +1,5 @@
 #include "import/usd/schema/texture_output_mapping.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <cstdint>
-
-#include "import/usd/schema/value_reading.h"
-
 namespace orvanel::loaders::usd {
 namespace {
 
@@ -44,51 +37,6 @@ TexelEncoding samplingEncoding(TextureSlotLayout layout) {
   return layout == TextureSlotLayout::color ? TexelEncoding::srgb : TexelEncoding::linear;
 }
 
-bool isOpaque(const image::RgbaImage& image) {
-  for (std::size_t i = kAlpha; i < image.pixels.size(); i += 4) {
-    if (image.pixels[i] != 255) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Whether the decoded image, sampled as `layout` is, already means what `mapping` says.
-bool mapsToItself(const image::RgbaImage& image, const TextureOutputMapping& mapping,
-                  TextureSlotLayout layout) {
-  const unsigned read = readChannels(mapping, layout);
-  if ((read & 0b0111u) != 0 &&
-      mapping.encoding.value_or(samplingEncoding(layout)) != samplingEncoding(layout)) {
-    return false;
-  }
-  const bool normal = layout == TextureSlotLayout::normal;
-  for (int c = 0; c < 4; ++c) {
-    if ((read & (1u << c)) != 0 && (mapping.scale[c] != (normal ? kNormalScale : 1.0) ||
-                                    mapping.bias[c] != (normal ? kNormalBias : 0.0))) {
-      return false;
-    }
-  }
-  switch (layout) {
-    case TextureSlotLayout::color:
-      return !mapping.channel && isOpaque(image);
-    case TextureSlotLayout::number:
-      return mapping.channel.value_or(kRed) == kRed;
-    case TextureSlotLayout::alpha:
-      return mapping.channel.value_or(kAlpha) == kAlpha;
-    case TextureSlotLayout::normal:
-      break;
-  }
-  return true;
-}
-
-double linearFromSrgb(double encoded) {
-  return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
-}
-
-std::uint8_t byteOf(double value) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
-}
-
 }  // namespace
 
 std::optional<glm::dvec4> constantOutput(const TextureOutputMapping& mapping,
@@ -112,46 +60,28 @@ std::optional<glm::dvec4> constantOutput(const TextureOutputMapping& mapping,
   return result;
 }
 
-std::optional<image::RgbaImage> mapTexels(const image::RgbaImage& image,
-                                          const TextureOutputMapping& mapping,
-                                          TextureSlotLayout layout) {
-  if (mapsToItself(image, mapping, layout)) {
-    return std::nullopt;
-  }
-  // One table per output channel from the source byte to the byte written.
-  std::array<std::array<std::uint8_t, 256>, 4> tables{};
-  std::array<int, 4> sources{};
+void applyOutputMapping(sg::MaterialProperty& property, const TextureOutputMapping& mapping,
+                        TextureSlotLayout layout) {
   const unsigned read = readChannels(mapping, layout);
-  const TexelEncoding encoding = mapping.encoding.value_or(samplingEncoding(layout));
+  const bool normal = layout == TextureSlotLayout::normal;
+  glm::dmat4 channels(0.0);
+  glm::dvec4 offset(1.0);  // what is not read is 1
   for (int o = 0; o < 4; ++o) {
     const int c = sourceChannel(mapping, layout, o);
-    sources[o] = c;
-    const bool written = o < kAlpha || layout == TextureSlotLayout::alpha;
-    for (int byte = 0; byte < 256; ++byte) {
-      if (!written || (read & (1u << c)) == 0) {
-        tables[o][byte] = 255;
-        continue;
-      }
-      const double texel = byte / 255.0;
-      const bool srgb = c < kAlpha && encoding == TexelEncoding::srgb;
-      const double value =
-          (srgb ? linearFromSrgb(texel) : texel) * mapping.scale[c] + mapping.bias[c];
-      double stored = value;
-      if (layout == TextureSlotLayout::normal && o < kAlpha) {
-        stored = (value - kNormalBias) / kNormalScale;
-      } else if (layout == TextureSlotLayout::color && o < kAlpha) {
-        stored = srgbFromLinear(value);
-      }
-      tables[o][byte] = byteOf(stored);
+    if ((o == kAlpha && layout != TextureSlotLayout::alpha) || (read & (1u << c)) == 0) {
+      continue;
     }
+    // value = texel[c] × scale + bias; a normal is held as n × 0.5 + 0.5, as the renderer reads
+    // normal maps.
+    channels[c][o] = normal ? mapping.scale[c] * -kNormalBias / kNormalScale : mapping.scale[c];
+    offset[o] = normal ? (mapping.bias[c] - kNormalBias) / kNormalScale : mapping.bias[c];
   }
-  image::RgbaImage result(image.width, image.height);
-  for (std::size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
-    for (int o = 0; o < 4; ++o) {
-      result.pixels[i + o] = tables[o][image.pixels[i + sources[o]]];
-    }
-  }
-  return result;
+  property.imageChannels = channels;
+  property.imageOffset = offset;
+  property.imageEncoding =
+      mapping.encoding.value_or(samplingEncoding(layout)) == TexelEncoding::srgb
+          ? sg::ImageEncoding::srgb
+          : sg::ImageEncoding::linear;
 }
 
 }  // namespace orvanel::loaders::usd

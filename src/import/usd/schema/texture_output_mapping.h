@@ -4,7 +4,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/image/rgba_image.h"
+#include "platform/scene/material_property.h"
 
 namespace orvanel::loaders::usd {
 
@@ -43,11 +43,13 @@ struct TextureOutputMapping {
 std::optional<glm::dvec4> constantOutput(const TextureOutputMapping& mapping,
                                          TextureSlotLayout layout);
 
-/// `image` with `mapping` applied and laid out for `layout` (values clamped to what a byte holds;
-/// colours and numbers opaque, since the texture's alpha is an output of its own), or nothing
-/// when the image as decoded already gives exactly that, so it can be shared as it is.
-std::optional<image::RgbaImage> mapTexels(const image::RgbaImage& image,
-                                          const TextureOutputMapping& mapping,
-                                          TextureSlotLayout layout);
+/// Makes `property`, which shows a texture's image, read it as `mapping` says and as `layout`
+/// lays it out, when the image is sampled: the texels decoded as the mapping's encoding says (else
+/// as the slot samples them), each output channel taken from the channel the mapping names,
+/// scaled and offset, clamped to what the slot holds (0 … 1, a normal −1 … 1), and colours and
+/// numbers opaque, since the texture's alpha is an output of its own. The image itself is
+/// shared as decoded.
+void applyOutputMapping(sg::MaterialProperty& property, const TextureOutputMapping& mapping,
+                        TextureSlotLayout layout);
 
 }  // namespace orvanel::loaders::usd

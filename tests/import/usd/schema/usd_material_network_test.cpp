@@ -14,6 +14,7 @@
 #include "platform/memory/work_budget_error.h"
 #include "platform/scene/node.h"
 #include "support/materialx_document_writer.h"
+#include "support/sampled_texel.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel::loaders::usd {
@@ -365,19 +366,19 @@ TEST(UsdMaterialNetworkTest, MaterialXDocumentsAreReadAsLayersWithTheirImages) {
   ASSERT_NE(loaded.material, nullptr);
   EXPECT_TRUE(loaded.load.warnings.empty());
   EXPECT_TRUE(loaded.load.textureNotices.empty());
-  auto texelOf = [](const sg::MaterialProperty& property) {
-    const sg::MaterialImage* image = property.image();
-    EXPECT_TRUE(image && image->image);
-    return image && image->image ? Texel{image->image->pixels[0], image->image->pixels[1],
-                                         image->image->pixels[2], image->image->pixels[3]}
-                                 : Texel{};
+  auto texelOf = [](const sg::MaterialProperty& property, bool colorSlot) {
+    EXPECT_TRUE(property.image() && property.image()->image);
+    const auto texel = testing::sampledTexel(property, 0, 0, colorSlot);
+    return Texel{texel[0], texel[1], texel[2], texel[3]};
   };
   // The colour, sRGB in the file, weighted by the default base of 0.8: srgb(0.8 × linear(texel)).
-  EXPECT_EQ(texelOf(loaded.material->diffuse), (Texel{231, 115, 0, 255}));
-  // A float image reads the red channel, which the roughness slot samples: shared as decoded.
-  EXPECT_EQ(texelOf(loaded.material->roughness), (Texel{255, 128, 0, 255}));
-  // The normal map's texels are what the renderer samples as a normal map: shared as decoded.
-  EXPECT_EQ(texelOf(loaded.material->normal), (Texel{255, 128, 0, 255}));
+  EXPECT_EQ(texelOf(loaded.material->diffuse, true), (Texel{231, 115, 0, 255}));
+  // A float image reads the red channel, where the roughness slot samples it.
+  EXPECT_EQ(texelOf(loaded.material->roughness, false)[0], 255);
+  // The normal map's texels are what the renderer samples as a normal map.
+  EXPECT_EQ(texelOf(loaded.material->normal, false), (Texel{255, 128, 0, 255}));
+  // One image file, one image, however many slots read it.
+  EXPECT_EQ(loaded.material->diffuse.image()->image, loaded.material->roughness.image()->image);
 }
 
 TEST(UsdMaterialNetworkTest, Version137MaterialXDocumentsAreRead) {

@@ -8,6 +8,7 @@
 #include "import/usd/usd_scene_loader.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
+#include "support/sampled_texel.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel::loaders::usd {
@@ -43,7 +44,7 @@ struct MappingCase {
   Texel texel;
   TextureOutputMapping mapping;
   TextureSlotLayout layout;
-  std::optional<Texel> expected;  // nothing: the decoded image is used as it is
+  Texel expected;  // as an image made for the slot would hold it
 };
 
 void PrintTo(const MappingCase& c, std::ostream* out) {
@@ -59,21 +60,27 @@ constexpr auto alpha = TextureSlotLayout::alpha;
 
 class UsdTextureOutputTest : public ::testing::TestWithParam<MappingCase> {};
 
-TEST_P(UsdTextureOutputTest, BakesScaleBiasAndChannelIntoWhatTheSlotSamples) {
+// The slot samples the image as decoded, shared with every other slot that reads it, and maps
+// its channels as it samples them.
+TEST_P(UsdTextureOutputTest, SlotSamplesScaleBiasAndChannelFromTheSharedImage) {
   const MappingCase& c = GetParam();
-  std::optional<image::RgbaImage> mapped = mapTexels(onePixel(c.texel), c.mapping, c.layout);
-  ASSERT_EQ(mapped.has_value(), c.expected.has_value());
-  if (mapped) {
-    EXPECT_EQ(Texel({mapped->pixels[0], mapped->pixels[1], mapped->pixels[2], mapped->pixels[3]}),
-              *c.expected);
-  }
+  const auto decoded = std::make_shared<const image::RgbaImage>(onePixel(c.texel));
+  sg::MaterialProperty property;
+  property.contents = sg::MaterialImage{decoded, std::nullopt};
+  applyOutputMapping(property, c.mapping, c.layout);
+  EXPECT_EQ(property.image()->image->pixels(), decoded.get());
+  const auto sampled = testing::sampledTexel(property, 0, 0, c.layout == TextureSlotLayout::color);
+  EXPECT_EQ(Texel({sampled[0], sampled[1], sampled[2], sampled[3]}), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsdTextureOutputTest,
     ::testing::Values(
-        MappingCase{
-            "opaque colour as authored", {10, 20, 30, 255}, mapping(rgba), color, std::nullopt},
+        MappingCase{"opaque colour as authored",
+                    {10, 20, 30, 255},
+                    mapping(rgba),
+                    color,
+                    {10, 20, 30, 255}},
         // rgb carries no alpha: a diffuse texture alone never makes a surface see-through.
         MappingCase{"colour drops the alpha",
                     {10, 20, 30, 7},
@@ -96,8 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                     mapping(rgba, ones, {2.0, -1.0, 0.0, 0.0}),
                     color,
                     Texel{255, 0, 0, 255}},
-        MappingCase{
-            "number from red as authored", {40, 80, 120, 9}, mapping(rgba), number, std::nullopt},
+        MappingCase{"number from red as authored",
+                    {40, 80, 120, 9},
+                    mapping(rgba),
+                    number,
+                    {40, 255, 255, 255}},
         MappingCase{"number from the green output",
                     {40, 80, 120, 9},
                     mapping(1),
@@ -113,8 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                     mapping(rgba, ones, zeros, srgb),
                     number,
                     Texel{128, 255, 255, 255}},
-        MappingCase{
-            "opacity from alpha as authored", {1, 2, 3, 77}, mapping(rgba), alpha, std::nullopt},
+        MappingCase{"opacity from alpha as authored",
+                    {1, 2, 3, 77},
+                    mapping(rgba),
+                    alpha,
+                    {255, 255, 255, 77}},
         MappingCase{"opacity from the red output",
                     {77, 2, 3, 255},
                     mapping(0),
@@ -124,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 128, 255, 255},
                     mapping(rgba, normalScale, normalBias),
                     normal,
-                    std::nullopt},
+                    Texel{0, 128, 255, 255}},
         // Texels already in [-1, 1] (scale 1, bias 0) are re-encoded as n × 0.5 + 0.5.
         MappingCase{"normal without the usual encoding",
                     {0, 255, 255, 255},
@@ -136,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, 2, 3, 255},
                     mapping(1, normalScale, normalBias),
                     normal,
-                    std::nullopt}));
+                    Texel{1, 2, 3, 255}}));
 
 TEST(UsdTextureConstantTest, ZeroScaleOnEveryChannelReadLeavesTheBias) {
   const TextureOutputMapping flat = mapping(rgba, zeros, {0.2, 0.4, 0.6, 0.8});
@@ -200,16 +213,17 @@ def Scope "Looks"
   auto node = load.scene->rootNode()->childNode("M", true);
   ASSERT_TRUE(node && node->geometry());
   auto material = node->geometry()->materials().front();
-  auto texel = [](const sg::MaterialProperty& property) {
-    const sg::MaterialImage* image = property.image();
-    EXPECT_TRUE(image && image->image);
-    return image && image->image ? Texel{image->image->pixels[0], image->image->pixels[1],
-                                         image->image->pixels[2], image->image->pixels[3]}
-                                 : Texel{};
+  auto texel = [](const sg::MaterialProperty& property, bool colorSlot) {
+    EXPECT_TRUE(property.image() && property.image()->image);
+    const auto sampled = testing::sampledTexel(property, 0, 0, colorSlot);
+    return Texel{sampled[0], sampled[1], sampled[2], sampled[3]};
   };
-  EXPECT_EQ(texel(material->diffuse), (Texel{188, 51, 102, 255}));
-  EXPECT_EQ(texel(material->roughness), (Texel{51, 51, 51, 255}));
-  EXPECT_EQ(texel(material->transparent)[3], 192);
+  EXPECT_EQ(texel(material->diffuse, true), (Texel{188, 51, 102, 255}));
+  EXPECT_EQ(texel(material->roughness, false)[0], 51);
+  EXPECT_EQ(texel(material->transparent, false)[3], 192);
+  // The three slots read one image.
+  EXPECT_EQ(material->diffuse.image()->image, material->roughness.image()->image);
+  EXPECT_EQ(material->diffuse.image()->image, material->transparent.image()->image);
   EXPECT_EQ(material->emission.contents, sg::MaterialContents(sg::Color{{1, 0, 0, 1}}));
   EXPECT_DOUBLE_EQ(material->diffuse.intensity, 1.0);
 }

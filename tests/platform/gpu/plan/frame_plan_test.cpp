@@ -106,12 +106,10 @@ TEST(TransparencyTest, MaterialsThatCanLetTheBackgroundThrough) {
   material->transparency = 0.99;
   EXPECT_TRUE(isTransparent(*material));
 
-  auto image = std::make_shared<image::RgbaImage>(2, 1);
-  image->pixels = {0, 0, 0, 255, 0, 0, 0, 255};
+  auto pixels = std::make_shared<image::RgbaImage>(2, 1);
+  pixels->pixels = {0, 0, 0, 255, 0, 0, 0, 254};
   auto textured = sg::Material::make();
-  textured->diffuse.contents = sg::MaterialImage{image, std::nullopt};
-  EXPECT_FALSE(isTransparent(*textured));
-  image->pixels[7] = 254;
+  textured->diffuse.contents = sg::MaterialImage{pixels, std::nullopt};
   EXPECT_TRUE(isTransparent(*textured));
 
   auto masked = sg::Material::make();
@@ -125,6 +123,52 @@ TEST(TransparencyTest, MaterialsThatCanLetTheBackgroundThrough) {
     EXPECT_FALSE(isTransparent(*material));
     material->blendMode = sg::BlendMode::add;
     EXPECT_TRUE(isTransparent(*material));
+  }
+}
+
+// A textured material is sorted with the transparent draws by the alpha its image was found to
+// hold when it was decoded (its pixels are given up once uploaded) and by how it reads that alpha.
+TEST(TransparencyTest, TexturedMaterialsGoByTheAlphaRecordedAtDecodeAndHowItIsRead) {
+  struct Case {
+    const char* label;
+    std::uint8_t alpha;  // of the image's second texel
+    void (*read)(sg::MaterialProperty&);
+    bool transparent;
+  };
+  const Case cases[] = {
+      {"opaque image", 255, [](sg::MaterialProperty&) {}, false},
+      {"translucent image", 254, [](sg::MaterialProperty&) {}, true},
+      {"opaque image, factor alpha below 1", 255,
+       [](sg::MaterialProperty& p) { p.imageFactor.a = 0.5; }, true},
+      {"translucent image, alpha read as 1", 254,
+       [](sg::MaterialProperty& p) {
+         p.imageChannels[3][3] = 0.0;
+         p.imageOffset.a = 1.0;
+       },
+       false},
+      {"opaque image, alpha read as 0.5", 255,
+       [](sg::MaterialProperty& p) {
+         p.imageChannels[3][3] = 0.0;
+         p.imageOffset.a = 0.5;
+       },
+       true},
+      {"opaque image, alpha read from red", 255,
+       [](sg::MaterialProperty& p) {
+         p.imageChannels[3][3] = 0.0;
+         p.imageChannels[0][3] = 1.0;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto pixels = std::make_shared<image::RgbaImage>(2, 1);
+    pixels->pixels = {0, 0, 0, 255, 0, 0, 0, c.alpha};
+    auto decoded = std::make_shared<image::TextureImage>(pixels);
+    decoded->releasePixels();
+    auto material = sg::Material::make();
+    material->diffuse.contents = sg::MaterialImage{decoded};
+    c.read(material->diffuse);
+    EXPECT_EQ(isTransparent(*material), c.transparent);
   }
 }
 

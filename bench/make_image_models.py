@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+"""Writes image-heavy models for bench/image_models.sh, one folder per case holding model.<format>
+and its textures:
+
+  one-texture        OBJ, one material with one 2048 x 2048 PNG
+  twelve-textures    OBJ, twelve materials with a 2048 x 2048 PNG each
+  chess-like         USDA, fourteen materials reading base colour, roughness and normal maps:
+                     42 PNGs of 2048 x 2048 on 42 quads
+  sixteen-8192       OBJ, sixteen materials with an 8192 x 8192 PNG each (solid colours, a few
+                     KB per file)
+  four-names-8192    OBJ, four materials naming one 8192 x 8192 PNG
+  three-spellings    USDA, three materials naming one 8192 x 8192 PNG as t.png, ./t.png and
+                     .//t.png
+
+  bench/make_image_models.py OUTPUT_DIR
+"""
+
+import os
+import struct
+import sys
+import zlib
+
+
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def write_png(path, size, row_of):
+    """An RGB PNG of size x size pixels whose row y holds the bytes row_of(y) (size * 3 bytes)."""
+    compressor = zlib.compressobj(6)
+    idat = bytearray()
+    for y in range(size):
+        idat += compressor.compress(b"\x00" + row_of(y))
+    idat += compressor.flush()
+    header = struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(png_chunk(b"IHDR", header))
+        out.write(png_chunk(b"IDAT", bytes(idat)))
+        out.write(png_chunk(b"IEND", b""))
+
+
+def pattern_png(path, size, tint):
+    """A diagonal gradient tinted by `tint`, so that each file decodes to pixels of its own."""
+    base = bytes(((x * 3 + c * 85 + tint * 37) & 255) for x in range(512) for c in range(3))
+    period = len(base)
+    doubled = base * (size * 3 // period + 2)
+
+    def row(y):
+        start = (y * 3) % period
+        return doubled[start:start + size * 3]
+
+    write_png(path, size, row)
+
+
+def solid_png(path, size, color):
+    row = bytes(color) * size
+    write_png(path, size, lambda y: row)
+
+
+def write(path, text):
+    with open(path, "w") as out:
+        out.write(text)
+
+
+def obj_quads(folder, textures, texture_names):
+    """An OBJ of one quad per material, material i showing texture_names[i]."""
+    lines = ["mtllib model.mtl"]
+    for i in range(textures):
+        x = (i % 8) * 1.2
+        y = (i // 8) * 1.2
+        lines += [f"v {x} {y} 0", f"v {x + 1} {y} 0", f"v {x + 1} {y + 1} 0", f"v {x} {y + 1} 0"]
+    lines += ["vt 0 0", "vt 1 0", "vt 1 1", "vt 0 1", "vn 0 0 1"]
+    for i in range(textures):
+        b = i * 4
+        lines += [f"usemtl m{i}", f"f {b + 1}/1/1 {b + 2}/2/1 {b + 3}/3/1 {b + 4}/4/1"]
+    write(os.path.join(folder, "model.obj"), "\n".join(lines) + "\n")
+    mtl = []
+    for i in range(textures):
+        mtl += [f"newmtl m{i}", "Kd 1 1 1", f"map_Kd {texture_names[i]}", ""]
+    write(os.path.join(folder, "model.mtl"), "\n".join(mtl))
+
+
+def usda_quads(folder, materials):
+    """A USDA stage of one quad per material; each material is a list of (input, file, kind)."""
+    prims = []
+    for i, inputs in enumerate(materials):
+        x = (i % 6) * 1.2
+        y = (i // 6) * 1.2
+        prims.append(f"""
+    def Mesh "quad{i}" (
+        prepend apiSchemas = ["MaterialBindingAPI"]
+    )
+    {{
+        int[] faceVertexCounts = [4]
+        int[] faceVertexIndices = [0, 1, 2, 3]
+        point3f[] points = [({x}, {y}, 0), ({x + 1}, {y}, 0), ({x + 1}, {y + 1}, 0), ({x}, {y + 1}, 0)]
+        texCoord2f[] primvars:st = [(0, 0), (1, 0), (1, 1), (0, 1)] (
+            interpolation = "vertex"
+        )
+        rel material:binding = </root/materials/m{i}>
+    }}""")
+    shaders = []
+    for i, inputs in enumerate(materials):
+        connections = []
+        textures = []
+        for j, (name, path, kind) in enumerate(inputs):
+            output = "rgb" if kind != "float" else "r"
+            value_type = "color3f" if name == "diffuseColor" else (
+                "normal3f" if name == "normal" else "float")
+            color_space = "sRGB" if name == "diffuseColor" else "raw"
+            connections.append(
+                f"            {value_type} inputs:{name}.connect = "
+                f"</root/materials/m{i}/t{j}.outputs:{output}>")
+            textures.append(f"""
+            def Shader "t{j}"
+            {{
+                uniform token info:id = "UsdUVTexture"
+                asset inputs:file = @{path}@
+                token inputs:sourceColorSpace = "{color_space}"
+                float2 inputs:st.connect = </root/materials/m{i}/st.outputs:result>
+                token inputs:wrapS = "repeat"
+                token inputs:wrapT = "repeat"
+                float3 outputs:rgb
+                float outputs:r
+            }}""")
+        shaders.append(f"""
+        def Material "m{i}"
+        {{
+            token outputs:surface.connect = </root/materials/m{i}/surface.outputs:surface>
+
+            def Shader "surface"
+            {{
+                uniform token info:id = "UsdPreviewSurface"
+{chr(10).join(connections)}
+                token outputs:surface
+            }}
+{''.join(textures)}
+
+            def Shader "st"
+            {{
+                uniform token info:id = "UsdPrimvarReader_float2"
+                token inputs:varname = "st"
+                float2 outputs:result
+            }}
+        }}""")
+    text = f"""#usda 1.0
+(
+    defaultPrim = "root"
+    upAxis = "Y"
+)
+
+def Xform "root"
+{{{''.join(prims)}
+
+    def Scope "materials"
+    {{{''.join(shaders)}
+    }}
+}}
+"""
+    write(os.path.join(folder, "model.usda"), text)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    out = sys.argv[1]
+
+    def case(name):
+        folder = os.path.join(out, name)
+        os.makedirs(folder, exist_ok=True)
+        return folder
+
+    folder = case("one-texture")
+    pattern_png(os.path.join(folder, "t0.png"), 2048, 0)
+    obj_quads(folder, 1, ["t0.png"])
+
+    folder = case("twelve-textures")
+    for i in range(12):
+        pattern_png(os.path.join(folder, f"t{i}.png"), 2048, i)
+    obj_quads(folder, 12, [f"t{i}.png" for i in range(12)])
+
+    folder = case("chess-like")
+    os.makedirs(os.path.join(folder, "tex"), exist_ok=True)
+    materials = []
+    for i in range(14):
+        inputs = []
+        for name, kind in (("diffuseColor", "color"), ("roughness", "float"), ("normal", "normal")):
+            path = f"tex/piece{i}_{name}.png"
+            pattern_png(os.path.join(folder, path), 2048, i * 3 + len(inputs))
+            inputs.append((name, "./" + path, kind))
+        materials.append(inputs)
+    usda_quads(folder, materials)
+
+    folder = case("sixteen-8192")
+    for i in range(16):
+        solid_png(os.path.join(folder, f"t{i}.png"), 8192, (i * 15, 255 - i * 15, 128))
+    obj_quads(folder, 16, [f"t{i}.png" for i in range(16)])
+
+    folder = case("four-names-8192")
+    solid_png(os.path.join(folder, "t.png"), 8192, (200, 120, 40))
+    obj_quads(folder, 4, ["t.png"] * 4)
+
+    folder = case("three-spellings")
+    solid_png(os.path.join(folder, "t.png"), 8192, (40, 120, 200))
+    usda_quads(folder, [[("diffuseColor", p, "color")] for p in ("t.png", "./t.png", ".//t.png")])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,160 @@
+#include "platform/image/png_row_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "platform/image/image_reduction.h"
+
+namespace orvanel::image {
+namespace {
+
+// libpng reports errors by longjmp: the steps below keep everything they own outside the frame
+// that calls setjmp, so only plain data lives between setjmp and the libpng calls.
+struct ReadState {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t offset = 0;
+};
+
+// Where decoded rows go: each row is handed to `add`, with `target`.
+struct RowSink {
+  void (*add)(void* target, const std::uint8_t* row) = nullptr;
+  void* target = nullptr;
+};
+
+void readBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+  if (count > state->size - state->offset) {
+    png_error(png, "the data ends early");
+  }
+  std::memcpy(out, state->bytes + state->offset, count);
+  state->offset += count;
+}
+
+void stopOnError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Owns libpng's read structures.
+class PngRead {
+ public:
+  explicit PngRead(ReadState& state)
+      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopOnError, ignoreWarning)) {
+    if (png_ != nullptr) {
+      info_ = png_create_info_struct(png_);
+      png_set_read_fn(png_, &state, readBytes);
+    }
+  }
+  ~PngRead() { png_destroy_read_struct(&png_, info_ != nullptr ? &info_ : nullptr, nullptr); }
+  PngRead(const PngRead&) = delete;
+  PngRead& operator=(const PngRead&) = delete;
+
+  bool valid() const { return png_ != nullptr && info_ != nullptr; }
+  png_structp png() const { return png_; }
+  png_infop info() const { return info_; }
+
+ private:
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+};
+
+// Reads the header and sets up the expansion to 8-bit RGBA. False when libpng failed or the
+// image is not `declared` in size; `passes` receives the number of interlace passes.
+bool readHeader(png_structp png, png_infop info, ImageSize declared, int* passes) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  png_set_user_limits(png, static_cast<png_uint_32>(declared.width),
+                      static_cast<png_uint_32>(declared.height));
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) != static_cast<png_uint_32>(declared.width) ||
+      png_get_image_height(png, info) != static_cast<png_uint_32>(declared.height)) {
+    return false;
+  }
+  const int colorType = png_get_color_type(png, info);
+  const int bitDepth = png_get_bit_depth(png, info);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_set_palette_to_rgb(png);
+  }
+  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) {
+    png_set_expand_gray_1_2_4_to_8(png);
+  }
+  const bool transparencyKey = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (transparencyKey) {
+    png_set_tRNS_to_alpha(png);
+  }
+  if (bitDepth == 16) {
+    png_set_strip_16(png);
+  }
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+    png_set_gray_to_rgb(png);
+  }
+  if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !transparencyKey) {
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  *passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return png_get_rowbytes(png, info) == static_cast<std::size_t>(declared.width) * 4;
+}
+
+// Reads the rows of a non-interlaced image one by one into `row` and hands each to `sink`.
+bool readRows(png_structp png, int height, std::uint8_t* row, RowSink sink) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  for (int y = 0; y < height; ++y) {
+    png_read_row(png, row, nullptr);
+    sink.add(sink.target, row);
+  }
+  return true;
+}
+
+// Reads an interlaced image whole into `rows`.
+bool readImage(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) {
+    return false;
+  }
+  png_read_image(png, rows);
+  return true;
+}
+
+void addToAccumulator(void* target, const std::uint8_t* row) {
+  static_cast<HalvingAccumulator*>(target)->addRow(row);
+}
+
+}  // namespace
+
+std::optional<RgbaImage> readPngRows(std::span<const std::uint8_t> bytes, ImageSize declared,
+                                     int halvings) {
+  ReadState state{bytes.data(), bytes.size(), 0};
+  PngRead read(state);
+  int passes = 1;
+  if (!read.valid() || !readHeader(read.png(), read.info(), declared, &passes)) {
+    return std::nullopt;
+  }
+  if (halvings > 0 && passes == 1) {
+    HalvingAccumulator accumulator(declared.width, declared.height, halvings);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(declared.width) * 4);
+    if (!readRows(read.png(), declared.height, row.data(), {addToAccumulator, &accumulator})) {
+      return std::nullopt;
+    }
+    return accumulator.finish();
+  }
+  // Whole: rows are decoded straight into place (an interlaced image's passes fill them in).
+  RgbaImage image(declared.width, declared.height);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(declared.height));
+  for (int y = 0; y < declared.height; ++y) {
+    rows[static_cast<std::size_t>(y)] = image.pixel(0, y);
+  }
+  if (!readImage(read.png(), rows.data())) {
+    return std::nullopt;
+  }
+  return halvings > 0 ? halveImage(image, halvings) : std::move(image);
+}
+
+}  // namespace orvanel::image

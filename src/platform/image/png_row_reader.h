@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/image/image_reduction_plan.h"
+#include "platform/image/rgba_image.h"
+
+namespace orvanel::image {
+
+/// Decodes a PNG held in memory with libpng, row by row, into 8-bit RGBA with straight alpha
+/// (palette, grey, 16-bit and transparency-key images expanded as stb_image expands them),
+/// reduced by `halvings` halvings as the rows arrive; an interlaced PNG is decoded whole first.
+/// `declared` is the size its header was found to declare. Nothing when libpng cannot read the
+/// bytes, or they declare another size. Throws std::bad_alloc.
+std::optional<RgbaImage> readPngRows(std::span<const std::uint8_t> bytes, ImageSize declared,
+                                     int halvings);
+
+}  // namespace orvanel::image
