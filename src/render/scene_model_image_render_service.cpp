@@ -51,23 +51,6 @@ void writeOutputFile(const std::filesystem::path& output, const std::vector<std:
                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
-// Files smaller than this leave any reader's working memory small next to what the driver takes
-// as it opens (some 60 MB) and the render's own peak.
-constexpr std::uintmax_t kSmallModelFile = std::uintmax_t{32} << 20;
-
-// Whether the device opens on a thread of its own while the model is read, rather than at the
-// first render. The driver takes its memory as it opens: beside a reader that holds the file's
-// own data besides the scene (FBX, OBJ, Assimp, USD, SCN) and a large file, that would add to
-// the reader's peak.
-bool deviceOpensBesideTheLoad(const ImportedModel& imported) {
-  if (readerHoldsLittleButTheScene(imported.format)) {
-    return true;
-  }
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(imported.modelPath, error);
-  return !error && size <= kSmallModelFile;
-}
-
 }  // namespace
 
 void SceneModelImageRenderService::appendDiagnostics(
@@ -117,10 +100,6 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
   const ImportDirectory importDirectory = ImportDirectory::create();
   const ImportedModel imported = importService_.importModel(
       {request.modelPath}, importDirectory.path(), request.assetDirectories, true);
-  if (request.destination.kind != ModelRenderDestination::Kind::partsList &&
-      deviceOpensBesideTheLoad(imported)) {
-    renderer.openDeviceAhead();
-  }
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());
