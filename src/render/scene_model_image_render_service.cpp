@@ -11,6 +11,7 @@
 #include "render/explicit_pose_renderer.h"
 #include "render/import_directory.h"
 #include "render/model_render_error.h"
+#include "render/nothing_visible_warning.h"
 #include "render/render_size_limit.h"
 #include "render/single_view_snapshot.h"
 #include "scene/camera_orientation_solver.h"
@@ -144,6 +145,7 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
   }
 
   std::vector<std::uint8_t> png;
+  std::optional<ModelLoadDiagnostic> nothingVisible;
   if (request.layout != ModelRenderLayout::single) {
     ContactSheetConfiguration configuration;
     configuration.layout = request.layout;
@@ -152,7 +154,10 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
     configuration.height = request.height;
     configuration.background = request.background;
     configuration.fieldOfView = request.fieldOfView;
-    png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false);
+    bool anyViewCovered = true;
+    png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false, {}, {},
+                                                        &anyViewCovered);
+    nothingVisible = nothingVisibleInSheet(anyViewCovered, controller, imported.format);
   } else {
     if (!fitsRenderSizeLimit(request.width, request.height)) {
       throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
@@ -162,8 +167,13 @@ void SceneModelImageRenderService::render(const ModelRenderRequest& request,
     const image::RgbaImage image = SingleViewSnapshot::snapshot(
         renderer, *controller.scene(), controller.currentCameraState(),
         static_cast<int>(request.width), static_cast<int>(request.height));
+    nothingVisible = nothingVisibleInView(image, renderer, controller,
+                                          controller.currentCameraState(), imported.format);
     cancellation.check();
     png = SingleViewSnapshot::pngData(image, request.background);
+  }
+  if (nothingVisible) {
+    appendDiagnostics({*nothingVisible}, console.loadDiagnostics);
   }
   cancellation.check();
   writeOutputFile(request.destination.url, png);
