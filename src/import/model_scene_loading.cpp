@@ -41,11 +41,6 @@ ModelLoader modelLoader(ModelFormat format) {
   throw SceneLoadError::unsupportedSceneFormat(format);
 }
 
-bool readerHoldsLittleButTheScene(ModelFormat format) {
-  return format == ModelFormat::glb || format == ModelFormat::gltf || format == ModelFormat::stl ||
-         format == ModelFormat::ply;
-}
-
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
                                     const std::vector<std::filesystem::path>& assetDirectories,
                                     std::shared_ptr<const fs::StagingRecord> staging) {

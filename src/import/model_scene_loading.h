@@ -25,12 +25,6 @@ namespace orvanel {
 ///               "usd.nothing-drawn" warning (scn/, usd/).
 ModelLoader modelLoader(ModelFormat format);
 
-/// Whether the reader of `format` holds little besides the arrays of the scene it builds (a
-/// GLB's file bytes are the scene's arrays), so that its memory peaks at the finished scene;
-/// the other readers hold the file's own data, or a general importer's copy, besides it while
-/// they read.
-bool readerHoldsLittleButTheScene(ModelFormat format);
-
 /// Loads `modelFile` by the reader of `format`; textures and other resources are looked up in
 /// the model's folder, then in `assetDirectories` in order. `staging`, when the model was
 /// staged, tells the USD and SCN readers where each staged file came from, so that the files a

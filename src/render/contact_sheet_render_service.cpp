@@ -15,6 +15,7 @@
 #include "render/contact_sheet_render_error.h"
 #include "render/detail/capture_copy.h"
 #include "render/detail/capture_rendering.h"
+#include "render/nothing_visible_warning.h"
 #include "render/render_size_limit.h"
 #include "scene/camera_orientation_solver.h"
 #include "scene/scene_controller.h"
@@ -154,7 +155,7 @@ std::vector<std::uint8_t> ContactSheetRenderService::renderPNG(
     SceneController& controller, const ContactSheetConfiguration& configuration,
     bool suppressInteractiveAnalysisOverlays,
     const std::function<void(const ContactSheetRenderProgress&)>& progress,
-    const RenderCancellation& cancellation) {
+    const RenderCancellation& cancellation, bool* anyViewCovered) {
   validate(configuration);
   cancellation.check();
 
@@ -183,6 +184,7 @@ std::vector<std::uint8_t> ContactSheetRenderService::renderPNG(
   const int total = static_cast<int>(viewpoints.size());
   if (progress)
     progress({0, total});
+  bool covered = false;
   for (std::size_t i = 0; i < viewpoints.size(); ++i) {
     cancellation.check();
     const int tileWidth = std::max(frames[i].width, 1);
@@ -190,8 +192,12 @@ std::vector<std::uint8_t> ContactSheetRenderService::renderPNG(
     const image::RgbaImage tile = renderTile(renderer_, *frozen, states[i], tileWidth, tileHeight,
                                              preferredUp(viewpoints[i]));
     canvas.draw(tile, frames[i]);
+    covered = covered || coversAnyPixel(tile);
     if (progress)
       progress({static_cast<int>(i) + 1, total});
+  }
+  if (anyViewCovered != nullptr) {
+    *anyViewCovered = covered;
   }
   return canvas.encodePng(cancellation);
 }

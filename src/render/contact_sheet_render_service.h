@@ -31,12 +31,13 @@ class ContactSheetRenderService {
   /// The PNG bytes of one contact sheet of the model loaded in `controller`. The live scene is
   /// never drawn or changed: a frozen copy is made once and every tile renders its own clone of
   /// it with its own camera and head-light and double-sided materials. Progress is reported as
-  /// (0, n) and then after each tile. Throws ContactSheetRenderError or RenderCancelledError.
+  /// (0, n) and then after each tile. `anyViewCovered`, when given, is set to whether any tile
+  /// covers a pixel. Throws ContactSheetRenderError or RenderCancelledError.
   std::vector<std::uint8_t> renderPNG(
       SceneController& controller, const ContactSheetConfiguration& configuration,
       bool suppressInteractiveAnalysisOverlays,
       const std::function<void(const ContactSheetRenderProgress&)>& progress = {},
-      const RenderCancellation& cancellation = {});
+      const RenderCancellation& cancellation = {}, bool* anyViewCovered = nullptr);
 
   /// Checks a configuration in the fixed order layout, size, background, field of view and
   /// throws the first failure as ContactSheetRenderError.

@@ -11,6 +11,7 @@
 #include "render/explicit_pose_renderer.h"
 #include "render/import_directory.h"
 #include "render/model_render_error.h"
+#include "render/nothing_visible_warning.h"
 #include "render/render_size_limit.h"
 #include "render/single_view_snapshot.h"
 #include "scene/camera_orientation_solver.h"
@@ -49,23 +50,6 @@ void chooseSingleViewCamera(SceneController& controller, const ModelRenderReques
 void writeOutputFile(const std::filesystem::path& output, const std::vector<std::uint8_t>& png) {
   fs::writeFileAtomically(output,
                           std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-}
-
-// Files smaller than this leave any reader's working memory small next to what the driver takes
-// as it opens (some 60 MB) and the render's own peak.
-constexpr std::uintmax_t kSmallModelFile = std::uintmax_t{32} << 20;
-
-// Whether the device opens on a thread of its own while the model is read, rather than at the
-// first render. The driver takes its memory as it opens: beside a reader that holds the file's
-// own data besides the scene (FBX, OBJ, Assimp, USD, SCN) and a large file, that would add to
-// the reader's peak.
-bool deviceOpensBesideTheLoad(const ImportedModel& imported) {
-  if (readerHoldsLittleButTheScene(imported.format)) {
-    return true;
-  }
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(imported.modelPath, error);
-  return !error && size <= kSmallModelFile;
 }
 
 }  // namespace
@@ -109,10 +93,6 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   const ImportDirectory importDirectory = ImportDirectory::create();
   const ImportedModel imported = importService_.importModel(
       {request.modelPath}, importDirectory.path(), request.assetDirectories, true);
-  if (request.destination.kind != ModelRenderDestination::Kind::partsList &&
-      deviceOpensBesideTheLoad(imported)) {
-    renderer.openDeviceAhead();
-  }
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());
@@ -158,6 +138,7 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   }
 
   std::vector<std::uint8_t> png;
+  std::optional<ModelLoadDiagnostic> nothingVisible;
   if (request.layout != ModelRenderLayout::single) {
     ContactSheetConfiguration configuration;
     configuration.layout = request.layout;
@@ -166,7 +147,10 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
     configuration.height = request.height;
     configuration.background = request.background;
     configuration.fieldOfView = request.fieldOfView;
-    png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false);
+    bool anyViewCovered = true;
+    png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false, {}, {},
+                                                        &anyViewCovered);
+    nothingVisible = nothingVisibleInSheet(anyViewCovered, controller, imported.format);
   } else {
     if (!fitsRenderSizeLimit(request.width, request.height)) {
       throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
@@ -176,8 +160,13 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
     const image::RgbaImage image = SingleViewSnapshot::snapshot(
         renderer, *controller.scene(), controller.currentCameraState(),
         static_cast<int>(request.width), static_cast<int>(request.height));
+    nothingVisible = nothingVisibleInView(image, renderer, controller,
+                                          controller.currentCameraState(), imported.format);
     cancellation.check();
     png = SingleViewSnapshot::pngData(image, request.background);
+  }
+  if (nothingVisible) {
+    appendDiagnostics({*nothingVisible}, console.loadDiagnostics);
   }
   cancellation.check();
   writeOutputFile(request.destination.url, png);

@@ -184,6 +184,9 @@ class MaterialBuilder {
     if (!applyTexture(source, aiTextureType_NORMALS, material->normal)) {
       applyTexture(source, aiTextureType_HEIGHT, material->normal);
     }
+    // OBJ and DAE texture coordinates run up the image (Assimp turns them to run down it), and
+    // so do the green channels of their normal maps, OpenGL style.
+    material->normalMapGreen = sg::NormalMapGreen::up;
     applyTexture(source, aiTextureType_EMISSIVE, material->emission);
     applyTexture(source, aiTextureType_SPECULAR, material->specular);
     applyTexture(source, aiTextureType_OPACITY, material->transparent);

@@ -215,6 +215,9 @@ FbxSlotMaterial materialForSlot(const fbx::Scene& scene, const fbx::Mesh& mesh,
     normalTexture = classic.bump.texture;
   }
   apply(material.normal, normalTexture, "Normal");
+  // FBX texture coordinates run up the image (the reader turns them to run down it); the maps
+  // of the tools that write FBX point green up the image with them, OpenGL style.
+  material.normalMapGreen = sg::NormalMapGreen::up;
 
   if (!apply(material.roughness, pbr.roughness.texture, "Roughness") && pbr.roughness.hasValue) {
     material.roughness.contents = clampUnit(pbr.roughness.value.x);

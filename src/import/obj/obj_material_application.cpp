@@ -161,6 +161,9 @@ std::vector<loaders::TextureNotice> ObjMaterialLibrary::apply(const Prepared& pr
     }
     if (d.normalPath) {
       material.normal.contents = image(*d.normalPath);
+      // OBJ texture coordinates run up the image (the reader turns them to run down it), and so
+      // do the green channels of the normal maps MTL files name, OpenGL style.
+      material.normalMapGreen = sg::NormalMapGreen::up;
     }
     if (d.roughnessPath) {
       material.roughness.contents = image(*d.roughnessPath);

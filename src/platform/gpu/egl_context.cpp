@@ -1,11 +1,19 @@
 #include "platform/gpu/egl_context.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/gpu/gpu_error.h"
+#include "platform/memory/memory_headroom.h"
 
 namespace orvanel::gpu::detail {
 namespace {
@@ -46,8 +54,7 @@ EGLDisplay openDisplay() {
   return EGL_NO_DISPLAY;
 }
 
-}  // namespace
-
+// Sets the driver's settings in the process environment, before the driver is loaded.
 void prepareDriverEnvironment() {
   // The process writes only its output and its import folder. Mesa would otherwise keep compiled
   // shaders under the user's home folder (found through the password database when HOME is
@@ -65,14 +72,84 @@ void prepareDriverEnvironment() {
   }
 }
 
+// The driver sets EGL_BAD_ALLOC where it ran out of memory; anything else means no device.
+[[noreturn]] void failToOpen(const std::string& reason) {
+  if (eglGetError() == EGL_BAD_ALLOC) {
+    throw std::bad_alloc();
+  }
+  throw GpuError::deviceUnavailable(reason);
+}
+
+// What the driver takes while its display and first context are made: it maps its libraries
+// (Mesa's software rasteriser brings LLVM) and starts its threads, each with a stack and, as soon
+// as it allocates, an allocation arena of its own. Where the room runs out part-way, the driver
+// starts fewer threads and then crashes at the next allocation that fails instead of reporting
+// it; so the room is checked before the driver is touched.
+struct DriverStartup {
+  // Memory and address space of the libraries and what they allocate first.
+  std::size_t bytes = 0;
+  // Address space the threads reserve, most of it never touched.
+  std::size_t reservedBytes = 0;
+};
+
+// What the driver's libraries map and allocate as they start, measured on Debian 12 (Mesa
+// 22.3, LLVM 15): the display and context open from 180 MiB of address space on when no thread
+// can start; with less, the loading fails or crashes.
+constexpr std::size_t kDriverLibraryBytes = std::size_t{192} << 20;
+// The software rasteriser's most threads of each kind.
+constexpr long kMostRasteriserThreads = 32;
+// The address space an allocation arena reserves for a thread that allocates (glibc's largest
+// heap on 64-bit systems); the threads of the software rasteriser each have one.
+constexpr std::size_t kThreadArenaBytes = std::size_t{64} << 20;
+
+// How many threads of each kind (rasterising, compute) the software rasteriser starts:
+// LP_NUM_THREADS, else one per processor (none on a single processor).
+long rasteriserThreads() {
+  long count = sysconf(_SC_NPROCESSORS_ONLN);
+  count = count > 1 ? count : 0;
+  if (const char* setting = std::getenv("LP_NUM_THREADS")) {
+    const std::string_view text(setting);
+    long parsed = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), parsed).ec == std::errc()) {
+      count = parsed;
+    }
+  }
+  return std::clamp(count, 0L, kMostRasteriserThreads);
+}
+
+// The stack a new thread gets by default, with its guard page.
+std::size_t defaultThreadStack() {
+  std::size_t size = std::size_t{8} << 20;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) == 0) {
+    std::size_t configured = 0;
+    if (pthread_attr_getstacksize(&attributes, &configured) == 0 && configured > 0) {
+      size = configured;
+    }
+    pthread_attr_destroy(&attributes);
+  }
+  const long page = sysconf(_SC_PAGESIZE);
+  return size + static_cast<std::size_t>(page > 0 ? page : 4096);
+}
+
+// The start-up needs of the driver in this process.
+DriverStartup driverStartup() {
+  const auto threads = static_cast<std::size_t>(2 * rasteriserThreads());
+  return {kDriverLibraryBytes, threads * (defaultThreadStack() + kThreadArenaBytes)};
+}
+
+}  // namespace
+
 EglContext::EglContext() {
+  const DriverStartup startup = driverStartup();
+  memory::requireForDriver(startup.bytes, startup.reservedBytes);
   prepareDriverEnvironment();
   display_ = openDisplay();
   if (display_ == EGL_NO_DISPLAY) {
-    throw GpuError::deviceUnavailable("no EGL display could be opened");
+    failToOpen("no EGL display could be opened");
   }
   if (!eglBindAPI(EGL_OPENGL_API)) {
-    throw GpuError::deviceUnavailable("the EGL display does not offer OpenGL");
+    failToOpen("the EGL display does not offer OpenGL");
   }
   if (!epoxy_has_egl_extension(display_, "EGL_KHR_surfaceless_context") ||
       !epoxy_has_egl_extension(display_, "EGL_KHR_no_config_context")) {
@@ -87,10 +164,14 @@ EglContext::EglContext() {
                                EGL_NONE};
   context_ = eglCreateContext(display_, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context_ == EGL_NO_CONTEXT) {
-    throw GpuError::deviceUnavailable("no OpenGL 3.3 core context could be created");
+    failToOpen("no OpenGL 3.3 core context could be created");
   }
   if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) {
+    const EGLint error = eglGetError();
     eglDestroyContext(display_, context_);
+    if (error == EGL_BAD_ALLOC) {
+      throw std::bad_alloc();
+    }
     throw GpuError::deviceUnavailable("the OpenGL context could not be made current");
   }
 }
@@ -101,11 +182,6 @@ EglContext::EglContext() {
 EglContext::~EglContext() {
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
-  eglReleaseThread();
-}
-
-void EglContext::releaseFromThread() const {
-  eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglReleaseThread();
 }
 

@@ -116,6 +116,13 @@ bool readsTexcoords(const sg::Material& material) {
   return false;
 }
 
+// The geometry's tangents, when they carry their handedness sign (x, y, z, w).
+std::shared_ptr<sg::GeometrySource> tangentsWithHandedness(const sg::Geometry& geometry) {
+  std::shared_ptr<sg::GeometrySource> tangents =
+      geometry.firstSource(sg::GeometrySemantic::tangent);
+  return tangents && tangents->componentsPerVector() == 4 ? tangents : nullptr;
+}
+
 ShaderVariant variantOf(const sg::Geometry& geometry, const sg::GeometryElement& element,
                         const sg::Material& material) {
   ShaderVariant variant;
@@ -131,6 +138,10 @@ ShaderVariant variantOf(const sg::Geometry& geometry, const sg::GeometryElement&
       variant.texcoords = geometry.texcoordSource(channel) != nullptr;
     }
   }
+  // Tangents go with the vertex normals they were made for; without those the normal comes
+  // from the faces, and the frame from the texture coordinates.
+  variant.tangents = variant.texcoords && variant.normals && material.normal.image() != nullptr &&
+                     tangentsWithHandedness(geometry) != nullptr;
   return variant;
 }
 
@@ -193,6 +204,8 @@ class DrawContext {
     program_.set("uEmissionIntensity", static_cast<float>(material.emission.intensity));
     program_.set("uNormalIntensity", static_cast<float>(material.normal.intensity));
     program_.set("uHasNormalMap", normalMap ? 1 : 0);
+    program_.set("uNormalMapGreen",
+                 material.normalMapGreen == sg::NormalMapGreen::down ? -1.0f : 1.0f);
     program_.set("uHasTransparentMap", transparentMap ? 1 : 0);
     program_.set("uTransparencyFromLuminance",
                  material.transparencyMode == sg::TransparencyMode::rgbZero ? 1 : 0);
@@ -247,6 +260,7 @@ void applyBlendMode(sg::BlendMode mode) {
 
 void applyState(const DrawState& state, bool reversedDepth) {
   applyBlendMode(state.blendMode);
+  glFrontFace(state.frontFace == FrontFace::clockwise ? GL_CW : GL_CCW);
   if (state.culling == FaceCulling::none) {
     glDisable(GL_CULL_FACE);
   } else {
@@ -337,7 +351,6 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_PROGRAM_POINT_SIZE);
   glDisable(GL_MULTISAMPLE);
-  glFrontFace(GL_CCW);
   glDepthMask(GL_TRUE);
   glClearColor(plan.clearColor.r, plan.clearColor.g, plan.clearColor.b, plan.clearColor.a);
   glClearDepth(plan.reversedDepth ? 0.0 : 1.0);
@@ -373,7 +386,7 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
       DrawContext(program, resources).setMaterial(material);
       currentMaterial = &material;
     }
-    resources.bindGeometry(*item.geometry);
+    resources.bindGeometry(*item.geometry, variant.tangents);
     const GpuElement& gpu = resources.element(elementPointer);
     if (gpu.count == 0) {
       continue;
@@ -382,6 +395,9 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
     program.set("uNormalSource", hasNormals ? 0 : gpu.triangles ? 1 : 2);
     program.set("uModelView", item.modelView);
     program.set("uNormalMatrix", item.normalMatrix);
+    if (variant.tangents) {
+      program.set("uHandedness", item.state.frontFace == FrontFace::clockwise ? -1.0f : 1.0f);
+    }
     if (variant.scaledPoints) {
       program.set("uPointSize", static_cast<float>(std::max(element.pointSize(), 0.0)));
       program.set("uPointScale", pointScale(plan, item.modelView));

@@ -101,9 +101,12 @@ void addDraws(FramePlan& plan, const sg::Node& node, const glm::dmat4& modelView
   }
   const glm::mat4 floatModelView(modelView);
   glm::dmat3 normal = glm::dmat3(modelView);
-  if (std::abs(glm::determinant(normal)) > 0) {
+  const double determinant = glm::determinant(normal);
+  if (std::abs(determinant) > 0) {
     normal = glm::transpose(glm::inverse(normal));
   }
+  // The view is a rotation, so the drawn transform mirrors exactly when the world transform does.
+  const FrontFace frontFace = determinant < 0 ? FrontFace::clockwise : FrontFace::counterClockwise;
   const double depth = -modelView[3][2];
   for (std::size_t i = 0; i < geometry.elements().size(); ++i) {
     const std::shared_ptr<sg::Material> material = geometry.materialForElement(i);
@@ -115,6 +118,7 @@ void addDraws(FramePlan& plan, const sg::Node& node, const glm::dmat4& modelView
     item.modelView = floatModelView;
     item.normalMatrix = glm::mat3(normal);
     item.state = stateFor(material.get());
+    item.state.frontFace = frontFace;
     item.renderingOrder = node.renderingOrder();
     if (material) {
       auto [cached, inserted] = transparency.try_emplace(material.get(), false);

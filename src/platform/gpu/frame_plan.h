@@ -17,6 +17,11 @@ namespace orvanel::gpu::detail {
 /// Which faces are dropped.
 enum class FaceCulling { none, back, front };
 
+/// The winding, as seen on screen, of the faces that count as the front: counter-clockwise,
+/// unless the node's transform mirrors its geometry (a negative determinant turns every
+/// counter-clockwise triangle clockwise).
+enum class FrontFace { counterClockwise, clockwise };
+
 /// Fixed-function state of one draw.
 struct DrawState {
   sg::BlendMode blendMode = sg::BlendMode::alpha;
@@ -25,6 +30,7 @@ struct DrawState {
   bool depthWrite = true;
   /// Faces drawn as their edges (fill mode lines); only affects triangle primitives.
   bool wireframe = false;
+  FrontFace frontFace = FrontFace::counterClockwise;
 
   friend bool operator==(const DrawState&, const DrawState&) = default;
 };

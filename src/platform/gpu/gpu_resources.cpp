@@ -130,17 +130,20 @@ const GpuBuffer& GpuResources::sourceBuffer(
   return upload.gpu;
 }
 
-void GpuResources::bindGeometry(const sg::Geometry& geometry) {
+void GpuResources::bindGeometry(const sg::Geometry& geometry, bool withTangents) {
   const auto positions = geometry.firstSource(sg::GeometrySemantic::vertex);
   const auto normals = geometry.firstSource(sg::GeometrySemantic::normal);
   const auto colors = geometry.firstSource(sg::GeometrySemantic::color);
+  const auto tangents =
+      withTangents ? geometry.firstSource(sg::GeometrySemantic::tangent) : nullptr;
   std::array<std::shared_ptr<sg::GeometrySource>, kTexcoordChannels> texcoords;
-  std::array<const sg::GeometrySource*, 7> key{positions.get(), normals.get(), colors.get()};
-  static_assert(3 + kTexcoordChannels == std::tuple_size_v<decltype(key)>);
+  std::array<const sg::GeometrySource*, 8> key{positions.get(), normals.get(), colors.get()};
+  static_assert(4 + kTexcoordChannels == std::tuple_size_v<decltype(key)>);
   for (int channel = 0; channel < kTexcoordChannels; ++channel) {
     texcoords[channel] = geometry.texcoordSource(channel);
     key[3 + channel] = texcoords[channel].get();
   }
+  key[3 + kTexcoordChannels] = tangents.get();
   auto [entry, inserted] = vertexArrays_.try_emplace(key);
   glBindVertexArray(entry->second.id());
   if (!inserted) {
@@ -167,6 +170,9 @@ void GpuResources::bindGeometry(const sg::Geometry& geometry) {
       attach(kTexcoordAttribute + channel, sourceBuffer(texcoords[channel]),
              std::min(texcoords[channel]->componentsPerVector(), 2));
     }
+  }
+  if (tangents) {
+    attach(kTangentAttribute, sourceBuffer(tangents), tangents->componentsPerVector());
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

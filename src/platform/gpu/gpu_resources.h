@@ -58,9 +58,10 @@ class GpuResources {
   /// Ends a frame: releases the vertex arrays, and the uploads the frame did not use.
   void endFrame();
 
-  /// Binds the vertex array of a geometry (positions, normals, first colour set and texture
-  /// channels 0 … 3), creating it on first use in the frame of those sources.
-  void bindGeometry(const sg::Geometry& geometry);
+  /// Binds the vertex array of a geometry (positions, normals, first colour set, texture
+  /// channels 0 … 3 and, when `withTangents`, its first tangents), creating it on first use in
+  /// the frame of those sources.
+  void bindGeometry(const sg::Geometry& geometry, bool withTangents = false);
   /// The element's index buffer (bound to the current vertex array), created on first use.
   const GpuElement& element(const std::shared_ptr<const sg::GeometryElement>& element);
   /// One texture a frame samples: an image, read as sRGB colour or as linear values.
@@ -105,8 +106,8 @@ class GpuResources {
   std::unordered_map<const sg::GeometryElement*, Upload<sg::GeometryElement, GpuElement>> elements_;
   std::map<std::pair<const image::TextureImage*, bool>, Upload<image::TextureImage, GlTexture>>
       textures_;
-  // By the sources a vertex array reads: positions, normals, colours, texture channels.
-  std::map<std::array<const sg::GeometrySource*, 7>, GlVertexArray> vertexArrays_;
+  // By the sources a vertex array reads: positions, normals, colours, texture channels, tangents.
+  std::map<std::array<const sg::GeometrySource*, 8>, GlVertexArray> vertexArrays_;
   std::map<std::pair<sg::WrapMode, sg::WrapMode>, GlSampler> samplers_;
 };
 

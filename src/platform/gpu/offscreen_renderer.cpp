@@ -1,7 +1,6 @@
 #include "platform/gpu/offscreen_renderer.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "platform/gpu/egl_context.h"
 #include "platform/gpu/frame_drawer.h"
@@ -66,46 +65,10 @@ struct RenderDevice {
 
 OffscreenRenderer::OffscreenRenderer(RendererOptions options) : options_(options) {}
 
-OffscreenRenderer::~OffscreenRenderer() {
-  if (!openingDevice_.valid()) {
-    return;
-  }
-  // The opened device is closed here, on this thread, in its own context.
-  try {
-    device_ = openingDevice_.get();
-  } catch (...) {
-    // A device that could not be opened leaves nothing to close.
-  }
-}
-
-void OffscreenRenderer::openDeviceAhead() {
-  if (options_.simulateMissingDevice || device_ || openingDevice_.valid()) {
-    return;
-  }
-  // Under an address-space limit the loading and the driver would compete for the room, and the
-  // driver may end the process where it fails to allocate instead of reporting it: the first
-  // render opens the device then, after the checks made before asking the driver for memory.
-  if (memory::addressSpaceLimited()) {
-    return;
-  }
-  // The environment is written here, before the other thread exists.
-  detail::prepareDriverEnvironment();
-  try {
-    openingDevice_ = std::async(std::launch::async, [] {
-      auto device = std::make_unique<detail::RenderDevice>();
-      device->context.releaseFromThread();
-      return device;
-    });
-  } catch (const std::system_error&) {
-    // No thread to spare: the first render opens the device itself.
-  }
-}
+OffscreenRenderer::~OffscreenRenderer() = default;
 
 detail::RenderDevice& OffscreenRenderer::currentDevice() {
-  if (openingDevice_.valid()) {
-    device_ = openingDevice_.get();
-    device_->context.makeCurrent();
-  } else if (!device_) {
+  if (!device_) {
     device_ = std::make_unique<detail::RenderDevice>();
   } else {
     device_->context.makeCurrent();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <future>
 #include <memory>
 
 #include "platform/image/rgba_image.h"
@@ -23,9 +22,9 @@ struct RenderDevice;
 }
 
 /// Renders scene-graph scenes off-screen with OpenGL 3.3 core on an EGL display that needs no
-/// window system (Mesa's llvmpipe when there is no GPU). The device is opened by the first render
-/// (or ahead of it, see `openDeviceAhead`) and kept for the renderer's lifetime; constructing a
-/// renderer touches no GPU.
+/// window system (Mesa's llvmpipe when there is no GPU). The device is opened on the calling
+/// thread by the first render and kept for the renderer's lifetime; constructing a renderer
+/// touches no GPU.
 ///
 /// A render draws the scene's visible tree from a point of view: triangles, strips, polygons,
 /// lines and points; the constant, lambert, blinn, phong and physically based lighting models
@@ -44,33 +43,24 @@ class OffscreenRenderer {
   OffscreenRenderer(const OffscreenRenderer&) = delete;
   OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
 
-  /// Starts opening the device on a thread of its own, so that loading the driver and making the
-  /// context overlap the caller's work until the first render, which waits for it. What the
-  /// opening throws is thrown by that render, as if the render had opened the device; a renderer
-  /// that never renders waits for the opening when it ends. Does nothing when the device is open
-  /// or being opened, when the options simulate a missing device, and under an address-space
-  /// limit.
-  void openDeviceAhead();
-
   /// Renders `scene` seen from `pointOfView` (its camera; a default camera when it has none) into
   /// a width × height image, top row first, over the scene's background (transparent when it has
   /// none). The point of view need not be part of the scene.
   /// Throws GpuError: deviceUnavailable when no EGL display or context can be made (or when the
   /// options simulate that), invalidViewport for a side below 1 or above kMaximumViewportSide,
   /// renderFailed when the driver refuses the frame. Throws std::bad_alloc, before asking the
-  /// driver, when what it would ask for (buffers it copies, textures, the framebuffer, room to
-  /// draw) does not fit the memory left, and when the driver reports running out.
+  /// driver, when what it would ask for (the room to load and start it, buffers it copies,
+  /// textures, the framebuffer, room to draw) does not fit the memory left, and when the driver
+  /// reports running out.
   image::RgbaImage render(const sg::Scene& scene, const sg::Node& pointOfView, int width,
                           int height);
 
  private:
-  // The device with its context current on this thread: opened here, or taken from the opening
-  // thread, on the first call.
+  // The device with its context current: opened by the first call.
   detail::RenderDevice& currentDevice();
 
   RendererOptions options_;
   std::unique_ptr<detail::RenderDevice> device_;
-  std::future<std::unique_ptr<detail::RenderDevice>> openingDevice_;
 };
 
 }  // namespace orvanel::gpu

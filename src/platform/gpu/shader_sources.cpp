@@ -6,9 +6,9 @@ namespace orvanel::gpu::detail {
 namespace {
 
 // The sources below follow a prologue that defines HAS_NORMALS, HAS_COLORS, HAS_TEXCOORDS,
-// HAS_TEXTURES, ALPHA_CUTOFF and SCALED_POINTS to 0 or 1. An input left out gives the fragments
-// the same values as the attribute without a source does when interpolated; what the rasteriser
-// need not interpolate it does not set up per triangle.
+// HAS_TEXTURES, ALPHA_CUTOFF, SCALED_POINTS and HAS_TANGENTS to 0 or 1. An input left out gives the
+// fragments the same values as the attribute without a source does when interpolated; what the
+// rasteriser need not interpolate it does not set up per triangle.
 const char* const kVertexShaderBody = R"glsl(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -17,6 +17,12 @@ layout(location = 3) in vec2 aTexcoord0;
 layout(location = 4) in vec2 aTexcoord1;
 layout(location = 5) in vec2 aTexcoord2;
 layout(location = 6) in vec2 aTexcoord3;
+#if HAS_TANGENTS
+layout(location = 7) in vec4 aTangent;
+// -1 where the model-view transform mirrors (its determinant is negative), else 1: mirroring
+// turns the handedness of the tangent frame.
+uniform float uHandedness;
+#endif
 
 uniform mat4 uModelView;
 uniform mat4 uProjection;
@@ -41,6 +47,9 @@ out float vWhite;
 #if HAS_TEXCOORDS
 out vec2 vTexcoord[4];
 #endif
+#if HAS_TANGENTS
+out vec4 vTangent;
+#endif
 
 void main() {
   vec4 viewPosition = uModelView * vec4(aPosition, 1.0);
@@ -58,6 +67,9 @@ void main() {
   vTexcoord[1] = aTexcoord1;
   vTexcoord[2] = aTexcoord2;
   vTexcoord[3] = aTexcoord3;
+#endif
+#if HAS_TANGENTS
+  vTangent = vec4(mat3(uModelView) * aTangent.xyz, aTangent.w * uHandedness);
 #endif
   gl_Position = uProjection * viewPosition;
 #if SCALED_POINTS
@@ -95,6 +107,9 @@ vec4 vertexColor() {
 in vec2 vTexcoord[4];
 #else
 const vec2 vTexcoord[4] = vec2[4](vec2(0.0), vec2(0.0), vec2(0.0), vec2(0.0));
+#endif
+#if HAS_TANGENTS
+in vec4 vTangent;
 #endif
 
 out vec4 fragColor;
@@ -142,6 +157,8 @@ uniform float uAlphaCutoff;
 uniform bool uTransparencyFromLuminance;
 uniform bool uHasTransparentMap;
 uniform bool uHasNormalMap;
+// 1 when the normal map's green channel points up its image, -1 when it points down.
+uniform float uNormalMapGreen;
 // 0: interpolated vertex normals; 1: the face normal from screen derivatives; 2: facing the eye.
 uniform int uNormalSource;
 uniform bool uOrthographic;
@@ -179,7 +196,8 @@ vec4 sampleMap(MaterialMap map, sampler2D textureUnit) {
 }
 
 // Tangent frame from screen-space derivatives of position and texture coordinates, so normal
-// maps work without tangent data.
+// maps work without tangent data: x along dp/du, y along −dp/dv (v runs down the image, so that
+// is toward its top row), z the normal.
 mat3 cotangentFrame(vec3 n, vec3 p, vec2 uv) {
   vec3 dp1 = dFdx(p);
   vec3 dp2 = dFdy(p);
@@ -194,7 +212,23 @@ mat3 cotangentFrame(vec3 n, vec3 p, vec2 uv) {
     return mat3(vec3(0.0), vec3(0.0), n);
   }
   float invmax = inversesqrt(scale);
-  return mat3(t * invmax, b * invmax, n);
+  return mat3(t * invmax, -b * invmax, n);
+}
+
+// The frame a normal map's texels are given in around the normal `n` (turned toward the eye on
+// a back face, and the frame with it): x along the texture's u, y toward the image's top row.
+mat3 tangentFrame(vec3 n, vec2 uv) {
+#if HAS_TANGENTS
+  // The geometry's own tangent, made perpendicular to the normal; the bitangent is n × t turned
+  // by the tangent's handedness sign.
+  vec3 t = vTangent.xyz - n * dot(n, vTangent.xyz);
+  if (dot(t, t) > 1e-30) {
+    float facing = gl_FrontFacing ? 1.0 : -1.0;
+    t = normalize(t) * facing;
+    return mat3(t, cross(n, t) * (vTangent.w < 0.0 ? -facing : facing), n);
+  }
+#endif
+  return cotangentFrame(n, vViewPosition, uv);
 }
 
 // A zero vector has no direction: a vertex without a normal of its own (a line or point vertex
@@ -223,10 +257,11 @@ vec3 surfaceNormal(vec3 view) {
   }
 #if HAS_TEXTURES
   if (uHasNormalMap) {
-    vec3 mapped =
-        mapTexel(uNormalMap, texture(uNormalTexture, mapCoordinates(uNormalMap))).xyz * 2.0 - 1.0;
+    vec2 uv = mapCoordinates(uNormalMap);
+    vec3 mapped = mapTexel(uNormalMap, texture(uNormalTexture, uv)).xyz * 2.0 - 1.0;
+    mapped.y *= uNormalMapGreen;
     mapped.xy *= uNormalIntensity;
-    vec3 perturbed = cotangentFrame(n, vViewPosition, mapCoordinates(uNormalMap)) * mapped;
+    vec3 perturbed = tangentFrame(n, uv) * mapped;
     if (dot(perturbed, perturbed) > 0.0) {
       n = normalize(perturbed);
     }
@@ -341,7 +376,8 @@ std::string withPrologue(const ShaderVariant& variant, const char* body) {
   return "#version 330 core\n" + flag("HAS_NORMALS", variant.normals) +
          flag("HAS_COLORS", variant.colors) + flag("HAS_TEXCOORDS", variant.texcoords) +
          flag("HAS_TEXTURES", variant.textures) + flag("ALPHA_CUTOFF", variant.alphaCutoff) +
-         flag("SCALED_POINTS", variant.scaledPoints) + body;
+         flag("SCALED_POINTS", variant.scaledPoints) + flag("HAS_TANGENTS", variant.tangents) +
+         body;
 }
 
 }  // namespace

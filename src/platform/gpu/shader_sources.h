@@ -23,6 +23,9 @@ struct ShaderVariant {
   bool alphaCutoff = false;
   /// Points sized in scene units (seen smaller farther away) and drawn round.
   bool scaledPoints = false;
+  /// A normal map drawn in the frame of the geometry's own tangents (x, y, z and the handedness
+  /// sign w), not in one reconstructed from the texture coordinates.
+  bool tangents = false;
 
   auto operator<=>(const ShaderVariant&) const = default;
 };
@@ -37,6 +40,7 @@ enum AttributeLocation : unsigned {
   kNormalAttribute = 1,
   kColorAttribute = 2,
   kTexcoordAttribute = 3,  // channels 0 … kTexcoordChannels − 1 follow
+  kTangentAttribute = 7,
 };
 inline constexpr int kTexcoordChannels = 4;
 inline constexpr int kMaximumLights = 8;

@@ -1,7 +1,6 @@
 #include "platform/memory/memory_headroom.h"
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -32,9 +31,9 @@ std::optional<std::uint64_t> availableMemory() {
   return available;
 }
 
-}  // namespace
-
-bool canAllocate(std::size_t bytes) {
+// Whether the address space left under the process's limit (RLIMIT_AS) takes a mapping of
+// `bytes`.
+bool fitsAddressSpace(std::size_t bytes) {
   if (bytes == 0) {
     return true;
   }
@@ -46,18 +45,26 @@ bool canAllocate(std::size_t bytes) {
     return false;
   }
   ::munmap(probe, bytes);
+  return true;
+}
+
+// Whether the kernel reports at least `bytes` of memory available (or cannot say).
+bool fitsAvailableMemory(std::size_t bytes) {
   const std::optional<std::uint64_t> available = availableMemory();
   return !available || bytes <= *available;
 }
 
-bool addressSpaceLimited() {
-  rlimit limit{};
-  return ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+}  // namespace
+
+bool canAllocate(std::size_t bytes) {
+  return bytes == 0 || (fitsAddressSpace(bytes) && fitsAvailableMemory(bytes));
 }
 
-void requireForDriver(std::size_t bytes) {
-  if (bytes > std::numeric_limits<std::size_t>::max() - kDriverMargin ||
-      !canAllocate(bytes + kDriverMargin)) {
+void requireForDriver(std::size_t bytes, std::size_t reservedBytes) {
+  const std::size_t most = std::numeric_limits<std::size_t>::max();
+  if (bytes > most - kDriverMargin || reservedBytes > most - kDriverMargin - bytes ||
+      !fitsAddressSpace(bytes + kDriverMargin + reservedBytes) ||
+      !fitsAvailableMemory(bytes + kDriverMargin)) {
     throw std::bad_alloc();
   }
 }

@@ -13,13 +13,12 @@ inline constexpr std::size_t kDriverMargin = std::size_t{64} << 20;
 /// available. Reads the limits each time; small sizes are cheap to ask about.
 bool canAllocate(std::size_t bytes);
 
-/// Whether the process runs under an address-space limit (RLIMIT_AS), as tests and careful
-/// callers set with `prlimit --as`.
-bool addressSpaceLimited();
-
-/// Throws std::bad_alloc unless `bytes` and kDriverMargin can be had: asked before handing a
-/// driver an allocation it might not survive failing (Mesa's software rasteriser crashes on some
-/// failed allocations instead of reporting them).
-void requireForDriver(std::size_t bytes);
+/// Throws std::bad_alloc unless `bytes` and kDriverMargin can be had, and besides them
+/// `reservedBytes` of address space that the driver maps without touching most of it (thread
+/// stacks, per-thread allocation arenas: they count against the address-space limit, not
+/// against the memory available). Asked before handing a driver an allocation it might not
+/// survive failing (Mesa's software rasteriser crashes on some failed allocations instead of
+/// reporting them).
+void requireForDriver(std::size_t bytes, std::size_t reservedBytes = 0);
 
 }  // namespace orvanel::memory

@@ -48,6 +48,16 @@ enum class CullMode {
   front,
 };
 
+/// Which way the green channel (+Y) of a tangent-space normal map points in its image; +X
+/// always points along the texture coordinate u, to the image's right.
+enum class NormalMapGreen {
+  /// Toward the image's top row, against the texture coordinate v (which runs down the image):
+  /// the convention of glTF, USD and MaterialX, and of OpenGL-style maps.
+  up,
+  /// Toward the image's bottom row, along v: DirectX-style maps.
+  down,
+};
+
 /// A surface description shared by the geometries that list it. A reference type: identity
 /// matters (materials are kept per geometry identity and written once when shared), so copies are
 /// explicit (`copy()`).
@@ -75,6 +85,8 @@ class Material {
   MaterialProperty ambientOcclusion;
   MaterialProperty specular{.contents = Color::black()};
   MaterialProperty transparent;
+  /// The convention of the normal property's image.
+  NormalMapGreen normalMapGreen = NormalMapGreen::up;
 
   /// Overall opacity from 0 (invisible) to 1 (opaque).
   double transparency = 1.0;

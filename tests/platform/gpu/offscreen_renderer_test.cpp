@@ -558,25 +558,19 @@ TEST_F(OffscreenRendererTest, ViewportsOutsideTheLimitsAreRefused) {
   }
 }
 
-TEST_F(OffscreenRendererTest, ADeviceOpenedAheadDrawsWhatOneOpenedByTheRenderDraws) {
+TEST_F(OffscreenRendererTest, TwoRenderersEachDrawInTheirOwnContext) {
   add(quad(0.5, constantMaterial({0.2, 0.4, 0.6, 1})), {0, 0, -1});
   const image::RgbaImage expected = render();
-  OffscreenRenderer ahead;
-  ahead.openDeviceAhead();
-  ahead.openDeviceAhead();  // once is enough; again does nothing
-  EXPECT_EQ(ahead.render(*scene, *camera, kSize, kSize).pixels, expected.pixels);
-  // The device stays open for the next frame, and the first renderer's context still works.
-  EXPECT_EQ(ahead.render(*scene, *camera, kSize, kSize).pixels, expected.pixels);
+  OffscreenRenderer other;
+  EXPECT_EQ(other.render(*scene, *camera, kSize, kSize).pixels, expected.pixels);
+  // Each keeps its device open for its next frame, whichever context was current last.
   EXPECT_EQ(render().pixels, expected.pixels);
-  // A renderer that never renders closes the device it opened when it ends.
-  OffscreenRenderer unused;
-  unused.openDeviceAhead();
+  EXPECT_EQ(other.render(*scene, *camera, kSize, kSize).pixels, expected.pixels);
 }
 
 TEST(OffscreenRendererDeviceTest, MissingDeviceIsOneTypedError) {
   SceneFixture fixture;
   OffscreenRenderer renderer(RendererOptions{.simulateMissingDevice = true});
-  renderer.openDeviceAhead();
   try {
     renderer.render(*fixture.scene, *fixture.camera, 16, 16);
     FAIL();

@@ -236,6 +236,9 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
     // A normal or occlusion given as a plain value means no map.
     if (surface->normal && surface->normal->texture) {
       apply(*surface->normal, material->normal, TextureSlotLayout::normal);
+      // A UsdPreviewSurface or MaterialX normal's y runs along the texture coordinate t, up the
+      // image (the reader turns t to run down it).
+      material->normalMapGreen = sg::NormalMapGreen::up;
     }
     if (surface->occlusion && surface->occlusion->texture) {
       apply(*surface->occlusion, material->ambientOcclusion, TextureSlotLayout::number);

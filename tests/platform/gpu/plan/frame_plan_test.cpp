@@ -81,6 +81,33 @@ TEST_F(FramePlanTest, OrderIsRenderingOrderThenOpaqueThenTransparentFarToNear) {
                                                  nearGlass.get(), overlay.get()}));
 }
 
+TEST_F(FramePlanTest, FrontFacesTurnClockwiseWhereTheWorldTransformMirrors) {
+  // The scale of a parent and of its child: the fronts turn clockwise on screen exactly when
+  // the product mirrors (an odd number of negative factors).
+  const struct {
+    glm::dvec3 parent;
+    glm::dvec3 child;
+    FrontFace expected;
+  } cases[] = {
+      {{1, 1, 1}, {1, 1, 1}, FrontFace::counterClockwise},
+      {{-1, 1, 1}, {1, 1, 1}, FrontFace::clockwise},
+      {{1, 1, 1}, {1, 1, -2}, FrontFace::clockwise},
+      {{1, -1, 1}, {-1, 1, 1}, FrontFace::counterClockwise},
+      {{-1, -1, -1}, {1, 1, 1}, FrontFace::clockwise},
+  };
+  for (const auto& c : cases) {
+    scene = sg::Scene::make();
+    auto parent = sg::Node::make("parent");
+    parent->setScale(c.parent);
+    scene->rootNode()->addChild(parent);
+    add(quad(1, constantMaterial({1, 1, 1, 1})), {0, 0, -1}, parent)->setScale(c.child);
+    const FramePlan frame = plan();
+    ASSERT_EQ(frame.draws.size(), 1u);
+    EXPECT_EQ(frame.draws[0].state.frontFace, c.expected)
+        << c.parent.x << c.parent.y << c.parent.z << " " << c.child.x << c.child.y << c.child.z;
+  }
+}
+
 TEST_F(FramePlanTest, MaterialSwitchesBecomeDrawState) {
   auto material = constantMaterial({1, 1, 1, 1});
   add(quad(1, material), {0, 0, -1});

@@ -1,0 +1,121 @@
+// Runs the built executable on small models whose picture shows nothing, and on one whose
+// picture shows it: an empty picture is still written, with one warning on standard error that
+// says why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/executable_run.h"
+#include "support/gltf_document_builder.h"
+#include "support/temporary_test_directory.h"
+
+namespace orvanel {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testing::GltfDocumentBuilder;
+
+// A unit square in the z = 0 plane whose front faces +Z (toward the fitted camera), or -Z.
+std::string square(bool facingCamera) {
+  GltfDocumentBuilder builder;
+  const int positions =
+      builder.addFloats({-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}, "VEC3");
+  const int indices = facingCamera ? builder.addIndices({0, 1, 2, 0, 2, 3})
+                                   : builder.addIndices({0, 2, 1, 0, 3, 2});
+  builder.setScene({builder.addNode({{"mesh", builder.addMesh(positions, indices)}})});
+  return builder.glb();
+}
+
+// A triangle at the origin and another 1e20 away: the camera that frames both sees neither.
+std::string farApart() {
+  GltfDocumentBuilder builder;
+  const int mesh = builder.addTriangleMesh();
+  builder.setScene({builder.addNode({{"mesh", mesh}}),
+                    builder.addNode({{"mesh", mesh}, {"translation", {1e20, 0, 0}}})});
+  return builder.glb();
+}
+
+// A unit triangle 1e10 + 600 from the origin, where single precision has a step of 1024: the
+// camera framing it is placed 424 away from it.
+std::string farOut() {
+  GltfDocumentBuilder builder;
+  const int mesh = builder.addTriangleMesh();
+  builder.setScene({builder.addNode({{"mesh", mesh}, {"translation", {1e10 + 600, 0, 0}}})});
+  return builder.glb();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(NothingVisibleWarningTest, AnEmptyPictureIsWrittenWithOneWarningSayingWhy) {
+  const struct {
+    const char* name;
+    std::string model;
+    std::vector<std::string> options;
+    // Empty when the picture shows the model.
+    std::string warning;
+  } cases[] = {
+      {"front.glb", square(true), {}, ""},
+      // A stage without geometry has its reader's warning alone.
+      {"empty.usda", "#usda 1.0\ndef Xform \"Empty\" {}\n", {}, ""},
+      {"front.glb", square(true), {"--layout", "contact-4"}, ""},
+      {"back.glb",
+       square(false),
+       {},
+       "The picture shows nothing of the model: the faces in view are turned away from the "
+       "camera, and their single-sided materials do not draw their backs."},
+      // The views of a contact sheet draw both sides of every face.
+      {"back.glb", square(false), {"--layout", "contact-4"}, ""},
+      {"far.glb",
+       farApart(),
+       {},
+       "The picture shows nothing of the model: its coordinates reach 1e+20, too far out to be "
+       "drawn."},
+      {"far-out.glb",
+       farOut(),
+       {},
+       "The picture shows nothing of the model: its coordinates reach 1e+10, too far out to be "
+       "drawn."},
+      {"far.glb",
+       farApart(),
+       {"--layout", "contact-6"},
+       "The contact sheet shows nothing of the model in any view: its coordinates reach 1e+20, "
+       "too far out to be drawn."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.options.empty() ? "" : " " + c.options.back()));
+    testing::TemporaryTestDirectory dir;
+    const stdfs::path model = dir.writeFile(c.name, c.model);
+    const stdfs::path output = dir.path() / "out.png";
+    testing::ExecutableRunOptions options;
+    options.environment = {{"TMPDIR", dir.makeFolder("tmp").string()}};
+    std::vector<std::string> arguments = {
+        model.string(), "--output", output.string(), "--width", "128", "--height", "128"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const testing::ExecutableRun run =
+        testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_TRUE(stdfs::exists(output));
+    if (c.warning.empty()) {
+      EXPECT_EQ(run.standardError.find("render.nothing-visible"), std::string::npos)
+          << run.standardError;
+    } else {
+      EXPECT_EQ(occurrences(run.standardError, "[render.nothing-visible]"), 1u)
+          << run.standardError;
+      EXPECT_NE(
+          run.standardError.find("orvanel-render: warning [render.nothing-visible]: " + c.warning),
+          std::string::npos)
+          << run.standardError;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanel
