@@ -5,7 +5,7 @@
 //
 // and inside platform:
 //
-//   gpu → scene → (fs, image, json) → (process, text) → memory → error
+//   gpu → scene → (fs, image, json) → (process, text) → memory → (error, tessellation)
 //
 // and inside import (its files at the top are the dispatcher and the import service):
 //
