@@ -14,7 +14,6 @@
 #include "import/usd/usd_model_loader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
-#include "scene/scene_controller.h"
 #include "support/obj_box_writer.h"
 #include "support/scn_archive_writer.h"
 #include "support/temporary_test_directory.h"
@@ -39,9 +38,6 @@ TEST(ModelSceneLoadingTest, AnObjFileIsReadAsObjWhateverItsName) {
     } catch (const ObjMaterialLibraryError& error) {
       EXPECT_EQ(error.kind(), ObjMaterialLibraryError::Kind::resourceEscapesAllowedRoots);
     }
-    // The scene controller's load road reaches the same reader.
-    SceneController controller;
-    EXPECT_THROW(controller.loadScene(file, {}, ModelFormat::obj), ObjMaterialLibraryError);
   }
 }
 

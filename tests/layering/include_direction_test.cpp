@@ -5,7 +5,7 @@
 //
 // and inside platform:
 //
-//   gpu → scene → (fs, image, json) → (process, text) → memory → error
+//   gpu → scene → (fs, image, json) → (process, text) → memory → (error, tessellation)
 //
 // and inside import (its files at the top are the dispatcher and the import service):
 //
@@ -17,9 +17,14 @@
 // render (and gpu itself) may include it. OpenGL and EGL headers are seen only inside
 // platform/gpu: a header of that folder which brings them in (directly or through another
 // header) may not be included from outside it, and the tests, benchmarks and fuzz targets
-// outside tests/platform/gpu include neither. An include must name its file in quotes or angle
-// brackets: one through a macro cannot be checked and is refused. This test reads every #include
-// line under src/, tests/, bench/ and fuzz/ and fails on any include that breaks these rules.
+// outside tests/platform/gpu include neither. The one exception is GLU's tessellator, which needs
+// no GPU context: the sources (not the headers) of platform/tessellation may include <GL/glu.h>
+// and nothing else of GL. An include must name its file in quotes or angle brackets: one through
+// a macro cannot be checked and is refused. An include is read as the compiler reads it: "%:" is
+// "#", a quoted name with "." or ".." in it is the file it reaches (beside the including file,
+// else from src/), and a name in angle brackets that starts with a folder of src/ is one of ours.
+// This test reads every include line under src/, tests/, bench/ and fuzz/ and fails on any
+// include that breaks these rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +34,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -52,7 +58,7 @@ const std::vector<std::vector<std::string>> kFloorsFromTheTop = {
     {"platform/fs", "platform/image", "platform/json"},
     {"platform/process", "platform/text"},
     {"platform/memory"},
-    {"platform/error"},
+    {"platform/error", "platform/tessellation"},
 };
 
 // The floors inside import, highest first, by the same rule: the files at import's top (the
@@ -86,6 +92,11 @@ const std::map<std::string, int> kImportFloors = heights(kImportFloorsFromTheTop
 // The GPU renderer's folder, and the one floor besides it that may include it.
 const std::string kGpuFolder = "platform/gpu";
 const std::string kGpuUser = "render";
+
+// GLU's tessellator: the one GL header a folder besides the GPU renderer's may include, and only
+// from its sources, so that no GL type reaches a header.
+const std::string kTessellationFolder = "platform/tessellation";
+const std::string kTessellatorHeader = "GL/glu.h";
 
 // Includes that break the rules today and are being moved away; each names its reason.
 const std::set<std::pair<std::string, std::string>> kPendingExceptions = {};
@@ -144,9 +155,28 @@ bool isGraphicsSystemHeader(const std::string& target) {
   return false;
 }
 
+// The include lines of one file's text, `file` being its path relative to the folder read. A
+// directive starts with "#" or its digraph "%:".
+std::vector<IncludeLine> includesOfText(const std::string& file, const std::string& text) {
+  static const std::regex directivePattern(R"(^\s*(#|%:)\s*include\b)");
+  static const std::regex includePattern(R"(^\s*(#|%:)\s*include\s*([<"])([^>"]+)[>"])");
+  std::vector<IncludeLine> includes;
+  std::istringstream stream(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(stream, line)) {
+    ++number;
+    std::smatch match;
+    if (std::regex_search(line, match, includePattern)) {
+      includes.push_back({file, number, match[3].str(), match[2].str() == "<", false});
+    } else if (std::regex_search(line, directivePattern)) {
+      includes.push_back({file, number, {}, false, true});
+    }
+  }
+  return includes;
+}
+
 std::vector<IncludeLine> readIncludes(const stdfs::path& sourceRoot) {
-  static const std::regex directivePattern(R"(^\s*#\s*include\b)");
-  static const std::regex includePattern(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<IncludeLine> includes;
   for (const auto& entry : stdfs::recursive_directory_iterator(sourceRoot)) {
     const std::string extension = entry.path().extension().string();
@@ -154,24 +184,60 @@ std::vector<IncludeLine> readIncludes(const stdfs::path& sourceRoot) {
         (extension != ".h" && extension != ".cpp" && extension != ".in")) {
       continue;
     }
-    const std::string file = entry.path().lexically_relative(sourceRoot).generic_string();
     std::ifstream stream(entry.path());
-    std::string text;
-    int number = 0;
-    while (std::getline(stream, text)) {
-      ++number;
-      std::smatch match;
-      if (std::regex_search(text, match, includePattern)) {
-        includes.push_back({file, number, match[2].str(), match[1].str() == "<", false});
-      } else if (std::regex_search(text, directivePattern)) {
-        includes.push_back({file, number, {}, false, true});
-      }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    for (IncludeLine& include :
+         includesOfText(entry.path().lexically_relative(sourceRoot).generic_string(), text.str())) {
+      includes.push_back(std::move(include));
     }
   }
   std::sort(includes.begin(), includes.end(), [](const IncludeLine& a, const IncludeLine& b) {
     return std::tie(a.file, a.line) < std::tie(b.file, b.line);
   });
   return includes;
+}
+
+// Whether a name in angle brackets names a file of src/ (the include root serves both forms).
+bool isSourceTreeHeader(const std::string& target) {
+  const std::string top = target.substr(0, target.find('/'));
+  return top != target && (kFloors.contains(top) || top == "platform");
+}
+
+// The paths below src/ that a quoted include of `target` from `file` may reach. A plain name is
+// taken from src/; a name with "." or ".." components is looked up beside the including file,
+// then from src/, and each of the two that stays inside src/ is judged (one that lands in no
+// floor's folder only when the other does too: it names no file there). None: it climbs out.
+std::vector<std::string> reachedFiles(const std::string& file, const std::string& target) {
+  const stdfs::path path(target);
+  if (std::none_of(path.begin(), path.end(),
+                   [](const stdfs::path& part) { return part == "." || part == ".."; })) {
+    return {target};
+  }
+  std::vector<std::string> reached;
+  for (const stdfs::path& candidate : {stdfs::path(file).parent_path() / path, path}) {
+    const std::string normal = candidate.lexically_normal().generic_string();
+    if (!candidate.is_absolute() && !normal.starts_with("..") &&
+        std::find(reached.begin(), reached.end(), normal) == reached.end()) {
+      reached.push_back(normal);
+    }
+  }
+  const auto hasNoFloor = [](const std::string& reachedFile) {
+    return !kFloors.contains(floorFolder(reachedFile));
+  };
+  if (!std::all_of(reached.begin(), reached.end(), hasNoFloor)) {
+    std::erase_if(reached, hasNoFloor);
+  }
+  return reached;
+}
+
+// The files of src/ an include may reach: none for a system header, else reachedFiles'.
+std::vector<std::string> ourFilesReached(const IncludeLine& include) {
+  if (include.isThroughMacro || (include.isSystem && !isSourceTreeHeader(include.target))) {
+    return {};
+  }
+  return include.isSystem ? std::vector<std::string>{include.target}
+                          : reachedFiles(include.file, include.target);
 }
 
 // The headers of platform/gpu that bring in OpenGL or EGL headers, directly or through one
@@ -186,8 +252,10 @@ std::set<std::string> graphicsHeaders(const std::vector<IncludeLine>& includes) 
           found.contains(include.file)) {
         continue;
       }
+      const std::vector<std::string> reached = ourFilesReached(include);
       if ((include.isSystem && isGraphicsSystemHeader(include.target)) ||
-          (!include.isSystem && found.contains(include.target))) {
+          std::any_of(reached.begin(), reached.end(),
+                      [&](const std::string& target) { return found.contains(target); })) {
         found.insert(include.file);
         grew = true;
       }
@@ -196,10 +264,9 @@ std::set<std::string> graphicsHeaders(const std::vector<IncludeLine>& includes) 
   return found;
 }
 
-// Every broken rule of the sources under src/, one line each: "file:line: includes target
-// (reason)".
-std::vector<std::string> violations(const stdfs::path& sourceRoot) {
-  const std::vector<IncludeLine> includes = readIncludes(sourceRoot);
+// Every broken rule of the includes of sources under src/, one line each: "file:line: includes
+// target (reason)".
+std::vector<std::string> violations(const std::vector<IncludeLine>& includes) {
   const std::set<std::string> graphics = graphicsHeaders(includes);
   std::vector<std::string> found;
   for (const IncludeLine& include : includes) {
@@ -211,31 +278,41 @@ std::vector<std::string> violations(const stdfs::path& sourceRoot) {
       continue;
     }
     const bool insideGpu = include.file.starts_with(kGpuFolder + "/");
-    if (include.isSystem) {
-      if (!insideGpu && isGraphicsSystemHeader(include.target)) {
+    if (include.isSystem && !isSourceTreeHeader(include.target)) {
+      const bool tessellator = include.file.starts_with(kTessellationFolder + "/") &&
+                               include.file.ends_with(".cpp") &&
+                               include.target == kTessellatorHeader;
+      if (!insideGpu && !tessellator && isGraphicsSystemHeader(include.target)) {
         found.push_back(where + "(OpenGL and EGL headers belong to platform/gpu)");
       }
       continue;
     }
-    if (!insideGpu && graphics.contains(include.target)) {
-      found.push_back(where + "(it brings in OpenGL or EGL headers, which belong to platform/gpu)");
+    const std::vector<std::string> reached = ourFilesReached(include);
+    if (reached.empty()) {
+      found.push_back(where + "(it climbs out of src/)");
     }
-    const std::string from = floorFolder(include.file);
-    const std::string to = floorFolder(include.target);
-    if (to == kGpuFolder && from != kGpuFolder && from != kGpuUser) {
-      found.push_back(where + "(only " + kGpuUser + " may use the GPU renderer in " + kGpuFolder +
-                      ")");
-      continue;
-    }
-    if (kPendingExceptions.contains({include.file, include.target})) {
-      continue;
-    }
-    std::optional<std::string> broken = floorBreak(kFloors, from, to);
-    if (!broken && from == "import" && to == "import") {
-      broken = floorBreak(kImportFloors, importFolder(include.file), importFolder(include.target));
-    }
-    if (broken) {
-      found.push_back(where + *broken);
+    for (const std::string& target : reached) {
+      if (!insideGpu && graphics.contains(target)) {
+        found.push_back(where +
+                        "(it brings in OpenGL or EGL headers, which belong to platform/gpu)");
+      }
+      const std::string from = floorFolder(include.file);
+      const std::string to = floorFolder(target);
+      if (to == kGpuFolder && from != kGpuFolder && from != kGpuUser) {
+        found.push_back(where + "(only " + kGpuUser + " may use the GPU renderer in " + kGpuFolder +
+                        ")");
+        continue;
+      }
+      if (kPendingExceptions.contains({include.file, include.target})) {
+        continue;
+      }
+      std::optional<std::string> broken = floorBreak(kFloors, from, to);
+      if (!broken && from == "import" && to == "import") {
+        broken = floorBreak(kImportFloors, importFolder(include.file), importFolder(target));
+      }
+      if (broken) {
+        found.push_back(where + *broken);
+      }
     }
   }
   return found;
@@ -274,10 +351,96 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The rules on small trees of files held in memory: each case is one file of src/ (and the
+// headers it needs) and the broken rules expected, in order.
+TEST(IncludeDirectionTest, RulesReadIncludesAsTheCompilerDoes) {
+  struct File {
+    std::string path;
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<File> files;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"down and own folder",
+       {{"import/a.cpp", "#include \"types/x.h\"\n#include \"import/b.h\"\n"}},
+       {}},
+      {"upward",
+       {{"import/a.cpp", "#include \"scene/x.h\"\n"}},
+       {"import/a.cpp:1: includes scene/x.h (upward: scene lies above import)"}},
+      {"dots resolved beside the file",
+       {{"import/a.cpp", "\n#include \"../scene/x.h\"\n"}},
+       {"import/a.cpp:2: includes ../scene/x.h (upward: scene lies above import)"}},
+      {"dots that go down are fine",
+       {{"scene/a.cpp", "#include \"./../import/x.h\"\n#include \"../types/../types/y.h\"\n"}},
+       {}},
+      {"dots sideways inside import",
+       {{"import/fbx/a.cpp", "#include \"../usd/x.h\"\n#include \"../common/y.h\"\n"}},
+       {"import/fbx/a.cpp:1: includes ../usd/x.h (sideways: import/fbx and import/usd share a "
+        "floor)"}},
+      {"dots resolved from src/ as well",
+       {{"import/fbx/a.cpp", "#include \"import/fbx/../usd/x.h\"\n"}},
+       {"import/fbx/a.cpp:1: includes import/fbx/../usd/x.h (sideways: import/fbx and import/usd "
+        "share a floor)"}},
+      {"dots out of the tree",
+       {{"import/a.cpp", "#include \"../../x.h\"\n"}},
+       {"import/a.cpp:1: includes ../../x.h (it climbs out of src/)"}},
+      {"digraph",
+       {{"import/a.cpp", "%:include \"scene/x.h\"\n  %: include \"../render/y.h\"\n"}},
+       {"import/a.cpp:1: includes scene/x.h (upward: scene lies above import)",
+        "import/a.cpp:2: includes ../render/y.h (upward: render lies above import)"}},
+      {"digraph through a macro",
+       {{"import/a.cpp", "%:include HEADER\n"}},
+       {"import/a.cpp:1: includes through a macro (name the file, so its floor can be checked)"}},
+      {"angle brackets naming our files",
+       {{"import/a.cpp", "#include <vector>\n#include <scene/x.h>\n"}},
+       {"import/a.cpp:2: includes scene/x.h (upward: scene lies above import)"}},
+      {"GL outside the GPU renderer",
+       {{"import/a.cpp", "%:include <GL/gl.h>\n"}},
+       {"import/a.cpp:1: includes GL/gl.h (OpenGL and EGL headers belong to platform/gpu)"}},
+      {"GLU's tessellator from the tessellation sources",
+       {{"platform/tessellation/t.cpp", "#include <GL/glu.h>\n"},
+        {"platform/scene/a.cpp", "#include \"platform/tessellation/t.h\"\n"}},
+       {}},
+      {"GLU's tessellator from elsewhere or in a header, or more of GL",
+       {{"platform/tessellation/t.h", "#include <GL/glu.h>\n"},
+        {"platform/tessellation/u.cpp", "#include <GL/gl.h>\n"},
+        {"platform/scene/a.cpp", "#include <GL/glu.h>\n"}},
+       {"platform/tessellation/t.h:1: includes GL/glu.h (OpenGL and EGL headers belong to "
+        "platform/gpu)",
+        "platform/tessellation/u.cpp:1: includes GL/gl.h (OpenGL and EGL headers belong to "
+        "platform/gpu)",
+        "platform/scene/a.cpp:1: includes GL/glu.h (OpenGL and EGL headers belong to "
+        "platform/gpu)"}},
+      {"the tessellator sits on the lowest floor",
+       {{"platform/tessellation/t.cpp", "#include \"platform/error/error.h\"\n"}},
+       {"platform/tessellation/t.cpp:1: includes platform/error/error.h (sideways: "
+        "platform/tessellation and platform/error share a floor)"}},
+      {"a GL header reached through dots",
+       {{"platform/gpu/gl.h", "%:include <epoxy/gl.h>\n"},
+        {"platform/gpu/frame.h", "#include \"./gl.h\"\n"},
+        {"render/a.cpp", "#include \"../platform/gpu/frame.h\"\n"}},
+       {"render/a.cpp:1: includes ../platform/gpu/frame.h (it brings in OpenGL or EGL headers, "
+        "which belong to platform/gpu)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<IncludeLine> includes;
+    for (const File& file : c.files) {
+      for (IncludeLine& include : includesOfText(file.path, file.text)) {
+        includes.push_back(std::move(include));
+      }
+    }
+    EXPECT_EQ(violations(includes), c.expected);
+  }
+}
+
 TEST(IncludeDirectionTest, SourcesIncludeOnlyTheirOwnFolderAndTheFloorsBelow) {
   const stdfs::path sourceRoot = stdfs::path(ORVANEL_SOURCE_DIR) / "src";
   ASSERT_TRUE(stdfs::is_directory(sourceRoot / "types")) << sourceRoot;
-  const std::vector<std::string> found = violations(sourceRoot);
+  const std::vector<std::string> found = violations(readIncludes(sourceRoot));
   EXPECT_TRUE(found.empty()) << joined(found);
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "import/common/scene_load_error.h"
+#include "import/obj/obj_material_library_error.h"
 #include "import/usd/usd_load_error.h"
 #include "platform/scene/light.h"
 #include "platform/scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
+#include "support/obj_box_writer.h"
 #include "support/scn_archive_writer.h"
 
 namespace orvanel {
@@ -96,6 +98,19 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
   }
   EXPECT_TRUE(controller_.modelEntries().empty());
   EXPECT_TRUE(controller_.sceneContentNode()->children().empty());
+}
+
+TEST_F(ModelLoadingTest, AnObjFileReachesTheObjReaderWhateverItsName) {
+  // The controller's load road reaches the same reader as the dispatcher: the material library
+  // that climbs out of the model's folder is refused, also under a name that is not an OBJ one.
+  const std::string bytes =
+      testing::objBoxes({{"Box", {0, 0, 0}, {1, 1, 1}, ""}}, "../outside.mtl");
+  directory_.writeFile("outside.mtl", "newmtl m\nKd 1 0 0\n");
+  for (const char* name : {"a.obj", ".obj", "A.OBJ", "model.data"}) {
+    SCOPED_TRACE(name);
+    const auto file = directory_.writeFile(std::string("model/") + name, bytes);
+    EXPECT_THROW(controller_.loadScene(file, {}, ModelFormat::obj), ObjMaterialLibraryError);
+  }
 }
 
 TEST_F(ModelLoadingTest, SceneArchiveSkinningAndAnimationsReachTheStatistics) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/scene/contour_tessellation.h"
+#include "platform/tessellation/contour_tessellation.h"
 
 namespace orvanel::sg {
 

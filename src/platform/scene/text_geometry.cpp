@@ -9,8 +9,8 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/scene/contour_tessellation.h"
 #include "platform/scene/font_face.h"
+#include "platform/tessellation/contour_tessellation.h"
 
 namespace orvanel::sg {
 

@@ -24,10 +24,10 @@ struct Triangulation {
 
 /// Triangulates the region the contours enclose under the winding rule (holes, overlaps and
 /// self-crossing edges included) with the GLU tessellator, which needs no GPU context (its one
-/// source file, platform/gpu/glu_contour_tessellation.cpp, is the only one here that sees GLU's
-/// GL header; it is built into a library of its own, which the scene graph links). Contours
-/// of fewer than three points add nothing; non-finite points, or contours the tessellator
-/// rejects, give an empty triangulation.
+/// source file, glu_contour_tessellation.cpp beside this header, is the only one outside
+/// platform/gpu that sees GLU's GL header; it is built into a library of its own, which the scene
+/// graph links). Contours of fewer than three points add nothing; non-finite points, or contours
+/// the tessellator rejects, give an empty triangulation.
 Triangulation triangulateContours(const std::vector<Contour>& contours, WindingRule windingRule);
 
 }  // namespace orvanel::sg

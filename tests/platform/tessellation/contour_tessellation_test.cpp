@@ -1,4 +1,4 @@
-#include "platform/scene/contour_tessellation.h"
+#include "platform/tessellation/contour_tessellation.h"
 
 #include <gtest/gtest.h>
 
