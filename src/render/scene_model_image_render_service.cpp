@@ -166,7 +166,7 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
     png = SingleViewSnapshot::pngData(image, request.background);
   }
   if (nothingVisible) {
-    appendDiagnostics({*nothingVisible}, console.loadDiagnostics);
+    diagnostics.write({*nothingVisible});
   }
   cancellation.check();
   writeOutputFile(request.destination.url, png);
