@@ -66,7 +66,7 @@ CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
   } catch (const std::bad_alloc&) {
     return failure("Not enough memory to complete the render.");
   } catch (const std::exception& error) {
-    // The platform's own errors (file system, allocation) keep their own text.
+    // Standard library errors (file system and the like) keep their own text.
     return failure(error.what());
   } catch (...) {
     return failure("An unknown error occurred.");

@@ -60,47 +60,49 @@ auto wrapped(std::string_view lead, const std::filesystem::path& path, Read read
 
 }  // namespace
 
-CameraPresetDocument RenderCLIOptions::loadCameraPreset(const std::filesystem::path& url) {
-  if (!existsAsNonDirectory(url)) {
-    throw CLIError("Camera preset not found: " + url.string());
+CameraPresetDocument RenderCLIOptions::loadCameraPreset(const std::filesystem::path& path) {
+  if (!existsAsNonDirectory(path)) {
+    throw CLIError("Camera preset not found: " + path.string());
   }
   const auto tooLarge = [] {
     return CameraPresetDocumentError::payloadTooLarge(
         static_cast<std::int64_t>(CameraPresetDocument::kMaximumByteCount));
   };
   return wrapped(
-      "Invalid camera preset", url,
+      "Invalid camera preset", path,
       [&] {
-        if (static_cast<std::uintmax_t>(itemAttributes(url).st_size) >
+        if (static_cast<std::uintmax_t>(itemAttributes(path).st_size) >
             CameraPresetDocument::kMaximumByteCount) {
           throw tooLarge();
         }
-        const std::string bytes = fs::readRegularFile(url, CameraPresetDocument::kMaximumByteCount);
+        const std::string bytes =
+            fs::readRegularFile(path, CameraPresetDocument::kMaximumByteCount);
         return CameraPresetDocument::decode(bytes);
       },
       tooLarge);
 }
 
-ExplicitPoseDocument RenderCLIOptions::loadPoseDocument(const std::filesystem::path& url) {
-  if (!existsAsNonDirectory(url)) {
-    throw CLIError("Pose file not found: " + url.string());
+ExplicitPoseDocument RenderCLIOptions::loadPoseDocument(const std::filesystem::path& path) {
+  if (!existsAsNonDirectory(path)) {
+    throw CLIError("Pose file not found: " + path.string());
   }
   const auto tooLarge = [] {
     return ExplicitPoseDocumentError::payloadTooLarge(
         static_cast<std::int64_t>(ExplicitPoseDocument::kMaximumByteCount));
   };
   return wrapped(
-      "Invalid pose file", url,
+      "Invalid pose file", path,
       [&] {
-        const struct stat attributes = itemAttributes(url);
+        const struct stat attributes = itemAttributes(path);
         if (!S_ISREG(attributes.st_mode)) {
-          throw CLIError("Pose file must be a regular file: " + url.string());
+          throw CLIError("Pose file must be a regular file: " + path.string());
         }
         if (static_cast<std::uintmax_t>(attributes.st_size) >
             ExplicitPoseDocument::kMaximumByteCount) {
           throw tooLarge();
         }
-        const std::string bytes = fs::readRegularFile(url, ExplicitPoseDocument::kMaximumByteCount);
+        const std::string bytes =
+            fs::readRegularFile(path, ExplicitPoseDocument::kMaximumByteCount);
         return ExplicitPoseDocument::decode(bytes);
       },
       tooLarge);

@@ -54,15 +54,15 @@ struct RenderCLIOptions {
   /// without a model hash), or nothing when neither was given.
   std::optional<ExplicitPoseDocument> requestedPoseDocument() const;
 
-  /// Reads and validates the pose file at `url` (a regular file, not a link, at most 16 MiB).
+  /// Reads and validates the pose file at `path` (a regular file, not a link, at most 16 MiB).
   /// Throws `CLIError`: "Pose file not found: ...", "Pose file must be a regular file: ...", or
   /// "Invalid pose file '...': " followed by any other error's description.
-  static ExplicitPoseDocument loadPoseDocument(const std::filesystem::path& url);
+  static ExplicitPoseDocument loadPoseDocument(const std::filesystem::path& path);
 
-  /// Reads and validates the camera preset at `url` (a regular file, not a link, at most
+  /// Reads and validates the camera preset at `path` (a regular file, not a link, at most
   /// 64 KiB). Throws `CLIError`: "Camera preset not found: ..." or "Invalid camera preset
   /// '...': " followed by any other error's description.
-  static CameraPresetDocument loadCameraPreset(const std::filesystem::path& url);
+  static CameraPresetDocument loadCameraPreset(const std::filesystem::path& path);
 
   /// The one pose built from the --rotate-part entries: id "command-line", no label, the
   /// rotations in command-line order, in a document without a model hash. Not validated here.

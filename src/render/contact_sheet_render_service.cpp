@@ -56,7 +56,6 @@ void copyGeometryAndMaterials(sg::Node& node, bool doubleSided) {
 }
 
 void freezeAnimations(sg::Node& node) {
-  node.removeAllActions();
   node.removeAllAnimations();
   node.setPaused(true);
 }
@@ -103,7 +102,6 @@ image::RgbaImage renderTile(gpu::OffscreenRenderer& renderer, const sg::Scene& f
   headLightNode->setEulerAngles(cameraNode->eulerAngles());
   tileScene.rootNode()->addChild(headLightNode);
 
-  sg::Scene::flushTransaction();
   return detail::renderCapture(renderer, tileScene, *cameraNode, width, height,
                                detail::CaptureRole::sheetView);
 }

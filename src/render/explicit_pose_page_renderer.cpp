@@ -120,7 +120,6 @@ void ContactSheetRenderService::renderExplicitPosePages(
       cancellation.check();
       if (!lastAppliedPose || *lastAppliedPose != cell.poseIndex) {
         applyPose(cell.poseIndex);
-        sg::Scene::flushTransaction();
         lastAppliedPose = cell.poseIndex;
       }
       const CameraState state = cameraState(cell);

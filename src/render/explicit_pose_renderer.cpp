@@ -126,7 +126,7 @@ void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string
   ContactSheetRenderService service(renderer);
 
   if (request.destination.kind == ModelRenderDestination::Kind::directory) {
-    renderExplicitPoseDirectory(request.destination.url, document, modelSHA256, runtime, plan,
+    renderExplicitPoseDirectory(request.destination.path, document, modelSHA256, runtime, plan,
                                 controller, request, service, applyPose, cameraState);
     return;
   }
@@ -138,7 +138,7 @@ void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string
     throw ModelRenderError(ModelRenderError::Kind::explicitPoseResultMissing);
   }
   fs::writeFileAtomically(
-      request.destination.url,
+      request.destination.path,
       std::string_view(reinterpret_cast<const char*>(keptPage->data()), keptPage->size()));
 }
 

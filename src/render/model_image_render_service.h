@@ -32,8 +32,8 @@ class ModelImageRenderService {
 
   /// Performs the job, handing each list of load diagnostics to `diagnostics` when it arises.
   /// Returns what the job has for standard output: the part inventory of a `--list-parts` job,
-  /// else "". Throws an `orvanel::Error` (or a standard exception of the platform's file
-  /// services) whose description is one complete sentence; the diagnostics shown until then
+  /// else "". Throws an `orvanel::Error` (or a standard exception of the file services)
+  /// whose description is one complete sentence; the diagnostics shown until then
   /// stay shown.
   virtual std::string render(const ModelRenderRequest& request,
                              RenderDiagnosticsSink& diagnostics) = 0;

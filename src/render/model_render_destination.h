@@ -11,7 +11,7 @@ struct ModelRenderDestination {
 
   Kind kind = Kind::partsList;
   /// The PNG file or the directory; empty for the parts list.
-  std::filesystem::path url;
+  std::filesystem::path path;
 
   static ModelRenderDestination png(std::filesystem::path file) {
     return {Kind::png, std::move(file)};

@@ -169,7 +169,7 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
     diagnostics.write({*nothingVisible});
   }
   cancellation.check();
-  writeOutputFile(request.destination.url, png);
+  writeOutputFile(request.destination.path, png);
   return {};
 }
 

@@ -24,7 +24,6 @@ image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const sg::Scene& sce
   const std::shared_ptr<sg::Node> camera = detail::makeCaptureCamera(
       cameraState, detail::captureFarPlane(*snapshotScene.rootNode(), position));
   snapshotScene.rootNode()->addChild(camera);
-  sg::Scene::flushTransaction();
   return detail::renderCapture(renderer, snapshotScene, *camera, width, height,
                                detail::CaptureRole::singleView);
 }

@@ -95,8 +95,8 @@ ModelSceneLoadResult SceneController::loadByFormat(
   try {
     return loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
   } catch (const FbxSceneBuilderError&) {
-    // The builder's error is dropped: the platform's scene loader gets the file instead, and as
-    // it has no FBX reader, its error is the one reported.
+    // The builder's error is dropped: the file is reported as a format the scene loader cannot
+    // read, as it has no other FBX reader to fall back on.
     throw SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
   }
 }

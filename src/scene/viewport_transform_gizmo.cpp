@@ -21,7 +21,8 @@ constexpr float kMinimumOrthographicScale = 1e-6f;
 constexpr float kMaximumOrthographicScale = 1e6f;
 // The perspective distance floor, so a camera standing on the gizmo still sees a finite size.
 constexpr float kMinimumCameraDistance = 0.001f;
-// Single-precision π as the platform's Float.pi rounds it (one step below the nearest float).
+// Single-precision π, one step below the nearest float: the value the gizmo's degree-to-radian
+// conversion has always used, so its sizes stay the same to the last bit.
 constexpr float kSinglePi = 0x1.921fb4p+1f;
 
 bool isFiniteVector(const glm::dvec3& v) {

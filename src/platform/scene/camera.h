@@ -7,8 +7,8 @@
 namespace orvanel::sg {
 
 /// A camera attached to a node; it looks along the node's local −Z with +Y up. Shared by clones.
-/// The defaults are the platform camera's: a 60-degree vertical field of view, near plane 1, far
-/// plane 100, perspective projection.
+/// The defaults: a 60-degree vertical field of view, near plane 1, far plane 100, perspective
+/// projection.
 class Camera {
  public:
   Camera() = default;

@@ -17,8 +17,7 @@ enum class LightingModel {
   physicallyBased,
 };
 
-/// How a transparent material is composited (the values match the platform's numbering: alpha is
-/// 0, replace 5).
+/// How a transparent material is composited (fixed numbering: alpha is 0, replace 5).
 enum class BlendMode {
   alpha = 0,
   add = 1,
@@ -36,7 +35,7 @@ enum class TransparencyMode {
   rgbZero,
 };
 
-/// Filled faces or their edges only (wireframe); values as the platform's (lines is 1).
+/// Filled faces or their edges only (wireframe); fixed numbering (lines is 1).
 enum class FillMode {
   fill = 0,
   lines = 1,

@@ -196,9 +196,6 @@ class Node : public std::enable_shared_from_this<Node> {
   std::optional<double> animationDuration(const std::string& key) const;
   const std::vector<NodeAnimation>& animations() const { return animations_; }
   void removeAllAnimations() { animations_.clear(); }
-  /// Ends every running action. The scene graph runs none, so this only exists for callers that
-  /// freeze a copied scene.
-  void removeAllActions() {}
   bool isPaused() const { return paused_; }
   void setPaused(bool paused) { paused_ = paused; }
 

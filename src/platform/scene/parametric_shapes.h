@@ -42,7 +42,7 @@ std::shared_ptr<Geometry> makePlane(double width, double height, int widthSegmen
                                     int heightSegments = 1);
 
 /// Pyramid whose rectangular base (`width` along x, `length` along z) lies at y = 0 and whose apex
-/// is at y = `height`: the one shape not centred at the origin, as the platform's pyramid.
+/// is at y = `height`: the one shape not centred at the origin.
 std::shared_ptr<Geometry> makePyramid(double width, double height, double length);
 
 /// Capsule from y = −height/2 to height/2 (the caps included): a cylinder of `capRadius` closed by

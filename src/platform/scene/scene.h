@@ -29,10 +29,6 @@ class Scene {
   const std::optional<glm::dvec3>& upAxis() const { return upAxis_; }
   void setUpAxis(std::optional<glm::dvec3> upAxis) { upAxis_ = upAxis; }
 
-  /// Applies pending changes before a render. Changes take effect at once here, so this does
-  /// nothing; it marks the point where the platform flushed its transaction.
-  static void flushTransaction() {}
-
  private:
   std::shared_ptr<Node> root_;
   std::optional<Color> background_;
