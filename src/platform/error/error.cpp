@@ -1,1 +1,0 @@
-#include "platform/error/error.h"
