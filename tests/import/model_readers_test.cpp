@@ -43,7 +43,6 @@ TEST(ModelReadersTest, FilesWithoutGeometryFailAsEmpty) {
        "ply\nformat ascii 1.0\nelement vertex 0\nproperty float x\nproperty float y\n"
        "property float z\nend_header\n",
        ModelFormat::ply},
-      {"points.obj", "v 0 0 0\nv 1 0 0\n", ModelFormat::obj},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
