@@ -38,7 +38,7 @@ std::string stoppedRunPrint(std::string_view description) {
 std::string errorPrint(std::string_view description) {
   std::string text = stoppedRunPrint(description);
   text += "\n";
-  text += kUsageText;
+  text += usageText();
   text += "\n";
   return text;
 }
@@ -56,7 +56,7 @@ CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
     if (std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
           return argument == "--help" || argument == "-h";
         })) {
-      return success(std::string(kUsageText) + "\n");
+      return success(usageText() + "\n");
     }
     const ModelRenderRequest request = RenderCLIParser::parse(arguments).renderRequest();
     const std::unique_ptr<ModelImageRenderService> service = makeService();

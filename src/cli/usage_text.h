@@ -1,16 +1,19 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace orvanel {
 
-/// The usage text: printed by --help and -h, and after every error message. Thirty lines joined
-/// by line feeds, without a line feed after the last one (the printer adds it).
-inline constexpr std::string_view kUsageText =
+/// The usage text's lines before the list of formats.
+inline constexpr std::string_view kUsageHead =
     "usage: orvanel-render <model> (--output <render.png> | --output-directory <path> | "
     "--list-parts) [options]\n"
+    "\n";
+
+/// The usage text's lines after the list of formats.
+inline constexpr std::string_view kUsageOptions =
     "\n"
-    "Inputs: FBX, OBJ, DAE, SCN, USD, USDA, USDC, USDZ, glTF, GLB, STL, and PLY.\n"
     "\n"
     "Options:\n"
     "  --output <path>              Write one PNG output.\n"
@@ -39,5 +42,10 @@ inline constexpr std::string_view kUsageText =
     "  --show-rigging               Render rigging overlay.\n"
     "  --version                    Show product version.\n"
     "  --help                       Show this help.";
+
+/// The usage text: printed by --help and -h, and after every error message. Thirty lines joined
+/// by line feeds, without a line feed after the last one (the printer adds it). Its list of
+/// formats ("Inputs: FBX, OBJ, ..., STL, and PLY.") names every format a reader reads.
+std::string usageText();
 
 }  // namespace orvanel

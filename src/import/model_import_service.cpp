@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "import/common/model_import_error.h"
+#include "import/model_readers.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/path_components.h"
 #include "platform/process/process_cancellation.h"
@@ -68,7 +69,7 @@ ImportedModel ModelImportService::importModel(
     const std::vector<std::filesystem::path>& selection, const std::filesystem::path& importRoot,
     const std::vector<std::filesystem::path>& additionalAssetDirectories,
     bool allowsDiscoveredArticulationReport) const {
-  // 1. The model is the first selected file with a recognised format.
+  // The model is the first selected file with a recognised format.
   const auto chosen = std::find_if(selection.begin(), selection.end(), [](const auto& filePath) {
     return modelFormatForFile(filePath).has_value();
   });
@@ -78,11 +79,11 @@ ImportedModel ModelImportService::importModel(
   const std::filesystem::path modelPath = *chosen;
   const ModelFormat format = *modelFormatForFile(modelPath);
 
-  // 2. The import root (security-scoped access, step 3, has no counterpart here).
+  // The import root.
   createFolderWithParents(importRoot);
   ResourceStager stager(importRoot, format);
 
-  // 4. The selection itself, folders and JSON files excepted.
+  // The selection itself, folders and JSON files excepted.
   std::vector<ModelLoadDiagnostic> diagnostics;
   for (const std::filesystem::path& filePath : selection) {
     if (filePath.string().ends_with('/') || fs::lowercasePathExtension(filePath) == "json") {
@@ -91,26 +92,27 @@ ImportedModel ModelImportService::importModel(
     stager.copyItemIfNeeded(filePath, stagedName(filePath), diagnostics);
   }
 
-  // 5. Nearby assets. A resource staged at the model's own name (a file of that name at the top
-  // of an asset directory) must not stand in for the model: the model is staged again.
+  // Nearby assets, by the staging plan of the model's format. A resource staged at the model's own
+  // name (a file of that name at the top of an asset directory) must not stand in for the model:
+  // the model is staged again.
   copyNearbyAssets(stager, modelPath, format, additionalAssetDirectories, diagnostics);
   if (stager.record().sourceOf(stagedName(modelPath)) != fs::StagingRecord::sourceForm(modelPath)) {
     stager.copyItemIfNeeded(modelPath, stagedName(modelPath), diagnostics);
   }
 
-  // 6. The articulation report, only with discovery on and for FBX and GLB models.
+  // The articulation report, only with discovery on and for the formats whose plan has one.
   std::vector<std::filesystem::path> searchFolders{modelPath.parent_path()};
   searchFolders.insert(searchFolders.end(), additionalAssetDirectories.begin(),
                        additionalAssetDirectories.end());
   ArticulationReportStaging::Staged report;
   const bool reportsApply = settings_.discoversArticulationReports && reports_ != nullptr &&
-                            (format == ModelFormat::fbx || format == ModelFormat::glb);
+                            readFormat(format).staging.articulationReport;
   if (reportsApply) {
     report = reports_->stage(selection, modelPath, importRoot, searchFolders,
                              allowsDiscoveredArticulationReport, diagnostics);
   }
 
-  // 7. and 8. The staged model and the asset directories.
+  // The staged model and the asset directories.
   ImportedModel imported;
   imported.modelPath = importRoot / stagedName(modelPath);
   imported.assetDirectories.push_back(importRoot);
@@ -120,7 +122,7 @@ ImportedModel ModelImportService::importModel(
   imported.staging = std::make_shared<const fs::StagingRecord>(stager.record());
   imported.blocksRigidArticulationInference = report.blocksInference;
 
-  // 9. With a staged report: the model's hash and the report's descriptor.
+  // With a staged report: the model's hash and the report's descriptor.
   if (report.reportPath) {
     imported.articulationReportPath = report.reportPath;
     imported.modelSHA256 = sha256(imported.modelPath);
@@ -141,26 +143,26 @@ void ModelImportService::copyNearbyAssets(
   std::vector<std::filesystem::path> searchFolders{modelFolder};
   searchFolders.insert(searchFolders.end(), additionalAssetDirectories.begin(),
                        additionalAssetDirectories.end());
+  const StagingPlan& plan = readFormat(format).staging;
   ExtensionSet assetExtensions = settings_.textureExtensions;
-  if (format == ModelFormat::obj) {
-    assetExtensions.insert("mtl");
-  }
-  // The scene archives that reference nodes bring in, as material libraries for OBJ.
-  if (format == ModelFormat::scn) {
-    assetExtensions.insert("scn");
+  for (const std::string_view extension : plan.extraExtensions) {
+    assetExtensions.emplace(extension);
   }
 
-  if (format == ModelFormat::gltf) {
-    stager.copyGLTFResources(modelPath, searchFolders, diagnostics);
-    return;
-  }
-  if (format == ModelFormat::usd || format == ModelFormat::usda || format == ModelFormat::usdc) {
-    ExtensionSet treeExtensions = settings_.usdResourceExtensions;
-    treeExtensions.insert(assetExtensions.begin(), assetExtensions.end());
-    for (const std::filesystem::path& folder : searchFolders) {
-      stager.copyResourceTree(folder, treeExtensions, diagnostics);
+  switch (plan.copy) {
+    case StagingPlan::Copy::gltfManifest:
+      stager.copyGLTFResources(modelPath, searchFolders, diagnostics);
+      return;
+    case StagingPlan::Copy::resourceTree: {
+      ExtensionSet treeExtensions = settings_.usdResourceExtensions;
+      treeExtensions.insert(assetExtensions.begin(), assetExtensions.end());
+      for (const std::filesystem::path& folder : searchFolders) {
+        stager.copyResourceTree(folder, treeExtensions, diagnostics);
+      }
+      return;
     }
-    return;
+    case StagingPlan::Copy::assetFolders:
+      break;
   }
 
   stager.copyTopLevelAssets(modelFolder, assetExtensions, std::nullopt, diagnostics);
@@ -180,8 +182,9 @@ void ModelImportService::copyNearbyAssets(
     stager.copyAssetDirectoryIfPresent(directory, stagedName(directory), assetExtensions, true,
                                        diagnostics);
   }
-  if (format == ModelFormat::fbx) {
-    const std::string textureFolder = modelPath.stem().string() + ".fbm";
+  if (!plan.companionFolderSuffix.empty()) {
+    const std::string textureFolder =
+        modelPath.stem().string() + std::string(plan.companionFolderSuffix);
     const std::filesystem::path source = modelFolder / textureFolder;
     try {
       stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions, false,
@@ -190,21 +193,21 @@ void ModelImportService::copyNearbyAssets(
       throw;
     } catch (const Error&) {
       if (!settings_.usesRelatedItemCoordination) {
-        appendResourceCopyDiagnostic(source, ModelFormat::fbx, diagnostics);
+        appendResourceCopyDiagnostic(source, format, diagnostics);
         return;
       }
-      // Without file coordination on this platform the retry is a second plain copy.
+      // Without file coordination on Linux the retry is a second plain copy.
       try {
         stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions, false,
                                            diagnostics);
       } catch (const fs::FileError& retryError) {
         if (retryError.kind() != fs::FileError::Kind::missing && retryError.errorCode() != ENOENT) {
-          appendResourceCopyDiagnostic(source, ModelFormat::fbx, diagnostics);
+          appendResourceCopyDiagnostic(source, format, diagnostics);
         }
       } catch (const RenderCancelledError&) {
         throw;
       } catch (const Error&) {
-        appendResourceCopyDiagnostic(source, ModelFormat::fbx, diagnostics);
+        appendResourceCopyDiagnostic(source, format, diagnostics);
       }
     }
   }

@@ -1,49 +1,82 @@
 #include "import/model_scene_loading.h"
 
+#include <string>
 #include <utility>
 
-#include "import/assimp/assimp_model_loader.h"
-#include "import/common/scene_load_error.h"
-#include "import/fbx/fbx_model_loader.h"
-#include "import/gltf/gltf_model_loader.h"
-#include "import/obj/obj_model_loader.h"
-#include "import/ply/ply_model_loader.h"
-#include "import/scn/scn_model_loader.h"
-#include "import/stl/stl_model_loader.h"
-#include "import/usd/usd_model_loader.h"
+#include "import/common/model_reader.h"
+#include "import/model_readers.h"
+#include "platform/scene/node.h"
 #include "platform/scene/scene_work.h"
 
 namespace orvanel {
+namespace {
 
-ModelLoader modelLoader(ModelFormat format) {
-  switch (format) {
-    case ModelFormat::gltf:
-    case ModelFormat::glb:
-      return loadGltfModel;
-    case ModelFormat::fbx:
-      return loadFbxModel;
-    case ModelFormat::obj:
-      return loadObjModel;
-    case ModelFormat::dae:
-      return loadDaeModel;
-    case ModelFormat::stl:
-      return loadStlModel;
-    case ModelFormat::ply:
-      return loadPlyModel;
-    case ModelFormat::usd:
-    case ModelFormat::usda:
-    case ModelFormat::usdc:
-    case ModelFormat::usdz:
-      return loadUsdModel;
-    case ModelFormat::scn:
-      return loadScnModel;
-  }
-  throw SceneLoadError::unsupportedSceneFormat(format);
+// Whether any node under `root` has a geometry.
+bool hasGeometry(sg::Node& root) {
+  bool found = false;
+  root.enumerateHierarchy([&](sg::Node& node, bool& stop) {
+    found = node.geometry() != nullptr;
+    stop = found;
+  });
+  return found;
 }
+
+// Whether anything under `root` is drawn: a node outside hidden subtrees whose geometry has an
+// element with indices.
+bool drawsGeometry(const sg::Node& root) {
+  std::vector<const sg::Node*> pending{&root};
+  while (!pending.empty()) {
+    const sg::Node* node = pending.back();
+    pending.pop_back();
+    if (node->isHidden()) {
+      continue;
+    }
+    if (const auto& geometry = node->geometry()) {
+      for (const auto& element : geometry->elements()) {
+        if (element->indexCount() > 0) {
+          return true;
+        }
+      }
+    }
+    for (const auto& child : node->children()) {
+      pending.push_back(child.get());
+    }
+  }
+  return false;
+}
+
+// A reader's result that draws nothing fails or is told so, by the reader's rule. A missing
+// scene fails as an empty one does, whatever the rule.
+void applyEmptinessRule(const EmptinessRule& rule, const ModelLoadRequest& request,
+                        ModelSceneLoadResult& result) {
+  const auto fail = rule.fail != nullptr ? rule.fail : throwNoDrawableGeometry;
+  if (!result.scene) {
+    fail(request);
+  }
+  switch (rule.action) {
+    case EmptinessRule::Action::fail:
+      if (!hasGeometry(*result.scene->rootNode())) {
+        fail(request);
+      }
+      return;
+    case EmptinessRule::Action::warn:
+      if (!drawsGeometry(*result.scene->rootNode())) {
+        result.diagnostics.push_back(ModelLoadDiagnostic(
+            ModelDiagnosticSeverity::warning, std::string(rule.warningCode), request.format,
+            "The " + std::string(rule.warningSubject) +
+                " holds no geometry that is drawn: the picture is empty.",
+            std::nullopt));
+      }
+      return;
+  }
+}
+
+}  // namespace
 
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
                                     const std::vector<std::filesystem::path>& assetDirectories,
                                     std::shared_ptr<const fs::StagingRecord> staging) {
+  const ModelReader& reader = modelReader(format);
   ModelLoadRequest request;
   request.modelPath = modelFile;
   request.format = format;
@@ -51,10 +84,9 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
   request.staging = std::move(staging);
   request.budget =
       std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(modelFile));
-  ModelSceneLoadResult result = modelLoader(format)(request);
-  if (result.scene) {
-    sg::checkSceneWork(*result.scene->rootNode(), *request.budget);
-  }
+  ModelSceneLoadResult result = reader.read(request);
+  applyEmptinessRule(reader.emptiness, request, result);
+  sg::checkSceneWork(*result.scene->rootNode(), *request.budget);
   // The images are decoded once the reader is done, when all of them are known: those that do
   // not fit the budget together are reduced before any pixel is decoded.
   std::vector<ModelLoadDiagnostic> textures = request.images->decodeAll(*request.budget, format);

@@ -56,7 +56,7 @@ std::vector<ModelAnimationInfo> collectNativeAnimations(
 }  // namespace
 
 ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                                         const std::optional<FbxSceneMetadata>& sceneMetadata,
+                                         const std::optional<ModelSceneStatistics>& sceneMetadata,
                                          const std::string& instanceID,
                                          const RecordedMaterialsLookup& recordedMaterials) {
   ModelStatistics statistics;
@@ -110,7 +110,7 @@ ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::N
       ModelAnimationInfo registered = original;
       registered.id = instanceID + "|" + original.id;
       statistics.fallbackAnimationTargets[registered.id] =
-          FallbackAnimationTarget{original.id, sceneMetadata->animationPlayer, registered};
+          FallbackAnimationTarget{original.id, nullptr, registered};
       info.animations.push_back(std::move(registered));
     }
   }

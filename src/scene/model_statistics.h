@@ -41,7 +41,7 @@ using RecordedMaterialsLookup =
 /// FBX instance's own skeleton, bone and animation figures (`sceneMetadata`) replace the
 /// counted ones. Reads only the nodes; never fails.
 ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                                         const std::optional<FbxSceneMetadata>& sceneMetadata,
+                                         const std::optional<ModelSceneStatistics>& sceneMetadata,
                                          const std::string& instanceID,
                                          const RecordedMaterialsLookup& recordedMaterials);
 

@@ -126,7 +126,7 @@ LoadedModelSummary SceneController::installModelInstance(
   modelRootNodes_.push_back(root);
   collectOriginalMaterials(*root);
   ModelStatistics statistics = calculateModelStatistics(
-      {root}, loaded.fbxMetadata, instance.id,
+      {root}, loaded.statistics, instance.id,
       [this](const sg::Geometry& geometry) -> const std::vector<std::shared_ptr<sg::Material>>* {
         auto recorded = originalMaterials_.find(&geometry);
         return recorded != originalMaterials_.end() ? &recorded->second.materials : nullptr;
@@ -156,9 +156,6 @@ LoadedModelSummary SceneController::installModelInstance(
   entry.id = instance.id;
   entry.rootNode = root;
   entry.modelInfo = info;
-  if (loaded.fbxMetadata) {
-    entry.fbxAnimationPlayer = loaded.fbxMetadata->animationPlayer;
-  }
   entry.diagnostics = diagnostics;
   entry.parts = runtime;
   entry.articulation = articulation;

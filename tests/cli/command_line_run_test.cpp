@@ -65,7 +65,7 @@ class CommandLineRunTest : public ::testing::Test {
 
 TEST_F(CommandLineRunTest, ErrorPrintIsMessageEmptyLineUsageAndLineFeed) {
   EXPECT_EQ(errorPrint("Missing input model path."),
-            "orvanel-render: Missing input model path.\n\n" + std::string(kUsageText) + "\n");
+            "orvanel-render: Missing input model path.\n\n" + usageText() + "\n");
   EXPECT_EQ(stoppedRunPrint("The render was cancelled."),
             "orvanel-render: The render was cancelled.\n");
 }
@@ -91,7 +91,7 @@ TEST_F(CommandLineRunTest, HelpAnywhereWins) {
                                              {"--bogus", "--width", "0", "--help"}}) {
     const CommandLineOutcome help = run(arguments);
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_EQ(help.standardOutput, std::string(kUsageText) + "\n");
+    EXPECT_EQ(help.standardOutput, usageText() + "\n");
     EXPECT_EQ(help.errorDescription, std::nullopt);
   }
   EXPECT_EQ(servicesMade_, 0);

@@ -67,7 +67,7 @@ TEST_F(ExecutableTest, HelpPrintsTheUsageBytes) {
     const ExecutableRun result = run(arguments);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.standardOutput.size(), 1925u);
-    EXPECT_EQ(result.standardOutput, std::string(kUsageText) + "\n");
+    EXPECT_EQ(result.standardOutput, usageText() + "\n");
     EXPECT_EQ(result.standardError, "");
   }
 }

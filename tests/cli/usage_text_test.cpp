@@ -17,17 +17,17 @@ std::string readFixture(const std::string& name) {
 TEST(UsageTextTest, MatchesTheGoldenBytes) {
   const std::string golden = readFixture("usage.txt");
   ASSERT_EQ(golden.size(), 1924u);
-  EXPECT_EQ(kUsageText, golden);
+  EXPECT_EQ(usageText(), golden);
 }
 
 TEST(UsageTextTest, IsThirtyAsciiLinesWithoutFinalLineFeed) {
   std::size_t lineFeeds = 0;
-  for (const char c : kUsageText) {
+  for (const char c : usageText()) {
     ASSERT_LT(static_cast<unsigned char>(c), 0x80);
     lineFeeds += c == '\n' ? 1 : 0;
   }
   EXPECT_EQ(lineFeeds, 29u);
-  EXPECT_TRUE(kUsageText.ends_with("  --help                       Show this help."));
+  EXPECT_TRUE(usageText().ends_with("  --help                       Show this help."));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "import/common/scene_file_load_result.h"
 #include "import/common/scene_load_error.h"
 #include "import/obj/obj_material_library_error.h"
-#include "import/usd/usd_model_loader.h"
+#include "import/usd/usd_reader.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "support/obj_box_writer.h"
@@ -130,11 +130,12 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   EXPECT_EQ(plain.diagnostics[2],
             ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, unread.code, ModelFormat::stl,
                                 unread.message, std::nullopt));
-  EXPECT_FALSE(plain.fbxMetadata);
+  EXPECT_FALSE(plain.statistics);
   EXPECT_EQ(plain.scene->rootNode()->children()[0]->name(), std::nullopt);
 
   // The USD road turns a +Z-up stage upright after its reader.
-  const ModelSceneLoadResult usd = usdSceneLoadResult(loadOf({notice}), ModelFormat::usda);
+  const ModelSceneLoadResult usd =
+      import::usd::usdSceneLoadResult(loadOf({notice}), ModelFormat::usda);
   ASSERT_EQ(usd.diagnostics.size(), 1u);
   EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
   ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);
@@ -142,11 +143,11 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // Layers left out become warnings that name the layer asking for them and the path as
   // written; one that was not found says where its folder can be given.
-  const ModelSceneLoadResult layers =
-      usdSceneLoadResult(loadOf({}, {{"sub/scene.usda", "../kit/parts.usda", ""},
-                                     {"scene.usda", "broken.usda",
-                                      "it is neither USDA text, a USDC file nor a USDZ package"}}),
-                         ModelFormat::usda);
+  const ModelSceneLoadResult layers = import::usd::usdSceneLoadResult(
+      loadOf({}, {{"sub/scene.usda", "../kit/parts.usda", ""},
+                  {"scene.usda", "broken.usda",
+                   "it is neither USDA text, a USDC file nor a USDZ package"}}),
+      ModelFormat::usda);
   ASSERT_EQ(layers.diagnostics.size(), 2u);
   for (const ModelLoadDiagnostic& diagnostic : layers.diagnostics) {
     EXPECT_EQ(diagnostic.code, "usd.layer-unavailable");

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "import/common/model_load_request.h"
-#include "import/model_scene_loading.h"
+#include "import/model_readers.h"
 #include "platform/image/png_codec.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/gltf_document_builder.h"
@@ -154,7 +154,7 @@ TEST(TextureDecodeOnceTest, EachImageIsDecodedOnceOnEveryRoad) {
     request.format = c.format;
     request.budget =
         std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(request.modelPath));
-    const ModelSceneLoadResult result = modelLoader(c.format)(request);
+    const ModelSceneLoadResult result = modelReader(c.format).read(request);
     ASSERT_TRUE(result.scene);
     EXPECT_EQ(request.images->imageCount(), c.images);
     EXPECT_EQ(request.images->decodeCount(), 0u);

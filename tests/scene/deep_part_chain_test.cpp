@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "import/fbx/fbx_model_loader.h"
+#include "import/fbx/fbx_reader.h"
 #include "import/fbx/fbx_scene_build_result.h"
 #include "parts/explicit_pose_model_checks.h"
 #include "parts/explicit_pose_runtime_builder.h"
@@ -48,8 +48,8 @@ void loadChain(SceneController& controller, std::size_t depth) {
     parent = node.get();
   }
   controller.installScene(
-      fbxSceneLoadResult(FbxSceneBuildResult(scene, 0, 0, {}, {}, false, nullptr)), "chain.fbx", {},
-      ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
+      import::fbx::fbxSceneLoadResult(FbxSceneBuildResult(scene, 0, 0, {}, {}, false, nullptr)),
+      "chain.fbx", {}, ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
 }
 
 TEST(DeepPartChainTest, DescriptorChainsCopyCompareAndFreeWithoutRecursion) {

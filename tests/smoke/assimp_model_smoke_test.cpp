@@ -155,7 +155,7 @@ std::vector<std::string> entriesOf(const stdfs::path& folder) {
 // "orvanel-render: <description>", a blank line and the usage text; every line before that is a
 // load diagnostic with the same prefix. Anything else (a stray report, a broken line) gives "".
 std::string errorLineOf(const std::string& standardError) {
-  const std::string tail = "\n\n" + std::string(kUsageText) + "\n";
+  const std::string tail = "\n\n" + usageText() + "\n";
   if (standardError.size() < tail.size() ||
       standardError.compare(standardError.size() - tail.size(), tail.size(), tail) != 0) {
     return {};

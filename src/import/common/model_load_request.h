@@ -37,9 +37,4 @@ struct ModelLoadRequest {
   std::shared_ptr<loaders::TextureCache> images = std::make_shared<loaders::TextureCache>();
 };
 
-/// A model reader: one format's request in, the one load result out. A reader turns the
-/// failures of its own format into the errors callers know (SceneLoadError where its format
-/// calls a file without content empty) before they leave it.
-using ModelLoader = ModelSceneLoadResult (*)(const ModelLoadRequest& request);
-
 }  // namespace orvanel

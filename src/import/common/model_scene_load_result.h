@@ -11,23 +11,20 @@
 
 namespace orvanel {
 
-class FbxAnimationPlayer;
-
-/// What the FBX scene builder adds to a load for the statistics: its skeleton and bone counts,
-/// its animations and the player that keeps the FBX scene.
-struct FbxSceneMetadata {
+/// What a reader counts itself for the statistics, when its scene graph does not show it (the
+/// FBX reader flattens skinned and animated files): skeletons, bones and animations.
+struct ModelSceneStatistics {
   std::int64_t skeletonCount = 0;
   std::int64_t boneCount = 0;
   std::vector<ModelAnimationInfo> animations;
-  std::shared_ptr<FbxAnimationPlayer> animationPlayer;
 };
 
-/// What a scene loader produced: the loaded scene and its remarks, in order, and for FBX files
-/// the builder's statistics and animation player.
+/// What a reader produced: the loaded scene and its remarks, in order, and the statistics the
+/// reader counted itself, when it did.
 struct ModelSceneLoadResult {
   std::shared_ptr<sg::Scene> scene;
   std::vector<ModelLoadDiagnostic> diagnostics;
-  std::optional<FbxSceneMetadata> fbxMetadata;
+  std::optional<ModelSceneStatistics> statistics;
 };
 
 }  // namespace orvanel

@@ -5,9 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "import/common/scene_load_error.h"
-#include "platform/scene/node.h"
-
 namespace orvanel {
 namespace {
 
@@ -19,30 +16,6 @@ std::string unavailableLayerMessage(const loaders::UnavailableFileNotice& notice
   return layer +
          "was not found in the model's folder or the asset directories and was left out; the "
          "folder that holds it can be given with --asset-dir.";
-}
-
-// Whether anything under `root` is drawn: a node outside hidden subtrees whose geometry has an
-// element with indices.
-bool drawsGeometry(const sg::Node& root) {
-  std::vector<const sg::Node*> pending{&root};
-  while (!pending.empty()) {
-    const sg::Node* node = pending.back();
-    pending.pop_back();
-    if (node->isHidden()) {
-      continue;
-    }
-    if (const auto& geometry = node->geometry()) {
-      for (const auto& element : geometry->elements()) {
-        if (element->indexCount() > 0) {
-          return true;
-        }
-      }
-    }
-    for (const auto& child : node->children()) {
-      pending.push_back(child.get());
-    }
-  }
-  return false;
 }
 
 }  // namespace
@@ -80,21 +53,6 @@ ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelForma
                                                      format, warning.message, std::nullopt));
   }
   return result;
-}
-
-ModelSceneLoadResult nonEmptySceneLoadResult(loaders::SceneFileLoad load,
-                                             const ModelLoadRequest& request) {
-  if (!load.scene || load.scene->rootNode()->children().empty()) {
-    throw SceneLoadError::noDrawableGeometry(request.modelPath);
-  }
-  return sceneFileLoadResult(std::move(load), request.format);
-}
-
-void noteNothingDrawn(loaders::SceneFileLoad& load, const char* code, const char* what) {
-  if (load.scene && !drawsGeometry(*load.scene->rootNode())) {
-    load.warnings.push_back({code, std::string("The ") + what +
-                                       " holds no geometry that is drawn: the picture is empty."});
-  }
 }
 
 }  // namespace orvanel

@@ -19,15 +19,4 @@ loaders::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& reque
 /// for it.
 ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format);
 
-/// As sceneFileLoadResult, for a reader whose format calls a file without content empty: throws
-/// SceneLoadError::noDrawableGeometry for `request`'s model when `load` has no scene or its root
-/// no children.
-ModelSceneLoadResult nonEmptySceneLoadResult(loaders::SceneFileLoad load,
-                                             const ModelLoadRequest& request);
-
-/// A stage or scene archive that draws nothing is not left silent: when no node outside hidden
-/// subtrees has a geometry element with indices, `load` gets the warning `code` saying that the
-/// `what` ("stage", "scene") holds no geometry that is drawn.
-void noteNothingDrawn(loaders::SceneFileLoad& load, const char* code, const char* what);
-
 }  // namespace orvanel

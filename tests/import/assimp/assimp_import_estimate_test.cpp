@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "import/assimp/assimp_load_error.h"
-#include "import/assimp/assimp_model_loader.h"
+#include "import/assimp/assimp_reader.h"
 #include "import/assimp/assimp_scene_loader.h"
 #include "platform/memory/work_budget_error.h"
 #include "support/collada_triangle_document.h"
@@ -207,7 +207,7 @@ TEST(AssimpImportEstimateTest, AFileOverItsBudgetIsRefusedBeforeAssimpReadsIt) {
     request.budget = budgetOf(10);
     const bool obj = isObj(request.modelPath);
     try {
-      const SceneFileLoad load = loadAssimpSceneFile(request, obj);
+      const SceneFileLoad load = import::assimp::readAssimpSceneFile(request, obj);
       EXPECT_EQ(c.answer, Case::loads);
       EXPECT_EQ(request.budget->used(Measure::nodes), 10u);
     } catch (const AssimpLoadError& error) {
@@ -263,7 +263,7 @@ TEST(AssimpImportEstimateTest, NodesNestedTooDeepAreRefusedBeforeAssimpReadsThem
     ModelLoadRequest request;
     request.modelPath = folder.writeFile("model.dae", c.text);
     try {
-      loadAssimpSceneFile(request, false);
+      import::assimp::readAssimpSceneFile(request, false);
       EXPECT_FALSE(c.refused);
     } catch (const AssimpLoadError& error) {
       EXPECT_TRUE(c.refused);

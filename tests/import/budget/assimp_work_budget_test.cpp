@@ -3,7 +3,7 @@
 // show it. DAE files take it (OBJ files our reader hands over: obj_work_budget_test.cpp).
 #include <gtest/gtest.h>
 
-#include "import/assimp/assimp_model_loader.h"
+#include "import/assimp/assimp_reader.h"
 #include "reader_budget_probe.h"
 
 namespace orvanel {
@@ -50,7 +50,7 @@ constexpr const char* kDaeScene = R"(<?xml version="1.0" encoding="utf-8"?>
 
 TEST(AssimpWorkBudgetTest, DaeFilesChargeNodesAndEachSharedGeometryOnce) {
   testing::expectReaderCharges(
-      loadDaeModel,
+      import::assimp::readDae,
       {
           {"nodes", "nodes.dae", kDaeScene, Measure::nodes, 3,
            "nodes.dae could not be loaded: it has more than 2 nodes, the most a model of its size "

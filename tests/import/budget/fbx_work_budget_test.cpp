@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "import/fbx/fbx_model_loader.h"
+#include "import/fbx/fbx_reader.h"
 #include "reader_budget_probe.h"
 #include "support/fbx_fixture_writer.h"
 
@@ -107,7 +107,7 @@ TEST(FbxWorkBudgetTest, NodesElementsAndTrianglesAreChargedAsTheSceneIsBuilt) {
     files.push_back({c.what, "binary.fbx", std::string(binary.begin(), binary.end()), c.measure,
                      c.charged, std::string("binary.fbx ") + c.refusal});
   }
-  testing::expectReaderCharges(loadFbxModel, files);
+  testing::expectReaderCharges(import::fbx::readFbx, files);
 }
 
 }  // namespace

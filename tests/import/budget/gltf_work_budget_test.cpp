@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "import/gltf/gltf_model_loader.h"
+#include "import/gltf/gltf_reader.h"
 #include "reader_budget_probe.h"
 #include "support/gltf_document_builder.h"
 
@@ -46,7 +46,7 @@ std::string nodeTree() {
 
 TEST(GltfWorkBudgetTest, NodesElementsAndTrianglesAreChargedAsTheSceneIsBuilt) {
   testing::expectReaderCharges(
-      loadGltfModel,
+      import::gltf::readGltf,
       {
           // Three glTF nodes, two primitive nodes.
           {"nodes", "nodes.glb", nodeTree(), Measure::nodes, 5,

@@ -3,7 +3,7 @@
 // mesh) and through Assimp for the files our reader hands over.
 #include <gtest/gtest.h>
 
-#include "import/obj/obj_model_loader.h"
+#include "import/obj/obj_reader.h"
 #include "import/obj/obj_scene_loader.h"
 #include "reader_budget_probe.h"
 #include "support/temporary_test_directory.h"
@@ -34,7 +34,7 @@ TEST(ObjWorkBudgetTest, OurReaderChargesNodesElementsAndTriangles) {
   ASSERT_TRUE(readByOurReader(objects));
   ASSERT_TRUE(readByOurReader(materials));
   testing::expectReaderCharges(
-      loadObjModel,
+      import::obj::readObj,
       {
           {"nodes", "nodes.obj", objects, Measure::nodes, 3,
            "nodes.obj could not be loaded: it has more than 2 nodes, the most a model of its size "
@@ -59,7 +59,7 @@ constexpr const char* kHandedOver =
 TEST(ObjWorkBudgetTest, FilesHandedToAssimpChargeNodesElementsAndTriangles) {
   ASSERT_FALSE(readByOurReader(kHandedOver));
   testing::expectReaderCharges(
-      loadObjModel,
+      import::obj::readObj,
       {
           {"nodes", "nodes.obj", kHandedOver, Measure::nodes, 3,
            "nodes.obj could not be loaded: it has more than 2 nodes, the most a model of its size "

@@ -15,7 +15,7 @@ namespace {
 
 // The reader's budget error at `limit`, nothing when the model loads. Any other error fails
 // the test.
-std::optional<std::string> refusalAt(ModelLoader loader, const std::filesystem::path& model,
+std::optional<std::string> refusalAt(ReadFunction loader, const std::filesystem::path& model,
                                      memory::WorkBudget::Measure measure, std::uint64_t limit) {
   memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
   allowances[static_cast<std::size_t>(measure)] = {limit, 0, 0};
@@ -39,7 +39,7 @@ std::optional<std::string> refusalAt(ModelLoader loader, const std::filesystem::
 
 }  // namespace
 
-void expectReaderCharges(ModelLoader loader, const std::vector<ReaderBudgetCase>& cases) {
+void expectReaderCharges(ReadFunction loader, const std::vector<ReaderBudgetCase>& cases) {
   for (const ReaderBudgetCase& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryTestDirectory folder;

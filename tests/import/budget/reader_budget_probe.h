@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "import/common/model_load_request.h"
+#include "import/common/model_reader.h"
 #include "platform/memory/work_budget.h"
 
 namespace orvanel::testing {
@@ -34,6 +34,6 @@ struct ReaderBudgetCase {
 /// `charged` (the load must succeed) and of `charged` − 1 (the load must fail with
 /// memory::WorkBudgetError and the case's sentence). Records a test failure for each case
 /// that does otherwise.
-void expectReaderCharges(ModelLoader loader, const std::vector<ReaderBudgetCase>& cases);
+void expectReaderCharges(ReadFunction loader, const std::vector<ReaderBudgetCase>& cases);
 
 }  // namespace orvanel::testing

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "import/scn/scn_model_loader.h"
+#include "import/scn/scn_reader.h"
 #include "platform/memory/work_budget_error.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene_work.h"
@@ -73,7 +73,7 @@ TEST(SceneWorkBudgetTest, TheBuiltSceneIsCountedAfreshWithSharedGeometryAndPolyg
   request.modelPath = folder.path() / "shared.scn";
   request.format = ModelFormat::scn;
   testing::writeBytes(request.modelPath, sharedPolygonScene());
-  const ModelSceneLoadResult loaded = loadScnModel(request);
+  const ModelSceneLoadResult loaded = import::scn::readScn(request);
   ASSERT_TRUE(loaded.scene);
   const sg::Node& root = *loaded.scene->rootNode();
 

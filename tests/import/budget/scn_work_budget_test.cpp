@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "import/scn/scn_model_loader.h"
+#include "import/scn/scn_reader.h"
 #include "reader_budget_probe.h"
 #include "support/scn_archive_writer.h"
 
@@ -45,7 +45,7 @@ std::string twoReferences() {
 
 TEST(ScnWorkBudgetTest, DecodedAndReferencedNodesAreCharged) {
   testing::expectReaderCharges(
-      loadScnModel,
+      import::scn::readScn,
       {
           // The scene's root node and its three below.
           {"nodes", "nodes.scn", nodeTree(), Measure::nodes, 4,

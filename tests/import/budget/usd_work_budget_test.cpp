@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "import/usd/usd_model_loader.h"
+#include "import/usd/usd_reader.h"
 #include "reader_budget_probe.h"
 
 namespace orvanel {
@@ -46,7 +46,7 @@ TEST(UsdWorkBudgetTest, NodesInstancesElementsTrianglesAndLayersAreCharged) {
   const std::string root = "#usda 1.0\n(\n    subLayers = [@layer.usda@]\n)\n";
   const std::string layer = std::string("#usda 1.0\ndef Xform \"Root\" {\n") + kMesh + "}\n";
   testing::expectReaderCharges(
-      loadUsdModel,
+      import::usd::readUsd,
       {
           // Root, A, B and C; a material makes no node.
           {"nodes", "nodes.usda", tree, Measure::nodes, 4,

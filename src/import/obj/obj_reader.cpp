@@ -1,17 +1,23 @@
-#include "import/obj/obj_model_loader.h"
+#include "import/obj/obj_reader.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "import/assimp/assimp_model_loader.h"
+#include "import/assimp/assimp_reader.h"
 #include "import/common/scene_file_load_result.h"
 #include "import/obj/obj_material_library.h"
 #include "import/obj/obj_scene_loader.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
+
+constexpr std::string_view kMaterialLibraries[] = {"mtl"};
+constexpr std::array kFormats{
+    ReadFormat{ModelFormat::obj, "OBJ",
+               StagingPlan{StagingPlan::Copy::assetFolders, kMaterialLibraries, {}, false}}};
 
 // A material library the model names that is in none of the folders searched: its materials
 // are drawn with the defaults, which the warning says (and how to pass the folder that holds it).
@@ -25,7 +31,7 @@ ModelLoadDiagnostic missingLibraryWarning(const std::string& reference, ModelFor
 
 }  // namespace
 
-ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
+ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
   ObjMaterialLibrary::Prepared prepared =
       ObjMaterialLibrary::prepare(request.modelPath, request.assetDirectories);
   // Files of the common kind go through our own reader, which gives the same scene as Assimp in
@@ -33,7 +39,7 @@ ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
   std::optional<loaders::SceneFileLoad> own =
       loaders::tryLoadObjScene(request.modelPath, *request.budget);
   loaders::SceneFileLoad load =
-      own ? std::move(*own) : loadAssimpSceneFile(request, /*objFile=*/true);
+      own ? std::move(*own) : assimp::readAssimpSceneFile(request, /*objFile=*/true);
   // Textures of drawn materials that were not found or could not be used: warnings, so that a
   // picture drawn without them says why (and a user learns to pass --asset-dir).
   const auto report = [&](std::vector<loaders::TextureNotice> notices) {
@@ -50,4 +56,6 @@ ModelSceneLoadResult loadObjModel(const ModelLoadRequest& request) {
   return result;
 }
 
-}  // namespace orvanel
+constinit const ModelReader kReader{kFormats, failsWithoutGeometry(), readObj};
+
+}  // namespace orvanel::import::obj

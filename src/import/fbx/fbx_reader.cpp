@@ -1,14 +1,24 @@
-#include "import/fbx/fbx_model_loader.h"
+#include "import/fbx/fbx_reader.h"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 #include "import/fbx/fbx_scene_build_result.h"
 #include "import/fbx/fbx_scene_builder.h"
+#include "import/fbx/fbx_scene_builder_error.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 namespace {
+
+[[noreturn]] void throwNoGeometry(const ModelLoadRequest&) {
+  throw FbxSceneBuilderError::noGeometry();
+}
+
+constexpr std::array kFormats{ReadFormat{
+    ModelFormat::fbx, "FBX", StagingPlan{StagingPlan::Copy::assetFolders, {}, ".fbm", true}}};
 
 constexpr const char* kMaterialFallbackMessage =
     "Some FBX geometry has no usable material or color data. Orvanel uses opaque white for "
@@ -30,11 +40,10 @@ const std::string* textValue(const FbxAnimationDictionary& dictionary, const std
   return std::get_if<std::string>(&found->second);
 }
 
-FbxSceneMetadata sceneMetadata(const FbxSceneBuildResult& result) {
-  FbxSceneMetadata metadata;
-  metadata.skeletonCount = result.skeletonCount();
-  metadata.boneCount = result.boneCount();
-  metadata.animationPlayer = result.animationPlayer();
+ModelSceneStatistics sceneStatistics(const FbxSceneBuildResult& result) {
+  ModelSceneStatistics statistics;
+  statistics.skeletonCount = result.skeletonCount();
+  statistics.boneCount = result.boneCount();
   const auto& dictionaries = result.animations();
   for (std::size_t i = 0; i < dictionaries.size(); ++i) {
     const FbxAnimationDictionary& dictionary = dictionaries[i];
@@ -56,14 +65,14 @@ FbxSceneMetadata sceneMetadata(const FbxSceneBuildResult& result) {
     }
     const std::string* id = textValue(dictionary, "id");
     info.id = id ? *id : std::to_string(i) + "-" + info.name;
-    metadata.animations.push_back(std::move(info));
+    statistics.animations.push_back(std::move(info));
   }
-  return metadata;
+  return statistics;
 }
 
 }  // namespace
 
-ModelSceneLoadResult loadFbxModel(const ModelLoadRequest& request) {
+ModelSceneLoadResult readFbx(const ModelLoadRequest& request) {
   return fbxSceneLoadResult(FbxSceneBuilder::loadScene(request.modelPath, request.assetDirectories,
                                                        request.maximumTextureSide,
                                                        request.budget.get(), request.images));
@@ -72,7 +81,7 @@ ModelSceneLoadResult loadFbxModel(const ModelLoadRequest& request) {
 ModelSceneLoadResult fbxSceneLoadResult(const FbxSceneBuildResult& result) {
   ModelSceneLoadResult loaded;
   loaded.scene = result.scene();
-  loaded.fbxMetadata = sceneMetadata(result);
+  loaded.statistics = sceneStatistics(result);
   for (const std::string& text : result.diagnostics()) {
     loaded.diagnostics.push_back(ModelLoadDiagnostic(ModelDiagnosticSeverity::warning,
                                                      "fbx.material-resource", ModelFormat::fbx,
@@ -86,4 +95,6 @@ ModelSceneLoadResult fbxSceneLoadResult(const FbxSceneBuildResult& result) {
   return loaded;
 }
 
-}  // namespace orvanel
+constinit const ModelReader kReader{kFormats, failsWithoutGeometry(throwNoGeometry), readFbx};
+
+}  // namespace orvanel::import::fbx

@@ -1,7 +1,7 @@
 // The OBJ road as a whole: a material library the model names that is in none of the folders
 // searched is drawn without, and never silently: one warning per library, naming it as the file
 // writes it and how to pass the folder that holds it.
-#include "import/obj/obj_model_loader.h"
+#include "import/obj/obj_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ TEST(ObjModelLoaderTest, EachMaterialLibraryFoundNowhereIsOneWarningNamingIt) {
     request.modelPath = model;
     request.format = ModelFormat::obj;
     request.assetDirectories = c.assetDirectories;
-    const ModelSceneLoadResult result = loadObjModel(request);
+    const ModelSceneLoadResult result = import::obj::readObj(request);
     ASSERT_EQ(result.diagnostics.size(), c.missing.size());
     for (std::size_t i = 0; i < c.missing.size(); ++i) {
       EXPECT_EQ(result.diagnostics[i],

@@ -1,5 +1,6 @@
-#include "import/assimp/assimp_model_loader.h"
+#include "import/assimp/assimp_reader.h"
 
+#include <array>
 #include <utility>
 
 #include "import/assimp/assimp_import_estimate.h"
@@ -7,11 +8,15 @@
 #include "import/assimp/assimp_scene_loader.h"
 #include "import/common/scene_file_load_result.h"
 #include "import/common/scene_load_error.h"
-#include "platform/scene/node.h"
 
-namespace orvanel {
+namespace orvanel::import::assimp {
+namespace {
 
-loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool objFile) {
+constexpr std::array kFormats{ReadFormat{ModelFormat::dae, "DAE", {}}};
+
+}  // namespace
+
+loaders::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request, bool objFile) {
   loaders::AssimpLoadOptions assimpOptions;
   assimpOptions.assetDirectories = request.assetDirectories;
   assimpOptions.maximumTextureSide = request.maximumTextureSide;
@@ -40,23 +45,16 @@ loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool
     }
     throw;
   }
-  // A file of cameras, lights or bones alone has nothing to draw.
-  bool hasGeometry = false;
-  loaded.scene->rootNode()->enumerateHierarchy([&](sg::Node& node, bool& stop) {
-    hasGeometry = node.geometry() != nullptr;
-    stop = hasGeometry;
-  });
-  if (!hasGeometry) {
-    throw SceneLoadError::noDrawableGeometry(request.modelPath);
-  }
   loaders::SceneFileLoad load;
   load.scene = std::move(loaded.scene);
   load.textureNotices = std::move(loaded.textureNotices);
   return load;
 }
 
-ModelSceneLoadResult loadDaeModel(const ModelLoadRequest& request) {
-  return sceneFileLoadResult(loadAssimpSceneFile(request, /*objFile=*/false), request.format);
+ModelSceneLoadResult readDae(const ModelLoadRequest& request) {
+  return sceneFileLoadResult(readAssimpSceneFile(request, /*objFile=*/false), request.format);
 }
 
-}  // namespace orvanel
+constinit const ModelReader kReader{kFormats, failsWithoutGeometry(), readDae};
+
+}  // namespace orvanel::import::assimp

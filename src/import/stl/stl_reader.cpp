@@ -1,5 +1,6 @@
-#include "import/stl/stl_model_loader.h"
+#include "import/stl/stl_reader.h"
 
+#include <array>
 #include <utility>
 
 #include "import/common/scene_file_load_result.h"
@@ -7,9 +8,14 @@
 #include "import/stl/stl_load_error.h"
 #include "import/stl/stl_scene_loader.h"
 
-namespace orvanel {
+namespace orvanel::import::stl {
+namespace {
 
-ModelSceneLoadResult loadStlModel(const ModelLoadRequest& request) {
+constexpr std::array kFormats{ReadFormat{ModelFormat::stl, "STL", {}}};
+
+}  // namespace
+
+ModelSceneLoadResult readStl(const ModelLoadRequest& request) {
   loaders::SceneFileLoadOptions options;
   options.budget = request.budget;
   loaders::SceneFileLoad load;
@@ -18,7 +24,9 @@ ModelSceneLoadResult loadStlModel(const ModelLoadRequest& request) {
   } catch (const loaders::StlLoadError&) {
     throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
-  return nonEmptySceneLoadResult(std::move(load), request);
+  return sceneFileLoadResult(std::move(load), request.format);
 }
 
-}  // namespace orvanel
+constinit const ModelReader kReader{kFormats, failsWithoutGeometry(), readStl};
+
+}  // namespace orvanel::import::stl

@@ -1,5 +1,6 @@
-#include "import/ply/ply_model_loader.h"
+#include "import/ply/ply_reader.h"
 
+#include <array>
 #include <utility>
 
 #include "import/common/scene_file_load_result.h"
@@ -7,9 +8,14 @@
 #include "import/ply/ply_load_error.h"
 #include "import/ply/ply_scene_loader.h"
 
-namespace orvanel {
+namespace orvanel::import::ply {
+namespace {
 
-ModelSceneLoadResult loadPlyModel(const ModelLoadRequest& request) {
+constexpr std::array kFormats{ReadFormat{ModelFormat::ply, "PLY", {}}};
+
+}  // namespace
+
+ModelSceneLoadResult readPly(const ModelLoadRequest& request) {
   loaders::SceneFileLoadOptions options;
   options.budget = request.budget;
   loaders::SceneFileLoad load;
@@ -18,7 +24,9 @@ ModelSceneLoadResult loadPlyModel(const ModelLoadRequest& request) {
   } catch (const loaders::PlyLoadError&) {
     throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
-  return nonEmptySceneLoadResult(std::move(load), request);
+  return sceneFileLoadResult(std::move(load), request.format);
 }
 
-}  // namespace orvanel
+constinit const ModelReader kReader{kFormats, failsWithoutGeometry(), readPly};
+
+}  // namespace orvanel::import::ply

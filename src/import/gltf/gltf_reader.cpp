@@ -1,0 +1,33 @@
+#include "import/gltf/gltf_reader.h"
+
+#include <array>
+#include <vector>
+
+#include "import/gltf/gltf_scene_loader.h"
+#include "import/gltf/gltf_scene_loader_error.h"
+
+namespace orvanel::import::gltf {
+namespace {
+
+[[noreturn]] void throwEmptyScene(const ModelLoadRequest& request) {
+  throw GLTFSceneLoaderError::emptyScene(request.modelPath);
+}
+
+constexpr std::array kFormats{
+    ReadFormat{ModelFormat::gltf, "glTF",
+               StagingPlan{StagingPlan::Copy::gltfManifest, {}, {}, false}},
+    ReadFormat{ModelFormat::glb, "GLB", StagingPlan{StagingPlan::Copy::assetFolders, {}, {}, true}},
+};
+
+}  // namespace
+
+ModelSceneLoadResult readGltf(const ModelLoadRequest& request) {
+  // The loader reads the files a manifest names from the first folder it is given: the model's.
+  const std::vector<std::filesystem::path> modelFolder{request.modelPath.parent_path()};
+  return GLTFSceneLoader::loadScene(request.modelPath, modelFolder, request.format, *request.budget,
+                                    *request.images);
+}
+
+constinit const ModelReader kReader{kFormats, failsWithoutGeometry(throwEmptyScene), readGltf};
+
+}  // namespace orvanel::import::gltf
