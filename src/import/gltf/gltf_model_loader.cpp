@@ -5,8 +5,8 @@
 namespace orvanel {
 
 ModelSceneLoadResult loadGltfModel(const ModelLoadRequest& request) {
-  return GLTFSceneLoader::loadScene(request.modelPath, request.assetDirectories, request.format,
-                                    *request.budget, *request.images);
+  return import::gltf::GltfSceneLoader::loadScene(request.modelPath, request.assetDirectories,
+                                                  request.format, *request.budget, *request.images);
 }
 
 }  // namespace orvanel

@@ -5,7 +5,7 @@
 
 namespace orvanel {
 
-/// The glTF road (glTF, GLB): our glTF loader (GLTFSceneLoader::loadScene), charging the
+/// The glTF road (glTF, GLB): our glTF loader (GltfSceneLoader::loadScene), charging the
 /// request's work budget.
 ModelSceneLoadResult loadGltfModel(const ModelLoadRequest& request);
 

@@ -14,8 +14,8 @@ ModelSceneLoadResult loadPlyModel(const ModelLoadRequest& request) {
   options.budget = request.budget;
   loaders::SceneFileLoad load;
   try {
-    load = loaders::loadPlyScene(request.modelPath, options);
-  } catch (const loaders::PlyLoadError&) {
+    load = import::ply::loadPlyScene(request.modelPath, options);
+  } catch (const import::ply::PlyLoadError&) {
     throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   return nonEmptySceneLoadResult(std::move(load), request);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::ply::detail {
 
 /// Normals for a PLY mesh that brings none, made the way the platform's model import made them
 /// before, so pictures stay the same: every vertex takes the normal of the last triangle that
@@ -12,4 +12,4 @@ namespace orvanel::loaders::detail {
 std::vector<float> plyVertexNormals(const std::vector<float>& positions,
                                     const std::vector<std::uint32_t>& triangles);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::ply::detail

@@ -9,7 +9,7 @@ namespace orvanel {
 
 ModelSceneLoadResult loadScnModel(const ModelLoadRequest& request) {
   loaders::SceneFileLoad load =
-      loaders::loadScnScene(request.modelPath, sceneFileLoadOptions(request));
+      import::scn::loadScnScene(request.modelPath, sceneFileLoadOptions(request));
   noteNothingDrawn(load, "scn.nothing-drawn", "scene");
   return sceneFileLoadResult(std::move(load), request.format);
 }

@@ -14,8 +14,8 @@ ModelSceneLoadResult loadStlModel(const ModelLoadRequest& request) {
   options.budget = request.budget;
   loaders::SceneFileLoad load;
   try {
-    load = loaders::loadStlScene(request.modelPath, options);
-  } catch (const loaders::StlLoadError&) {
+    load = import::stl::loadStlScene(request.modelPath, options);
+  } catch (const import::stl::StlLoadError&) {
     throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   return nonEmptySceneLoadResult(std::move(load), request);

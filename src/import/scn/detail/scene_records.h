@@ -17,7 +17,7 @@
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 // Typed records of a scene archive: what the decoder reads from the archived objects, before
 // anything of the scene graph is made. Objects that several others share (geometries, materials,
@@ -188,4 +188,4 @@ struct SceneRecords {
   std::vector<UnreadGeometryRecord> unreadGeometries;
 };
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail
