@@ -82,7 +82,7 @@ struct ElementRecord {
 /// The primitive shapes an archive can name by class.
 enum class ShapeKind { box, sphere, cylinder, cone, capsule, tube, torus, plane, pyramid };
 
-/// A primitive shape's parameters, the platform's defaults where the archive states none.
+/// A primitive shape's parameters, with the shape's defaults where the archive states none.
 /// Segment counts are already limited.
 struct ShapeRecord {
   ShapeKind kind = ShapeKind::box;
