@@ -176,7 +176,7 @@ void BM_LoadMillionTriangleGlb(benchmark::State& state) {
   const auto path = writeGlb(sphere());
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        orvanel::GLTFSceneLoader::loadScene(path, {}, orvanel::ModelFormat::glb));
+        orvanel::import::gltf::GltfSceneLoader::loadScene(path, {}, orvanel::ModelFormat::glb));
   }
 }
 BENCHMARK(BM_LoadMillionTriangleGlb)->Unit(benchmark::kMillisecond);

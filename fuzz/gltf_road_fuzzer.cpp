@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool glb = size >= 4 && std::string_view(reinterpret_cast<const char*>(data), 4) == "glTF";
   const orvanel::ModelFormat format = glb ? orvanel::ModelFormat::glb : orvanel::ModelFormat::gltf;
   try {
-    (void)orvanel::GLTFManifestPreflight::inspect(bytes, format);
+    (void)orvanel::import::gltf::detail::GltfManifestPreflight::inspect(bytes, format);
   } catch (const orvanel::Error&) {
   }
   const std::filesystem::path model = scratchFolder() / (glb ? "model.glb" : "model.gltf");
   std::ofstream(model, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   try {
-    (void)orvanel::GLTFSceneLoader::loadScene(model, {}, format);
+    (void)orvanel::import::gltf::GltfSceneLoader::loadScene(model, {}, format);
   } catch (const orvanel::Error&) {
   }
   return 0;

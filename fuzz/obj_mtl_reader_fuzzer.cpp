@@ -11,7 +11,7 @@
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using Normalization = orvanel::ObjMaterialLibrary;
+  using Normalization = orvanel::import::obj::ObjMaterialLibrary;
   const std::filesystem::path library = orvanel::fuzz::writeScratchFile("input.mtl", data, size);
   const std::filesystem::path model = orvanel::fuzz::writeScratchFile("input.obj", data, size);
   try {

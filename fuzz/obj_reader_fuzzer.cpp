@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto file = orvanel::fuzz::writeScratchFile("fuzz.obj", data, size);
   try {
-    if (auto load = orvanel::loaders::tryLoadObjScene(file)) {
+    if (auto load = orvanel::import::obj::tryLoadObjScene(file)) {
       // Touch what a render reads first: bounds of every geometry in the tree.
       load->scene->rootNode()->subtreeBoundingBox(true);
     }

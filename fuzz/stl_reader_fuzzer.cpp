@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto file = orvanel::fuzz::writeScratchFile("fuzz.stl", data, size);
   try {
     // Touch what a render reads first: bounds of every geometry in the tree.
-    orvanel::loaders::loadStlScene(file, {}).scene->rootNode()->subtreeBoundingBox(true);
+    orvanel::import::stl::loadStlScene(file, {}).scene->rootNode()->subtreeBoundingBox(true);
   } catch (const orvanel::Error&) {
   }
   return 0;

@@ -68,7 +68,8 @@ std::shared_ptr<sg::Scene> stlOrPlyThroughAssimp(const fs::path& file) {
 }
 
 std::shared_ptr<sg::Scene> stlOrPlyThroughOwnReader(const fs::path& file) {
-  return extensionOf(file) == ".stl" ? loadStlScene(file, {}).scene : loadPlyScene(file, {}).scene;
+  return extensionOf(file) == ".stl" ? import::stl::loadStlScene(file, {}).scene
+                                     : import::ply::loadPlyScene(file, {}).scene;
 }
 
 // The box of every position in the scene (the readers' nodes carry no transforms).
@@ -195,7 +196,7 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
     return loadAssimpScene(file, options).scene;
   };
   const auto ownRoad = [&](const fs::path& file) {
-    std::optional<SceneFileLoad> own = tryLoadObjScene(file);
+    std::optional<SceneFileLoad> own = import::obj::tryLoadObjScene(file);
     return own ? own->scene : assimpRoad(file);
   };
   expectSamePictures(filesWithExtensions({".obj"}), assimpRoad, ownRoad, {}, kNowReadable);

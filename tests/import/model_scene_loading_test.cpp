@@ -35,8 +35,9 @@ TEST(ModelSceneLoadingTest, AnObjFileIsReadAsObjWhateverItsName) {
     try {
       loadModelScene(file, ModelFormat::obj, {});
       ADD_FAILURE() << "loaded";
-    } catch (const ObjMaterialLibraryError& error) {
-      EXPECT_EQ(error.kind(), ObjMaterialLibraryError::Kind::resourceEscapesAllowedRoots);
+    } catch (const import::obj::ObjMaterialLibraryError& error) {
+      EXPECT_EQ(error.kind(),
+                import::obj::ObjMaterialLibraryError::Kind::resourceEscapesAllowedRoots);
     }
   }
 }

@@ -85,7 +85,7 @@ TEST(AssimpTestModelsTest, EveryFileLoadsOrFailsClearly) {
     SceneController controller;
     try {
       controller.loadScene(file, {}, format);
-    } catch (const ObjMaterialLibraryError& refused) {
+    } catch (const import::obj::ObjMaterialLibraryError& refused) {
       // The material-library normaliser refuses unsafe paths (such as "../tex.jpg") and
       // malformed directives before the file is read.
       EXPECT_EQ(format, ModelFormat::obj) << refused.description();

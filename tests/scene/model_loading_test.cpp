@@ -109,7 +109,8 @@ TEST_F(ModelLoadingTest, AnObjFileReachesTheObjReaderWhateverItsName) {
   for (const char* name : {"a.obj", ".obj", "A.OBJ", "model.data"}) {
     SCOPED_TRACE(name);
     const auto file = directory_.writeFile(std::string("model/") + name, bytes);
-    EXPECT_THROW(controller_.loadScene(file, {}, ModelFormat::obj), ObjMaterialLibraryError);
+    EXPECT_THROW(controller_.loadScene(file, {}, ModelFormat::obj),
+                 import::obj::ObjMaterialLibraryError);
   }
 }
 

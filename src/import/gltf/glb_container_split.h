@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 /// A GLB container as the glTF reader is given it when the model's binary chunk stays where it
 /// was read: the same manifest, except that each buffer stored in the binary chunk declares only
@@ -30,4 +30,4 @@ struct GlbReaderInput {
 std::optional<GlbReaderInput> glbReaderInput(std::span<const std::uint8_t> glb,
                                              const nlohmann::json& manifest);
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

@@ -10,7 +10,7 @@
 #include "import/gltf/tiny_gltf_config.h"
 #include "platform/memory/huge_page_advice.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "glTF floats are read in place");
@@ -401,4 +401,4 @@ std::shared_ptr<sg::GeometrySource> GltfAccessorReader::source(int index,
   return sg::GeometrySource::make(semantic, n, floats(index), setIndex);
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

@@ -14,7 +14,7 @@ namespace tinygltf {
 class Model;
 }
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 /// Buffers of a document whose bytes the reader takes from memory the loader holds (a GLB's
 /// binary chunk) rather than from the document: entry i, when present, stands for buffer i's
@@ -92,4 +92,4 @@ class GltfAccessorReader {
   mutable std::uint64_t spentBytes_ = 0;
 };
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

@@ -6,7 +6,7 @@
 #include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 namespace {
 
 bool fileExists(const std::string& path, void* access) {
@@ -125,4 +125,4 @@ std::optional<std::vector<unsigned char>> GltfConfinedFileAccess::read(const std
   }
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

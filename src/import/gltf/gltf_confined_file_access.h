@@ -12,7 +12,7 @@ namespace tinygltf {
 class TinyGLTF;
 }
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 /// The file access tinygltf is given in place of its own: paths are taken literally (no `~` or
 /// variable expansion), only regular files strictly inside one folder are read, each component
@@ -47,4 +47,4 @@ class GltfConfinedFileAccess {
   mutable std::string lastReadPath_;
 };
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

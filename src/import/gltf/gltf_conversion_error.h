@@ -5,7 +5,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 /// A glTF document whose data cannot be turned into a scene (an accessor outside its buffer, an
 /// index past the vertices, a reference to a missing object). The loader reports it inside its
@@ -28,4 +28,4 @@ class GltfGeometryBudgetError : public GltfConversionError {
   std::uint64_t budgetBytes_;
 };
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

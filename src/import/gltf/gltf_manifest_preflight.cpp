@@ -2,22 +2,21 @@
 
 #include <string_view>
 
-#include "platform/fs/bounded_file_reader.h"
 #include "platform/json/json_parser.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf::detail {
 namespace {
 
 constexpr std::uint32_t kGlbMagic = 0x46546C67;       // "glTF"
 constexpr std::uint32_t kJsonChunkType = 0x4E4F534A;  // "JSON"
 
-std::string descriptionOf(GLTFManifestPreflightError::Kind kind) {
+std::string descriptionOf(GltfManifestPreflightError::Kind kind) {
   switch (kind) {
-    case GLTFManifestPreflightError::Kind::invalidJSON:
+    case GltfManifestPreflightError::Kind::invalidJSON:
       return "The glTF manifest is not a valid JSON object.";
-    case GLTFManifestPreflightError::Kind::invalidGLB:
+    case GltfManifestPreflightError::Kind::invalidGLB:
       return "The GLB container header or chunk table is invalid.";
-    case GLTFManifestPreflightError::Kind::missingGLBJSON:
+    case GltfManifestPreflightError::Kind::missingGLBJSON:
       return "The GLB container has no JSON manifest chunk.";
   }
   return {};
@@ -25,10 +24,10 @@ std::string descriptionOf(GLTFManifestPreflightError::Kind kind) {
 
 }  // namespace
 
-GLTFManifestPreflightError::GLTFManifestPreflightError(Kind kind)
+GltfManifestPreflightError::GltfManifestPreflightError(Kind kind)
     : Error(descriptionOf(kind)), kind_(kind) {}
 
-std::optional<std::uint32_t> GLTFManifestPreflight::uint32(std::span<const std::uint8_t> bytes,
+std::optional<std::uint32_t> GltfManifestPreflight::uint32(std::span<const std::uint8_t> bytes,
                                                            std::int64_t offset) {
   if (offset < 0 || static_cast<std::uint64_t>(offset) + 4 > bytes.size()) {
     return std::nullopt;
@@ -39,16 +38,16 @@ std::optional<std::uint32_t> GLTFManifestPreflight::uint32(std::span<const std::
          static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
-std::span<const std::uint8_t> GLTFManifestPreflight::jsonManifest(
+std::span<const std::uint8_t> GltfManifestPreflight::jsonManifest(
     std::span<const std::uint8_t> glb) {
-  using Kind = GLTFManifestPreflightError::Kind;
+  using Kind = GltfManifestPreflightError::Kind;
   const auto size = static_cast<std::int64_t>(glb.size());
   if (size < 20 || uint32(glb, 0) != kGlbMagic || uint32(glb, 4) != 2u) {
-    throw GLTFManifestPreflightError(Kind::invalidGLB);
+    throw GltfManifestPreflightError(Kind::invalidGLB);
   }
   const std::int64_t length = *uint32(glb, 8);
   if (length < 20 || length > size) {
-    throw GLTFManifestPreflightError(Kind::invalidGLB);
+    throw GltfManifestPreflightError(Kind::invalidGLB);
   }
   // Every chunk header and length must lie inside the container, not only those up to the
   // manifest: the reader takes the chunks after it as they are written.
@@ -56,12 +55,12 @@ std::span<const std::uint8_t> GLTFManifestPreflight::jsonManifest(
   std::int64_t offset = 12;
   while (offset != length) {
     if (offset > length - 8) {
-      throw GLTFManifestPreflightError(Kind::invalidGLB);
+      throw GltfManifestPreflightError(Kind::invalidGLB);
     }
     const std::uint32_t chunkLength = *uint32(glb, offset);
     const std::uint32_t chunkType = *uint32(glb, offset + 4);
     if (offset + 8 + static_cast<std::int64_t>(chunkLength) > length) {
-      throw GLTFManifestPreflightError(Kind::invalidGLB);
+      throw GltfManifestPreflightError(Kind::invalidGLB);
     }
     if (!manifest && chunkType == kJsonChunkType) {
       manifest = glb.subspan(static_cast<std::size_t>(offset + 8), chunkLength);
@@ -69,12 +68,12 @@ std::span<const std::uint8_t> GLTFManifestPreflight::jsonManifest(
     offset += 8 + static_cast<std::int64_t>(chunkLength);
   }
   if (!manifest) {
-    throw GLTFManifestPreflightError(Kind::missingGLBJSON);
+    throw GltfManifestPreflightError(Kind::missingGLBJSON);
   }
   return *manifest;
 }
 
-std::set<std::string> GLTFManifestPreflight::stringSet(const std::string& name,
+std::set<std::string> GltfManifestPreflight::stringSet(const std::string& name,
                                                        const nlohmann::json& manifest) {
   std::set<std::string> texts;
   const auto member = manifest.find(name);
@@ -82,18 +81,18 @@ std::set<std::string> GLTFManifestPreflight::stringSet(const std::string& name,
     return texts;
   }
   if (!member->is_array()) {
-    throw GLTFManifestPreflightError(GLTFManifestPreflightError::Kind::invalidJSON);
+    throw GltfManifestPreflightError(GltfManifestPreflightError::Kind::invalidJSON);
   }
   for (const nlohmann::json& element : *member) {
     if (!element.is_string()) {
-      throw GLTFManifestPreflightError(GLTFManifestPreflightError::Kind::invalidJSON);
+      throw GltfManifestPreflightError(GltfManifestPreflightError::Kind::invalidJSON);
     }
     texts.insert(element.get<std::string>());
   }
   return texts;
 }
 
-nlohmann::json GLTFManifestPreflight::manifest(std::span<const std::uint8_t> bytes,
+nlohmann::json GltfManifestPreflight::manifest(std::span<const std::uint8_t> bytes,
                                                ModelFormat format) {
   std::span<const std::uint8_t> text;
   if (format == ModelFormat::glb) {
@@ -101,28 +100,21 @@ nlohmann::json GLTFManifestPreflight::manifest(std::span<const std::uint8_t> byt
   } else if (format == ModelFormat::gltf) {
     text = bytes;
   } else {
-    throw GLTFManifestPreflightError(GLTFManifestPreflightError::Kind::invalidJSON);
+    throw GltfManifestPreflightError(GltfManifestPreflightError::Kind::invalidJSON);
   }
   nlohmann::json parsed =
       json::parseJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
                       kMaximumModelByteCount);
   if (!parsed.is_object()) {
-    throw GLTFManifestPreflightError(GLTFManifestPreflightError::Kind::invalidJSON);
+    throw GltfManifestPreflightError(GltfManifestPreflightError::Kind::invalidJSON);
   }
   return parsed;
 }
 
-GLTFManifestPreflight::Inspection GLTFManifestPreflight::inspect(
+GltfManifestPreflight::Inspection GltfManifestPreflight::inspect(
     std::span<const std::uint8_t> bytes, ModelFormat format) {
   const nlohmann::json parsed = manifest(bytes, format);
   return {stringSet("extensionsUsed", parsed), stringSet("extensionsRequired", parsed)};
 }
 
-GLTFManifestPreflight::Inspection GLTFManifestPreflight::inspect(
-    const std::filesystem::path& filePath, ModelFormat format) {
-  const std::string bytes = fs::readRegularFile(filePath, kMaximumModelByteCount);
-  return inspect(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                 format);
-}
-
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf::detail

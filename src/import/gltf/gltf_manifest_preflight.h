@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <span>
@@ -12,13 +11,13 @@
 #include "platform/error/error.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf::detail {
 
 /// Why a glTF or GLB manifest could not be inspected.
-class GLTFManifestPreflightError : public Error {
+class GltfManifestPreflightError : public Error {
  public:
   enum class Kind { invalidJSON, invalidGLB, missingGLBJSON };
-  explicit GLTFManifestPreflightError(Kind kind);
+  explicit GltfManifestPreflightError(Kind kind);
   Kind kind() const { return kind_; }
 
  private:
@@ -27,7 +26,7 @@ class GLTFManifestPreflightError : public Error {
 
 /// Reads a glTF or GLB model's JSON manifest before the model is loaded, to learn which
 /// extensions it uses and requires.
-class GLTFManifestPreflight {
+class GltfManifestPreflight {
  public:
   /// The largest model file read: the most a GLB's 32-bit length field can describe.
   static constexpr std::size_t kMaximumModelByteCount = 0xFFFF'FFFFu;
@@ -37,13 +36,10 @@ class GLTFManifestPreflight {
     std::set<std::string> extensionsRequired;
   };
 
-  /// Reads the file (a regular file, not through a link, at most kMaximumModelByteCount bytes)
-  /// and inspects it. Throws fs::FileError, json::JsonError or GLTFManifestPreflightError.
-  static Inspection inspect(const std::filesystem::path& filePath, ModelFormat format);
-  /// Inspects a model file's bytes.
+  /// Inspects a model file's bytes. Throws json::JsonError or GltfManifestPreflightError.
   static Inspection inspect(std::span<const std::uint8_t> bytes, ModelFormat format);
   /// The parsed manifest object of a model file's bytes (glb: its JSON chunk; gltf: the whole
-  /// file). Throws json::JsonError or GLTFManifestPreflightError.
+  /// file). Throws json::JsonError or GltfManifestPreflightError.
   static nlohmann::json manifest(std::span<const std::uint8_t> bytes, ModelFormat format);
   /// The bytes of the first JSON chunk of a GLB container. Throws invalidGLB or missingGLBJSON.
   static std::span<const std::uint8_t> jsonManifest(std::span<const std::uint8_t> glb);
@@ -56,4 +52,4 @@ class GLTFManifestPreflight {
   static std::set<std::string> stringSet(const std::string& name, const nlohmann::json& manifest);
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf::detail

@@ -6,7 +6,7 @@
 
 #include "import/gltf/tiny_gltf_config.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 namespace {
 
 sg::WrapMode wrapMode(int glWrap) {
@@ -302,4 +302,4 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   return material;
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

@@ -12,7 +12,7 @@ namespace tinygltf {
 class Model;
 }
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 /// Turns the materials of a glTF document into scene-graph materials: metal-roughness with base
 /// colour (factors times textures), emission (factor times texture, and
@@ -59,4 +59,4 @@ class GltfMaterialConverter {
 /// above 1 keep their linear excess so that emission strengths survive).
 double srgbFromLinear(double linear);
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

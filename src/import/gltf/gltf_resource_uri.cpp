@@ -2,7 +2,7 @@
 
 #include "platform/fs/relative_resource_path.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 
 GltfResourceUriCheck checkGltfResourceUri(std::string_view uri) {
   using Kind = GltfResourceUriCheck::Kind;
@@ -16,4 +16,4 @@ GltfResourceUriCheck checkGltfResourceUri(std::string_view uri) {
   return {Kind::relativePath, path.text()};
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

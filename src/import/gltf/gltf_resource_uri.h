@@ -5,7 +5,7 @@
 
 #include "platform/fs/relative_resource_path.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 
 /// The verdict on one buffer or image URI of a glTF or GLB manifest.
 struct GltfResourceUriCheck {
@@ -33,4 +33,4 @@ inline constexpr fs::RelativePathRules kGltfResourcePathRules{
 /// standardised path joins the remaining pieces with "/".
 GltfResourceUriCheck checkGltfResourceUri(std::string_view uri);
 
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

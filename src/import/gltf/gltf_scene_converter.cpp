@@ -19,7 +19,7 @@
 #include "platform/scene/node_metadata.h"
 #include "platform/scene/scene_work.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 namespace {
 
 using sg::GeometrySemantic;
@@ -630,4 +630,4 @@ std::shared_ptr<sg::Scene> convertGltfScene(
       .build();
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

@@ -16,7 +16,7 @@ namespace tinygltf {
 class Model;
 }
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 /// Builds a scene graph from a loaded glTF document:
 /// - the default scene's node hierarchy (or the first scene's, or every parentless node), each
@@ -45,4 +45,4 @@ std::shared_ptr<sg::Scene> convertGltfScene(
     std::vector<std::shared_ptr<image::TextureImage>> images, memory::WorkBudget& budget,
     GltfBufferBytes bufferBytes = {});
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

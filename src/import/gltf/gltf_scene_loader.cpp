@@ -22,7 +22,7 @@
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/node.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 // What the image callback learnt while tinygltf read the document: each image registered with
@@ -83,8 +83,8 @@ bool registerImage(tinygltf::Image* image, const int index, std::string*, std::s
 // glTF 1.0: a GLB container of version 1, or a manifest whose asset version is 1.x (a text or
 // a number), or one without a version whose meshes are a dictionary as 1.0 wrote them.
 bool isGlbVersion1(std::span<const std::uint8_t> bytes) {
-  return GLTFManifestPreflight::uint32(bytes, 0) == 0x46546C67u &&
-         GLTFManifestPreflight::uint32(bytes, 4) == 1u;
+  return detail::GltfManifestPreflight::uint32(bytes, 0) == 0x46546C67u &&
+         detail::GltfManifestPreflight::uint32(bytes, 4) == 1u;
 }
 
 bool isGltf1Manifest(const nlohmann::json& manifest) {
@@ -221,7 +221,7 @@ void vetManifest(const nlohmann::json& manifest) {
     return;
   }
   const auto invalid = [] {
-    throw GLTFManifestPreflightError(GLTFManifestPreflightError::Kind::invalidJSON);
+    throw detail::GltfManifestPreflightError(detail::GltfManifestPreflightError::Kind::invalidJSON);
   };
   for (const nlohmann::json& image : *images) {
     if (!image.is_object() || !image.contains("bufferView")) {
@@ -277,9 +277,189 @@ void releaseUnreadFileBytes(std::span<const std::uint8_t> file, sg::Scene& scene
   memory::releasePagesOutside(file, std::move(read));
 }
 
+// Runs one step of a load and gives its errors as the loader's: the loader's own errors, a
+// cancellation, the work budget's errors and a lack of memory pass unchanged; the geometry
+// budget's error becomes geometryTooLarge and any other error a load failure with its
+// description as the reason. With `readerExceptions`, the standard library's errors (which the
+// reader throws for some malformed files) become a load failure too; otherwise they pass.
+template <typename Step>
+auto translatingErrors(const std::filesystem::path& model, bool readerExceptions, Step&& step) {
+  try {
+    return step();
+  } catch (const GltfSceneLoaderError&) {
+    throw;
+  } catch (const RenderCancelledError&) {
+    throw;
+  } catch (const memory::WorkBudgetError&) {
+    throw;
+  } catch (const detail::GltfGeometryBudgetError& error) {
+    throw GltfSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
+  } catch (const Error& error) {
+    throw GltfSceneLoaderError::loadFailed(model, error.description());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& error) {
+    if (!readerExceptions) {
+      throw;
+    }
+    // (A GLB buffer of byteLength 0 reads element 0 of an empty array with at().)
+    throw GltfSceneLoaderError::loadFailed(
+        model, std::string("The glTF reader stopped on malformed data (") + error.what() + ").");
+  }
+}
+
+// The model file's bytes with its parsed manifest and the extensions it lists.
+struct Preflight {
+  fs::LargeFileBytes bytes;
+  nlohmann::json manifest;
+  detail::GltfManifestPreflight::Inspection inspection;
+  // The bytes that are the model: a GLB's container length (the preflight checked every chunk
+  // against it; bytes past it are not part of the model and are never handed on), or the file.
+  std::size_t modelByteCount = 0;
+};
+
+// Reads the model file and checks the GLB container's chunk table, the manifest and the glTF
+// version. Throws GltfSceneLoaderError (unsupportedVersion, loadFailed).
+Preflight readPreflight(const std::filesystem::path& model, ModelFormat format) {
+  return translatingErrors(model, false, [&] {
+    Preflight preflight;
+    preflight.bytes =
+        fs::readLargeRegularFile(model, detail::GltfManifestPreflight::kMaximumModelByteCount);
+    const std::span<const std::uint8_t> data = preflight.bytes.bytes();
+    if (format == ModelFormat::glb && isGlbVersion1(data)) {
+      throw GltfSceneLoaderError::unsupportedVersion(model);
+    }
+    preflight.manifest = detail::GltfManifestPreflight::manifest(data, format);
+    if (isGltf1Manifest(preflight.manifest)) {
+      throw GltfSceneLoaderError::unsupportedVersion(model);
+    }
+    preflight.inspection = {
+        detail::GltfManifestPreflight::stringSet("extensionsUsed", preflight.manifest),
+        detail::GltfManifestPreflight::stringSet("extensionsRequired", preflight.manifest)};
+    preflight.modelByteCount = format == ModelFormat::glb
+                                   ? *detail::GltfManifestPreflight::uint32(data, 8)
+                                   : preflight.bytes.size;
+    return preflight;
+  });
+}
+
+// Throws unsupportedRequiredExtensions when a required extension is not drawn.
+void refuseUnavailableRequiredExtensions(
+    const detail::GltfManifestPreflight::Inspection& inspection) {
+  std::vector<std::string> unavailable;
+  for (const std::string& name : inspection.extensionsRequired) {
+    if (!GltfSceneLoader::drawnExtensions().contains(name)) {
+      unavailable.push_back(name);
+    }
+  }
+  if (!unavailable.empty()) {
+    throw GltfSceneLoaderError::unsupportedRequiredExtensions(std::move(unavailable));
+  }
+}
+
+// The document as the reader parsed it, with the images registered while it read.
+struct ReadDocument {
+  tinygltf::Model document;
+  ImageRegistration registration;
+  // For a GLB the reader takes apart here: its geometry, read where it lies in the file's bytes
+  // (the reader got a container without it).
+  std::optional<detail::GlbReaderInput> glbInput;
+};
+
+// Vets the manifest and parses the document through tinygltf, reading resources only inside
+// `resourceFolder`. Throws GltfSceneLoaderError (loadFailed).
+ReadDocument readDocument(const std::filesystem::path& model, ModelFormat format,
+                          const Preflight& preflight, const std::filesystem::path& resourceFolder,
+                          loaders::TextureCache& images) {
+  ReadDocument read;
+  read.registration.images = &images;
+  translatingErrors(model, true, [&] {
+    const std::span<const std::uint8_t> data = preflight.bytes.bytes();
+    vetManifest(preflight.manifest);
+    if (format == ModelFormat::glb) {
+      read.glbInput =
+          detail::glbReaderInput(data.first(preflight.modelByteCount), preflight.manifest);
+    }
+    const detail::GltfConfinedFileAccess files(resourceFolder);
+    tinygltf::TinyGLTF loader;
+    files.install(loader);
+    read.registration.files = &files;
+    loader.SetImageLoader(&registerImage, &read.registration);
+    std::string error;
+    std::string warning;
+    const std::string base = std::filesystem::absolute(resourceFolder).lexically_normal().string();
+    const auto* text = reinterpret_cast<const char*>(data.data());
+    const bool loaded =
+        read.glbInput ? loader.LoadBinaryFromMemory(
+                            &read.document, &error, &warning,
+                            reinterpret_cast<const unsigned char*>(read.glbInput->container.data()),
+                            static_cast<unsigned int>(read.glbInput->container.size()), base)
+        : format == ModelFormat::glb
+            ? loader.LoadBinaryFromMemory(&read.document, &error, &warning, data.data(),
+                                          static_cast<unsigned int>(preflight.modelByteCount), base)
+            : loader.LoadASCIIFromString(&read.document, &error, &warning, text,
+                                         static_cast<unsigned int>(preflight.bytes.size), base);
+    read.registration.files = nullptr;
+    checkProcessCancellation();
+    if (!loaded) {
+      throw GltfSceneLoaderError::loadFailed(model, error.empty() ? warning : error);
+    }
+  });
+  return read;
+}
+
+// Converts the document into a scene within the geometry and work budgets (external buffers are
+// counted into the work budget first). Throws GltfSceneLoaderError (geometryTooLarge,
+// loadFailed); memory::WorkBudgetError passes unchanged.
+std::shared_ptr<sg::Scene> convertDocument(const std::filesystem::path& model,
+                                           const Preflight& preflight, ReadDocument& read,
+                                           const std::filesystem::path& resourceFolder,
+                                           memory::WorkBudget& budget,
+                                           detail::GltfBufferBytes bufferBytes) {
+  for (const tinygltf::Buffer& buffer : read.document.buffers) {
+    if (!buffer.uri.empty() && !tinygltf::IsDataURI(buffer.uri)) {
+      budget.addModelBytes(buffer.data.size());
+    }
+  }
+  return translatingErrors(model, false, [&] {
+    return detail::convertGltfScene(read.document, preflight.manifest, resourceFolder,
+                                    geometryBudget(preflight.modelByteCount, read.document),
+                                    std::move(read.registration.registered), budget,
+                                    std::move(bufferBytes));
+  });
+}
+
+// The load's remarks: ignored optional extensions (in name order), images that could not be
+// used, and animations shown as a static frame.
+std::vector<ModelLoadDiagnostic> loadRemarks(
+    const std::filesystem::path& model, ModelFormat format,
+    const detail::GltfManifestPreflight::Inspection& inspection, const ReadDocument& read) {
+  std::vector<ModelLoadDiagnostic> diagnostics;
+  for (const std::string& name : inspection.extensionsUsed) {
+    if (!GltfSceneLoader::drawnExtensions().contains(name) &&
+        !inspection.extensionsRequired.contains(name)) {
+      diagnostics.push_back({ModelDiagnosticSeverity::warning, "gltf.extension-ignored", format,
+                             "Optional glTF extension '" + name + "' is not rendered.",
+                             model.string()});
+    }
+  }
+  for (const auto& [index, reason] : read.registration.failures) {
+    diagnostics.push_back(
+        {ModelDiagnosticSeverity::warning, "gltf.texture-unavailable", format,
+         "glTF image " + std::to_string(index) + " could not be used as a texture: " + reason,
+         model.string()});
+  }
+  if (!read.document.animations.empty()) {
+    diagnostics.push_back({ModelDiagnosticSeverity::info, "gltf.animation-static-frame", format,
+                           "glTF animations were loaded as a static render frame.",
+                           model.string()});
+  }
+  return diagnostics;
+}
+
 }  // namespace
 
-const std::set<std::string>& GLTFSceneLoader::drawnExtensions() {
+const std::set<std::string>& GltfSceneLoader::drawnExtensions() {
   // KHR_lights_punctual: the scene converter's lights; KHR_materials_emissive_strength and
   // KHR_texture_transform: the material converter; KHR_mesh_quantization: the accessor reader's
   // integer and normalised components. Draco and BasisU data, transmission, volume, clearcoat,
@@ -290,7 +470,7 @@ const std::set<std::string>& GLTFSceneLoader::drawnExtensions() {
   return extensions;
 }
 
-ModelSceneLoadResult GLTFSceneLoader::loadScene(
+ModelSceneLoadResult GltfSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
@@ -298,176 +478,48 @@ ModelSceneLoadResult GLTFSceneLoader::loadScene(
   return loadScene(model, assetDirectories, format, budget, images);
 }
 
-ModelSceneLoadResult GLTFSceneLoader::loadScene(
+ModelSceneLoadResult GltfSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format, memory::WorkBudget& budget, loaders::TextureCache& images) {
   try {
-    return loadSceneOrThrow(model, assetDirectories, format, budget, images);
+    Preflight preflight = readPreflight(model, format);
+    refuseUnavailableRequiredExtensions(preflight.inspection);
+
+    const std::filesystem::path resourceFolder =
+        assetDirectories.empty() ? model.parent_path() : assetDirectories.front();
+    ReadDocument read = readDocument(model, format, preflight, resourceFolder, images);
+    // Only geometry read in place keeps the file's bytes from here on.
+    detail::GltfBufferBytes bufferBytes;
+    std::weak_ptr<const std::uint8_t[]> inPlaceBytes;
+    const std::span<const std::uint8_t> fileBytes = preflight.bytes.bytes();
+    if (read.glbInput) {
+      bufferBytes = {preflight.bytes.data, std::move(read.glbInput->buffers)};
+      inPlaceBytes = preflight.bytes.data;
+      read.glbInput.reset();
+    }
+    preflight.bytes = {};
+
+    std::shared_ptr<sg::Scene> scene =
+        convertDocument(model, preflight, read, resourceFolder, budget, std::move(bufferBytes));
+    if (const auto stillRead = inPlaceBytes.lock()) {
+      releaseUnreadFileBytes(fileBytes, *scene);
+    }
+    const auto& children = scene->rootNode()->children();
+    if (std::none_of(children.begin(), children.end(),
+                     [](const auto& child) { return containsRenderableGeometry(*child); })) {
+      throw GltfSceneLoaderError::emptyScene(model);
+    }
+
+    std::vector<ModelLoadDiagnostic> diagnostics =
+        loadRemarks(model, format, preflight.inspection, read);
+    normalizeMaterials(*scene->rootNode());
+    return {std::move(scene), std::move(diagnostics), std::nullopt};
   } catch (const std::bad_alloc&) {
-    throw GLTFSceneLoaderError::outOfMemory(model);
+    throw GltfSceneLoaderError::outOfMemory(model);
   }
 }
 
-ModelSceneLoadResult GLTFSceneLoader::loadSceneOrThrow(
-    const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
-    ModelFormat format, memory::WorkBudget& budget, loaders::TextureCache& images) {
-  // 1. Preflight: the GLB container's chunk table, the manifest, glTF 1.0.
-  fs::LargeFileBytes bytes;
-  nlohmann::json manifest;
-  GLTFManifestPreflight::Inspection inspection;
-  const auto data = [&] { return bytes.bytes(); };
-  try {
-    bytes = fs::readLargeRegularFile(model, GLTFManifestPreflight::kMaximumModelByteCount);
-    if (format == ModelFormat::glb && isGlbVersion1(data())) {
-      throw GLTFSceneLoaderError::unsupportedVersion(model);
-    }
-    manifest = GLTFManifestPreflight::manifest(data(), format);
-    if (isGltf1Manifest(manifest)) {
-      throw GLTFSceneLoaderError::unsupportedVersion(model);
-    }
-    inspection = {GLTFManifestPreflight::stringSet("extensionsUsed", manifest),
-                  GLTFManifestPreflight::stringSet("extensionsRequired", manifest)};
-  } catch (const GLTFSceneLoaderError&) {
-    throw;
-  } catch (const RenderCancelledError&) {
-    throw;
-  } catch (const Error& error) {
-    throw GLTFSceneLoaderError::loadFailed(model, error.description());
-  }
-  // The preflight checked every chunk against the container's length; bytes past it are not
-  // part of the model and are never handed on.
-  const std::size_t modelByteCount =
-      format == ModelFormat::glb ? *GLTFManifestPreflight::uint32(data(), 8) : bytes.size;
-
-  // 2. Required extensions that are not drawn.
-  std::vector<std::string> unavailable;
-  for (const std::string& name : inspection.extensionsRequired) {
-    if (!drawnExtensions().contains(name)) {
-      unavailable.push_back(name);
-    }
-  }
-  if (!unavailable.empty()) {
-    throw GLTFSceneLoaderError::unsupportedRequiredExtensions(std::move(unavailable));
-  }
-
-  // 3. Load through tinygltf, reading resources only inside the resource folder.
-  const std::filesystem::path resourceFolder =
-      assetDirectories.empty() ? model.parent_path() : assetDirectories.front();
-  tinygltf::Model document;
-  ImageRegistration registration;
-  registration.images = &images;
-  // A GLB's geometry is read where it lies in the file's bytes; the reader gets a container
-  // without it.
-  std::optional<detail::GlbReaderInput> glbInput;
-  try {
-    vetManifest(manifest);
-    if (format == ModelFormat::glb) {
-      glbInput = detail::glbReaderInput(data().first(modelByteCount), manifest);
-    }
-    const detail::GltfConfinedFileAccess files(resourceFolder);
-    tinygltf::TinyGLTF loader;
-    files.install(loader);
-    registration.files = &files;
-    loader.SetImageLoader(&registerImage, &registration);
-    std::string error;
-    std::string warning;
-    const std::string base = std::filesystem::absolute(resourceFolder).lexically_normal().string();
-    const auto* text = reinterpret_cast<const char*>(data().data());
-    const bool loaded =
-        glbInput ? loader.LoadBinaryFromMemory(
-                       &document, &error, &warning,
-                       reinterpret_cast<const unsigned char*>(glbInput->container.data()),
-                       static_cast<unsigned int>(glbInput->container.size()), base)
-        : format == ModelFormat::glb
-            ? loader.LoadBinaryFromMemory(&document, &error, &warning, data().data(),
-                                          static_cast<unsigned int>(modelByteCount), base)
-            : loader.LoadASCIIFromString(&document, &error, &warning, text,
-                                         static_cast<unsigned int>(bytes.size), base);
-    checkProcessCancellation();
-    if (!loaded) {
-      throw GLTFSceneLoaderError::loadFailed(model, error.empty() ? warning : error);
-    }
-  } catch (const GLTFSceneLoaderError&) {
-    throw;
-  } catch (const RenderCancelledError&) {
-    throw;
-  } catch (const Error& error) {
-    throw GLTFSceneLoaderError::loadFailed(model, error.description());
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (const std::exception& error) {
-    // The reader throws the standard library's errors for some malformed files (a GLB buffer
-    // of byteLength 0 reads element 0 of an empty array with at()).
-    throw GLTFSceneLoaderError::loadFailed(
-        model, std::string("The glTF reader stopped on malformed data (") + error.what() + ").");
-  }
-  // Only geometry read in place keeps the file's bytes from here on.
-  detail::GltfBufferBytes bufferBytes;
-  std::weak_ptr<const std::uint8_t[]> inPlaceBytes;
-  const std::span<const std::uint8_t> fileBytes = data();
-  if (glbInput) {
-    bufferBytes = {bytes.data, std::move(glbInput->buffers)};
-    inPlaceBytes = bytes.data;
-    glbInput.reset();
-  }
-  bytes = {};
-
-  // 4. Convert within the geometry and work budgets, and insist on geometry.
-  for (const tinygltf::Buffer& buffer : document.buffers) {
-    if (!buffer.uri.empty() && !tinygltf::IsDataURI(buffer.uri)) {
-      budget.addModelBytes(buffer.data.size());
-    }
-  }
-  std::shared_ptr<sg::Scene> scene;
-  try {
-    scene = detail::convertGltfScene(
-        document, manifest, resourceFolder, geometryBudget(modelByteCount, document),
-        std::move(registration.registered), budget, std::move(bufferBytes));
-  } catch (const detail::GltfGeometryBudgetError& error) {
-    throw GLTFSceneLoaderError::geometryTooLarge(model, error.budgetBytes());
-  } catch (const memory::WorkBudgetError&) {
-    throw;
-  } catch (const RenderCancelledError&) {
-    throw;
-  } catch (const Error& error) {
-    throw GLTFSceneLoaderError::loadFailed(model, error.description());
-  }
-  if (const auto stillRead = inPlaceBytes.lock()) {
-    releaseUnreadFileBytes(fileBytes, *scene);
-  }
-  const auto& children = scene->rootNode()->children();
-  if (std::none_of(children.begin(), children.end(),
-                   [](const auto& child) { return containsRenderableGeometry(*child); })) {
-    throw GLTFSceneLoaderError::emptyScene(model);
-  }
-
-  // 5. and 6. Remarks: ignored optional extensions, undecodable images, animations.
-  std::vector<ModelLoadDiagnostic> diagnostics;
-  for (const std::string& name : inspection.extensionsUsed) {
-    if (!drawnExtensions().contains(name) && !inspection.extensionsRequired.contains(name)) {
-      diagnostics.push_back({ModelDiagnosticSeverity::warning, "gltf.extension-ignored", format,
-                             "Optional glTF extension '" + name + "' is not rendered.",
-                             model.string()});
-    }
-  }
-  for (const auto& [index, reason] : registration.failures) {
-    diagnostics.push_back(
-        {ModelDiagnosticSeverity::warning, "gltf.texture-unavailable", format,
-         "glTF image " + std::to_string(index) + " could not be used as a texture: " + reason,
-         model.string()});
-  }
-  if (!document.animations.empty()) {
-    diagnostics.push_back({ModelDiagnosticSeverity::info, "gltf.animation-static-frame", format,
-                           "glTF animations were loaded as a static render frame.",
-                           model.string()});
-  }
-
-  // 7. Material defaults.
-  normalizeMaterials(*scene->rootNode());
-  return {std::move(scene), std::move(diagnostics), std::nullopt};
-}
-
-bool GLTFSceneLoader::containsRenderableGeometry(const sg::Node& node) {
+bool GltfSceneLoader::containsRenderableGeometry(const sg::Node& node) {
   if (node.geometry()) {
     return true;
   }
@@ -481,7 +533,7 @@ bool GLTFSceneLoader::containsRenderableGeometry(const sg::Node& node) {
   return found;
 }
 
-void GLTFSceneLoader::normalizeMaterials(sg::Node& node) {
+void GltfSceneLoader::normalizeMaterials(sg::Node& node) {
   node.enumerateHierarchy([](sg::Node& visited, bool&) {
     if (!visited.geometry()) {
       return;
@@ -498,4 +550,4 @@ void GLTFSceneLoader::normalizeMaterials(sg::Node& node) {
   });
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

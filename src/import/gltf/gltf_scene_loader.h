@@ -10,18 +10,18 @@
 #include "platform/memory/work_budget.h"
 #include "types/model_format.h"
 
-namespace orvanel {
-
-namespace sg {
+namespace orvanel::sg {
 class Node;
 }
+
+namespace orvanel::import::gltf {
 
 /// Loads glTF (JSON manifest with separate resources) and GLB (one container) models into a
 /// scene graph. The manifest is read first to apply the extension policy; buffer and image URIs
 /// of both forms are vetted and read only inside the folder for relative resources, through
 /// tinygltf with our own file access; the document is converted into scene nodes that carry the
 /// glTF node identity as metadata.
-class GLTFSceneLoader {
+class GltfSceneLoader {
  public:
   /// The extensions the conversion reads and the renderer draws: the one list of them. A required
   /// extension outside it fails the load; an optional one is left out with a
@@ -32,7 +32,7 @@ class GLTFSceneLoader {
   /// directory, or beside the model when there is none. Returns the scene with the remarks:
   /// "gltf.extension-ignored" warnings (one per optional extension not drawn, in name order),
   /// "gltf.texture-unavailable" warnings for images that could not be decoded, then one
-  /// "gltf.animation-static-frame" info when the model has animations. Throws GLTFSceneLoaderError:
+  /// "gltf.animation-static-frame" info when the model has animations. Throws GltfSceneLoaderError:
   /// unsupportedVersion for glTF 1.0, geometryTooLarge when the accessors would decode to more than
   /// 64 times the model's bytes plus 256 MiB, outOfMemory when an allocation fails. The images are
   /// registered with `images` (each image file, buffer view or data URI once), to be decoded by its
@@ -56,12 +56,6 @@ class GLTFSceneLoader {
   /// Physically based lighting for every material of `node` and its descendants, with roughness
   /// 1.0 and metalness 0.0 where those properties have no contents.
   static void normalizeMaterials(sg::Node& node);
-
- private:
-  static ModelSceneLoadResult loadSceneOrThrow(
-      const std::filesystem::path& model,
-      const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
-      memory::WorkBudget& budget, loaders::TextureCache& images);
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

@@ -2,28 +2,28 @@
 
 #include <algorithm>
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 
-GLTFSceneLoaderError::GLTFSceneLoaderError(Kind kind, std::string description)
+GltfSceneLoaderError::GltfSceneLoaderError(Kind kind, std::string description)
     : Error(std::move(description)), kind_(kind) {}
 
-GLTFSceneLoaderError GLTFSceneLoaderError::loadFailed(
+GltfSceneLoaderError GltfSceneLoaderError::loadFailed(
     const std::filesystem::path& model, std::optional<std::string> underlyingDescription) {
-  GLTFSceneLoaderError error(Kind::loadFailed,
+  GltfSceneLoaderError error(Kind::loadFailed,
                              model.filename().string() + " could not be loaded as glTF.");
   error.modelPath_ = model;
   error.underlying_ = std::move(underlyingDescription);
   return error;
 }
 
-GLTFSceneLoaderError GLTFSceneLoaderError::emptyScene(const std::filesystem::path& model) {
-  GLTFSceneLoaderError error(Kind::emptyScene,
+GltfSceneLoaderError GltfSceneLoaderError::emptyScene(const std::filesystem::path& model) {
+  GltfSceneLoaderError error(Kind::emptyScene,
                              model.filename().string() + " contains no renderable glTF scene.");
   error.modelPath_ = model;
   return error;
 }
 
-GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedRequiredExtensions(
+GltfSceneLoaderError GltfSceneLoaderError::unsupportedRequiredExtensions(
     std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
   std::string joined;
@@ -33,23 +33,23 @@ GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedRequiredExtensions(
     }
     joined += name;
   }
-  GLTFSceneLoaderError error(Kind::unsupportedRequiredExtensions,
+  GltfSceneLoaderError error(Kind::unsupportedRequiredExtensions,
                              "Required glTF extensions are not available: " + joined + ".");
   error.extensions_ = std::move(names);
   return error;
 }
 
-GLTFSceneLoaderError GLTFSceneLoaderError::unsupportedVersion(const std::filesystem::path& model) {
-  GLTFSceneLoaderError error(
+GltfSceneLoaderError GltfSceneLoaderError::unsupportedVersion(const std::filesystem::path& model) {
+  GltfSceneLoaderError error(
       Kind::unsupportedVersion,
       model.filename().string() + " is a glTF 1.0 model; glTF 1.0 is not supported.");
   error.modelPath_ = model;
   return error;
 }
 
-GLTFSceneLoaderError GLTFSceneLoaderError::geometryTooLarge(const std::filesystem::path& model,
+GltfSceneLoaderError GltfSceneLoaderError::geometryTooLarge(const std::filesystem::path& model,
                                                             std::uint64_t budgetBytes) {
-  GLTFSceneLoaderError error(Kind::geometryTooLarge,
+  GltfSceneLoaderError error(Kind::geometryTooLarge,
                              model.filename().string() +
                                  " could not be loaded: its geometry needs more than " +
                                  std::to_string(budgetBytes / (1024 * 1024)) +
@@ -58,10 +58,10 @@ GLTFSceneLoaderError GLTFSceneLoaderError::geometryTooLarge(const std::filesyste
   return error;
 }
 
-GLTFSceneLoaderError GLTFSceneLoaderError::outOfMemory(const std::filesystem::path& model) {
-  GLTFSceneLoaderError error(Kind::outOfMemory, "Not enough memory to load the model.");
+GltfSceneLoaderError GltfSceneLoaderError::outOfMemory(const std::filesystem::path& model) {
+  GltfSceneLoaderError error(Kind::outOfMemory, "Not enough memory to load the model.");
   error.modelPath_ = model;
   return error;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

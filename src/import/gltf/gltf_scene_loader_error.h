@@ -8,12 +8,12 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 
 /// The failure of the glTF and GLB loader. The description names the model file only; for a load
 /// failure the reason (a preflight error, an unsafe resource URI, the reader's message, the
 /// accessor or index at fault) is kept as given by `underlyingDescription()` and never shown.
-class GLTFSceneLoaderError : public Error {
+class GltfSceneLoaderError : public Error {
  public:
   enum class Kind {
     loadFailed,
@@ -25,20 +25,20 @@ class GLTFSceneLoaderError : public Error {
   };
 
   /// "<file> could not be loaded as glTF.", with or without a reason.
-  static GLTFSceneLoaderError loadFailed(const std::filesystem::path& model,
+  static GltfSceneLoaderError loadFailed(const std::filesystem::path& model,
                                          std::optional<std::string> underlyingDescription);
   /// "<file> contains no renderable glTF scene."
-  static GLTFSceneLoaderError emptyScene(const std::filesystem::path& model);
+  static GltfSceneLoaderError emptyScene(const std::filesystem::path& model);
   /// "Required glTF extensions are not available: <names joined by ", ">."
-  static GLTFSceneLoaderError unsupportedRequiredExtensions(std::vector<std::string> names);
+  static GltfSceneLoaderError unsupportedRequiredExtensions(std::vector<std::string> names);
   /// "<file> is a glTF 1.0 model; glTF 1.0 is not supported."
-  static GLTFSceneLoaderError unsupportedVersion(const std::filesystem::path& model);
+  static GltfSceneLoaderError unsupportedVersion(const std::filesystem::path& model);
   /// "<file> could not be loaded: its geometry needs more than <n> MiB, the most a model of its
   /// size may use."
-  static GLTFSceneLoaderError geometryTooLarge(const std::filesystem::path& model,
+  static GltfSceneLoaderError geometryTooLarge(const std::filesystem::path& model,
                                                std::uint64_t budgetBytes);
   /// "Not enough memory to load the model."
-  static GLTFSceneLoaderError outOfMemory(const std::filesystem::path& model);
+  static GltfSceneLoaderError outOfMemory(const std::filesystem::path& model);
 
   Kind kind() const { return kind_; }
   const std::filesystem::path& modelPath() const { return modelPath_; }
@@ -47,7 +47,7 @@ class GLTFSceneLoaderError : public Error {
   const std::vector<std::string>& extensions() const { return extensions_; }
 
  private:
-  GLTFSceneLoaderError(Kind kind, std::string description);
+  GltfSceneLoaderError(Kind kind, std::string description);
 
   Kind kind_;
   std::filesystem::path modelPath_;
@@ -55,4 +55,4 @@ class GLTFSceneLoaderError : public Error {
   std::vector<std::string> extensions_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

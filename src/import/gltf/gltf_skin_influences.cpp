@@ -7,7 +7,7 @@
 #include "import/gltf/gltf_conversion_error.h"
 #include "import/gltf/tiny_gltf_config.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 sg::SkinInfluences gltfSkinInfluences(const GltfAccessorReader& accessors,
                                       const tinygltf::Primitive& primitive,
@@ -54,4 +54,4 @@ sg::SkinInfluences gltfSkinInfluences(const GltfAccessorReader& accessors,
   return influences;
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

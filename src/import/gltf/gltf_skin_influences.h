@@ -10,7 +10,7 @@ namespace tinygltf {
 struct Primitive;
 }
 
-namespace orvanel::detail {
+namespace orvanel::import::gltf::detail {
 
 /// The joints and weights of every vertex of a skinned primitive, from each of its JOINTS_n and
 /// WEIGHTS_n pairs (n = 0, 1, ... while both exist); influences without weight are left out.
@@ -22,4 +22,4 @@ sg::SkinInfluences gltfSkinInfluences(const GltfAccessorReader& accessors,
                                       const std::string& where, std::size_t vertexCount,
                                       std::size_t jointCount, const std::string& skinName);
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::gltf::detail

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <string>
 
-namespace orvanel::detail {
+namespace orvanel::import::obj::detail {
 
 std::optional<double> parseCNumber(std::string_view token) {
   bool negative = false;
@@ -43,4 +43,4 @@ std::optional<double> parseCNumber(std::string_view token) {
   return negative ? -value : value;
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::obj::detail

@@ -7,7 +7,7 @@
 #include "import/obj/obj_material_library_error.h"
 #include "platform/text/unicode_line.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 using MaterialError = ObjMaterialLibraryError;
@@ -131,4 +131,4 @@ std::optional<ObjMaterialLibrary::TextureChannel> ObjMaterialLibrary::textureCha
   return std::nullopt;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

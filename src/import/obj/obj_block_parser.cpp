@@ -8,7 +8,7 @@
 #include "import/obj/obj_statement_words.h"
 #include "platform/memory/huge_page_advice.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 namespace {
 
 using Kind = ObjBlockRecords::Kind;
@@ -262,4 +262,4 @@ void parseObjBlock(std::string_view text, ObjBlockRecords& records) {
   BlockParser(records).parse(text);
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 
 /// The longest line the general importer reads whole (it cuts a longer one).
 constexpr std::size_t kObjLongestLine = 4000;
@@ -77,4 +77,4 @@ constexpr bool continuesLine(std::string_view text, std::size_t at) {
 /// the kind our reader takes, numbers the importer cannot read, and malformed face corners.
 void parseObjBlock(std::string_view text, ObjBlockRecords& records);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -10,7 +10,7 @@
 #include "import/common/text_numbers.h"
 #include "import/common/texture_lookup.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 namespace {
 
 // The longest word the importer copies whole; longer words are cut, so they are never read
@@ -32,8 +32,8 @@ bool objImporterCountsAsNumber(std::string_view word) {
   }
   const char first = word.front();
   return (first >= '0' && first <= '9') || first == '-' || first == '+' ||
-         sameWordIgnoringCase(word.substr(0, 3), "nan") ||
-         sameWordIgnoringCase(word.substr(0, 3), "inf");
+         loaders::detail::sameWordIgnoringCase(word.substr(0, 3), "nan") ||
+         loaders::detail::sameWordIgnoringCase(word.substr(0, 3), "inf");
 }
 
 std::optional<float> objImporterNumber(std::string_view word) {
@@ -105,10 +105,10 @@ std::vector<std::shared_ptr<sg::Material>> objImporterDefaultMaterials(
     material->AddProperty(&white, 1, AI_MATKEY_COLOR_TRANSPARENT);
   }
   // No material names a texture, so the lookup never opens a file.
-  TextureCache images;
-  TextureLookup textures(images, {}, 1);
-  std::vector<TextureNotice> notices;
+  loaders::TextureCache images;
+  loaders::detail::TextureLookup textures(images, {}, 1);
+  std::vector<loaders::TextureNotice> notices;
   return convertMaterials(scene, textures, images, notices, 1);
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -8,7 +8,7 @@
 
 #include "platform/scene/material.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 
 /// The number Assimp's OBJ importer reads from a word of a vertex statement, by Assimp's own
 /// text-to-float routine (which does not always round to nearest, so the same routine is the
@@ -32,4 +32,4 @@ unsigned objQuadFanCorner(const float* a, const float* b, const float* c, const 
 std::vector<std::shared_ptr<sg::Material>> objImporterDefaultMaterials(
     const std::vector<std::string>& names);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -9,7 +9,7 @@
 #include "platform/image/image_decoder.h"
 #include "platform/scene/scene.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 // The texture notices of one application, each texture path once.
@@ -178,4 +178,4 @@ std::vector<loaders::TextureNotice> ObjMaterialLibrary::apply(const Prepared& pr
   return notices.take();
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

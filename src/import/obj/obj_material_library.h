@@ -15,11 +15,11 @@
 #include "import/common/texture_notice.h"
 #include "platform/fs/confined_file.h"
 
-namespace orvanel {
-
-namespace sg {
+namespace orvanel::sg {
 class Scene;
 }
+
+namespace orvanel::import::obj {
 
 /// The OBJ material libraries: reads the material libraries (MTL files) an OBJ file names,
 /// confined to the OBJ file's folder and the load's asset directories, and afterwards writes
@@ -190,4 +190,4 @@ class ObjMaterialLibrary {
   static std::optional<SurfaceSlot> surfaceSlot(std::string_view keyword);
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

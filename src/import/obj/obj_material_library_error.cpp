@@ -1,6 +1,6 @@
 #include "import/obj/obj_material_library_error.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 std::string messageOf(ObjMaterialLibraryError::Kind kind) {
@@ -33,4 +33,4 @@ std::string messageOf(ObjMaterialLibraryError::Kind kind) {
 ObjMaterialLibraryError::ObjMaterialLibraryError(Kind kind, std::string carried)
     : Error(messageOf(kind) + carried), kind_(kind), carried_(std::move(carried)) {}
 
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

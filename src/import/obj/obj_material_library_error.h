@@ -4,7 +4,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 
 /// The error of the OBJ material library reader. Its description is the case's message followed
 /// directly by the carried text (a path as written, an option token, a whole line or a file
@@ -36,4 +36,4 @@ class ObjMaterialLibraryError : public Error {
   std::string carried_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

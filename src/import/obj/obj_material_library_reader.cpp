@@ -14,7 +14,7 @@
 #include "platform/fs/file_error.h"
 #include "platform/text/unicode_line.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 using MaterialError = ObjMaterialLibraryError;
@@ -368,4 +368,4 @@ ObjMaterialLibrary::Prepared ObjMaterialLibrary::prepare(
   return prepared;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

@@ -9,7 +9,7 @@
 #include "import/common/vertex_join_table.h"
 #include "platform/memory/huge_page_advice.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 
 /// The vertices and triangles of one mesh of an OBJ file as they are read: every face corner
 /// becomes a vertex unless an earlier corner of the mesh has the same position, normal and
@@ -28,9 +28,9 @@ namespace orvanel::loaders::detail {
 class ObjMeshBuilder {
  public:
   /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none; more than
-  /// `mostVertices` vertices fail with `VertexJoinTableError`.
-  explicit ObjMeshBuilder(bool withTexcoords,
-                          std::uint64_t mostVertices = VertexJoinTable::kMostVertices)
+  /// `mostVertices` vertices fail with `loaders::detail::VertexJoinTableError`.
+  explicit ObjMeshBuilder(bool withTexcoords, std::uint64_t mostVertices =
+                                                  loaders::detail::VertexJoinTable::kMostVertices)
       : withTexcoords_(withTexcoords), table_(0, mostVertices) {}
 
   ObjMeshBuilder(ObjMeshBuilder&&) = default;
@@ -97,7 +97,7 @@ class ObjMeshBuilder {
   // The third texture coordinate, compared when joining but not drawn.
   std::vector<float> texcoordDepths_;
   std::vector<std::uint32_t> triangles_;
-  VertexJoinTable table_;
+  loaders::detail::VertexJoinTable table_;
   // By position number / kBlockSize − firstBlock_; null where no block was made.
   std::vector<std::unique_ptr<std::uint32_t[]>> latestCorners_;
   std::size_t firstBlock_ = 0;
@@ -105,4 +105,4 @@ class ObjMeshBuilder {
   std::size_t corners_ = 0;
 };
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

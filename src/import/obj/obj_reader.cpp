@@ -22,22 +22,22 @@ constexpr std::array kFormats{
 // A material library the model names that is in none of the folders searched: its materials
 // are drawn with the defaults, which the warning says (and how to pass the folder that holds it).
 ModelLoadDiagnostic missingLibraryWarning(const std::string& reference, ModelFormat format) {
-  return ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, "scene.material-library-unavailable",
-                             format,
-                             "The material library " + reference +
-                                 " could not be used: " + ObjMaterialLibrary::kNotFoundReason,
-                             reference);
+  return ModelLoadDiagnostic(
+      ModelDiagnosticSeverity::warning, "scene.material-library-unavailable", format,
+      "The material library " + reference +
+          " could not be used: " + import::obj::ObjMaterialLibrary::kNotFoundReason,
+      reference);
 }
 
 }  // namespace
 
 ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
-  ObjMaterialLibrary::Prepared prepared =
-      ObjMaterialLibrary::prepare(request.modelPath, request.assetDirectories);
+  import::obj::ObjMaterialLibrary::Prepared prepared =
+      import::obj::ObjMaterialLibrary::prepare(request.modelPath, request.assetDirectories);
   // Files of the common kind go through our own reader, which gives the same scene as Assimp in
   // a fraction of the time and memory; the rest through Assimp.
   std::optional<loaders::SceneFileLoad> own =
-      loaders::tryLoadObjScene(request.modelPath, *request.budget);
+      import::obj::tryLoadObjScene(request.modelPath, *request.budget);
   loaders::SceneFileLoad load =
       own ? std::move(*own) : assimp::readAssimpSceneFile(request, /*objFile=*/true);
   // Textures of drawn materials that were not found or could not be used: warnings, so that a
@@ -45,8 +45,8 @@ ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
   const auto report = [&](std::vector<loaders::TextureNotice> notices) {
     load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
   };
-  report(ObjMaterialLibrary::applySurfaces(prepared, *load.scene, *request.images));
-  report(ObjMaterialLibrary::apply(prepared, *load.scene, *request.images));
+  report(import::obj::ObjMaterialLibrary::applySurfaces(prepared, *load.scene, *request.images));
+  report(import::obj::ObjMaterialLibrary::apply(prepared, *load.scene, *request.images));
   ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), request.format);
   std::vector<ModelLoadDiagnostic> libraries;
   for (const std::string& reference : prepared.missingLibraries) {

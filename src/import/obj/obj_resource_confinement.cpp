@@ -10,7 +10,7 @@
 #include "platform/fs/relative_resource_path.h"
 #include "platform/text/whitespace.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 using MaterialError = ObjMaterialLibraryError;
@@ -170,4 +170,4 @@ fs::ConfinedFile ObjMaterialLibrary::openResource(
   throw MaterialError(Kind::resourceEscapesAllowedRoots, filePath.filename().string());
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

@@ -21,17 +21,17 @@
 #include "platform/scene/geometry.h"
 #include "platform/scene/node.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::obj {
 namespace {
 
 using detail::isBlank;
 using detail::LineWords;
-using detail::ModelFileStream;
 using detail::needsGeneralImporter;
 using detail::NeedsGeneralImporter;
 using detail::ObjBlockRecords;
 using detail::ObjMeshBuilder;
 using detail::resolvedIndex;
+using loaders::detail::ModelFileStream;
 using Kind = ObjBlockRecords::Kind;
 
 // The general importer refuses smaller files.
@@ -346,7 +346,7 @@ class ObjReader {
     if (count == 0 || count > kMostMeshCorners) {
       needsGeneralImporter();
     }
-    detail::MeshArrays arrays;
+    loaders::detail::MeshArrays arrays;
     arrays.positions = std::move(positions_);
     if (normals_.size() == count * 3) {
       arrays.normals = std::move(normals_);
@@ -354,8 +354,8 @@ class ObjReader {
     arrays.colors = std::move(colors_);
     arrays.points = true;
     auto scene = sg::Scene::make();
-    scene->rootNode()->addChild(
-        detail::makeMeshNode(std::move(arrays), {}, detail::whiteLambertMaterial()));
+    scene->rootNode()->addChild(loaders::detail::makeMeshNode(
+        std::move(arrays), {}, loaders::detail::whiteLambertMaterial()));
     return scene;
   }
 
@@ -545,19 +545,21 @@ class ObjReader {
 
 }  // namespace
 
-std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) {
+std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
   return tryLoadObjScene(file, budget);
 }
 
-std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                             memory::WorkBudget& budget) {
+std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                      memory::WorkBudget& budget) {
   return tryLoadObjScene(file, budget, detail::kObjBlockBytes);
 }
 
-std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                             memory::WorkBudget& budget, std::size_t blockBytes) {
-  std::optional<ModelFileStream> stream = ModelFileStream::open(file);
+std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                      memory::WorkBudget& budget,
+                                                      std::size_t blockBytes) {
+  std::optional<loaders::detail::ModelFileStream> stream =
+      loaders::detail::ModelFileStream::open(file);
   if (!stream || stream->size() < kSmallestFile) {
     return std::nullopt;
   }
@@ -572,7 +574,7 @@ std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
     while (blocks.next()) {
       reader.readBlock(blocks.records());
     }
-    SceneFileLoad load;
+    loaders::SceneFileLoad load;
     load.scene = reader.scene();
 
     budget = std::move(attempt);
@@ -582,4 +584,4 @@ std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
   }
 }
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::obj

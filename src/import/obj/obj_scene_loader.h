@@ -7,7 +7,7 @@
 #include "import/common/scene_file_load.h"
 #include "platform/memory/work_budget.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::obj {
 
 /// Reads an OBJ file of the common kind straight into a scene, in one pass through the file
 /// (its text parsed a block at a time, what each block holds applied in file order),
@@ -30,13 +30,14 @@ namespace orvanel::loaders {
 /// a backslash anywhere but at the end of a line, no vertices at all — so that the caller reads it
 /// with the general importer as before. Objects (nodes), meshes (elements) and triangles are
 /// charged to `budget` as they are read; past a limit memory::WorkBudgetError ends the read.
-std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                             memory::WorkBudget& budget);
+std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                      memory::WorkBudget& budget);
 /// As above, with the file's text parsed in blocks of about `blockBytes` bytes (1 MiB by
 /// default); the result is the same for every block size.
-std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                             memory::WorkBudget& budget, std::size_t blockBytes);
+std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                      memory::WorkBudget& budget,
+                                                      std::size_t blockBytes);
 /// As above, with a work budget of the file's own.
-std::optional<SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
+std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::obj

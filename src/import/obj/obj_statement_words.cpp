@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 
 LineWords::LineWords(std::string_view line) {
   const char* const end = line.data() + line.size();
@@ -60,4 +60,4 @@ std::size_t resolvedIndex(std::int32_t number, std::size_t count) {
   return *element;
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 
 /// Thrown while an OBJ file is read when it uses something our reader does not reproduce
 /// exactly; the file then goes to the general importer.
@@ -57,4 +57,4 @@ std::optional<std::size_t> faceIndexElement(std::int32_t number, std::size_t cou
 /// accept).
 std::size_t resolvedIndex(std::int32_t number, std::size_t count);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 namespace {
 
 // The general importer reads a file in blocks of this size; in a larger file it drops a last
@@ -31,7 +31,7 @@ std::size_t pastLastEndingBreak(std::string_view bytes) {
 
 }  // namespace
 
-ObjTextBlocks::ObjTextBlocks(ModelFileStream& stream, std::size_t blockBytes)
+ObjTextBlocks::ObjTextBlocks(loaders::detail::ModelFileStream& stream, std::size_t blockBytes)
     : stream_(stream), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
   // Room for a block and the line that crosses its end; the whole of a smaller file.
   const std::uint64_t block = std::min<std::uint64_t>(blockBytes_, stream_.size());
@@ -106,4 +106,4 @@ void ObjTextBlocks::refuseHere() {
   records_.runs.push_back({ObjBlockRecords::Kind::refusal, 1});
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -7,7 +7,7 @@
 #include "import/common/model_file_stream.h"
 #include "import/obj/obj_block_parser.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 
 /// How many bytes of whole lines an OBJ file's text is parsed at a time: enough that the parse
 /// runs through the text in long stretches, small enough that what it holds at once (the block
@@ -23,7 +23,7 @@ constexpr std::size_t kObjBlockBytes = std::size_t{1} << 20;
 class ObjTextBlocks {
  public:
   /// Reads `stream` in blocks of about `blockBytes` bytes (at least one line each).
-  ObjTextBlocks(ModelFileStream& stream, std::size_t blockBytes = kObjBlockBytes);
+  ObjTextBlocks(loaders::detail::ModelFileStream& stream, std::size_t blockBytes = kObjBlockBytes);
   ObjTextBlocks(const ObjTextBlocks&) = delete;
   ObjTextBlocks& operator=(const ObjTextBlocks&) = delete;
 
@@ -40,7 +40,7 @@ class ObjTextBlocks {
   // Makes the current block's records one refusal.
   void refuseHere();
 
-  ModelFileStream& stream_;
+  loaders::detail::ModelFileStream& stream_;
   std::size_t blockBytes_;
   ObjBlockRecords records_;
   // The records of a file's last line that no line break ends, to tell whether it makes
@@ -51,4 +51,4 @@ class ObjTextBlocks {
   bool finished_ = false;
 };
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

@@ -5,8 +5,10 @@
 #include <vector>
 
 namespace orvanel::loaders::detail {
-
 class ModelFileStream;
+}
+
+namespace orvanel::import::ply::detail {
 
 /// How the records of a PLY file are stored.
 enum class PlyEncoding { ascii, binaryLittleEndian, binaryBigEndian };
@@ -47,6 +49,6 @@ struct PlyHeader {
 /// Lines other than "format", "element", "property" and "end_header" are skipped. Throws
 /// `PlyLoadError` (naming `fileName`) when the file does not begin with "ply", a format, element
 /// or property line is broken, or the file ends before "end_header".
-PlyHeader readPlyHeader(ModelFileStream& stream, const std::string& fileName);
+PlyHeader readPlyHeader(loaders::detail::ModelFileStream& stream, const std::string& fileName);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::ply::detail

@@ -4,7 +4,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::ply {
 
 /// A PLY file could not be read; the description says why in one sentence.
 class PlyLoadError : public Error {
@@ -12,4 +12,4 @@ class PlyLoadError : public Error {
   using Error::Error;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::ply

@@ -20,8 +20,8 @@ ModelSceneLoadResult readPly(const ModelLoadRequest& request) {
   options.budget = request.budget;
   loaders::SceneFileLoad load;
   try {
-    load = loaders::loadPlyScene(request.modelPath, options);
-  } catch (const loaders::PlyLoadError&) {
+    load = import::ply::loadPlyScene(request.modelPath, options);
+  } catch (const import::ply::PlyLoadError&) {
     throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   return sceneFileLoadResult(std::move(load), request.format);

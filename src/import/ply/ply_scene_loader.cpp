@@ -17,16 +17,16 @@
 #include "import/ply/ply_vertex_normals.h"
 #include "platform/memory/huge_page_advice.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::ply {
 namespace {
 
-using detail::MeshArrays;
-using detail::ModelFileStream;
 using detail::PlyElement;
 using detail::PlyEncoding;
 using detail::PlyHeader;
 using detail::PlyProperty;
 using detail::PlyType;
+using loaders::detail::MeshArrays;
+using loaders::detail::ModelFileStream;
 
 // Vertex numbers must fit the scene graph's 32-bit indices.
 constexpr std::uint64_t kMaximumVertices = std::numeric_limits<std::uint32_t>::max();
@@ -140,7 +140,8 @@ unsigned quadStartCorner(const float* positions, const std::uint32_t* quad) {
 
 class PlyReader {
  public:
-  PlyReader(ModelFileStream& stream, std::string fileName, memory::WorkBudget& budget)
+  PlyReader(loaders::detail::ModelFileStream& stream, std::string fileName,
+            memory::WorkBudget& budget)
       : stream_(stream), fileName_(std::move(fileName)), budget_(budget) {}
 
   std::shared_ptr<sg::Scene> read() {
@@ -174,18 +175,18 @@ class PlyReader {
       // or whose faces all lack an area, has nothing to draw.
       if (!hasFaceRecords_ && hasPositions_ && !arrays_.positions.empty()) {
         arrays_.points = true;
-        detail::chargeMeshNode(budget_, arrays_.positions.size() / 3);
-        scene->rootNode()->addChild(
-            detail::makeMeshNode(std::move(arrays_), {}, detail::whiteLambertMaterial()));
+        loaders::detail::chargeMeshNode(budget_, arrays_.positions.size() / 3);
+        scene->rootNode()->addChild(loaders::detail::makeMeshNode(
+            std::move(arrays_), {}, loaders::detail::whiteLambertMaterial()));
       }
       return scene;
     }
-    detail::chargeMeshNode(budget_, arrays_.triangles.size() / 3);
+    loaders::detail::chargeMeshNode(budget_, arrays_.triangles.size() / 3);
     if (!hasNormals_) {
       arrays_.normals = detail::plyVertexNormals(arrays_.positions, arrays_.triangles);
     }
-    scene->rootNode()->addChild(
-        detail::makeMeshNode(std::move(arrays_), {}, detail::whiteLambertMaterial()));
+    scene->rootNode()->addChild(loaders::detail::makeMeshNode(
+        std::move(arrays_), {}, loaders::detail::whiteLambertMaterial()));
     return scene;
   }
 
@@ -223,7 +224,7 @@ class PlyReader {
       if (token.empty()) {
         failCutShort();
       }
-      const std::optional<double> number = detail::numberOfToken<double>(token);
+      const std::optional<double> number = loaders::detail::numberOfToken<double>(token);
       if (!number) {
         fail("\"" + std::string(token.substr(0, 40)) + "\" is not a number");
       }
@@ -410,10 +411,10 @@ class PlyReader {
       offsets.push_back(recordSize);
       recordSize += detail::plyTypeSize(property.type);
     }
-    if (recordSize == 0 || recordSize > ModelFileStream::kBufferSize) {
+    if (recordSize == 0 || recordSize > loaders::detail::ModelFileStream::kBufferSize) {
       return false;
     }
-    const std::size_t recordsPerBatch = ModelFileStream::kBufferSize / recordSize;
+    const std::size_t recordsPerBatch = loaders::detail::ModelFileStream::kBufferSize / recordSize;
     for (std::size_t v = 0; v < vertexCount_;) {
       const std::size_t batch = std::min(recordsPerBatch, vertexCount_ - v);
       if (!stream_.request(batch * recordSize)) {
@@ -482,7 +483,8 @@ class PlyReader {
         // A binary list is taken from the buffer in one piece when the file holds it whole (a
         // list cut short is read value by value, to fail where its values do).
         const std::size_t size = detail::plyTypeSize(property.type);
-        const bool inPlace = binary() && corners <= ModelFileStream::kBufferSize / size &&
+        const bool inPlace = binary() &&
+                             corners <= loaders::detail::ModelFileStream::kBufferSize / size &&
                              stream_.request(corners * size);
         for (std::uint64_t corner = 0; corner < corners; ++corner) {
           const std::uint64_t index =
@@ -520,11 +522,11 @@ class PlyReader {
     // Faces of one or two corners have no area and are left out.
   }
 
-  ModelFileStream& stream_;
+  loaders::detail::ModelFileStream& stream_;
   std::string fileName_;
   memory::WorkBudget& budget_;
   PlyHeader header_;
-  MeshArrays arrays_;
+  loaders::detail::MeshArrays arrays_;
   std::size_t vertexCount_ = 0;
   bool hasNormals_ = false;
   bool verticesRead_ = false;
@@ -535,15 +537,17 @@ class PlyReader {
 
 }  // namespace
 
-SceneFileLoad loadPlyScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
+loaders::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options) {
   const std::string fileName = file.filename().string();
-  std::optional<ModelFileStream> stream = ModelFileStream::open(file);
+  std::optional<loaders::detail::ModelFileStream> stream =
+      loaders::detail::ModelFileStream::open(file);
   if (!stream) {
     throw PlyLoadError("The PLY file " + fileName + " could not be opened as a regular file.");
   }
-  SceneFileLoad result;
+  loaders::SceneFileLoad result;
   result.scene = PlyReader(*stream, fileName, *options.budget).read();
   return result;
 }
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::ply

@@ -4,7 +4,7 @@
 
 #include "import/common/scene_file_load.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::ply {
 
 /// Reads an ASCII or binary (little- or big-endian) PLY file into a scene of one unnamed node.
 /// Of the vertex element it takes positions (x, y, z), normals (nx, ny, nz), colours (red,
@@ -22,6 +22,7 @@ namespace orvanel::loaders {
 /// made. Throws `PlyLoadError` when the file cannot be opened, its header is broken or never
 /// ends, a count exceeds the bytes present, or an index addresses no vertex;
 /// memory::WorkBudgetError past a budget limit.
-SceneFileLoad loadPlyScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
+loaders::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options);
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::ply

@@ -4,7 +4,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel::loaders::scn {
+namespace orvanel::import::scn {
 
 /// A scene archive (.scn) could not be loaded: its description names the file and the problem,
 /// for example "The scene archive lane.scn could not be read: it is not a binary property list
@@ -21,4 +21,4 @@ class ScnLoadError : public Error {
   std::string problem_;
 };
 
-}  // namespace orvanel::loaders::scn
+}  // namespace orvanel::import::scn

@@ -19,7 +19,7 @@ constexpr std::array kFormats{
 
 ModelSceneLoadResult readScn(const ModelLoadRequest& request) {
   return sceneFileLoadResult(
-      loaders::loadScnScene(request.modelPath, sceneFileLoadOptions(request)), request.format);
+      import::scn::loadScnScene(request.modelPath, sceneFileLoadOptions(request)), request.format);
 }
 
 constinit const ModelReader kReader{kFormats, warnsWhenNothingDrawn("scn.nothing-drawn", "scene"),

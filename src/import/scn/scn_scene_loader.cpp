@@ -20,7 +20,7 @@
 #include "platform/fs/confined_file.h"
 #include "platform/fs/relative_resource_path.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::scn {
 namespace {
 
 // Scene archives larger than this are not read.
@@ -42,7 +42,8 @@ constexpr fs::RelativePathRules kArchiveUrlRules{.uriReference = true};
 // archive of the load shares, the notices, and the referenced scenes read so far.
 class ScnLoad {
  public:
-  ScnLoad(std::filesystem::path root, const SceneFileLoadOptions& options, std::uint64_t fileBytes)
+  ScnLoad(std::filesystem::path root, const loaders::SceneFileLoadOptions& options,
+          std::uint64_t fileBytes)
       : root_(std::move(root)),
         options_(options),
         locator_(root_, options.staging, options.assetDirectories, kArchiveUrlRules),
@@ -67,8 +68,8 @@ class ScnLoad {
     }
     folders.insert(folders.end(), options_.assetDirectories.begin(),
                    options_.assetDirectories.end());
-    detail::TextureLookup textures(*options_.images, std::move(folders),
-                                   options_.maximumTextureSide, kArchiveUrlRules);
+    loaders::detail::TextureLookup textures(*options_.images, std::move(folders),
+                                            options_.maximumTextureSide, kArchiveUrlRules);
 
     scn::detail::ConversionServices services;
     services.texture = [&](const std::string& path) {
@@ -77,7 +78,7 @@ class ScnLoad {
         image.image = textures.load(path);
       } catch (const Error& error) {
         if (std::none_of(result_.textureNotices.begin(), result_.textureNotices.end(),
-                         [&](const TextureNotice& n) { return n.texturePath == path; })) {
+                         [&](const loaders::TextureNotice& n) { return n.texturePath == path; })) {
           result_.textureNotices.push_back({path, error.description()});
         }
       }
@@ -93,7 +94,7 @@ class ScnLoad {
     return scene;
   }
 
-  SceneFileLoad& result() { return result_; }
+  loaders::SceneFileLoad& result() { return result_; }
 
  private:
   std::vector<std::shared_ptr<sg::Node>> referencedNodes(
@@ -188,17 +189,18 @@ class ScnLoad {
   }
 
   std::filesystem::path root_;
-  const SceneFileLoadOptions& options_;
-  detail::StagedFileLocator locator_;
+  const loaders::SceneFileLoadOptions& options_;
+  loaders::detail::StagedFileLocator locator_;
   scn::detail::ExpansionBudget budget_;
-  SceneFileLoad result_;
-  ContentWarningTally leftOut_;
+  loaders::SceneFileLoad result_;
+  loaders::ContentWarningTally leftOut_;
   std::map<std::filesystem::path, std::shared_ptr<sg::Scene>> scenes_;
 };
 
 }  // namespace
 
-SceneFileLoad loadScnScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
+loaders::SceneFileLoad loadScnScene(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options) {
   const std::string fileName = file.filename().string();
   std::string bytes;
   try {
@@ -221,9 +223,9 @@ SceneFileLoad loadScnScene(const std::filesystem::path& file, const SceneFileLoa
   return std::move(load.result());
 }
 
-SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
-                                    const std::string& fileName,
-                                    const SceneFileLoadOptions& options) {
+loaders::SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
+                                             const std::string& fileName,
+                                             const loaders::SceneFileLoadOptions& options) {
   ScnLoad load(".", options, bytes.size());
   std::vector<std::filesystem::path> chain;
   try {
@@ -234,4 +236,4 @@ SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
   return std::move(load.result());
 }
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::scn

@@ -6,7 +6,7 @@
 
 #include "import/common/scene_file_load.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::scn {
 
 /// Reads a scene archive (.scn: a binary property list holding an NSKeyedArchiver or
 /// SCNKeyedArchiver archive of a scene) and converts it into a scene graph: the node tree with
@@ -22,13 +22,14 @@ namespace orvanel::loaders {
 /// `options.budget`. Throws scn::ScnLoadError, naming the file and the problem, when the file
 /// cannot be read or is not a well-formed scene archive; memory::WorkBudgetError past the work
 /// budget.
-SceneFileLoad loadScnScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
+loaders::SceneFileLoad loadScnScene(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options);
 
 /// The same conversion from bytes already in memory, without reference nodes (each is left out
 /// with a notice) and with textures looked up in the asset directories only; `fileName` names
 /// the archive in messages. For fuzzing and tests.
-SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
-                                    const std::string& fileName,
-                                    const SceneFileLoadOptions& options);
+loaders::SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
+                                             const std::string& fileName,
+                                             const loaders::SceneFileLoadOptions& options);
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::scn

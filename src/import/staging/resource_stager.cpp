@@ -365,7 +365,7 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
     manifest = json::parseJson(text, kMaximumManifestByteCount);
   } catch (const json::JsonError& error) {
     // The parser's sentence alone names neither the file nor its format.
-    throw GLTFSceneLoaderError::loadFailed(model, error.description());
+    throw import::gltf::GltfSceneLoaderError::loadFailed(model, error.description());
   }
   if (!manifest.is_object()) {
     throw ModelImportError::invalidGLTFManifest(model);
@@ -392,11 +392,11 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
   // staged for the manifest.
   std::vector<std::pair<std::filesystem::path, std::string>> copies;  // source, relative path
   for (const std::string& uri : uris) {
-    const GltfResourceUriCheck check = checkGltfResourceUri(uri);
-    if (check.kind == GltfResourceUriCheck::Kind::embeddedData) {
+    const import::gltf::GltfResourceUriCheck check = import::gltf::checkGltfResourceUri(uri);
+    if (check.kind == import::gltf::GltfResourceUriCheck::Kind::embeddedData) {
       continue;
     }
-    if (check.kind == GltfResourceUriCheck::Kind::unsafe) {
+    if (check.kind == import::gltf::GltfResourceUriCheck::Kind::unsafe) {
       throw ModelImportError::unsafeResourcePath(uri);
     }
     // The checked path has no empty pieces: its folders are its separators.

@@ -4,7 +4,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::stl {
 
 /// An STL file could not be read; the description says why in one sentence.
 class StlLoadError : public Error {
@@ -12,4 +12,4 @@ class StlLoadError : public Error {
   using Error::Error;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::stl

@@ -20,8 +20,8 @@ ModelSceneLoadResult readStl(const ModelLoadRequest& request) {
   options.budget = request.budget;
   loaders::SceneFileLoad load;
   try {
-    load = loaders::loadStlScene(request.modelPath, options);
-  } catch (const loaders::StlLoadError&) {
+    load = import::stl::loadStlScene(request.modelPath, options);
+  } catch (const import::stl::StlLoadError&) {
     throw SceneLoadError::noDrawableGeometry(request.modelPath);
   }
   return sceneFileLoadResult(std::move(load), request.format);

@@ -4,7 +4,7 @@
 
 #include "import/common/scene_file_load.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::stl {
 
 /// Reads a binary or ASCII STL file into a scene: one node per solid (a binary file is one
 /// unnamed solid; an ASCII solid's node and geometry take its name), each with positions, one
@@ -17,6 +17,7 @@ namespace orvanel::loaders {
 /// Throws `StlLoadError` when the file cannot be opened or its contents are not STL (a count
 /// beyond the bytes present, a broken facet, a number that does not read);
 /// memory::WorkBudgetError past a budget limit.
-SceneFileLoad loadStlScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
+loaders::SceneFileLoad loadStlScene(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options);
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::stl

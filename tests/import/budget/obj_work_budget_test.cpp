@@ -19,7 +19,7 @@ constexpr const char* kCorners = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\n
 // Whether our reader reads `text` itself rather than handing it to Assimp.
 bool readByOurReader(const std::string& text) {
   testing::TemporaryTestDirectory folder;
-  return loaders::tryLoadObjScene(folder.writeFile("probe.obj", text)).has_value();
+  return import::obj::tryLoadObjScene(folder.writeFile("probe.obj", text)).has_value();
 }
 
 TEST(ObjWorkBudgetTest, OurReaderChargesNodesElementsAndTriangles) {

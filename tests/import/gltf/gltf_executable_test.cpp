@@ -16,7 +16,7 @@
 #include "support/rendered_image_inspection.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -332,4 +332,4 @@ TEST_F(GltfExecutableTest, ImageBombsAreDroppedAndGeometryBombsFail) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

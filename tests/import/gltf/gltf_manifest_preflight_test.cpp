@@ -7,16 +7,15 @@
 
 #include "platform/json/json_error.h"
 #include "support/gltf_document_builder.h"
-#include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf::detail {
 namespace {
 
 using testing::appendUint32;
 using testing::glbContainer;
 using testing::kGlbBinaryChunk;
 using testing::kGlbJsonChunk;
-using Kind = GLTFManifestPreflightError::Kind;
+using Kind = GltfManifestPreflightError::Kind;
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -56,7 +55,7 @@ TEST(GltfManifestPreflightTest, GlbContainerTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.failure) {
-      const auto manifest = GLTFManifestPreflight::jsonManifest(bytesOf(c.bytes));
+      const auto manifest = GltfManifestPreflight::jsonManifest(bytesOf(c.bytes));
       std::string text(reinterpret_cast<const char*>(manifest.data()), manifest.size());
       while (!text.empty() && text.back() == ' ') {
         text.pop_back();
@@ -65,56 +64,54 @@ TEST(GltfManifestPreflightTest, GlbContainerTable) {
       continue;
     }
     try {
-      GLTFManifestPreflight::jsonManifest(bytesOf(c.bytes));
+      GltfManifestPreflight::jsonManifest(bytesOf(c.bytes));
       ADD_FAILURE() << "accepted";
-    } catch (const GLTFManifestPreflightError& error) {
+    } catch (const GltfManifestPreflightError& error) {
       EXPECT_EQ(error.kind(), *c.failure);
     }
   }
-  EXPECT_EQ(GLTFManifestPreflightError(Kind::invalidGLB).description(),
+  EXPECT_EQ(GltfManifestPreflightError(Kind::invalidGLB).description(),
             "The GLB container header or chunk table is invalid.");
-  EXPECT_EQ(GLTFManifestPreflightError(Kind::missingGLBJSON).description(),
+  EXPECT_EQ(GltfManifestPreflightError(Kind::missingGLBJSON).description(),
             "The GLB container has no JSON manifest chunk.");
-  EXPECT_EQ(GLTFManifestPreflightError(Kind::invalidJSON).description(),
+  EXPECT_EQ(GltfManifestPreflightError(Kind::invalidJSON).description(),
             "The glTF manifest is not a valid JSON object.");
 }
 
 TEST(GltfManifestPreflightTest, Uint32ReadsLittleEndianWithinBounds) {
   std::string bytes;
   appendUint32(bytes, 0x01020304);
-  EXPECT_EQ(GLTFManifestPreflight::uint32(bytesOf(bytes), 0), 0x01020304u);
-  EXPECT_EQ(GLTFManifestPreflight::uint32(bytesOf(bytes), 1), std::nullopt);
-  EXPECT_EQ(GLTFManifestPreflight::uint32(bytesOf(bytes), -1), std::nullopt);
+  EXPECT_EQ(GltfManifestPreflight::uint32(bytesOf(bytes), 0), 0x01020304u);
+  EXPECT_EQ(GltfManifestPreflight::uint32(bytesOf(bytes), 1), std::nullopt);
+  EXPECT_EQ(GltfManifestPreflight::uint32(bytesOf(bytes), -1), std::nullopt);
 }
 
 TEST(GltfManifestPreflightTest, InspectionOfBothFormats) {
-  testing::TemporaryTestDirectory dir;
   const std::string json =
       R"({"extensionsUsed":["KHR_texture_basisu","KHR_lights_punctual"],"extensionsRequired":[]})";
-  const auto gltf = dir.writeFile("a.gltf", json);
-  const auto glb = dir.writeFile("a.glb", glbContainer({{kGlbJsonChunk, json}}));
-  for (const auto& [path, format] : {std::pair{gltf, ModelFormat::gltf}, {glb, ModelFormat::glb}}) {
-    const auto inspection = GLTFManifestPreflight::inspect(path, format);
+  const std::string glb = glbContainer({{kGlbJsonChunk, json}});
+  for (const auto& [bytes, format] :
+       {std::pair{json, ModelFormat::gltf}, {glb, ModelFormat::glb}}) {
+    const auto inspection = GltfManifestPreflight::inspect(bytesOf(bytes), format);
     EXPECT_EQ(inspection.extensionsUsed,
               (std::set<std::string>{"KHR_lights_punctual", "KHR_texture_basisu"}));
     EXPECT_TRUE(inspection.extensionsRequired.empty());
   }
   const auto expectKind = [&](const std::string& text, Kind kind) {
     try {
-      GLTFManifestPreflight::inspect(dir.writeFile("b.gltf", text), ModelFormat::gltf);
+      GltfManifestPreflight::inspect(bytesOf(text), ModelFormat::gltf);
       ADD_FAILURE() << text;
-    } catch (const GLTFManifestPreflightError& error) {
+    } catch (const GltfManifestPreflightError& error) {
       EXPECT_EQ(error.kind(), kind) << text;
     }
   };
   expectKind("[]", Kind::invalidJSON);
   expectKind(R"({"extensionsUsed":"KHR_lights_punctual"})", Kind::invalidJSON);
   expectKind(R"({"extensionsRequired":[1]})", Kind::invalidJSON);
-  EXPECT_THROW(GLTFManifestPreflight::inspect(dir.writeFile("c.gltf", "{"), ModelFormat::gltf),
-               json::JsonError);
-  EXPECT_TRUE(GLTFManifestPreflight::inspect(dir.writeFile("d.gltf", "{}"), ModelFormat::gltf)
-                  .extensionsUsed.empty());
+  EXPECT_THROW(GltfManifestPreflight::inspect(bytesOf("{"), ModelFormat::gltf), json::JsonError);
+  EXPECT_TRUE(
+      GltfManifestPreflight::inspect(bytesOf("{}"), ModelFormat::gltf).extensionsUsed.empty());
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf::detail

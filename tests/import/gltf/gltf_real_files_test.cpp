@@ -9,7 +9,7 @@
 #include "import/gltf/gltf_scene_loader.h"
 #include "import/gltf/gltf_scene_loader_error.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -37,13 +37,13 @@ TEST(GltfRealFilesTest, EveryAssimpTestModelConvertsOrFailsClearly) {
     const ModelFormat format = model.extension() == ".glb" ? ModelFormat::glb : ModelFormat::gltf;
     try {
       const ModelSceneLoadResult result =
-          GLTFSceneLoader::loadScene(model, {model.parent_path()}, format);
+          GltfSceneLoader::loadScene(model, {model.parent_path()}, format);
       EXPECT_TRUE(result.scene);
       ++converted;
-    } catch (const GLTFSceneLoaderError& error) {
+    } catch (const GltfSceneLoaderError& error) {
       const bool namesFile = error.description().find(model.filename().string()) == 0;
       const bool namesExtensions =
-          error.kind() == GLTFSceneLoaderError::Kind::unsupportedRequiredExtensions;
+          error.kind() == GltfSceneLoaderError::Kind::unsupportedRequiredExtensions;
       EXPECT_TRUE(namesFile || namesExtensions) << error.description();
       if (std::getenv("ORVANEL_SHOW_GLTF_FAILURES") != nullptr) {
         std::cout << model.string() << ": " << error.description() << " ("
@@ -58,4 +58,4 @@ TEST(GltfRealFilesTest, EveryAssimpTestModelConvertsOrFailsClearly) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

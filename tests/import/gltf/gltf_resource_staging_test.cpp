@@ -10,7 +10,7 @@
 #include "platform/fs/file_error.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -136,7 +136,7 @@ TEST_F(GltfResourceStagingTest, ManifestShapes) {
   try {
     import("{\"buffers\": ");
     ADD_FAILURE() << "a manifest that is not JSON was staged";
-  } catch (const GLTFSceneLoaderError& error) {
+  } catch (const GltfSceneLoaderError& error) {
     // The failure names the file; the parser's sentence stays with it, unshown.
     EXPECT_EQ(error.description(), "model.gltf could not be loaded as glTF.");
     EXPECT_EQ(error.underlyingDescription().value_or("").find("Parse error at line 1, column 13: "),
@@ -149,4 +149,4 @@ TEST_F(GltfResourceStagingTest, ManifestShapes) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 using Kind = GltfResourceUriCheck::Kind;
@@ -80,4 +80,4 @@ TEST(GltfResourceUriTest, RulesTable) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

@@ -13,7 +13,7 @@
 #include "support/sampled_texel.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 using testing::GltfDocumentBuilder;
@@ -24,8 +24,8 @@ std::shared_ptr<sg::Scene> convert(const GltfDocumentBuilder& builder) {
   TemporaryTestDirectory dir;
   const auto path = dir.writeFile("model.glb", builder.glb());
   try {
-    return GLTFSceneLoader::loadScene(path, {dir.path()}, ModelFormat::glb).scene;
-  } catch (const GLTFSceneLoaderError& error) {
+    return GltfSceneLoader::loadScene(path, {dir.path()}, ModelFormat::glb).scene;
+  } catch (const GltfSceneLoaderError& error) {
     ADD_FAILURE() << error.underlyingDescription().value_or("");
     throw;
   }
@@ -294,7 +294,7 @@ TEST(GltfSceneConversionTest, SkinsMorphTargetsAndAnimationsAreRepresented) {
 
   TemporaryTestDirectory dir;
   const auto path = dir.writeFile("rig.glb", builder.glb());
-  const ModelSceneLoadResult result = GLTFSceneLoader::loadScene(path, {}, ModelFormat::glb);
+  const ModelSceneLoadResult result = GltfSceneLoader::loadScene(path, {}, ModelFormat::glb);
   const auto& roots = result.scene->rootNode()->children();
   const sg::Node& skinnedNode = *roots[1];
   ASSERT_TRUE(skinnedNode.skinner());
@@ -427,9 +427,9 @@ TEST(GltfSceneConversionTest, FactorsMultiplyTheirTextures) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 TEST(GltfSceneConversionTest, MaskModeCutsOutBelowItsCutoffOtherModesBlendOrIgnoreAlpha) {
@@ -540,4 +540,4 @@ TEST(GltfSceneConversionTest, EmbeddedMetalRoughnessImageIsSplitIntoItsChannels)
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

@@ -14,7 +14,7 @@
 #include "support/gltf_document_builder.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -32,17 +32,17 @@ class GltfSceneLoaderTest : public ::testing::Test {
  protected:
   ModelSceneLoadResult load(const std::string& name, const std::string& bytes) {
     const auto path = dir.writeFile(name, bytes);
-    return GLTFSceneLoader::loadScene(
+    return GltfSceneLoader::loadScene(
         path, {dir.path()}, name.ends_with(".glb") ? ModelFormat::glb : ModelFormat::gltf);
   }
-  GLTFSceneLoaderError loadFailure(const std::string& name, const std::string& bytes) {
+  GltfSceneLoaderError loadFailure(const std::string& name, const std::string& bytes) {
     try {
       load(name, bytes);
-    } catch (const GLTFSceneLoaderError& error) {
+    } catch (const GltfSceneLoaderError& error) {
       return error;
     }
     ADD_FAILURE() << "the load succeeded";
-    return GLTFSceneLoaderError::emptyScene(name);
+    return GltfSceneLoaderError::emptyScene(name);
   }
 
   TemporaryTestDirectory dir;
@@ -122,8 +122,8 @@ TEST_F(GltfSceneLoaderTest, ExtensionPolicyTable) {
     builder.manifest()["extensionsUsed"] = c.used;
     builder.manifest()["extensionsRequired"] = c.required;
     if (!c.failure.empty()) {
-      const GLTFSceneLoaderError error = loadFailure("m.glb", builder.glb());
-      EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::unsupportedRequiredExtensions);
+      const GltfSceneLoaderError error = loadFailure("m.glb", builder.glb());
+      EXPECT_EQ(error.kind(), GltfSceneLoaderError::Kind::unsupportedRequiredExtensions);
       EXPECT_EQ(error.description(), c.failure);
       continue;
     }
@@ -146,7 +146,7 @@ TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
   GltfDocumentBuilder empty;
   empty.addTriangleMesh();  // a mesh that no node shows
   empty.setScene({empty.addNode({{"name", "nothing"}})});
-  const GLTFSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
+  const GltfSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
   EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
 
   // A chunk after the manifest that reaches past the container is refused before the reader
@@ -194,8 +194,8 @@ TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const GLTFSceneLoaderError error = loadFailure(c.name, c.bytes);
-    EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::loadFailed);
+    const GltfSceneLoaderError error = loadFailure(c.name, c.bytes);
+    EXPECT_EQ(error.kind(), GltfSceneLoaderError::Kind::loadFailed);
     EXPECT_EQ(error.description(), c.name + " could not be loaded as glTF.");
     EXPECT_EQ(error.underlyingDescription().value_or("").find(c.reason), 0u)
         << error.underlyingDescription().value_or("");
@@ -241,12 +241,12 @@ TEST_F(GltfSceneLoaderTest, BufferAndImageUrisAreConfinedForBothFormats) {
     // The same URI for an image of a GLB.
     GltfDocumentBuilder glb = triangleDocument();
     glb.manifest()["images"] = nlohmann::json::array({{{"uri", uri}}});
-    EXPECT_EQ(loadFailure("u.glb", glb.glb()).kind(), GLTFSceneLoaderError::Kind::loadFailed);
+    EXPECT_EQ(loadFailure("u.glb", glb.glb()).kind(), GltfSceneLoaderError::Kind::loadFailed);
   }
   // A link on the way to a buffer is never followed, even when it leads inside.
-  const GLTFSceneLoaderError linked =
+  const GltfSceneLoaderError linked =
       loadFailure("link.gltf", builder.gltfWithBufferUri("inside/linked/secret.bin"));
-  EXPECT_EQ(linked.kind(), GLTFSceneLoaderError::Kind::loadFailed);
+  EXPECT_EQ(linked.kind(), GltfSceneLoaderError::Kind::loadFailed);
 }
 
 TEST_F(GltfSceneLoaderTest, UndecodableImageWarnsAndLeavesAnImageReference) {
@@ -353,8 +353,8 @@ TEST_F(GltfSceneLoaderTest, GltfOneIsRefusedByName) {
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
-    const GLTFSceneLoaderError error = loadFailure(name, bytes);
-    EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::unsupportedVersion);
+    const GltfSceneLoaderError error = loadFailure(name, bytes);
+    EXPECT_EQ(error.kind(), GltfSceneLoaderError::Kind::unsupportedVersion);
     EXPECT_EQ(error.description(),
               std::string(name) + " is a glTF 1.0 model; glTF 1.0 is not supported.");
   }
@@ -389,8 +389,8 @@ TEST_F(GltfSceneLoaderTest, ByteOffsetsTheReaderWouldTakeAsZeroAreRefused) {
     SCOPED_TRACE(i);
     GltfDocumentBuilder builder = sparseTriangle();
     faults[i](builder.manifest());
-    const GLTFSceneLoaderError error = loadFailure("offset.glb", builder.glb());
-    EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::loadFailed);
+    const GltfSceneLoaderError error = loadFailure("offset.glb", builder.glb());
+    EXPECT_EQ(error.kind(), GltfSceneLoaderError::Kind::loadFailed);
     EXPECT_EQ(error.underlyingDescription(),
               "glTF accessor 0 has a byte offset outside its buffer view.");
   }
@@ -400,8 +400,8 @@ TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
   // Accessors without buffer views are zeros that no byte of the file backs; six of 1 GiB each
   // fail at the first, before anything is allocated.
   const GltfDocumentBuilder bomb = testing::unbackedGeometryBomb();
-  const GLTFSceneLoaderError error = loadFailure("bomb.glb", bomb.glb());
-  EXPECT_EQ(error.kind(), GLTFSceneLoaderError::Kind::geometryTooLarge);
+  const GltfSceneLoaderError error = loadFailure("bomb.glb", bomb.glb());
+  EXPECT_EQ(error.kind(), GltfSceneLoaderError::Kind::geometryTooLarge);
   EXPECT_EQ(error.description(),
             "bomb.glb could not be loaded: its geometry needs more than 256 MiB, the most a model "
             "of its size may use.");
@@ -422,7 +422,7 @@ TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
   }
   six.setScene(sixMeshes);
   instanced.setScene(instances);
-  EXPECT_EQ(loadFailure("six.glb", six.glb()).kind(), GLTFSceneLoaderError::Kind::geometryTooLarge);
+  EXPECT_EQ(loadFailure("six.glb", six.glb()).kind(), GltfSceneLoaderError::Kind::geometryTooLarge);
   const auto scene = load("instanced.glb", instanced.glb()).scene;
   const auto& roots = scene->rootNode()->children();
   ASSERT_EQ(roots.size(), 6u);
@@ -430,4 +430,4 @@ TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

@@ -13,7 +13,7 @@
 #include "support/gltf_document_builder.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::gltf {
 namespace {
 
 using testing::GltfDocumentBuilder;
@@ -71,7 +71,7 @@ GltfDocumentBuilder rig(const Rig& rig) {
 
 ModelSceneLoadResult load(const GltfDocumentBuilder& builder) {
   TemporaryTestDirectory dir;
-  return GLTFSceneLoader::loadScene(dir.writeFile("rig.glb", builder.glb()), {}, ModelFormat::glb);
+  return GltfSceneLoader::loadScene(dir.writeFile("rig.glb", builder.glb()), {}, ModelFormat::glb);
 }
 
 const sg::Node& skinnedNode(const ModelSceneLoadResult& result) {
@@ -137,7 +137,7 @@ TEST(GltfSkinRestPoseTest, AWeightedJointTheSkinLacksFailsTheLoad) {
   try {
     load(rig(missing));
     FAIL() << "a weighted joint past the skin's joints was accepted";
-  } catch (const GLTFSceneLoaderError& error) {
+  } catch (const GltfSceneLoaderError& error) {
     EXPECT_EQ(error.description(), "rig.glb could not be loaded as glTF.");
     EXPECT_EQ(error.underlyingDescription(),
               "glTF mesh 0 primitive 0 binds vertex 1 to joint 2, but skin 0 of glTF node 2 has 2 "
@@ -146,4 +146,4 @@ TEST(GltfSkinRestPoseTest, AWeightedJointTheSkinLacksFailsTheLoad) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::gltf

@@ -15,8 +15,11 @@
 #include "support/scene_tree_comparison.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::obj {
 namespace {
+
+using loaders::AssimpLoadOptions;
+using loaders::loadAssimpScene;
 
 namespace fs = std::filesystem;
 using Measure = memory::WorkBudget::Measure;
@@ -26,7 +29,8 @@ using Measure = memory::WorkBudget::Measure;
 // the reader takes (16 KiB, continuations included) after it, so the test files are longer.
 const std::size_t kSmallBlocks[] = {1, 64, 200};
 
-std::optional<SceneFileLoad> read(const fs::path& file, std::optional<std::size_t> blockBytes) {
+std::optional<loaders::SceneFileLoad> read(const fs::path& file,
+                                           std::optional<std::size_t> blockBytes) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
   return blockBytes ? tryLoadObjScene(file, budget, *blockBytes) : tryLoadObjScene(file, budget);
 }
@@ -90,7 +94,7 @@ std::string pointCloudText() {
 TEST(ObjBlockReadingTest, EveryBlockSizeGivesTheSameScene) {
   const testing::TemporaryTestDirectory folder;
   const fs::path model = folder.writeFile("grid.obj", modelText());
-  const std::optional<SceneFileLoad> whole = read(model, std::nullopt);
+  const std::optional<loaders::SceneFileLoad> whole = read(model, std::nullopt);
   ASSERT_TRUE(whole.has_value());
   AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = true;
@@ -98,15 +102,15 @@ TEST(ObjBlockReadingTest, EveryBlockSizeGivesTheSameScene) {
   ASSERT_EQ(testing::sceneTreeDifference(*loadAssimpScene(model, options).scene, *whole->scene),
             "");
   const fs::path cloud = folder.writeFile("cloud.obj", pointCloudText());
-  const std::optional<SceneFileLoad> wholeCloud = read(cloud, std::nullopt);
+  const std::optional<loaders::SceneFileLoad> wholeCloud = read(cloud, std::nullopt);
   ASSERT_TRUE(wholeCloud.has_value());
   // Every block size up to a few lines, so that some block would end at each line break.
   for (std::size_t blockBytes = 1; blockBytes <= 200; ++blockBytes) {
     SCOPED_TRACE("blocks of " + std::to_string(blockBytes) + " bytes");
-    const std::optional<SceneFileLoad> divided = read(model, blockBytes);
+    const std::optional<loaders::SceneFileLoad> divided = read(model, blockBytes);
     ASSERT_TRUE(divided.has_value());
     EXPECT_EQ(testing::sceneTreeDifference(*whole->scene, *divided->scene), "");
-    const std::optional<SceneFileLoad> dividedCloud = read(cloud, blockBytes);
+    const std::optional<loaders::SceneFileLoad> dividedCloud = read(cloud, blockBytes);
     ASSERT_TRUE(dividedCloud.has_value());
     EXPECT_EQ(testing::sceneTreeDifference(*wholeCloud->scene, *dividedCloud->scene), "");
   }
@@ -238,7 +242,7 @@ TEST(ObjBlockReadingTest, ALastLineNoBreakEndsIsLeftToTheImporterInAFileOverItsB
     const fs::path file = folder.writeFile("model.obj", text + c.end);
     for (const std::optional<std::size_t> blockBytes :
          {std::optional<std::size_t>(), std::optional<std::size_t>(std::size_t{1} << 16)}) {
-      const std::optional<SceneFileLoad> load = read(file, blockBytes);
+      const std::optional<loaders::SceneFileLoad> load = read(file, blockBytes);
       ASSERT_EQ(load.has_value(), c.read);
       if (load) {
         EXPECT_EQ(load->scene->rootNode()->children().size(), 4u);
@@ -248,4 +252,4 @@ TEST(ObjBlockReadingTest, ALastLineNoBreakEndsIsLeftToTheImporterInAFileOverItsB
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::obj

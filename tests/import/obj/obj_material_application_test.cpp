@@ -6,7 +6,7 @@
 #include "platform/scene/scene.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 using Normalization = ObjMaterialLibrary;
@@ -137,4 +137,4 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

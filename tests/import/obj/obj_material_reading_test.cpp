@@ -6,7 +6,7 @@
 #include "import/obj/obj_material_library_error.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -328,4 +328,4 @@ TEST(ObjMaterialReadingTest, LibraryNamedAfterTheObjFileStandsInForSurfacesOnly)
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::obj::detail {
 namespace {
 
 // Position and normal values by number; several numbers name equal values, so corners of other
@@ -76,8 +76,8 @@ TEST(ObjMeshBuilderTest, AMeshOfMoreVerticesThanTheLimitFails) {
   EXPECT_EQ(add(0, uv0), 0u);
   EXPECT_EQ(add(1, uv0), 1u);
   EXPECT_EQ(add(0, uv0), 0u);
-  EXPECT_THROW(add(0, uv1), VertexJoinTableError);
+  EXPECT_THROW(add(0, uv1), loaders::detail::VertexJoinTableError);
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::obj::detail

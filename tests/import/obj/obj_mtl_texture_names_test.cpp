@@ -11,7 +11,7 @@
 #include "support/rendered_image_inspection.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -59,4 +59,4 @@ TEST(ObjMtlTextureNamesTest, EncodedTildeAndColonNameTexturesBesideTheModel) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

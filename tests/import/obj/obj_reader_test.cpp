@@ -13,7 +13,7 @@
 #include "support/obj_box_writer.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,4 +92,4 @@ TEST(ObjModelLoaderTest, TheExecutableWarnsOfALibraryThatWasNotStaged) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

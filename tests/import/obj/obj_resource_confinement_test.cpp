@@ -10,7 +10,7 @@
 #include "platform/scene/scene.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::obj {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -213,4 +213,4 @@ TEST(ObjResourceConfinementStagingTest, StagedFolderAndItsSourceCountAsOneRoot) 
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::obj

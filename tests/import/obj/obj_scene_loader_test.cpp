@@ -26,8 +26,11 @@
 #include "support/scene_tree_comparison.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::obj {
 namespace {
+
+using loaders::AssimpLoadOptions;
+using loaders::loadAssimpScene;
 
 namespace fs = std::filesystem;
 
@@ -120,7 +123,8 @@ const sg::GeometryElement& onlyElement(const sg::Scene& scene) {
 // vertices, points drawn as large.
 void expectThePointCloudOfItsVertices(std::string_view obj, const sg::Scene& own) {
   const testing::TemporaryTestDirectory folder;
-  const auto expected = loadPlyScene(folder.writeFile("points.ply", plyOfVertices(obj)), {}).scene;
+  const auto expected =
+      import::ply::loadPlyScene(folder.writeFile("points.ply", plyOfVertices(obj)), {}).scene;
   ASSERT_EQ(testing::sceneTreeDifference(*expected, own), "");
   const sg::GeometryElement& element = onlyElement(own);
   EXPECT_EQ(element.primitiveType(), sg::PrimitiveType::point);
@@ -132,7 +136,7 @@ void expectThePointCloudOfItsVertices(std::string_view obj, const sg::Scene& own
 // Whether our reader takes `file`; when it does, it must give the Assimp road's scene, or of a
 // file without faces the point cloud of its vertices.
 bool readsAsExpected(const fs::path& file) {
-  std::optional<SceneFileLoad> own = tryLoadObjScene(file);
+  std::optional<loaders::SceneFileLoad> own = tryLoadObjScene(file);
   if (!own) {
     return false;
   }
@@ -213,7 +217,7 @@ class ObjReadTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ObjReadTest, GivesTheSceneOfTheAssimpRoad) {
   testing::TemporaryTestDirectory folder;
   const fs::path file = folder.writeFile("model.obj", GetParam().text);
-  const std::optional<SceneFileLoad> own = tryLoadObjScene(file);
+  const std::optional<loaders::SceneFileLoad> own = tryLoadObjScene(file);
   ASSERT_TRUE(own.has_value());
   EXPECT_EQ(testing::sceneTreeDifference(*throughAssimp(file), *own->scene), "");
 }
@@ -295,8 +299,8 @@ TEST(ObjReaderTest, ReadsALineContinuedByABackslashAsTheJoinedLine) {
   for (const ContinuationCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path continued = folder.writeFile("continued.obj", c.continued);
-    const std::optional<SceneFileLoad> own = tryLoadObjScene(continued);
-    const std::optional<SceneFileLoad> joined =
+    const std::optional<loaders::SceneFileLoad> own = tryLoadObjScene(continued);
+    const std::optional<loaders::SceneFileLoad> joined =
         tryLoadObjScene(folder.writeFile("joined.obj", c.joined));
     ASSERT_TRUE(own.has_value());
     ASSERT_TRUE(joined.has_value());
@@ -337,7 +341,7 @@ TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
   testing::TemporaryTestDirectory folder;
   for (const PointCloudCase& cloud : kPointCloudCases) {
     SCOPED_TRACE(cloud.name);
-    const std::optional<SceneFileLoad> own =
+    const std::optional<loaders::SceneFileLoad> own =
         tryLoadObjScene(folder.writeFile("model.obj", cloud.text));
     ASSERT_TRUE(own.has_value());
     expectThePointCloudOfItsVertices(cloud.text, *own->scene);
@@ -452,4 +456,4 @@ TEST(ObjReaderTest, TestModelsItReadsGiveTheSceneOfTheAssimpRoad) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::obj

@@ -12,7 +12,7 @@
 #include "support/executable_run.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::ply {
 namespace {
 
 using Floats = std::vector<float>;
@@ -405,4 +405,4 @@ TEST(PlySceneLoaderTest, TheExecutableRefusesAHeaderWithoutEndHeaderAtOnce) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::ply

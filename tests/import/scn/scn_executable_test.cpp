@@ -16,7 +16,7 @@
 #include "support/rendered_image_inspection.h"
 #include "support/scn_archive_writer.h"
 
-namespace orvanel {
+namespace orvanel::import::scn {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -184,4 +184,4 @@ TEST_F(ScnExecutableTest, DamagedArchiveEndsTheRunWithAClearError) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::scn

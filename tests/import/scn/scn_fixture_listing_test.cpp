@@ -16,7 +16,7 @@
 #include "import/scn/scn_scene_loader.h"
 #include "platform/scene/node.h"
 
-namespace orvanel {
+namespace orvanel::import::scn {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -132,7 +132,7 @@ TEST(ScnFixtures, EveryCollectedArchiveMatchesItsListing) {
     const stdfs::path listingFile =
         kFixtures / "scn-listings" / (file.filename().string() + ".txt");
     loaders::SceneFileLoad load;
-    ASSERT_NO_THROW(load = loaders::loadScnScene(file, {})) << file;
+    ASSERT_NO_THROW(load = loadScnScene(file, {})) << file;
     if (!stdfs::exists(listingFile)) {
       continue;
     }
@@ -178,7 +178,7 @@ TEST(ScnFixtures, EveryCollectedArchiveMatchesItsListing) {
 
 TEST(ScnFixtures, ReferenceNodesBringInTheReferencedScenes) {
   const stdfs::path file = kFixtures / "scn" / "bowling" / "laneDecor.scn";
-  const loaders::SceneFileLoad load = loaders::loadScnScene(file, {});
+  const loaders::SceneFileLoad load = loadScnScene(file, {});
   EXPECT_TRUE(load.notices.empty()) << ::testing::PrintToString(load.notices);
   const auto pin = load.scene->rootNode()->childNode("bowlingpin reference", true);
   ASSERT_TRUE(pin);
@@ -188,4 +188,4 @@ TEST(ScnFixtures, ReferenceNodesBringInTheReferencedScenes) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::scn

@@ -17,7 +17,7 @@
 #include "support/scn_archive_writer.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::scn {
 namespace {
 
 using loaders::SceneFileLoad;
@@ -27,11 +27,11 @@ using testing::PlistDictionary;
 using testing::PlistUid;
 using Form = KeyedArchiveWriter::Form;
 
-SceneFileLoad loadBytes(const std::vector<std::uint8_t>& bytes) {
-  return loaders::loadScnSceneFromBytes(bytes, "test.scn", SceneFileLoadOptions{});
+loaders::SceneFileLoad loadBytes(const std::vector<std::uint8_t>& bytes) {
+  return loadScnSceneFromBytes(bytes, "test.scn", loaders::SceneFileLoadOptions{});
 }
 
-std::shared_ptr<sg::Node> onlyChild(const SceneFileLoad& load) {
+std::shared_ptr<sg::Node> onlyChild(const loaders::SceneFileLoad& load) {
   const auto& children = load.scene->rootNode()->children();
   EXPECT_EQ(children.size(), 1u);
   return children.empty() ? nullptr : children.front();
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(ScnArchive, BothForms,
                          });
 
 TEST_P(BothForms, MeshNodeWithMaterialLoads) {
-  const SceneFileLoad load = loadBytes(testing::scnCubeArchive(GetParam()));
+  const loaders::SceneFileLoad load = loadBytes(testing::scnCubeArchive(GetParam()));
   const auto cube = onlyChild(load);
   ASSERT_TRUE(cube && cube->geometry());
   EXPECT_EQ(cube->name(), "cube");
@@ -448,7 +448,7 @@ TEST(ScnArchiveGeometry, ClassesWithoutAMeshOfTheirOwnGiveOneWarningPerClass) {
                 testing::archiveNode(archive, "c", {{"geometry", title}}),  // the same text again
                 testing::archiveNode(archive, "d", {{"geometry", floor}}),
                 testing::archiveNode(archive, "e", {{"geometry", mesh}})});
-  const SceneFileLoad load = loadBytes(bytes);
+  const loaders::SceneFileLoad load = loadBytes(bytes);
   const std::vector<loaders::LoadWarning> expected{
       {"scn.geometry-unsupported", "SCNText geometries are not drawn (2, the first at \"Title\")."},
       {"scn.geometry-unsupported", "SCNFloor geometries are not drawn (1, at geometry 3)."},
@@ -541,7 +541,7 @@ TEST(ScnArchiveMaterials, TexturesAreFoundByFileNameAndMissingOnesBecomeNotices)
   testing::writeBytes(
       folder.path() / "model.scn",
       testing::archiveScene(archive, {testing::archiveNode(archive, "p", {{"geometry", shape}})}));
-  const SceneFileLoad load = loaders::loadScnScene(folder.path() / "model.scn", {});
+  const loaders::SceneFileLoad load = loadScnScene(folder.path() / "model.scn", {});
   const auto node = onlyChild(load);
   ASSERT_TRUE(node && node->geometry());
   const sg::Material& m = *node->geometry()->materials()[0];
@@ -727,7 +727,7 @@ TEST(ScnArchiveReferences, FilesInsideAreLoadedOthersAreSkippedWithANotice) {
                                         "file:///tmp/outside.scn", "a.scn", "absent.scn",
                                         "art.scnassets/cube.scn", "file:///elsewhere/cube.scn"},
                                        Form::keyedArchiver));
-  const SceneFileLoad load = loaders::loadScnScene(folder.path() / "model" / "main.scn", {});
+  const loaders::SceneFileLoad load = loadScnScene(folder.path() / "model" / "main.scn", {});
   const auto child = [&](const std::string& name) {
     return load.scene->rootNode()->childNode(name, false);
   };
@@ -773,7 +773,7 @@ TEST_P(DamagedArchives, FailWithAClearError) {
   try {
     loadBytes(c.bytes());
     FAIL() << "loaded a damaged archive";
-  } catch (const loaders::scn::ScnLoadError& error) {
+  } catch (const ScnLoadError& error) {
     EXPECT_THAT(error.description(),
                 ::testing::StartsWith("The scene archive test.scn could not be read: "));
     EXPECT_THAT(error.description(), ::testing::HasSubstr(c.problem));
@@ -941,4 +941,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::scn

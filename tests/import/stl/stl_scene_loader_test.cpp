@@ -12,7 +12,7 @@
 #include "platform/scene/geometry.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::stl {
 namespace {
 
 using Floats = std::vector<float>;
@@ -107,7 +107,7 @@ TEST(StlSceneLoaderTest, ReadsBothKindsIntoOneNodePerSolid) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const auto file = folder.writeFile("model.stl", test.contents);
-    const SceneFileLoad loaded = loadStlScene(file, {});
+    const loaders::SceneFileLoad loaded = loadStlScene(file, {});
     const std::vector<Mesh> meshes = meshesOf(*loaded.scene);
     ASSERT_EQ(meshes.size(), test.expected.size());
     for (std::size_t i = 0; i < meshes.size(); ++i) {
@@ -122,7 +122,8 @@ TEST(StlSceneLoaderTest, ReadsBothKindsIntoOneNodePerSolid) {
 
 TEST(StlSceneLoaderTest, EverySolidSharesOneWhiteDefaultMaterial) {
   const testing::TemporaryTestDirectory folder;
-  const SceneFileLoad loaded = loadStlScene(folder.writeFile("two.stl", kAsciiTwoSolids), {});
+  const loaders::SceneFileLoad loaded =
+      loadStlScene(folder.writeFile("two.stl", kAsciiTwoSolids), {});
   const auto& nodes = loaded.scene->rootNode()->children();
   ASSERT_EQ(nodes.size(), 2u);
   const auto material = nodes[0]->geometry()->materials().at(0);
@@ -183,4 +184,4 @@ TEST(StlSceneLoaderTest, RefusesALinkInsteadOfTheFile) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::stl

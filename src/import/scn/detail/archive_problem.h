@@ -4,7 +4,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 /// What is wrong with a scene archive's bytes, as the end of a sentence ("the trailer points past
 /// the end of the file"). The reader stages throw it; the loader turns it into a ScnLoadError that
@@ -14,4 +14,4 @@ class ArchiveProblem : public Error {
   explicit ArchiveProblem(std::string problem) : Error(std::move(problem)) {}
 };
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

@@ -7,7 +7,7 @@
 #include "import/scn/detail/archive_problem.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 namespace {
 
 constexpr std::size_t kHeaderSize = 8;
@@ -371,4 +371,4 @@ std::optional<std::size_t> BinaryPropertyList::lookup(std::size_t object,
   return entry->second;
 }
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

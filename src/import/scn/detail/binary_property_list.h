@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 /// The kinds of object a binary property list holds.
 enum class PlistType {
@@ -95,4 +95,4 @@ class BinaryPropertyList {
   mutable std::unordered_map<std::size_t, std::unordered_map<std::string, std::size_t>> indexes_;
 };
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

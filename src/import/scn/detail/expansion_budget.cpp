@@ -4,7 +4,7 @@
 
 #include "import/scn/detail/archive_problem.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 namespace {
 
 constexpr std::uint64_t kBaseBytes = std::uint64_t{64} << 20;
@@ -32,4 +32,4 @@ void ExpansionBudget::chargeNodes(std::uint64_t nodes) {
   work_.charge(memory::WorkBudget::Measure::nodes, nodes);
 }
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

@@ -4,7 +4,7 @@
 
 #include "platform/memory/work_budget.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 /// How much a load may build from its archives: bytes of decoded vertex and index data, names
 /// and generated shapes, and (through the model's work budget) nodes. One budget covers a scene
@@ -33,4 +33,4 @@ class ExpansionBudget {
   memory::WorkBudget& work_;
 };
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

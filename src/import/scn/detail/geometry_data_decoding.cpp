@@ -8,7 +8,7 @@
 
 #include "import/scn/detail/archive_problem.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 namespace {
 
 std::uint64_t readLittleEndian(const std::uint8_t* bytes, std::size_t size) {
@@ -200,4 +200,4 @@ DecodedElement decodeElementIndices(std::span<const std::uint8_t> data,
   return element;
 }
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

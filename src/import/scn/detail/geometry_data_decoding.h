@@ -9,7 +9,7 @@
 #include "platform/scene/geometry_element.h"
 #include "platform/scene/geometry_source.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 /// How an archived geometry source lays out its vectors in its data.
 struct SourceLayout {
@@ -51,4 +51,4 @@ struct DecodedElement {
 DecodedElement decodeElementIndices(std::span<const std::uint8_t> data,
                                     const ElementLayout& layout);
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

@@ -7,7 +7,7 @@
 
 #include "import/scn/detail/archive_problem.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 namespace {
 
 constexpr std::size_t kLongestKey = 128;
@@ -261,4 +261,4 @@ std::vector<std::pair<std::string, std::size_t>> KeyedArchive::entries(
   return result;
 }
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

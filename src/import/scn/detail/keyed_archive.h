@@ -11,7 +11,7 @@
 
 #include "import/scn/detail/binary_property_list.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 /// The two keyed-archive forms: the general one, whose arrays and dictionaries keep their members
 /// under "NS.objects" and "NS.keys", and the scene archiver's own, which also writes members one
@@ -71,4 +71,4 @@ class KeyedArchive {
   std::size_t root_ = 0;
 };
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

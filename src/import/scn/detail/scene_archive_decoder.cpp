@@ -17,7 +17,7 @@
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/euler_angles.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 namespace {
 
 // Primitive shapes are generated, so their segment counts are kept to what a picture can show.
@@ -865,4 +865,4 @@ SceneRecords decodeSceneArchive(const KeyedArchive& archive, ExpansionBudget& bu
   return Decoder(archive, budget).decode();
 }
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

@@ -4,7 +4,7 @@
 #include "import/scn/detail/keyed_archive.h"
 #include "import/scn/detail/scene_records.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 /// Decodes the scene a keyed archive holds into typed records: the node tree from the scene's
 /// root node (walked with an explicit stack; a node that is its own ancestor is an error),
@@ -15,4 +15,4 @@ namespace orvanel::loaders::scn::detail {
 /// ArchiveProblem when the archive holds no scene or its scene is damaged.
 SceneRecords decodeSceneArchive(const KeyedArchive& archive, ExpansionBudget& budget);
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

@@ -8,7 +8,7 @@
 #include "platform/scene/parametric_shapes.h"
 #include "platform/scene/scene_graph_error.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 namespace {
 
 class Converter {
@@ -283,4 +283,4 @@ std::shared_ptr<sg::Scene> convertScene(const SceneRecords& records,
   return Converter(records, services).convert();
 }
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

@@ -10,7 +10,7 @@
 #include "platform/scene/material_property.h"
 #include "platform/scene/scene.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 /// What the conversion asks of its caller: a texture's image by the path the archive writes
 /// (the caller records a notice and returns a reference without image when it cannot be used),
@@ -33,4 +33,4 @@ struct ConversionServices {
 std::shared_ptr<sg::Scene> convertScene(const SceneRecords& records,
                                         const ConversionServices& services);
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail

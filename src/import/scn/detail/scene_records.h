@@ -17,7 +17,7 @@
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
 
-namespace orvanel::loaders::scn::detail {
+namespace orvanel::import::scn::detail {
 
 // Typed records of a scene archive: what the decoder reads from the archived objects, before
 // anything of the scene graph is made. Objects that several others share (geometries, materials,
@@ -82,7 +82,7 @@ struct ElementRecord {
 /// The primitive shapes an archive can name by class.
 enum class ShapeKind { box, sphere, cylinder, cone, capsule, tube, torus, plane, pyramid };
 
-/// A primitive shape's parameters, the platform's defaults where the archive states none.
+/// A primitive shape's parameters, with the shape's defaults where the archive states none.
 /// Segment counts are already limited.
 struct ShapeRecord {
   ShapeKind kind = ShapeKind::box;
@@ -188,4 +188,4 @@ struct SceneRecords {
   std::vector<UnreadGeometryRecord> unreadGeometries;
 };
 
-}  // namespace orvanel::loaders::scn::detail
+}  // namespace orvanel::import::scn::detail
