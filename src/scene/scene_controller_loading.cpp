@@ -94,7 +94,7 @@ ModelSceneLoadResult SceneController::loadByFormat(
   }
   try {
     return loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
-  } catch (const FbxSceneBuilderError&) {
+  } catch (const import::fbx::FbxSceneBuilderError&) {
     // The builder's error is dropped: the platform's scene loader gets the file instead, and as
     // it has no FBX reader, its error is the one reported.
     throw SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);

@@ -48,8 +48,8 @@ void loadChain(SceneController& controller, std::size_t depth) {
     parent = node.get();
   }
   controller.installScene(
-      fbxSceneLoadResult(FbxSceneBuildResult(scene, 0, 0, {}, {}, false, nullptr)), "chain.fbx", {},
-      ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
+      fbxSceneLoadResult(import::fbx::FbxSceneBuildResult(scene, 0, 0, {}, {}, false, nullptr)),
+      "chain.fbx", {}, ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
 }
 
 TEST(DeepPartChainTest, DescriptorChainsCopyCompareAndFreeWithoutRecursion) {

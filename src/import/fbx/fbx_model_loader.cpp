@@ -10,6 +10,10 @@
 namespace orvanel {
 namespace {
 
+using import::fbx::FbxAnimationDictionary;
+using import::fbx::FbxSceneBuilder;
+using import::fbx::FbxSceneBuildResult;
+
 constexpr const char* kMaterialFallbackMessage =
     "Some FBX geometry has no usable material or color data. Orvanel uses opaque white for "
     "vertex-colored geometry and opaque neutral gray otherwise.";
@@ -69,7 +73,7 @@ ModelSceneLoadResult loadFbxModel(const ModelLoadRequest& request) {
                                                        request.budget.get(), request.images));
 }
 
-ModelSceneLoadResult fbxSceneLoadResult(const FbxSceneBuildResult& result) {
+ModelSceneLoadResult fbxSceneLoadResult(const import::fbx::FbxSceneBuildResult& result) {
   ModelSceneLoadResult loaded;
   loaded.scene = result.scene();
   loaded.fbxMetadata = sceneMetadata(result);
