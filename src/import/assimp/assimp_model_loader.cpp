@@ -12,7 +12,7 @@
 namespace orvanel {
 
 loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool objFile) {
-  loaders::AssimpLoadOptions assimpOptions;
+  import::assimp::AssimpLoadOptions assimpOptions;
   assimpOptions.assetDirectories = request.assetDirectories;
   assimpOptions.maximumTextureSide = request.maximumTextureSide;
   assimpOptions.budget = request.budget.get();
@@ -27,14 +27,14 @@ loaders::SceneFileLoad loadAssimpSceneFile(const ModelLoadRequest& request, bool
   // conversion charges the budget itself afterwards).
   memory::WorkBudget estimate = *request.budget;
   if (objFile) {
-    loaders::detail::chargeObjImportEstimate(request.modelPath, estimate);
+    import::assimp::detail::chargeObjImportEstimate(request.modelPath, estimate);
   } else {
-    loaders::detail::chargeColladaImportEstimate(request.modelPath, estimate);
+    import::assimp::detail::chargeColladaImportEstimate(request.modelPath, estimate);
   }
-  loaders::AssimpLoadResult loaded;
+  import::assimp::AssimpLoadResult loaded;
   try {
-    loaded = loaders::loadAssimpScene(request.modelPath, assimpOptions);
-  } catch (const loaders::AssimpLoadError& error) {
+    loaded = import::assimp::loadAssimpScene(request.modelPath, assimpOptions);
+  } catch (const import::assimp::AssimpLoadError& error) {
     if (error.holdsNoMeshes()) {
       throw SceneLoadError::noDrawableGeometry(request.modelPath);
     }

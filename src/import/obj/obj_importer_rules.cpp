@@ -108,7 +108,7 @@ std::vector<std::shared_ptr<sg::Material>> objImporterDefaultMaterials(
   TextureCache images;
   TextureLookup textures(images, {}, 1);
   std::vector<TextureNotice> notices;
-  return convertMaterials(scene, textures, images, notices, 1);
+  return import::assimp::detail::convertMaterials(scene, textures, images, notices, 1);
 }
 
 }  // namespace orvanel::loaders::detail

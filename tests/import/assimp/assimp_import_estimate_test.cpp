@@ -19,7 +19,7 @@
 #include "support/temporary_test_directory.h"
 #include "types/model_format.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,7 +207,7 @@ TEST(AssimpImportEstimateTest, AFileOverItsBudgetIsRefusedBeforeAssimpReadsIt) {
     request.budget = budgetOf(10);
     const bool obj = isObj(request.modelPath);
     try {
-      const SceneFileLoad load = loadAssimpSceneFile(request, obj);
+      const loaders::SceneFileLoad load = loadAssimpSceneFile(request, obj);
       EXPECT_EQ(c.answer, Case::loads);
       EXPECT_EQ(request.budget->used(Measure::nodes), 10u);
     } catch (const AssimpLoadError& error) {
@@ -305,4 +305,4 @@ TEST(AssimpImportEstimateTest, EstimatesOfTheTestModelsStayWithinTheirScenes) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp
