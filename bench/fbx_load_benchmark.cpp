@@ -145,7 +145,7 @@ std::filesystem::path largestTestFile() {
     if (entry.is_regular_file() && (extension == ".fbx" || extension == ".FBX") &&
         entry.file_size() > largestSize) {
       try {
-        orvanel::fbx::loadFile(entry.path());
+        orvanel::import::fbx::loadFile(entry.path());
       } catch (...) {
         continue;  // only files that load are measured
       }
@@ -164,7 +164,7 @@ void BM_LoadLargestTestFile(benchmark::State& state) {
   }
   state.SetLabel(path.filename().string());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(orvanel::fbx::loadFile(path));
+    benchmark::DoNotOptimize(orvanel::import::fbx::loadFile(path));
   }
 }
 BENCHMARK(BM_LoadLargestTestFile)->Unit(benchmark::kMillisecond);
@@ -186,7 +186,7 @@ void BM_LoadMillionTriangleBinary(benchmark::State& state) {
   const std::filesystem::path& path = millionTrianglePath();
   std::size_t triangles = 0;
   for (auto _ : state) {
-    const orvanel::fbx::Scene scene = orvanel::fbx::loadFile(path);
+    const orvanel::import::fbx::Scene scene = orvanel::import::fbx::loadFile(path);
     triangles = scene.meshes.front().numTriangles;
     benchmark::DoNotOptimize(triangles);
   }
@@ -198,7 +198,7 @@ BENCHMARK(BM_LoadMillionTriangleBinary)->Unit(benchmark::kMillisecond);
 void BM_BuildMillionTriangleScene(benchmark::State& state) {
   const std::filesystem::path& path = millionTrianglePath();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(orvanel::FbxSceneBuilder::loadScene(path, {}));
+    benchmark::DoNotOptimize(orvanel::import::fbx::FbxSceneBuilder::loadScene(path, {}));
   }
 }
 BENCHMARK(BM_BuildMillionTriangleScene)->Unit(benchmark::kMillisecond);

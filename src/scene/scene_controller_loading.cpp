@@ -94,7 +94,7 @@ ModelSceneLoadResult SceneController::loadByFormat(
   }
   try {
     return loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
-  } catch (const FbxSceneBuilderError&) {
+  } catch (const import::fbx::FbxSceneBuilderError&) {
     // The builder's error is dropped: the file is reported as a format the scene loader cannot
     // read, as it has no other FBX reader to fall back on.
     throw SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);

@@ -57,9 +57,9 @@ std::vector<fs::path> filesWithExtensions(std::initializer_list<std::string_view
 }
 
 std::shared_ptr<sg::Scene> loadThroughAssimp(const fs::path& file, bool exactJoin) {
-  AssimpLoadOptions options;
+  import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = exactJoin;
-  return loadAssimpScene(file, options).scene;
+  return import::assimp::loadAssimpScene(file, options).scene;
 }
 
 // The STL and PLY roads before: Assimp, STL files with the bit-exact join.
@@ -190,10 +190,10 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
   // file of vertices without faces is a point cloud (Assimp refused it as a mesh without faces).
   constexpr std::string_view kNowReadable[] = {"OBJ/point_cloud.obj"};
   const auto assimpRoad = [](const fs::path& file) {
-    AssimpLoadOptions options;
+    import::assimp::AssimpLoadOptions options;
     options.joinBitIdenticalVerticesOnly = true;
     options.readModelFileOnly = true;
-    return loadAssimpScene(file, options).scene;
+    return import::assimp::loadAssimpScene(file, options).scene;
   };
   const auto ownRoad = [&](const fs::path& file) {
     std::optional<SceneFileLoad> own = import::obj::tryLoadObjScene(file);

@@ -48,7 +48,7 @@ void loadChain(SceneController& controller, std::size_t depth) {
     parent = node.get();
   }
   controller.installScene(
-      import::fbx::fbxSceneLoadResult(FbxSceneBuildResult(scene, 0, 0, {}, {}, false, nullptr)),
+      import::fbx::fbxSceneLoadResult(import::fbx::FbxSceneBuildResult(scene, 0, 0, {}, {}, false, nullptr)),
       "chain.fbx", {}, ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/fs/confined_file.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 class ConfinedIOStream : public Assimp::IOStream {
@@ -119,4 +119,4 @@ std::unique_ptr<Assimp::IOSystem> makeConfinedIOSystem(
   return std::make_unique<ConfinedIOSystem>(root, std::move(onlyFile));
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

@@ -8,7 +8,7 @@ namespace Assimp {
 class IOSystem;
 }
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 
 /// An Assimp file system that opens files only inside `root` (the folder of the staged model)
 /// and never through a symbolic link. Assimp asks it for the model and for the files the model
@@ -19,4 +19,4 @@ std::unique_ptr<Assimp::IOSystem> makeConfinedIOSystem(
     const std::filesystem::path& root,
     std::optional<std::filesystem::path> onlyFile = std::nullopt);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

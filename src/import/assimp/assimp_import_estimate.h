@@ -4,7 +4,7 @@
 
 #include "platform/memory/work_budget.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 
 /// Charges to `budget` what Assimp's OBJ importer will make of the OBJ file at `file`, read
 /// ahead in one cheap pass over its statements: a node per object (an "o" line naming an object
@@ -30,4 +30,4 @@ void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudg
 /// its own reason).
 void chargeColladaImportEstimate(const std::filesystem::path& file, memory::WorkBudget& budget);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

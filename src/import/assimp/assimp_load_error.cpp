@@ -1,6 +1,6 @@
 #include "import/assimp/assimp_load_error.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 
 namespace {
 
@@ -23,4 +23,4 @@ AssimpLoadError::AssimpLoadError(const std::string& fileName, const std::string&
       reason_(reason),
       holdsNoMeshes_(holdsNoMeshes) {}
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp

@@ -4,7 +4,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 
 /// Assimp could not read a model file: its description names the file and Assimp's reason.
 class AssimpLoadError : public Error {
@@ -24,4 +24,4 @@ class AssimpLoadError : public Error {
   bool holdsNoMeshes_ = false;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp

@@ -10,7 +10,7 @@
 #include "platform/error/error.h"
 #include "platform/image/image_decoder.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 sg::LightingModel lightingModel(const aiMaterial& material) {
@@ -61,7 +61,7 @@ sg::WrapMode wrapMode(int mode) {
 // The image of an embedded texture, registered with `images` by its place in the scene's list:
 // compressed file bytes when mHeight is 0, otherwise raw BGRA texels.
 std::shared_ptr<image::TextureImage> embeddedImage(const aiScene& scene, const aiTexture& texture,
-                                                   TextureCache& images, int maximumSide) {
+                                                   loaders::TextureCache& images, int maximumSide) {
   std::size_t index = 0;
   while (index < scene.mNumTextures && scene.mTextures[index] != &texture) {
     ++index;
@@ -96,8 +96,9 @@ std::shared_ptr<image::TextureImage> embeddedImage(const aiScene& scene, const a
 
 class MaterialBuilder {
  public:
-  MaterialBuilder(const aiScene& scene, TextureLookup& textures, TextureCache& images,
-                  std::vector<TextureNotice>& notices, int maximumSide)
+  MaterialBuilder(const aiScene& scene, loaders::detail::TextureLookup& textures,
+                  loaders::TextureCache& images, std::vector<loaders::TextureNotice>& notices,
+                  int maximumSide)
       : scene_(scene),
         textures_(textures),
         images_(images),
@@ -198,19 +199,17 @@ class MaterialBuilder {
 
  private:
   const aiScene& scene_;
-  TextureLookup& textures_;
-  TextureCache& images_;
-  std::vector<TextureNotice>& notices_;
+  loaders::detail::TextureLookup& textures_;
+  loaders::TextureCache& images_;
+  std::vector<loaders::TextureNotice>& notices_;
   int maximumSide_;
 };
 
 }  // namespace
 
-std::vector<std::shared_ptr<sg::Material>> convertMaterials(const aiScene& scene,
-                                                            TextureLookup& textures,
-                                                            TextureCache& images,
-                                                            std::vector<TextureNotice>& notices,
-                                                            int maximumTextureSide) {
+std::vector<std::shared_ptr<sg::Material>> convertMaterials(
+    const aiScene& scene, loaders::detail::TextureLookup& textures, loaders::TextureCache& images,
+    std::vector<loaders::TextureNotice>& notices, int maximumTextureSide) {
   MaterialBuilder builder(scene, textures, images, notices, maximumTextureSide);
   std::vector<std::shared_ptr<sg::Material>> materials;
   materials.reserve(scene.mNumMaterials);
@@ -220,4 +219,4 @@ std::vector<std::shared_ptr<sg::Material>> convertMaterials(const aiScene& scene
   return materials;
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

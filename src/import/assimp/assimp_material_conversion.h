@@ -9,16 +9,14 @@
 
 struct aiScene;
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 
 /// One scene-graph material per Assimp material, in Assimp's order: name, lighting model,
 /// colours, opacity, two-sidedness, shininess and textures (embedded ones registered with
 /// `images`, each once, external ones through `textures`). A texture that cannot be used leaves
 /// a path-only image reference and a notice.
-std::vector<std::shared_ptr<sg::Material>> convertMaterials(const aiScene& scene,
-                                                            TextureLookup& textures,
-                                                            TextureCache& images,
-                                                            std::vector<TextureNotice>& notices,
-                                                            int maximumTextureSide);
+std::vector<std::shared_ptr<sg::Material>> convertMaterials(
+    const aiScene& scene, loaders::detail::TextureLookup& textures, loaders::TextureCache& images,
+    std::vector<loaders::TextureNotice>& notices, int maximumTextureSide);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

@@ -4,7 +4,7 @@
 
 #include <assimp/scene.h>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 bool usable(const aiVector3D& normal) {
@@ -53,4 +53,4 @@ void MissingNormals::restoreStated(const aiScene& scene) {
   taken_.clear();
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

@@ -8,7 +8,7 @@
 
 struct aiScene;
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 
 /// Normals a file states with zero length (or not as numbers) count as missing: a face drawn
 /// with them would have no direction to be lit from. Constructed on an imported scene, it takes
@@ -30,4 +30,4 @@ class MissingNormals {
   std::vector<std::pair<unsigned, std::unique_ptr<aiVector3D[]>>> taken_;
 };
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

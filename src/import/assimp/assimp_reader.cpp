@@ -17,7 +17,7 @@ constexpr std::array kFormats{ReadFormat{ModelFormat::dae, "DAE", {}}};
 }  // namespace
 
 loaders::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request, bool objFile) {
-  loaders::AssimpLoadOptions assimpOptions;
+  AssimpLoadOptions assimpOptions;
   assimpOptions.assetDirectories = request.assetDirectories;
   assimpOptions.maximumTextureSide = request.maximumTextureSide;
   assimpOptions.budget = request.budget.get();
@@ -32,14 +32,14 @@ loaders::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request, bool
   // conversion charges the budget itself afterwards).
   memory::WorkBudget estimate = *request.budget;
   if (objFile) {
-    loaders::detail::chargeObjImportEstimate(request.modelPath, estimate);
+    import::assimp::detail::chargeObjImportEstimate(request.modelPath, estimate);
   } else {
-    loaders::detail::chargeColladaImportEstimate(request.modelPath, estimate);
+    import::assimp::detail::chargeColladaImportEstimate(request.modelPath, estimate);
   }
-  loaders::AssimpLoadResult loaded;
+  import::assimp::AssimpLoadResult loaded;
   try {
-    loaded = loaders::loadAssimpScene(request.modelPath, assimpOptions);
-  } catch (const loaders::AssimpLoadError& error) {
+    loaded = import::assimp::loadAssimpScene(request.modelPath, assimpOptions);
+  } catch (const import::assimp::AssimpLoadError& error) {
     if (error.holdsNoMeshes()) {
       throw SceneLoadError::noDrawableGeometry(request.modelPath);
     }

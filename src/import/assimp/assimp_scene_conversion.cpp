@@ -16,7 +16,7 @@
 #include "platform/scene/linear_blend_skinning.h"
 #include "platform/scene/node.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 glm::dmat4 toMatrix(const aiMatrix4x4& m) {
@@ -201,7 +201,7 @@ class GeometryAssembler {
           type, std::move(indices[kind]),
           kind == 3 ? std::move(polygonCounts) : std::vector<std::uint32_t>{}));
       if (type == sg::PrimitiveType::point) {
-        usePointCloudSize(*elements.back());
+        loaders::detail::usePointCloudSize(*elements.back());
       }
       elementMaterials.push_back(material);
     }
@@ -509,4 +509,4 @@ std::shared_ptr<sg::Scene> convertScene(const aiScene& scene,
   return SceneConverter(scene, materials, budget).convert();
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

@@ -9,7 +9,7 @@
 
 struct aiScene;
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 
 /// Builds the scene graph of an Assimp scene: the root node's children become the scene root's
 /// children, each Assimp node one scene node with its name and transform; a node's meshes become
@@ -24,4 +24,4 @@ std::shared_ptr<sg::Scene> convertScene(const aiScene& scene,
                                         const std::vector<std::shared_ptr<sg::Material>>& materials,
                                         memory::WorkBudget* budget = nullptr);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

@@ -12,11 +12,11 @@
 #include "import/assimp/assimp_material_conversion.h"
 #include "import/assimp/assimp_missing_normals.h"
 #include "import/assimp/assimp_scene_conversion.h"
-#include "import/common/exact_vertex_join.h"
+#include "import/assimp/exact_vertex_join.h"
 #include "import/common/texture_lookup.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 namespace {
 
 // Where a mesh has no normals, faces meeting at more than this angle keep their own normals: a
@@ -95,9 +95,10 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   std::vector<std::filesystem::path> searchFolders{folder};
   searchFolders.insert(searchFolders.end(), options.assetDirectories.begin(),
                        options.assetDirectories.end());
-  const std::shared_ptr<TextureCache> images =
-      options.images ? options.images : std::make_shared<TextureCache>();
-  detail::TextureLookup textures(*images, std::move(searchFolders), options.maximumTextureSide);
+  const std::shared_ptr<loaders::TextureCache> images =
+      options.images ? options.images : std::make_shared<loaders::TextureCache>();
+  loaders::detail::TextureLookup textures(*images, std::move(searchFolders),
+                                          options.maximumTextureSide);
   AssimpLoadResult result;
   auto materials = detail::convertMaterials(*scene, textures, *images, result.textureNotices,
                                             options.maximumTextureSide);
@@ -105,4 +106,4 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   return result;
 }
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp

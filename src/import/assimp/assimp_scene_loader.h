@@ -11,7 +11,7 @@
 #include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 
 /// Where textures are looked up and how large they may be.
 struct AssimpLoadOptions {
@@ -30,14 +30,14 @@ struct AssimpLoadOptions {
   memory::WorkBudget* budget = nullptr;
   /// Where the textures are registered, each file and each embedded texture once; when unset,
   /// with a cache of the load's own.
-  std::shared_ptr<TextureCache> images;
+  std::shared_ptr<loaders::TextureCache> images;
 };
 
 /// The converted scene and the textures that could not be used (the materials keep a reference
 /// to their path without an image).
 struct AssimpLoadResult {
   std::shared_ptr<sg::Scene> scene;
-  std::vector<TextureNotice> textureNotices;
+  std::vector<loaders::TextureNotice> textureNotices;
 };
 
 /// Reads an OBJ, DAE, STL or PLY file with Assimp and converts it into a scene graph: the node
@@ -51,4 +51,4 @@ struct AssimpLoadResult {
 AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
                                  const AssimpLoadOptions& options);
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp

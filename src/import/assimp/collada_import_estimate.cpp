@@ -18,7 +18,7 @@
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 using Measure = memory::WorkBudget::Measure;
@@ -316,4 +316,4 @@ void chargeColladaImportEstimate(const std::filesystem::path& file, memory::Work
   budget.charge(Measure::triangles, primitives);
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

@@ -10,7 +10,7 @@
 #include "import/assimp/assimp_import_estimate.h"
 #include "import/common/model_file_stream.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 using Measure = memory::WorkBudget::Measure;
@@ -251,7 +251,8 @@ class ObjImportTally {
 }  // namespace
 
 void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudget& budget) {
-  std::optional<ModelFileStream> stream = ModelFileStream::open(file);
+  std::optional<loaders::detail::ModelFileStream> stream =
+      loaders::detail::ModelFileStream::open(file);
   if (!stream) {
     return;
   }
@@ -263,4 +264,4 @@ void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudg
   tally.finish();
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

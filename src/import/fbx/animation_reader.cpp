@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -126,4 +126,4 @@ double evaluateCurve(const AnimCurve& curve, double time) {
   return a.value;
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -3,7 +3,7 @@
 #include "import/fbx/object_graph.h"
 #include "import/fbx/scene_animation.h"
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// FBX time units per second.
 inline constexpr double kTicksPerSecond = 46186158000.0;
@@ -14,4 +14,4 @@ AnimCurve readAnimCurve(const Object& object);
 /// The value of a curve at `time` seconds: constant before the first and after the last key.
 double evaluateCurve(const AnimCurve& curve, double time);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -350,4 +350,4 @@ Record parseAsciiDocument(std::string_view text) {
   return AsciiParser(text).parseDocument();
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// Parses an ASCII FBX document into its record tree. Throws `LoadError` with the line number
 /// for anything it cannot read.
 Record parseAsciiDocument(std::string_view text);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -212,4 +212,4 @@ Record parseBinaryDocument(std::span<const std::uint8_t> bytes, std::uint32_t& v
   return document;
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// True when the bytes start with the binary FBX magic.
 bool isBinaryDocument(std::span<const std::uint8_t> bytes);
@@ -18,4 +18,4 @@ bool isBinaryDocument(std::span<const std::uint8_t> bytes);
 Record parseBinaryDocument(std::span<const std::uint8_t> bytes, std::uint32_t& version,
                            InflateBudget& budget);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -18,7 +18,7 @@
 
 #include "platform/memory/huge_page_advice.h"
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -36,7 +36,7 @@ std::int64_t saturatingInteger(double value) {
 }
 
 [[noreturn]] void failArray(const std::string& what) {
-  throw LoadError("Corrupted FBX file: " + what + ".");
+  throw detail::LoadError("Corrupted FBX file: " + what + ".");
 }
 
 // Writes the stored elements into `out` (room for `count` of them), inflated to exactly their
@@ -119,9 +119,9 @@ std::vector<Out> unpack(const PackedArray& packed) {
 
 void InflateBudget::charge(std::uint64_t bytes) {
   if (bytes > limit_ - used_) {
-    throw LoadError("The FBX file's compressed arrays expand to more than " +
-                    std::to_string(limit_ >> 20) +
-                    " MiB, more than a model of its size can hold; it is not loaded.");
+    throw detail::LoadError("The FBX file's compressed arrays expand to more than " +
+                            std::to_string(limit_ >> 20) +
+                            " MiB, more than a model of its size can hold; it is not loaded.");
   }
   used_ += bytes;
 }
@@ -309,4 +309,4 @@ const Record* Record::child(std::string_view childName) const {
   return nullptr;
 }
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

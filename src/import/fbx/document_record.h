@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
-/// Bounds what the compressed arrays of one document may expand to in all. Throws `LoadError`
-/// once a charge would pass the limit.
+/// Bounds what the compressed arrays of one document may expand to in all. Throws
+/// `detail::LoadError` once a charge would pass the limit.
 class InflateBudget {
  public:
   explicit InflateBudget(std::uint64_t limitBytes) : limit_(limitBytes) {}
@@ -87,4 +87,4 @@ struct Record {
   const Record* child(std::string_view childName) const;
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

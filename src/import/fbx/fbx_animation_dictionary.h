@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// One value of an FBX animation dictionary: a number or a text.
 using FbxAnimationValue = std::variant<double, std::string>;
@@ -13,4 +13,4 @@ using FbxAnimationValue = std::variant<double, std::string>;
 /// "duration" and, when the frame rate is known, "framesPerSecond".
 using FbxAnimationDictionary = std::map<std::string, FbxAnimationValue>;
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

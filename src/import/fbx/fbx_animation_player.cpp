@@ -8,6 +8,12 @@
 
 namespace orvanel {
 
+namespace fbx = import::fbx;
+using fbx::animationIdentifierForStack;
+using fbx::FbxBuildInputs;
+using fbx::geometryForMeshNode;
+using fbx::sceneNodeNameForFbxNode;
+
 FbxAnimationPlayer::FbxAnimationPlayer(fbx::Scene scene, FbxBuildInputs inputs)
     : scene_(std::move(scene)), inputs_(std::move(inputs)) {}
 

@@ -20,7 +20,7 @@ class FbxAnimationPlayer {
  public:
   /// Keeps `scene`; geometry is rebuilt with `inputs`, its textures registered with the same
   /// texture cache as the load's.
-  FbxAnimationPlayer(fbx::Scene scene, FbxBuildInputs inputs);
+  FbxAnimationPlayer(import::fbx::Scene scene, import::fbx::FbxBuildInputs inputs);
 
   /// The index of the first stack whose identifier (see `animationIdentifierForStack`) is `id`;
   /// none for an empty text or when no stack matches.
@@ -37,11 +37,11 @@ class FbxAnimationPlayer {
 
   /// The scene the player evaluates; the scene loader leaves its meshes without vertex data when
   /// no stack animates anything.
-  const fbx::Scene& fbxScene() const { return scene_; }
+  const import::fbx::Scene& fbxScene() const { return scene_; }
 
  private:
-  fbx::Scene scene_;
-  FbxBuildInputs inputs_;
+  import::fbx::Scene scene_;
+  import::fbx::FbxBuildInputs inputs_;
 };
 
 }  // namespace orvanel

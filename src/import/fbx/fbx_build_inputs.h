@@ -8,7 +8,7 @@
 #include "import/common/texture_cache.h"
 #include "platform/image/image_decoder.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// What the FBX scene builder needs to find and decode textures.
 struct FbxBuildInputs {
@@ -21,4 +21,4 @@ struct FbxBuildInputs {
   std::shared_ptr<loaders::TextureCache> images = std::make_shared<loaders::TextureCache>();
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 FbxCornerCache::FbxCornerCache(std::span<const std::uint32_t> positions, std::size_t positionCount,
                                std::vector<std::span<const std::uint32_t>> others)
@@ -50,4 +50,4 @@ void FbxCornerCache::remember(std::size_t corner, std::uint32_t vertex) {
   }
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

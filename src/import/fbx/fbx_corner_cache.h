@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// Remembers, for every position value of a mesh, the vertex its latest corner became and the
 /// value indices of that corner's other attributes. A corner whose indices are all the same
@@ -35,4 +35,4 @@ class FbxCornerCache {
   std::vector<std::uint32_t> entries_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -279,4 +279,4 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
   return geometry;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

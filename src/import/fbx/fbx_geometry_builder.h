@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// Turns the mesh of one FBX node into an indexed triangle geometry whose corners share a vertex
 /// wherever all their attributes are equal: positions, normals, optional tangents and colours,
@@ -26,4 +26,4 @@ std::shared_ptr<sg::Geometry> geometryForMeshNode(
     std::vector<std::string>* diagnostics, bool authored, bool* usedFallback,
     std::vector<std::shared_ptr<sg::Material>>* materials = nullptr);
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx::detail {
 
 /// A file the FBX reader cannot turn into a scene: unreadable, truncated, inconsistent or of an
 /// unsupported kind. The description says what is wrong and where.
@@ -13,4 +13,4 @@ class LoadError : public orvanel::Error {
   explicit LoadError(std::string description) : orvanel::Error(std::move(description)) {}
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx::detail

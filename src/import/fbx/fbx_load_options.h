@@ -4,7 +4,7 @@
 
 #include "platform/memory/work_budget.h"
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// How a file is read. The scene always arrives in right-handed Y-up axes with geometry and
 /// transforms converted, and without unit scaling.
@@ -24,4 +24,4 @@ struct LoadOptions {
   memory::WorkBudget* budget = nullptr;
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

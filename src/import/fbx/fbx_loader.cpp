@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -38,7 +38,7 @@ std::uint64_t inflateBudgetFor(std::uint64_t fileBytes, const LoadOptions& optio
 
 Scene loadMemory(std::span<const std::uint8_t> bytes, const LoadOptions& options) {
   if (bytes.empty()) {
-    throw LoadError("Empty file: no FBX data.");
+    throw detail::LoadError("Empty file: no FBX data.");
   }
   if (detail::isBinaryDocument(bytes)) {
     std::uint32_t version = 0;
@@ -48,16 +48,16 @@ Scene loadMemory(std::span<const std::uint8_t> bytes, const LoadOptions& options
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (text.find('\0') != std::string_view::npos) {
-    throw LoadError("Unrecognized file format: neither binary nor ASCII FBX.");
+    throw detail::LoadError("Unrecognized file format: neither binary nor ASCII FBX.");
   }
   const Record document = detail::parseAsciiDocument(text);
   const std::uint32_t version = asciiVersion(document);
   if (version == 0) {
-    throw LoadError("Unrecognized file format: no FBX version found.");
+    throw detail::LoadError("Unrecognized file format: no FBX version found.");
   }
   if (version < 7000 || version >= 8000) {
-    throw LoadError("Unsupported FBX version " + std::to_string(version) +
-                    " (only FBX 7.x is read).");
+    throw detail::LoadError("Unsupported FBX version " + std::to_string(version) +
+                            " (only FBX 7.x is read).");
   }
   return detail::readScene(document, version, true, options);
 }
@@ -67,10 +67,10 @@ Scene loadFile(const std::filesystem::path& path, const LoadOptions& options) {
   try {
     bytes = fs::readRegularFile(path, static_cast<std::size_t>(options.maximumFileBytes));
   } catch (const fs::FileError& error) {
-    throw LoadError(error.description());
+    throw detail::LoadError(error.description());
   }
   return loadMemory(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
                     options);
 }
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -276,4 +276,4 @@ FbxSlotMaterial materialForSlot(const fbx::Scene& scene, const fbx::Mesh& mesh,
   return slot;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// A scene-graph material made for one material slot of an FBX mesh, and whether it got the
 /// white or grey fallback diffuse.
@@ -33,4 +33,4 @@ bool applyTexture(sg::MaterialProperty& property, std::optional<std::size_t> tex
                   const std::string& materialDisplayName, const FbxBuildInputs& inputs,
                   std::vector<std::string>* diagnostics);
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

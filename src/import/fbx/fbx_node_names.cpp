@@ -1,6 +1,6 @@
 #include "import/fbx/fbx_node_names.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string animationIdentifierForStack(std::size_t index, const fbx::AnimStack&
   return std::to_string(index) + "-" + name.value_or("Animation " + std::to_string(index + 1));
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// A text of the FBX file as the builder uses it: absent when empty or not valid UTF-8.
 std::optional<std::string> stringFromFbx(const std::string& text);
@@ -24,4 +24,4 @@ std::string authoredNodeNameForFbxNode(const fbx::Scene& scene, const fbx::Node&
 /// "0-Animation 1".
 std::string animationIdentifierForStack(std::size_t index, const fbx::AnimStack& stack);
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

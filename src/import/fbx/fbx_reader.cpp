@@ -78,7 +78,7 @@ ModelSceneLoadResult readFbx(const ModelLoadRequest& request) {
                                                        request.budget.get(), request.images));
 }
 
-ModelSceneLoadResult fbxSceneLoadResult(const FbxSceneBuildResult& result) {
+ModelSceneLoadResult fbxSceneLoadResult(const import::fbx::FbxSceneBuildResult& result) {
   ModelSceneLoadResult loaded;
   loaded.scene = result.scene();
   loaded.statistics = sceneStatistics(result);

@@ -4,11 +4,9 @@
 #include "import/common/model_reader.h"
 #include "import/common/model_scene_load_result.h"
 
-namespace orvanel {
-class FbxSceneBuildResult;
-}
-
 namespace orvanel::import::fbx {
+
+class FbxSceneBuildResult;
 
 /// The FBX road: the FBX scene builder (FbxSceneBuilder::loadScene), its result in the
 /// common shape. Its errors (FbxSceneBuilderError) leave it as they are. The parsed FBX scene

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// What the FBX scene builder made of one file: the scene, skeleton and bone counts, one
 /// animation dictionary per stack, the build notices in the order produced, whether a drawn
@@ -49,4 +49,4 @@ class FbxSceneBuildResult {
   std::shared_ptr<FbxAnimationPlayer> animationPlayer_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

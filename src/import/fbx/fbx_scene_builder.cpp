@@ -14,7 +14,7 @@
 #include <set>
 #include <stdexcept>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -196,7 +196,7 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
     fbx::LoadOptions options;
     options.budget = budget;
     fbxScene = fbx::loadFile(modelPath, options);
-  } catch (const fbx::LoadError& error) {
+  } catch (const detail::LoadError& error) {
     throw FbxSceneBuilderError::unreadable(error.description());
   }
   const FbxBuildInputs inputs{
@@ -240,4 +240,4 @@ FbxSceneBuildResult FbxSceneBuilder::loadScene(
   }
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

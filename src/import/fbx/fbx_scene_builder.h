@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// The FBX scene builder: reads an FBX file and builds a scene graph from it, either the
 /// authored node tree (static files) or one world-space node per mesh (files with animation
@@ -32,4 +32,4 @@ class FbxSceneBuilder {
                                        std::shared_ptr<loaders::TextureCache> images = nullptr);
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

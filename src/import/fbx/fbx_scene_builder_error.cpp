@@ -2,7 +2,7 @@
 
 #include "import/fbx/fbx_node_names.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 FbxSceneBuilderError FbxSceneBuilderError::unreadable(const std::string& readerError) {
   constexpr std::size_t kMaximumLength = 511;
@@ -24,4 +24,4 @@ FbxSceneBuilderError FbxSceneBuilderError::outOfMemory() {
   return FbxSceneBuilderError(kUnreadableCode, "Not enough memory to load the model.");
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

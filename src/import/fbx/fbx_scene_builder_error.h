@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// The FBX scene builder's failure: the domain "FbxFallbackSceneLoader", an integer code and a
 /// German description. Code 1: the file could not be read (the reader's own error text);
@@ -33,4 +33,4 @@ class FbxSceneBuilderError : public Error {
   int code_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -8,7 +8,7 @@
 #include "platform/fs/file_error.h"
 #include "platform/fs/relative_resource_path.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::string readResolvedTextureFile(const std::filesystem::path& path,
   return fs::readAtMost(file.fd(), maximumByteCount, path, file.size());
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// Finds the file of one FBX texture. The candidates are the texture's file name, relative file
 /// name and absolute file name, in this order. A candidate is looked up in each search folder
@@ -35,4 +35,4 @@ std::string readResolvedTextureFile(const std::filesystem::path& path,
                                     const std::vector<std::filesystem::path>& assetDirectories,
                                     std::size_t maximumByteCount);
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -4,7 +4,7 @@
 
 #include "platform/memory/huge_page_advice.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 FbxVertexJoin::FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expectedVertices,
                              std::uint64_t mostVertices)
@@ -73,4 +73,4 @@ std::vector<float> FbxVertexJoin::takeColumn(std::size_t attribute) {
   return std::move(columns_.at(attribute));
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -6,7 +6,7 @@
 
 #include "import/common/vertex_join_table.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// Collects the vertices of one geometry, each a fixed number of floats (all its attributes
 /// side by side), and gives corners whose floats are bit for bit the same one shared vertex.
@@ -42,4 +42,4 @@ class FbxVertexJoin {
   loaders::detail::VertexJoinTable table_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

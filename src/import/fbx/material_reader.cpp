@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -304,4 +304,4 @@ Video readVideo(const Object& object) {
   return video;
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

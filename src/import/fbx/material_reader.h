@@ -4,7 +4,7 @@
 #include "import/fbx/scene_material.h"
 #include "import/fbx/scene_texture.h"
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// Reads the values of a material's classic and physically based inputs. Textures are attached
 /// afterwards with `attachMaterialTexture`. `blenderPbr` reads Blender-written materials as
@@ -21,4 +21,4 @@ Video readVideo(const Object& object);
 /// Decodes base64 text, skipping characters outside the alphabet.
 std::vector<std::uint8_t> decodeBase64(std::string_view text);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

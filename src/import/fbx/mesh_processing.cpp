@@ -8,7 +8,7 @@
 
 #include "platform/scene/polygon_triangulation.h"
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -139,4 +139,4 @@ void generateMissingNormals(Mesh& mesh) {
 }
 
 }  // namespace detail
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// Splits one face into triangles, writing three mesh corner indices per triangle into `out`
 /// (room for 3 × (corners − 2) entries). Concave polygons are split by ear clipping in the
@@ -27,4 +27,4 @@ void convertMeshAxes(Mesh& mesh, const glm::dmat4& conversion);
 void generateMissingNormals(Mesh& mesh);
 
 }  // namespace detail
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -306,4 +306,4 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings,
   return mesh;
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// Reads a Geometry record of class Mesh: control points, polygons and every layer element in
 /// each mapping and reference mode, resolved to per-corner indices. Out-of-range indices are
@@ -16,4 +16,4 @@ namespace orvanel::fbx::detail {
 Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings,
               memory::WorkBudget* budget = nullptr);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -119,4 +119,4 @@ void updateNodeTransforms(Scene& scene) {
   }
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

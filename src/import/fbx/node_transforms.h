@@ -2,7 +2,7 @@
 
 #include "import/fbx/scene.h"
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// The rotation matrix of Euler angles in degrees applied in the given order.
 glm::dmat4 eulerRotation(const glm::dvec3& degrees, RotationOrder order);
@@ -19,4 +19,4 @@ glm::dmat4 geometricTransform(const TransformProperties& properties);
 /// processed before children without recursion.
 void updateNodeTransforms(Scene& scene);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

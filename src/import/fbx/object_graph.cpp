@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -224,4 +224,4 @@ const std::vector<Connection>& ObjectGraph::destinationsOf(std::int64_t id) cons
   return it == destinations_.end() ? kNoConnections : it->second;
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// One entry of a Properties70 block: the name, the type text and the values after the header.
 struct Property {
@@ -99,4 +99,4 @@ std::map<std::string, Property, std::less<>> readProperties(const Record* block)
 /// "Class::Name" (ASCII).
 std::string objectName(const std::string& raw);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// One coordinate axis with its sign.
 enum class CoordinateAxis { positiveX, negativeX, positiveY, negativeY, positiveZ, negativeZ };
@@ -67,4 +67,4 @@ struct Scene {
   std::vector<std::string> warnings;
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 enum class Interpolation { constant, linear, cubic };
 
@@ -51,4 +51,4 @@ struct AnimStack {
   bool hasAnimation() const { return !layers.empty(); }
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 enum class LightType { point, directional, spot, area, volume };
 
@@ -35,4 +35,4 @@ struct Bone {
   double length = 1.0;
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

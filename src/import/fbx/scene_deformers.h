@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// One bone's influence on a skinned mesh.
 struct SkinCluster {
@@ -54,4 +54,4 @@ struct CacheDeformer {
   std::string name;
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -4,7 +4,7 @@
 #include "import/fbx/node_transforms.h"
 #include "import/fbx/skinning.h"
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::optional<Scene> evaluateScene(const Scene& scene, std::size_t stackIndex, d
   return evaluated;
 }
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -2,7 +2,7 @@
 
 #include "import/fbx/scene.h"
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// The scene as animation stack `stackIndex` poses it at `time` seconds: animated node
 /// properties applied layer by layer, transforms recomputed and skinning evaluated. The time is
@@ -10,4 +10,4 @@ namespace orvanel::fbx {
 /// when the stack does not exist.
 std::optional<Scene> evaluateScene(const Scene& scene, std::size_t stackIndex, double time);
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

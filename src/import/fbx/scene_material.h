@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// One material input: a value (colour or number in x) when the file gives one, and a texture.
 struct MaterialMap {
@@ -58,4 +58,4 @@ struct Material {
   std::vector<MaterialTexture> textures;
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// One polygon: its first corner in the mesh's corner arrays and its corner count.
 struct Face {
@@ -61,4 +61,4 @@ struct Mesh {
   const memory::LargeArray<std::uint32_t>& vertexIndices() const { return vertexPosition.indices; }
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// Euler rotation orders as FBX numbers them ("RotationOrder").
 enum class RotationOrder { xyz, xzy, yzx, yxz, zxy, zyx, spheric };
@@ -63,4 +63,4 @@ struct Node {
   glm::dmat4 geometryToWorld{1.0};
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -712,4 +712,4 @@ Scene readScene(const Record& document, std::uint32_t version, bool ascii,
   return SceneReader(document, version, ascii, options).read();
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

@@ -4,7 +4,7 @@
 #include "import/fbx/fbx_load_options.h"
 #include "import/fbx/scene.h"
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 /// Builds the scene of a parsed document: elements, connections, settings, axis conversion,
 /// transforms, generated normals and skinning. Throws `LoadError` for documents that are not
@@ -12,4 +12,4 @@ namespace orvanel::fbx::detail {
 Scene readScene(const Record& document, std::uint32_t version, bool ascii,
                 const LoadOptions& options);
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

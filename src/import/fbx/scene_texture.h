@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 enum class WrapMode { repeat, clamp };
 enum class TextureType { file, layered, procedural, shader };
@@ -44,4 +44,4 @@ struct Texture {
   glm::dmat4 uvToTexture{1.0};
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

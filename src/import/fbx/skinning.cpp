@@ -1,6 +1,6 @@
 #include "import/fbx/skinning.h"
 
-namespace orvanel::fbx::detail {
+namespace orvanel::import::fbx::detail {
 
 void applySkinning(Scene& scene) {
   for (Mesh& mesh : scene.meshes) {
@@ -57,4 +57,4 @@ void applySkinning(Scene& scene) {
   }
 }
 
-}  // namespace orvanel::fbx::detail
+}  // namespace orvanel::import::fbx::detail

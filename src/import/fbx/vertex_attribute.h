@@ -5,7 +5,7 @@
 
 #include "platform/memory/large_array_allocator.h"
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 
 /// A per-corner mesh attribute: a table of values and, for every polygon corner of the mesh,
 /// the index of its value. `exists` is false when the mesh does not carry the attribute. Both
@@ -20,4 +20,4 @@ struct VertexAttribute {
   const T& operator[](std::size_t corner) const { return values[indices[corner]]; }
 };
 
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -108,7 +108,7 @@ std::vector<std::shared_ptr<sg::Material>> objImporterDefaultMaterials(
   loaders::TextureCache images;
   loaders::detail::TextureLookup textures(images, {}, 1);
   std::vector<loaders::TextureNotice> notices;
-  return convertMaterials(scene, textures, images, notices, 1);
+  return import::assimp::detail::convertMaterials(scene, textures, images, notices, 1);
 }
 
 }  // namespace orvanel::import::obj::detail

@@ -15,7 +15,7 @@
 #include "support/rendered_image_inspection.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import::assimp {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -145,4 +145,4 @@ TEST_F(AssimpExecutableTest, FailuresKeepAssimpsReasonUnlessNothingIsDrawable) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::assimp

@@ -19,7 +19,7 @@
 #include "support/temporary_test_directory.h"
 #include "types/model_format.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 namespace {
 
 namespace fs = std::filesystem;
@@ -305,4 +305,4 @@ TEST(AssimpImportEstimateTest, EstimatesOfTheTestModelsStayWithinTheirScenes) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp

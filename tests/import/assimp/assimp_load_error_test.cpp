@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 namespace {
 
 TEST(AssimpLoadErrorTest, DescriptionEndsWithOneFullStop) {
@@ -28,4 +28,4 @@ TEST(AssimpLoadErrorTest, DescriptionEndsWithOneFullStop) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp

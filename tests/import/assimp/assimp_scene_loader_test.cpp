@@ -20,7 +20,7 @@
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import::assimp {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -263,4 +263,4 @@ TEST(AssimpSceneLoaderTest, ObjMaterialLibraryIsNotReadByAssimp) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import::assimp

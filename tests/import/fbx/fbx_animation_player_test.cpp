@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 namespace {
 
 using testing::FbxSceneFixture;
@@ -89,4 +89,4 @@ TEST(FbxAnimationPlayerNodeMap, ReadsOnlyFlattenedNodeNames) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <functional>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 namespace {
 
 using testing::fbxProperty;
@@ -521,4 +521,4 @@ TEST_F(FbxGeometryBuilderTest, ReportsBlendShapesAfterTextureNotices) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

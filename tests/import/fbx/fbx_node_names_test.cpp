@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 namespace {
 
 struct NamingCase {
@@ -74,4 +74,4 @@ TEST(FbxSceneBuilderError, CarriesDomainCodesAndGermanTexts) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

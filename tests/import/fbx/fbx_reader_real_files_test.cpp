@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 namespace {
 
 const std::filesystem::path kModels = "/usr/share/assimp/models/FBX";
@@ -152,7 +152,7 @@ TEST_P(RealFbxFile, LoadsOrFailsClearlyAndAgreesWithAssimp) {
   std::optional<Scene> scene;
   try {
     scene = loadFile(path);
-  } catch (const LoadError& error) {
+  } catch (const detail::LoadError& error) {
     EXPECT_FALSE(error.description().empty());
     Assimp::Importer importer;
     // A file we refuse must not be one Assimp reads.
@@ -240,4 +240,4 @@ INSTANTIATE_TEST_SUITE_P(AssimpTestModels, RealFbxFile, testing::ValuesIn(modelF
                          });
 
 }  // namespace
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

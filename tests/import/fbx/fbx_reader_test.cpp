@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 namespace {
 
 using testing::fbxProperty;
@@ -436,7 +436,7 @@ TEST(FbxReader, RefusesBrokenInputWithAClearError) {
     try {
       loadMemory(input);
       ADD_FAILURE() << "accepted " << input.size() << " bytes";
-    } catch (const LoadError& error) {
+    } catch (const detail::LoadError& error) {
       EXPECT_FALSE(error.description().empty());
     }
   }
@@ -452,11 +452,11 @@ TEST(FbxReader, RefusesMissingFilesAndLinks) {
   fixture.writeAscii(folder / "real.fbx");
   std::filesystem::create_symlink(folder / "real.fbx", folder / "link.fbx");
   EXPECT_NO_THROW(loadFile(folder / "real.fbx"));
-  EXPECT_THROW(loadFile(folder / "link.fbx"), LoadError);
-  EXPECT_THROW(loadFile(folder / "missing.fbx"), LoadError);
-  EXPECT_THROW(loadFile(folder), LoadError);
+  EXPECT_THROW(loadFile(folder / "link.fbx"), detail::LoadError);
+  EXPECT_THROW(loadFile(folder / "missing.fbx"), detail::LoadError);
+  EXPECT_THROW(loadFile(folder), detail::LoadError);
   std::filesystem::remove_all(folder);
 }
 
 }  // namespace
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace orvanel::fbx {
+namespace orvanel::import::fbx {
 namespace {
 
 using testing::deflatedFill;
@@ -45,7 +45,7 @@ std::vector<std::uint8_t> triangleFile(testing::FbxValue vertices,
 std::string loadError(const std::vector<std::uint8_t>& bytes) {
   try {
     loadMemory(bytes);
-  } catch (const LoadError& error) {
+  } catch (const detail::LoadError& error) {
     return error.description();
   }
   return {};
@@ -129,4 +129,4 @@ TEST(FbxResourceBomb, CompressedArraysMustExpandToExactlyTheirDeclaredSize) {
 }
 
 }  // namespace
-}  // namespace orvanel::fbx
+}  // namespace orvanel::import::fbx

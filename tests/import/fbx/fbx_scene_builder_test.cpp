@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 namespace {
 
 using testing::fbxProperty;
@@ -258,4 +258,4 @@ TEST_F(FbxSceneBuilderTest, FailsWithCodedGermanErrors) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -8,7 +8,7 @@
 
 #include "platform/fs/file_error.h"
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 namespace {
 
 class FbxTexturePathResolver : public ::testing::Test {
@@ -91,4 +91,4 @@ TEST_F(FbxTexturePathResolver, NoFolderOnTheWayIsALink) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 namespace {
 
 using loaders::detail::VertexJoinTableError;
@@ -44,4 +44,4 @@ TEST(FbxVertexJoinTest, AGeometryOfMoreVerticesThanTheLimitFailsEitherWay) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

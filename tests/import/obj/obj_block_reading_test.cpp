@@ -96,10 +96,11 @@ TEST(ObjBlockReadingTest, EveryBlockSizeGivesTheSameScene) {
   const fs::path model = folder.writeFile("grid.obj", modelText());
   const std::optional<loaders::SceneFileLoad> whole = read(model, std::nullopt);
   ASSERT_TRUE(whole.has_value());
-  AssimpLoadOptions options;
+  import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = true;
   options.readModelFileOnly = true;
-  ASSERT_EQ(testing::sceneTreeDifference(*loadAssimpScene(model, options).scene, *whole->scene),
+  ASSERT_EQ(testing::sceneTreeDifference(*import::assimp::loadAssimpScene(model, options).scene,
+                                         *whole->scene),
             "");
   const fs::path cloud = folder.writeFile("cloud.obj", pointCloudText());
   const std::optional<loaders::SceneFileLoad> wholeCloud = read(cloud, std::nullopt);

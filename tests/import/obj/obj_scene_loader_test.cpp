@@ -35,10 +35,10 @@ using loaders::loadAssimpScene;
 namespace fs = std::filesystem;
 
 std::shared_ptr<sg::Scene> throughAssimp(const fs::path& file) {
-  AssimpLoadOptions options;
+  import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = true;
   options.readModelFileOnly = true;
-  return loadAssimpScene(file, options).scene;
+  return import::assimp::loadAssimpScene(file, options).scene;
 }
 
 std::string wordsOf(std::string_view line, std::vector<std::string>& words) {

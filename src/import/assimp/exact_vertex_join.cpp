@@ -1,4 +1,4 @@
-#include "import/common/exact_vertex_join.h"
+#include "import/assimp/exact_vertex_join.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "import/common/vertex_join_table.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 // One per-vertex array of a mesh: `size` bytes per vertex.
@@ -38,7 +38,7 @@ std::vector<VertexArray> vertexArrays(aiMesh& mesh) {
 }
 
 std::uint64_t hashOf(const std::vector<VertexArray>& arrays, std::uint32_t vertex) {
-  VertexBitsHash hash;
+  loaders::detail::VertexBitsHash hash;
   for (const VertexArray& array : arrays) {
     hash.add(array.data + std::size_t{vertex} * array.size, array.size / 4);
   }
@@ -62,11 +62,11 @@ void joinBitIdenticalVertices(aiMesh& mesh, std::uint64_t mostVertices) {
     return;
   }
   const std::vector<VertexArray> arrays = vertexArrays(mesh);
-  VertexJoinTable table(0, mostVertices);
+  loaders::detail::VertexJoinTable table(0, mostVertices);
   const auto hashOfKept = [&arrays](std::uint32_t kept) { return hashOf(arrays, kept); };
   std::vector<std::uint32_t> renumbered(mesh.mNumVertices);
   for (std::uint32_t vertex = 0; vertex < mesh.mNumVertices; ++vertex) {
-    const VertexJoinTable::Found found = table.findOrAdd(
+    const loaders::detail::VertexJoinTable::Found found = table.findOrAdd(
         hashOf(arrays, vertex), [&](std::uint32_t kept) { return equal(arrays, kept, vertex); },
         hashOfKept);
     // A new vertex moves down to the end of the kept ones; its number ≤ `vertex`, so no vertex
@@ -90,4 +90,4 @@ void joinBitIdenticalVertices(aiMesh& mesh, std::uint64_t mostVertices) {
   mesh.mNumVertices = static_cast<unsigned>(table.vertexCount());
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

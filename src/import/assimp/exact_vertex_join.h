@@ -6,7 +6,7 @@
 
 struct aiMesh;
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 
 /// Merges the vertices of `mesh` whose attributes (position, normal, tangents, every colour and
 /// texture-coordinate set) are equal bit for bit, keeping the first of each in the original
@@ -14,8 +14,8 @@ namespace orvanel::loaders::detail {
 /// is. This is the join of Assimp's JoinIdenticalVertices step for exactly equal vertices, in
 /// one pass over the mesh and without copies of its arrays: for a triangle soup such as a
 /// binary STL file, Assimp's step takes several times the import's time and memory. A mesh that
-/// would keep more than `mostVertices` vertices fails with `VertexJoinTableError`.
-void joinBitIdenticalVertices(aiMesh& mesh,
-                              std::uint64_t mostVertices = VertexJoinTable::kMostVertices);
+/// would keep more than `mostVertices` vertices fails with `loaders::detail::VertexJoinTableError`.
+void joinBitIdenticalVertices(
+    aiMesh& mesh, std::uint64_t mostVertices = loaders::detail::VertexJoinTable::kMostVertices);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail

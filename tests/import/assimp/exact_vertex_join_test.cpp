@@ -1,4 +1,4 @@
-#include "import/common/exact_vertex_join.h"
+#include "import/assimp/exact_vertex_join.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include <assimp/mesh.h>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::assimp::detail {
 namespace {
 
 struct Vertex {
@@ -137,8 +137,8 @@ TEST(ExactVertexJoinTest, AMeshKeepingMoreVerticesThanTheLimitFails) {
 
   aiMesh threeKept;
   fill(threeKept, {a, b, a, c}, {{0, 1, 2}, {1, 2, 3}});
-  EXPECT_THROW(joinBitIdenticalVertices(threeKept, 2), VertexJoinTableError);
+  EXPECT_THROW(joinBitIdenticalVertices(threeKept, 2), loaders::detail::VertexJoinTableError);
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::assimp::detail
