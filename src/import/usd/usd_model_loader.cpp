@@ -10,7 +10,7 @@ namespace orvanel {
 
 ModelSceneLoadResult loadUsdModel(const ModelLoadRequest& request) {
   loaders::SceneFileLoad load =
-      loaders::usd::loadUsdScene(request.modelPath, sceneFileLoadOptions(request));
+      import::usd::loadUsdScene(request.modelPath, sceneFileLoadOptions(request));
   noteNothingDrawn(load, "usd.nothing-drawn", "stage");
   return usdSceneLoadResult(std::move(load), request.format);
 }
