@@ -159,7 +159,7 @@ const Sphere& sphere() {
 void BM_LoadMillionTriangleUsdc(benchmark::State& state) {
   const auto path = writeUsdc(sphere());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(orvanel::loaders::usd::loadUsdScene(path, {}));
+    benchmark::DoNotOptimize(orvanel::import::usd::loadUsdScene(path, {}));
   }
 }
 BENCHMARK(BM_LoadMillionTriangleUsdc)->Unit(benchmark::kMillisecond);
@@ -167,7 +167,7 @@ BENCHMARK(BM_LoadMillionTriangleUsdc)->Unit(benchmark::kMillisecond);
 void BM_LoadMillionTriangleUsda(benchmark::State& state) {
   const auto path = writeUsda(sphere());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(orvanel::loaders::usd::loadUsdScene(path, {}));
+    benchmark::DoNotOptimize(orvanel::import::usd::loadUsdScene(path, {}));
   }
 }
 BENCHMARK(BM_LoadMillionTriangleUsda)->Unit(benchmark::kMillisecond);

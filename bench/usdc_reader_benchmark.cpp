@@ -19,7 +19,7 @@ const std::vector<std::uint8_t>& millionTriangleFile() {
 void readMillionTriangleLayer(benchmark::State& state) {
   const auto& file = millionTriangleFile();
   for (auto _ : state) {
-    auto layer = orvanel::loaders::usd::readUsdcLayer(file, "million.usdc");
+    auto layer = orvanel::import::usd::readUsdcLayer(file, "million.usdc");
     benchmark::DoNotOptimize(layer);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -91,7 +91,7 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
   try {
     controller_.loadScene(damaged, {}, ModelFormat::usdz);
     ADD_FAILURE() << "scene.usdz loaded";
-  } catch (const loaders::usd::UsdLoadError& error) {
+  } catch (const import::usd::UsdLoadError& error) {
     EXPECT_EQ(error.description(),
               "The USD file scene.usdz could not be loaded: it is neither USDA text, a USDC file "
               "nor a USDZ package.");

@@ -11,7 +11,7 @@
 namespace orvanel::testing {
 namespace {
 
-using enum loaders::usd::detail::CrateType;
+using enum import::usd::detail::CrateType;
 
 // What the padding of a structure written whole happens to hold: never zero, so a reader that
 // takes padding for a field reads nonsense.
@@ -161,7 +161,7 @@ std::uint32_t UsdcWriter::propertyPath(std::uint32_t parent, std::string_view na
 
 std::uint64_t UsdcWriter::rep(Type type, bool isArray, bool isInlined, bool isCompressed,
                               std::uint64_t payload) {
-  return loaders::usd::detail::CrateValueRep::make(type, isArray, isInlined, isCompressed, payload)
+  return import::usd::detail::CrateValueRep::make(type, isArray, isInlined, isCompressed, payload)
       .bits;
 }
 

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> compressUsdLz4(std::span<const std::uint8_t> bytes, in
 /// `append` and `rep` build anything else, damaged data included.
 class UsdcWriter {
  public:
-  using Type = loaders::usd::detail::CrateType;
+  using Type = import::usd::detail::CrateType;
   enum SpecKind : std::uint32_t {
     AttributeSpec = 1,
     PrimSpec = 6,

@@ -12,7 +12,7 @@ ModelSceneLoadResult readGltf(const ModelLoadRequest& request);
 
 /// glTF and GLB: a .gltf manifest is staged with the files it names, a GLB with the textures
 /// and asset folders (and a producer's articulation report); a scene without geometry fails
-/// with import::gltf::GltfSceneLoaderError::emptyScene.
+/// with GltfSceneLoaderError::emptyScene.
 extern const ModelReader kReader;
 
 }  // namespace orvanel::import::gltf

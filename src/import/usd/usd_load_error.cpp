@@ -1,6 +1,6 @@
 #include "import/usd/usd_load_error.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // The problem may end with its own full stop; the sentence ends with exactly one.
@@ -18,4 +18,4 @@ std::string describe(const std::string& fileName, const std::string& problem) {
 UsdLoadError::UsdLoadError(const std::string& fileName, const std::string& problem)
     : Error(describe(fileName, problem)), fileName_(fileName), problem_(problem) {}
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -4,10 +4,11 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// A USD model (USDA, USDC or USDZ) could not be loaded: the description is one English
-/// sentence naming the file and the problem.
+/// sentence naming the file and the problem. The USD reader's one public error type: the
+/// errors of its layer readers are reported through it.
 class UsdLoadError : public Error {
  public:
   UsdLoadError(const std::string& fileName, const std::string& problem);
@@ -20,4 +21,4 @@ class UsdLoadError : public Error {
   std::string problem_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

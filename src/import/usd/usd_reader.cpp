@@ -22,7 +22,7 @@ constexpr std::array kFormats{
 
 ModelSceneLoadResult readUsd(const ModelLoadRequest& request) {
   return usdSceneLoadResult(
-      loaders::usd::loadUsdScene(request.modelPath, sceneFileLoadOptions(request)), request.format);
+      loadUsdScene(request.modelPath, sceneFileLoadOptions(request)), request.format);
 }
 
 ModelSceneLoadResult usdSceneLoadResult(loaders::SceneFileLoad load, ModelFormat format) {

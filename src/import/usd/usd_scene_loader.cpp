@@ -7,7 +7,7 @@
 #include "import/usd/usda/usda_reader.h"
 #include "platform/error/error.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // Each layer is charged to the stage's budget every time it is read: a text layer (USDA or
@@ -17,7 +17,7 @@ Layer readLayer(std::string_view bytes, const std::string& identifier, memory::W
     budget.charge(memory::WorkBudget::Measure::decodedBytes, bytes.size());
     try {
       return readUsdaLayer(bytes, identifier);
-    } catch (const UsdaParseError& error) {
+    } catch (const detail::UsdaParseError& error) {
       // The load error names the file; the reason keeps the problem and where it is.
       throw Error(error.problem() + " at line " + std::to_string(error.line()) + ", column " +
                   std::to_string(error.column()));
@@ -39,7 +39,8 @@ Layer readLayer(std::string_view bytes, const std::string& identifier, memory::W
 
 }  // namespace
 
-SceneFileLoad loadUsdScene(const std::filesystem::path& file, const SceneFileLoadOptions& options) {
+loaders::SceneFileLoad loadUsdScene(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options) {
   memory::WorkBudget& budget = *options.budget;
   return loadUsdStage(file, options,
                       [&budget](std::string_view bytes, const std::string& identifier) {
@@ -47,4 +48,4 @@ SceneFileLoad loadUsdScene(const std::filesystem::path& file, const SceneFileLoa
                       });
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

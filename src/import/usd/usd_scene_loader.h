@@ -4,7 +4,7 @@
 
 #include "import/common/scene_file_load.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Loads a USD model: USDA text ("#usda"), a USDC file ("PXR-USDC") or a USDZ package (a zip
 /// archive), told apart by content whatever the extension. The root layer is composed into a
@@ -14,6 +14,7 @@ namespace orvanel::loaders::usd {
 /// every time it is read (text by its length, crate layers by what they decode to). Throws
 /// UsdLoadError naming the file and the problem when the file is no USD file, is damaged, or
 /// exceeds the loader's limits; memory::WorkBudgetError past the work budget.
-SceneFileLoad loadUsdScene(const std::filesystem::path& file, const SceneFileLoadOptions& options);
+loaders::SceneFileLoad loadUsdScene(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -11,10 +11,11 @@
 #include "platform/memory/work_budget_error.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
-SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoadOptions& options,
-                           AssetResolver::LayerReader readLayer) {
+loaders::SceneFileLoad loadUsdStage(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options,
+                                    AssetResolver::LayerReader readLayer) {
   const std::string fileName = file.filename().string();
   std::filesystem::path folder = file.parent_path();
   if (folder.empty()) {
@@ -40,9 +41,9 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
   std::vector<std::filesystem::path> searchFolders{folder};
   searchFolders.insert(searchFolders.end(), options.assetDirectories.begin(),
                        options.assetDirectories.end());
-  detail::TextureLookup lookup(*options.images, std::move(searchFolders),
-                               options.maximumTextureSide);
-  SceneFileLoad result;
+  loaders::detail::TextureLookup lookup(*options.images, std::move(searchFolders),
+                                        options.maximumTextureSide);
+  loaders::SceneFileLoad result;
   result.notices = std::move(stage.warnings);
   result.unavailableLayers = stage.unavailableLayers;
   std::map<std::string, sg::MaterialImage> images;
@@ -77,15 +78,15 @@ SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoa
     return image;
   };
   MaterialConverter materials(stage, loadImage);
-  ContentWarningTally leftOut;
+  loaders::ContentWarningTally leftOut;
   result.scene = convertStage(stage, materials, budget, leftOut, result.notices);
   // The material networks not read come first, then what the scene build leaves out.
   for (const std::string& warning : materials.warnings()) {
     result.warnings.push_back({"usd.material-unsupported", warning});
   }
-  const std::vector<LoadWarning> leftOutWarnings = leftOut.warnings();
+  const std::vector<loaders::LoadWarning> leftOutWarnings = leftOut.warnings();
   result.warnings.insert(result.warnings.end(), leftOutWarnings.begin(), leftOutWarnings.end());
   return result;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

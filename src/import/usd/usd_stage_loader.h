@@ -5,7 +5,7 @@
 #include "import/common/scene_file_load.h"
 #include "import/usd/stage/asset_resolver.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Loads the USD model `file` with `readLayer` turning each layer file's bytes into a layer:
 /// the root layer (or a package's root layer), composed into a stage with everything it brings
@@ -17,7 +17,8 @@ namespace orvanel::loaders::usd {
 /// nodes, geometry and instances are charged to `options.budget`. Throws UsdLoadError naming the
 /// file and the problem when the root layer cannot be read or the stage exceeds the loader's
 /// limits, memory::WorkBudgetError when the load passes its work budget.
-SceneFileLoad loadUsdStage(const std::filesystem::path& file, const SceneFileLoadOptions& options,
-                           AssetResolver::LayerReader readLayer);
+loaders::SceneFileLoad loadUsdStage(const std::filesystem::path& file,
+                                    const loaders::SceneFileLoadOptions& options,
+                                    AssetResolver::LayerReader readLayer);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 TEST(UsdLayer, CreatesSpecsAndKeepsChildrenInAuthoredOrder) {
@@ -110,4 +110,4 @@ TEST(UsdValue, ConvertsHalfsExactlyAndRoundsToNearestEven) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 Path path(const char* text) {
@@ -134,4 +134,4 @@ TEST(UsdPath, VariantSelectionsAndPrimParts) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,13 +110,13 @@ TEST(UsdaFixtures, EveryCollectedFileReadsOrFailsAsListed) {
     SCOPED_TRACE(file.string());
     const std::string text = readFile(file);
     if (isMeantToFail(file)) {
-      EXPECT_THROW(readUsdaLayer(text, file.filename().string()), UsdaParseError);
+      EXPECT_THROW(readUsdaLayer(text, file.filename().string()), detail::UsdaParseError);
       continue;
     }
     Layer layer;
     try {
       layer = readUsdaLayer(text, file.filename().string());
-    } catch (const UsdaParseError& error) {
+    } catch (const detail::UsdaParseError& error) {
       ADD_FAILURE() << error.description();
       continue;
     }
@@ -150,4 +150,4 @@ TEST(UsdaFixtures, EveryCollectedFileReadsOrFailsAsListed) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 Layer read(const std::string& body) {
@@ -431,7 +431,7 @@ TEST(UsdaReader, RefusesDamagedTextWithTheFileLineColumnAndProblem) {
     try {
       readUsdaLayer(c.text, "broken.usda");
       ADD_FAILURE() << "read without error";
-    } catch (const UsdaParseError& error) {
+    } catch (const detail::UsdaParseError& error) {
       EXPECT_EQ(error.line(), c.line) << error.description();
       EXPECT_EQ(error.column(), c.column) << error.description();
       EXPECT_NE(error.problem().find(c.problem), std::string::npos) << error.description();
@@ -462,7 +462,7 @@ TEST(UsdaReader, LimitsNestingDepth) {
     try {
       readUsdaLayer(text, "deep.usda");
       ADD_FAILURE() << "read without error";
-    } catch (const UsdaParseError& error) {
+    } catch (const detail::UsdaParseError& error) {
       EXPECT_NE(error.problem().find("nests deeper than"), std::string::npos)
           << error.description();
     }
@@ -471,4 +471,4 @@ TEST(UsdaReader, LimitsNestingDepth) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using detail::CrateDataError;
@@ -143,7 +143,7 @@ Layer readUsdcLayerWithBudget(std::span<const std::uint8_t> bytes, std::string_v
   try {
     return buildLayer(bytes, identifier, budget);
   } catch (const CrateDataError& error) {
-    throw UsdcReadError(std::string(identifier), error.what());
+    throw detail::UsdcReadError(std::string(identifier), error.what());
   }
 }
 
@@ -164,4 +164,4 @@ Layer readUsdcLayer(std::span<const std::uint8_t> bytes, std::string_view identi
                                          CrateDecodeBudget::forFile(bytes.size(), &stage));
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

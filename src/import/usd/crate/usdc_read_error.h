@@ -4,10 +4,11 @@
 
 #include <string>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd::detail {
 
 /// A USDC (crate) layer that cannot be read: not a crate file, an unsupported version, or
-/// damaged data. The description names the file and the problem in one sentence.
+/// damaged data. The description names the file and the problem in one sentence. Internal to the
+/// USD reader, which reports it as a UsdLoadError or as a layer left out.
 class UsdcReadError : public Error {
  public:
   UsdcReadError(std::string identifier, std::string problem);
@@ -23,4 +24,4 @@ class UsdcReadError : public Error {
   std::string problem_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd::detail

@@ -6,7 +6,7 @@
 /// onto them ("doc" → documentation, "inherits" → inheritPaths, "variants" → variantSelection,
 /// "variantSets" → variantSetNames, `.connect` → connectionPaths, relationship targets →
 /// targetPaths); fields this list does not name are kept under their own names.
-namespace orvanel::loaders::usd::fields {
+namespace orvanel::import::usd::fields {
 
 // Children lists (token vectors, in authored order).
 inline constexpr std::string_view kPrimChildren = "primChildren";
@@ -64,4 +64,4 @@ inline constexpr std::string_view kSubLayers = "subLayers";                    /
 inline constexpr std::string_view kSubLayerOffsets = "subLayerOffsets";        // LayerOffset vector
 inline constexpr std::string_view kCustomLayerData = "customLayerData";        // Dictionary
 
-}  // namespace orvanel::loaders::usd::fields
+}  // namespace orvanel::import::usd::fields

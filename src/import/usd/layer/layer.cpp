@@ -2,7 +2,7 @@
 
 #include "import/usd/layer/field_names.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 bool isPrimLike(const Spec& spec) {
@@ -112,4 +112,4 @@ const double* Layer::startTimeCode() const {
   return pseudoRoot().fieldAs<double>(fields::kStartTimeCode);
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

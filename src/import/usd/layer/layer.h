@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// One layer of scene description as read from a file, before composition: specs keyed by path.
 /// A new layer holds only its pseudo-root at "/". Children order lives in the parents'
@@ -64,4 +64,4 @@ class Layer {
   std::map<Path, Spec> specs_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -2,7 +2,7 @@
 
 #include "import/usd/layer/field_names.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 const Value* Spec::field(std::string_view name) const {
   const auto found = fields.find(name);
@@ -16,15 +16,6 @@ void Spec::setField(std::string_view name, Value value) {
   } else {
     fields.emplace(std::string(name), std::move(value));
   }
-}
-
-bool Spec::eraseField(std::string_view name) {
-  const auto found = fields.find(name);
-  if (found == fields.end()) {
-    return false;
-  }
-  fields.erase(found);
-  return true;
 }
 
 Specifier Spec::specifier() const {
@@ -67,4 +58,4 @@ bool Spec::isCustom() const {
   return value != nullptr && *value;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

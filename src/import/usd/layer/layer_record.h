@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// What a spec describes. The pseudo-root lives at "/" and holds the layer's metadata; a variant
 /// set lives at "/Prim{set=}" and each of its variants at "/Prim{set=name}" (a prim-like spec).
@@ -40,8 +40,6 @@ struct Spec {
   }
   bool hasField(std::string_view name) const { return field(name) != nullptr; }
   void setField(std::string_view name, Value value);
-  /// Removes the field; true when it was present.
-  bool eraseField(std::string_view name);
 
   /// Specifier of a prim or variant (`over` when unset, as for a variant).
   Specifier specifier() const;
@@ -57,4 +55,4 @@ struct Spec {
   bool isCustom() const;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 bool isIdentifierStart(char c) {
@@ -59,132 +59,190 @@ std::size_t propertyNameEnd(std::string_view text, std::size_t pos) {
   return end;
 }
 
-/// Splits path text into its elements; false when the text is not a well-formed path.
-/// `allowTarget` is false inside a target: targets do not nest.
-bool splitElements(std::string_view text, std::vector<Element>& out, bool allowTarget = true) {
-  out.clear();
-  if (text.empty()) {
-    return false;
-  }
-  std::size_t pos = 0;
-  enum class After { Start, Slash, PrimLike, Property, Target, Relational } state = After::Start;
+bool splitElements(std::string_view text, std::vector<Element>& out, bool allowTarget = true);
 
-  if (text.front() == '/') {
-    out.push_back({PathElementKind::AbsoluteRoot, 0, 1});
-    pos = 1;
-    if (pos == text.size()) {
-      return true;
+/// Reads path text element by element into `out`. Each step reads what may follow the last
+/// element and returns false when the text is not a well-formed path there.
+class PathSplitter {
+ public:
+  PathSplitter(std::string_view text, std::vector<Element>& out, bool allowTarget)
+      : text_(text), out_(out), allowTarget_(allowTarget) {}
+
+  bool split() {
+    out_.clear();
+    if (text_.empty()) {
+      return false;
     }
-    state = After::Slash;
-  } else if (text == ".") {
-    out.push_back({PathElementKind::ReflexiveRelative, 0, 1});
+    if (const std::optional<bool> whole = readStart()) {
+      return *whole;
+    }
+    while (pos_ < text_.size()) {
+      bool wellFormed = false;
+      switch (state_) {
+        case After::Start:
+        case After::Relational:
+          return false;
+        case After::Slash:
+          wellFormed = readPrim();
+          break;
+        case After::PrimLike:
+          wellFormed = readAfterPrimLike();
+          break;
+        case After::Property:
+          wellFormed = readTarget();
+          break;
+        case After::Target:
+          wellFormed = readRelationalProperty();
+          break;
+      }
+      if (!wellFormed) {
+        return false;
+      }
+    }
     return true;
-  } else if (text.size() >= 2 && text[0] == '.' && text[1] == '.') {
-    while (text.substr(pos, 2) == ".." && (pos + 2 == text.size() || text[pos + 2] == '/')) {
-      out.push_back({PathElementKind::ParentRelative, pos, pos + 2});
-      pos += 2;
-      if (pos == text.size()) {
+  }
+
+ private:
+  enum class After { Start, Slash, PrimLike, Property, Target, Relational };
+
+  // The path's start: the root, "." or ".." elements, or nothing before a relative prim name.
+  // Nothing when more elements are to be read; else whether the whole text is well formed.
+  std::optional<bool> readStart() {
+    if (text_.front() == '/') {
+      out_.push_back({PathElementKind::AbsoluteRoot, 0, 1});
+      pos_ = 1;
+      if (pos_ == text_.size()) {
         return true;
       }
-      ++pos;  // the '/'
-      if (pos == text.size()) {
-        return false;
+      state_ = After::Slash;
+    } else if (text_ == ".") {
+      out_.push_back({PathElementKind::ReflexiveRelative, 0, 1});
+      return true;
+    } else if (text_.size() >= 2 && text_[0] == '.' && text_[1] == '.') {
+      while (text_.substr(pos_, 2) == ".." &&
+             (pos_ + 2 == text_.size() || text_[pos_ + 2] == '/')) {
+        out_.push_back({PathElementKind::ParentRelative, pos_, pos_ + 2});
+        pos_ += 2;
+        if (pos_ == text_.size()) {
+          return true;
+        }
+        ++pos_;  // the '/'
+        if (pos_ == text_.size()) {
+          return false;
+        }
       }
+      state_ = After::Slash;
+    } else if (text_.front() == '.') {
+      out_.push_back({PathElementKind::ReflexiveRelative, 0, 0});
+      state_ = After::PrimLike;
+    } else {
+      state_ = After::Slash;
     }
-    state = After::Slash;
-  } else if (text.front() == '.') {
-    out.push_back({PathElementKind::ReflexiveRelative, 0, 0});
-    state = After::PrimLike;
-  } else {
-    state = After::Slash;
+    return std::nullopt;
   }
 
-  while (pos < text.size()) {
-    const char c = text[pos];
-    switch (state) {
-      case After::Start:
-        return false;
-      case After::Slash: {
-        const std::size_t end = identifierEnd(text, pos);
-        if (end == pos) {
-          return false;
-        }
-        out.push_back({PathElementKind::Prim, pos, end});
-        pos = end;
-        state = After::PrimLike;
-        break;
-      }
-      case After::PrimLike:
-        if (c == '/' && out.back().kind == PathElementKind::Prim) {
-          ++pos;
-          if (pos == text.size()) {
-            return false;
-          }
-          state = After::Slash;
-        } else if (c == '{' && (out.back().kind == PathElementKind::Prim ||
-                                out.back().kind == PathElementKind::VariantSelection)) {
-          const std::size_t close = text.find('}', pos);
-          const std::size_t equals = text.find('=', pos);
-          if (close == std::string_view::npos || equals == std::string_view::npos ||
-              equals > close) {
-            return false;
-          }
-          if (!isValidVariantSetName(text.substr(pos + 1, equals - pos - 1)) ||
-              !isValidVariantName(text.substr(equals + 1, close - equals - 1))) {
-            return false;
-          }
-          out.push_back({PathElementKind::VariantSelection, pos, close + 1});
-          pos = close + 1;
-          if (pos < text.size() && isIdentifierStart(text[pos])) {
-            state = After::Slash;  // a child prim follows a variant selection without a '/'
-          }
-        } else if (c == '.') {
-          const std::size_t end = propertyNameEnd(text, pos + 1);
-          if (end == pos + 1) {
-            return false;
-          }
-          out.push_back({PathElementKind::Property, pos, end});
-          pos = end;
-          state = After::Property;
-        } else {
-          return false;
-        }
-        break;
-      case After::Property: {
-        if (c != '[' || !allowTarget) {
-          return false;
-        }
-        const std::size_t close = text.find(']', pos);
-        if (close == std::string_view::npos) {
-          return false;
-        }
-        std::vector<Element> inner;
-        if (!splitElements(text.substr(pos + 1, close - pos - 1), inner, false)) {
-          return false;
-        }
-        out.push_back({PathElementKind::Target, pos, close + 1});
-        pos = close + 1;
-        state = After::Target;
-        break;
-      }
-      case After::Target: {
-        if (c != '.') {
-          return false;
-        }
-        const std::size_t end = propertyNameEnd(text, pos + 1);
-        if (end == pos + 1) {
-          return false;
-        }
-        out.push_back({PathElementKind::RelationalProperty, pos, end});
-        pos = end;
-        state = After::Relational;
-        break;
-      }
-      case After::Relational:
-        return false;
+  bool readPrim() {
+    const std::size_t end = identifierEnd(text_, pos_);
+    if (end == pos_) {
+      return false;
     }
+    out_.push_back({PathElementKind::Prim, pos_, end});
+    pos_ = end;
+    state_ = After::PrimLike;
+    return true;
   }
-  return true;
+
+  // After a prim or a variant selection: a '/' and a child, a variant selection, or a property.
+  bool readAfterPrimLike() {
+    const char c = text_[pos_];
+    if (c == '/' && out_.back().kind == PathElementKind::Prim) {
+      ++pos_;
+      if (pos_ == text_.size()) {
+        return false;
+      }
+      state_ = After::Slash;
+      return true;
+    }
+    if (c == '{' && (out_.back().kind == PathElementKind::Prim ||
+                     out_.back().kind == PathElementKind::VariantSelection)) {
+      return readVariantSelection();
+    }
+    if (c == '.') {
+      const std::size_t end = propertyNameEnd(text_, pos_ + 1);
+      if (end == pos_ + 1) {
+        return false;
+      }
+      out_.push_back({PathElementKind::Property, pos_, end});
+      pos_ = end;
+      state_ = After::Property;
+      return true;
+    }
+    return false;
+  }
+
+  // "{set=variant}"; a child prim may follow it without a '/'.
+  bool readVariantSelection() {
+    const std::size_t close = text_.find('}', pos_);
+    const std::size_t equals = text_.find('=', pos_);
+    if (close == std::string_view::npos || equals == std::string_view::npos || equals > close) {
+      return false;
+    }
+    if (!isValidVariantSetName(text_.substr(pos_ + 1, equals - pos_ - 1)) ||
+        !isValidVariantName(text_.substr(equals + 1, close - equals - 1))) {
+      return false;
+    }
+    out_.push_back({PathElementKind::VariantSelection, pos_, close + 1});
+    pos_ = close + 1;
+    if (pos_ < text_.size() && isIdentifierStart(text_[pos_])) {
+      state_ = After::Slash;  // a child prim follows a variant selection without a '/'
+    }
+    return true;
+  }
+
+  // "[path]" after a property: a well-formed path that holds no target itself.
+  bool readTarget() {
+    if (text_[pos_] != '[' || !allowTarget_) {
+      return false;
+    }
+    const std::size_t close = text_.find(']', pos_);
+    if (close == std::string_view::npos) {
+      return false;
+    }
+    std::vector<Element> inner;
+    if (!splitElements(text_.substr(pos_ + 1, close - pos_ - 1), inner, false)) {
+      return false;
+    }
+    out_.push_back({PathElementKind::Target, pos_, close + 1});
+    pos_ = close + 1;
+    state_ = After::Target;
+    return true;
+  }
+
+  bool readRelationalProperty() {
+    if (text_[pos_] != '.') {
+      return false;
+    }
+    const std::size_t end = propertyNameEnd(text_, pos_ + 1);
+    if (end == pos_ + 1) {
+      return false;
+    }
+    out_.push_back({PathElementKind::RelationalProperty, pos_, end});
+    pos_ = end;
+    state_ = After::Relational;
+    return true;
+  }
+
+  std::string_view text_;
+  std::vector<Element>& out_;
+  bool allowTarget_;
+  std::size_t pos_ = 0;
+  After state_ = After::Start;
+};
+
+/// Splits path text into its elements; false when the text is not a well-formed path.
+/// `allowTarget` is false inside a target: targets do not nest.
+bool splitElements(std::string_view text, std::vector<Element>& out, bool allowTarget) {
+  return PathSplitter(text, out, allowTarget).split();
 }
 
 std::vector<Element> splitValid(const std::string& text) {
@@ -558,4 +616,4 @@ std::size_t PathHash::operator()(const Path& path) const noexcept {
   return std::hash<std::string>{}(path.text());
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// What the last element of a path names.
 enum class PathElementKind {
@@ -120,4 +120,4 @@ bool isValidVariantSetName(std::string_view name);
 /// the empty name is allowed (it names the variant set).
 bool isValidVariantName(std::string_view name);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 float halfToFloat(Half value) {
   const std::uint32_t sign = static_cast<std::uint32_t>(value.bits & 0x8000u) << 16;
@@ -72,4 +72,4 @@ bool operator==(const Reference& a, const Reference& b) {
          a.customData == b.customData;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

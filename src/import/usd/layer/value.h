@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// An interned-name value ("Mesh", "vertex", "xformOp:translate"); distinct from a string value.
 struct Token {
@@ -224,4 +224,4 @@ class Value {
   ValueStorage storage_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

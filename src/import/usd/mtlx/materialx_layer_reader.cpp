@@ -15,7 +15,7 @@
 #include "import/usd/layer/field_names.h"
 #include "import/usd/mtlx/materialx_read_error.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // Limits on what a document may hold, far above what material libraries use.
@@ -591,11 +591,11 @@ void checkLimits(pugi::xml_node root, const std::string& identifier) {
     const auto [node, depth] = stack.back();
     stack.pop_back();
     if (++elements > kMaximumElements) {
-      throw MaterialxReadError(
+      throw detail::MaterialxReadError(
           identifier, "it holds more than " + std::to_string(kMaximumElements) + " elements");
     }
     if (depth > kMaximumDepth) {
-      throw MaterialxReadError(
+      throw detail::MaterialxReadError(
           identifier, "it nests elements more than " + std::to_string(kMaximumDepth) + " deep");
     }
     for (pugi::xml_node child : node.children()) {
@@ -620,7 +620,7 @@ Layer readMaterialxLayer(std::string_view bytes, std::string_view identifier,
                          memory::WorkBudget* budget) {
   const std::string name(identifier);
   if (bytes.size() > kMaximumMaterialxBytes) {
-    throw MaterialxReadError(
+    throw detail::MaterialxReadError(
         name, "it is larger than " + std::to_string(kMaximumMaterialxBytes >> 20) + " MiB");
   }
   pugi::xml_document document;
@@ -629,16 +629,16 @@ Layer readMaterialxLayer(std::string_view bytes, std::string_view identifier,
   const pugi::xml_parse_result parsed =
       document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {
-    throw MaterialxReadError(name, std::string("it is not well-formed XML (") +
-                                       parsed.description() + " at byte " +
-                                       std::to_string(parsed.offset) + ")");
+    throw detail::MaterialxReadError(name, std::string("it is not well-formed XML (") +
+                                               parsed.description() + " at byte " +
+                                               std::to_string(parsed.offset) + ")");
   }
   const pugi::xml_node root = document.child("materialx");
   if (!root) {
-    throw MaterialxReadError(name, "it has no <materialx> element");
+    throw detail::MaterialxReadError(name, "it has no <materialx> element");
   }
   checkLimits(root, name);
   return DocumentReader(root, name, budget).read();
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

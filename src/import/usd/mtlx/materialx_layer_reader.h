@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// The largest MaterialX document read, in bytes.
 inline constexpr std::size_t kMaximumMaterialxBytes = 16u << 20;
@@ -38,10 +38,10 @@ inline constexpr std::string_view kMaterialxNetworkLeftOut = "orvanel:networkLef
 /// large graph), so with a `budget` each material's prims, those of the graphs it references
 /// included, are charged to its nodes; a material
 /// whose network would pass the limit is written without it, carrying the reason in
-/// kMaterialxNetworkLeftOut. Throws `MaterialxReadError` when the bytes are larger than
+/// kMaterialxNetworkLeftOut. Throws `detail::MaterialxReadError` when the bytes are larger than
 /// kMaximumMaterialxBytes, are not well-formed XML, have no <materialx> root, or hold too many or
 /// too deeply nested elements.
 Layer readMaterialxLayer(std::string_view bytes, std::string_view identifier,
                          memory::WorkBudget* budget = nullptr);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd::detail {
 
 MaterialxReadError::MaterialxReadError(std::string identifier, std::string problem)
     : Error("The MaterialX document \"" + identifier + "\" cannot be read: " + problem + "."),
       identifier_(std::move(identifier)),
       problem_(std::move(problem)) {}
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd::detail

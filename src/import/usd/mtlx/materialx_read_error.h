@@ -4,10 +4,11 @@
 
 #include <string>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd::detail {
 
 /// A MaterialX document that cannot be read: not well-formed XML, no <materialx> root, or past
 /// the reader's limits. The description names the document and the problem in one sentence.
+/// Internal to the USD reader, which reports it as a UsdLoadError or as a layer left out.
 class MaterialxReadError : public Error {
  public:
   MaterialxReadError(std::string identifier, std::string problem);
@@ -22,4 +23,4 @@ class MaterialxReadError : public Error {
   std::string problem_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd::detail

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // The weights of a cubic segment's four control values at parameter t in [0, 1].
@@ -121,4 +121,4 @@ void evaluateVarying(CurveForm form, std::size_t segmentCount, std::span<const g
   });
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

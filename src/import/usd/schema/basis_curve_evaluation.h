@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// The basis of a BasisCurves prim: straight lines, or one of the cubic bases.
 enum class CurveBasis { linear, bezier, bspline, catmullRom };
@@ -43,4 +43,4 @@ void evaluateCurve(CurveForm form, std::span<const glm::dvec4> controls, int ste
 void evaluateVarying(CurveForm form, std::size_t segmentCount, std::span<const glm::dvec4> values,
                      int stepsPerSegment, std::vector<glm::dvec4>& points);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -9,7 +9,7 @@
 #include "import/usd/schema/primvar_values.h"
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr int kStepsPerSegment = 16;
@@ -194,4 +194,4 @@ std::optional<ConvertedPrimitives> convertBasisCurves(const StagePrim& curves,
   return result;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -5,7 +5,7 @@
 #include "import/usd/schema/converted_primitives.h"
 #include "import/usd/stage/stage.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Converts a BasisCurves prim into one line element: linear curves through their vertices,
 /// cubic ones (Bézier, B-spline or Catmull-Rom; open, closed or pinned) along their evaluated
@@ -17,4 +17,4 @@ namespace orvanel::loaders::usd {
 std::optional<ConvertedPrimitives> convertBasisCurves(const StagePrim& curves,
                                                       bool useDisplayColors);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@
 #include "platform/scene/color.h"
 #include "platform/scene/geometry.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// What a Points or BasisCurves prim becomes: its geometry (no materials yet) and, when its
 /// display colour does not vary over it, that colour (sRGB, display opacity as alpha).
@@ -15,4 +15,4 @@ struct ConvertedPrimitives {
   std::optional<sg::Color> displayColor;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -4,7 +4,7 @@
 
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // Collections that include collections are followed this many levels deep.
@@ -224,4 +224,4 @@ bool MaterialBindingResolver::contains(const Path& collectionPath, const Path& p
   return false;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -9,7 +9,7 @@
 #include "import/common/content_warning_tally.h"
 #include "import/usd/stage/stage.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Finds the material a prim is drawn with from the material bindings on it and its ancestors,
 /// as UsdShade resolves them for a preview render: bindings for the preview purpose first, then
@@ -25,7 +25,7 @@ namespace orvanel::loaders::usd {
 /// not resolved: its bindings are left out with a "usd.material-unsupported" warning.
 class MaterialBindingResolver {
  public:
-  MaterialBindingResolver(const Stage& stage, ContentWarningTally& leftOut)
+  MaterialBindingResolver(const Stage& stage, loaders::ContentWarningTally& leftOut)
       : stage_(stage), leftOut_(leftOut) {}
 
   /// The path of the Material prim bound to `prim`, or nothing when none is.
@@ -51,8 +51,8 @@ class MaterialBindingResolver {
   bool isMaterial(const Path& path) const;
 
   const Stage& stage_;
-  ContentWarningTally& leftOut_;
+  loaders::ContentWarningTally& leftOut_;
   std::map<Path, Collection> collections_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

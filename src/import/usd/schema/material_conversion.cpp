@@ -10,7 +10,7 @@
 #include "import/usd/mtlx/materialx_layer_reader.h"
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 sg::Color colorOf(const glm::dvec3& linear) {
@@ -110,7 +110,7 @@ std::string MaterialConverter::texcoordPrimvar(const Path& path) const {
 std::optional<MaterialConverter::SurfaceInputs> MaterialConverter::surfaceInputs(
     const StagePrim& material) {
   // MaterialX's surface first, then the universal one, then any other render context's: a
-  // material that carries both draws its MaterialX network, as usdview's renderer does.
+  // material that carries both draws its MaterialX network.
   std::vector<std::string> outputs{"outputs:mtlx:surface", "outputs:surface"};
   for (const auto& [name, attribute] : material.attributes) {
     if (name.starts_with("outputs:") && name.ends_with(":surface") && name != outputs[0]) {
@@ -165,8 +165,16 @@ std::optional<MaterialConverter::SurfaceInputs> MaterialConverter::surfaceInputs
     surface.occlusion = inputs_.read(*shader, "inputs:occlusion");
     return surface;
   }
-  // standard_surface: the diffuse colour is base_color × base and the emission emission_color ×
-  // emission; coat, sheen, subsurface, transmission and thin film have no place here.
+  readStandardSurface(*shader, surface);
+  return surface;
+}
+
+// standard_surface: the diffuse colour is base_color × base and the emission emission_color ×
+// emission; coat, sheen, subsurface, transmission and thin film have no place here.
+void MaterialConverter::readStandardSurface(const StagePrim& shader, SurfaceInputs& surface) {
+  auto read = [&](const char* name, const InputValue& fallback) {
+    return inputs_.read(shader, name).value_or(fallback);
+  };
   const InputValue baseColor = read("inputs:base_color", constant(1.0, 1.0, 1.0));
   const InputValue base = read("inputs:base", InputValue::constant(glm::dvec4(0.8)));
   auto product = [](InputValue a, const InputValue& b) {
@@ -186,8 +194,7 @@ std::optional<MaterialConverter::SurfaceInputs> MaterialConverter::surfaceInputs
   if (surface.opacity.texture && !surface.opacity.texture->channel) {
     surface.opacity.texture->channel = 0;  // a colour opacity read from its first channel
   }
-  surface.normal = inputs_.read(*shader, "inputs:normal");
-  return surface;
+  surface.normal = inputs_.read(shader, "inputs:normal");
 }
 
 std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
@@ -330,4 +337,4 @@ void MaterialConverter::apply(const InputValue& input, sg::MaterialProperty& pro
   }
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -12,7 +12,7 @@
 #include "import/usd/stage/stage.h"
 #include "platform/scene/material.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Turns Material prims into physically based materials. The surface is the first of
 /// outputs:mtlx:surface, outputs:surface and the other outputs:*:surface that leads to a
@@ -46,6 +46,7 @@ class MaterialConverter {
   struct SurfaceInputs;
 
   std::optional<SurfaceInputs> surfaceInputs(const StagePrim& material);
+  void readStandardSurface(const StagePrim& shader, SurfaceInputs& surface);
   void apply(const InputValue& value, sg::MaterialProperty& property, TextureSlotLayout layout);
 
   const Stage& stage_;
@@ -56,4 +57,4 @@ class MaterialConverter {
   std::vector<std::string> warnings_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

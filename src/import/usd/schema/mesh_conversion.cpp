@@ -8,7 +8,7 @@
 #include "import/usd/schema/value_reading.h"
 #include "platform/scene/polygon_triangulation.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 enum class Interpolation { constant, uniform, vertex, faceVarying };
@@ -144,47 +144,67 @@ bool fits(const std::optional<Primvar>& primvar, std::size_t faces, std::size_t 
   return (primvar->indices ? primvar->indices->size() : primvar->size()) >= needed;
 }
 
-}  // namespace
-
-std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
-                                         const std::vector<std::vector<std::int64_t>>& faceSets,
-                                         const std::string& stPrimvar, bool useDisplayColors,
-                                         const VertexColorInputs* materialColors) {
-  // Views of the layer's own arrays where they hold the usual types (no copies of large meshes).
+/// A mesh's points and faces: views of the layer's own arrays where they hold the usual types
+/// (no copies of large meshes), else of the converted copies kept here.
+struct MeshTopology {
   std::vector<Vec3f> pointStorage;
   std::vector<std::int32_t> countStorage;
   std::vector<std::int32_t> indexStorage;
-  const auto points = readVec3fArray(mesh.value("points"), pointStorage);
-  const auto counts = readInt32Array(mesh.value("faceVertexCounts"), countStorage);
-  const auto indices = readInt32Array(mesh.value("faceVertexIndices"), indexStorage);
-  auto pointAt = [&points](std::size_t p) {
-    const Vec3f& v = (*points)[p];
+  std::span<const Vec3f> points;
+  std::span<const std::int32_t> indices;
+  std::size_t faceCount = 0;
+  std::size_t pointCount = 0;
+  std::size_t cornerCount = 0;
+  /// Each face's first corner, and the corner count after the last face.
+  std::vector<std::uint32_t> faceStart;
+  /// The most triangles the faces can make.
+  std::size_t triangleBound = 0;
+  /// False for the holes and the faces naming a missing point.
+  std::vector<bool> drawn;
+  bool leftHanded = false;
+
+  glm::dvec3 pointAt(std::size_t p) const {
+    const Vec3f& v = points[p];
     return glm::dvec3(v[0], v[1], v[2]);
-  };
+  }
+};
+
+/// Reads the points, faces, holes and orientation into `topology`; false when the mesh has no
+/// points, its counts do not cover its indices exactly, or it is too large for 32-bit corners.
+bool readTopology(const StagePrim& mesh, MeshTopology& topology) {
+  const auto points = readVec3fArray(mesh.value("points"), topology.pointStorage);
+  const auto counts = readInt32Array(mesh.value("faceVertexCounts"), topology.countStorage);
+  const auto indices = readInt32Array(mesh.value("faceVertexIndices"), topology.indexStorage);
   if (!points || !counts || !indices || points->empty() ||
       points->size() >= std::numeric_limits<std::uint32_t>::max() ||
       indices->size() >= std::numeric_limits<std::uint32_t>::max()) {
-    return std::nullopt;
+    return false;
   }
+  topology.points = *points;
+  topology.indices = *indices;
   const std::size_t faceCount = counts->size();
   const std::size_t pointCount = points->size();
   const std::size_t cornerCount = indices->size();
+  topology.faceCount = faceCount;
+  topology.pointCount = pointCount;
+  topology.cornerCount = cornerCount;
   // Face starts; the counts must cover the indices exactly.
   // Corner numbers fit 32 bits (checked above).
-  std::vector<std::uint32_t> faceStart(faceCount + 1, 0);
-  std::size_t triangleBound = 0;
+  std::vector<std::uint32_t>& faceStart = topology.faceStart;
+  faceStart.assign(faceCount + 1, 0);
   for (std::size_t f = 0; f < faceCount; ++f) {
     const std::int64_t count = (*counts)[f];
     if (count < 0 || static_cast<std::uint64_t>(count) > cornerCount - faceStart[f]) {
-      return std::nullopt;
+      return false;
     }
     faceStart[f + 1] = faceStart[f] + static_cast<std::uint32_t>(count);
-    triangleBound += count > 2 ? static_cast<std::size_t>(count) - 2 : 0;
+    topology.triangleBound += count > 2 ? static_cast<std::size_t>(count) - 2 : 0;
   }
   if (faceStart[faceCount] != cornerCount) {
-    return std::nullopt;
+    return false;
   }
-  std::vector<bool> drawn(faceCount, true);
+  std::vector<bool>& drawn = topology.drawn;
+  drawn.assign(faceCount, true);
   if (const auto holes = readIntArray(mesh.value("holeIndices"))) {
     for (std::int64_t hole : *holes) {
       if (hole >= 0 && static_cast<std::uint64_t>(hole) < faceCount) {
@@ -199,18 +219,40 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
       }
     }
   }
-  const bool leftHanded = readText(mesh.value("orientation")) == "leftHanded";
+  topology.leftHanded = readText(mesh.value("orientation")) == "leftHanded";
+  return true;
+}
 
-  std::optional<Primvar> normals = readPrimvar(mesh, "primvars:normals", 3, Interpolation::vertex);
+/// The primvars a mesh's vertices carry; each is left out when it does not fit the mesh.
+struct MeshPrimvars {
+  std::optional<Primvar> normals;
+  std::optional<Primvar> st;
+  std::optional<Primvar> colors;
+  std::optional<Primvar> opacities;
+};
+
+/// Reads the normals, texture coordinates and colours. A constant display colour (with display
+/// opacity) goes to `displayColor`; vertex colours are kept only when the material reads primvars
+/// or `useDisplayColors` is set and they vary.
+MeshPrimvars readMeshPrimvars(const StagePrim& mesh, const MeshTopology& topology,
+                              const std::string& stPrimvar, bool useDisplayColors,
+                              const VertexColorInputs* materialColors,
+                              std::optional<sg::Color>& displayColor) {
+  const std::size_t faceCount = topology.faceCount;
+  const std::size_t pointCount = topology.pointCount;
+  const std::size_t cornerCount = topology.cornerCount;
+  MeshPrimvars primvars;
+  std::optional<Primvar>& normals = primvars.normals;
+  normals = readPrimvar(mesh, "primvars:normals", 3, Interpolation::vertex);
   if (!fits(normals, faceCount, pointCount, cornerCount)) {
     normals = readPrimvar(mesh, "normals", 3, Interpolation::vertex);
   }
   if (!fits(normals, faceCount, pointCount, cornerCount)) {
     normals.reset();
   }
-  std::optional<Primvar> st = readPrimvar(mesh, "primvars:" + stPrimvar, 2, Interpolation::vertex);
-  if (!fits(st, faceCount, pointCount, cornerCount)) {
-    st.reset();
+  primvars.st = readPrimvar(mesh, "primvars:" + stPrimvar, 2, Interpolation::vertex);
+  if (!fits(primvars.st, faceCount, pointCount, cornerCount)) {
+    primvars.st.reset();
   }
   auto colorPrimvar = [&](const std::optional<PrimvarInput>& input, const char* displayName,
                           int components) {
@@ -226,20 +268,20 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
     return primvar;
   };
   const std::optional<PrimvarInput> noInput;
-  std::optional<Primvar> colors =
+  std::optional<Primvar>& colors = primvars.colors;
+  std::optional<Primvar>& opacities = primvars.opacities;
+  colors =
       colorPrimvar(materialColors ? materialColors->color : noInput, "primvars:displayColor", 3);
-  std::optional<Primvar> opacities = colorPrimvar(
-      materialColors ? materialColors->opacity : noInput, "primvars:displayOpacity", 1);
-  ConvertedMesh result;
+  opacities = colorPrimvar(materialColors ? materialColors->opacity : noInput,
+                           "primvars:displayOpacity", 1);
   if (materialColors == nullptr &&
       ((colors && colors->interpolation == Interpolation::constant) ||
        (!colors && opacities && opacities->interpolation == Interpolation::constant))) {
     const std::optional<glm::dvec4> color = colors ? colors->at(0, 0, 0) : std::nullopt;
     const std::optional<glm::dvec4> opacity = opacities ? opacities->at(0, 0, 0) : std::nullopt;
     glm::dvec3 rgb = color ? glm::dvec3(*color) : glm::dvec3(0.5);
-    result.displayColor =
-        sg::Color{{srgbFromLinear(rgb.r), srgbFromLinear(rgb.g), srgbFromLinear(rgb.b),
-                   opacity ? std::clamp(opacity->x, 0.0, 1.0) : 1.0}};
+    displayColor = sg::Color{{srgbFromLinear(rgb.r), srgbFromLinear(rgb.g), srgbFromLinear(rgb.b),
+                              opacity ? std::clamp(opacity->x, 0.0, 1.0) : 1.0}};
   }
   const bool vertexColors =
       materialColors != nullptr ||
@@ -249,24 +291,31 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
     colors.reset();
     opacities.reset();
   }
+  return primvars;
+}
 
-  // One vertex per point when every attribute varies per point at most; else one per corner.
-  auto perPoint = [](const std::optional<Primvar>& primvar) {
-    return !primvar || primvar->interpolation == Interpolation::vertex ||
-           primvar->interpolation == Interpolation::constant;
-  };
-  const bool shared = perPoint(normals) && perPoint(st) && perPoint(colors) && perPoint(opacities);
-
-  // Triangles, as corner numbers, per face.
+/// The drawn faces' triangles, as corner numbers, and where each face's triangles start.
+struct MeshTriangles {
   std::vector<std::uint32_t> triangleCorners;
-  triangleCorners.reserve(3 * triangleBound);
-  std::vector<std::uint32_t> faceTriangles(faceCount + 1, 0);
+  /// Each face's first triangle, and the triangle count after the last face.
+  std::vector<std::uint32_t> faceTriangles;
+};
+
+/// Splits each drawn face into triangles (ear clipping past three corners), reversed for a
+/// left-handed mesh.
+MeshTriangles triangulate(const MeshTopology& topology) {
+  const std::size_t faceCount = topology.faceCount;
+  const std::vector<std::uint32_t>& faceStart = topology.faceStart;
+  MeshTriangles triangles;
+  std::vector<std::uint32_t>& triangleCorners = triangles.triangleCorners;
+  triangleCorners.reserve(3 * topology.triangleBound);
+  triangles.faceTriangles.assign(faceCount + 1, 0);
   std::vector<glm::dvec3> corners;
   std::vector<std::uint32_t> scratch;
   for (std::size_t f = 0; f < faceCount; ++f) {
-    faceTriangles[f] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
+    triangles.faceTriangles[f] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
     const std::size_t n = faceStart[f + 1] - faceStart[f];
-    if (!drawn[f] || n < 3) {
+    if (!topology.drawn[f] || n < 3) {
       continue;
     }
     scratch.resize(3 * (n - 2));
@@ -276,7 +325,7 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
     } else {
       corners.resize(n);
       for (std::size_t i = 0; i < n; ++i) {
-        corners[i] = pointAt(static_cast<std::size_t>((*indices)[faceStart[f] + i]));
+        corners[i] = topology.pointAt(static_cast<std::size_t>(topology.indices[faceStart[f] + i]));
       }
       made = sg::triangulatePolygon(corners, scratch);
     }
@@ -286,161 +335,196 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
       const std::uint32_t c = scratch[3 * t + 2];
       const auto base = static_cast<std::uint32_t>(faceStart[f]);
       triangleCorners.push_back(base + a);
-      triangleCorners.push_back(base + (leftHanded ? c : b));
-      triangleCorners.push_back(base + (leftHanded ? b : c));
+      triangleCorners.push_back(base + (topology.leftHanded ? c : b));
+      triangleCorners.push_back(base + (topology.leftHanded ? b : c));
     }
   }
-  faceTriangles[faceCount] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
-  if (triangleCorners.empty()) {
-    return std::nullopt;
-  }
+  triangles.faceTriangles[faceCount] = static_cast<std::uint32_t>(triangleCorners.size() / 3);
+  return triangles;
+}
 
-  // Vertices: per point (each point's vertex has its number, so nothing is built), or per corner
-  // of a drawn face.
-  std::vector<std::uint32_t> cornerVertices;
-  std::vector<std::uint32_t> vertexFaces;
-  std::vector<std::uint32_t> vertexCorners;
-  if (!shared) {
-    cornerVertices.assign(cornerCount, 0);
-    for (std::size_t f = 0; f < faceCount; ++f) {
-      if (faceTriangles[f + 1] == faceTriangles[f]) {
+/// The mesh's vertices: one per point when shared (each point's vertex has its number, so
+/// nothing is built), else one per corner of a drawn face.
+class VertexLayout {
+ public:
+  VertexLayout(const MeshTopology& topology, const MeshTriangles& triangles, bool shared)
+      : topology_(topology), shared_(shared) {
+    if (shared_) {
+      return;
+    }
+    cornerVertices_.assign(topology.cornerCount, 0);
+    for (std::size_t f = 0; f < topology.faceCount; ++f) {
+      if (triangles.faceTriangles[f + 1] == triangles.faceTriangles[f]) {
         continue;
       }
-      for (std::size_t c = faceStart[f]; c < faceStart[f + 1]; ++c) {
-        cornerVertices[c] = static_cast<std::uint32_t>(vertexCorners.size());
-        vertexFaces.push_back(static_cast<std::uint32_t>(f));
-        vertexCorners.push_back(static_cast<std::uint32_t>(c));
+      for (std::size_t c = topology.faceStart[f]; c < topology.faceStart[f + 1]; ++c) {
+        cornerVertices_[c] = static_cast<std::uint32_t>(vertexCorners_.size());
+        vertexFaces_.push_back(static_cast<std::uint32_t>(f));
+        vertexCorners_.push_back(static_cast<std::uint32_t>(c));
       }
     }
   }
+
+  bool shared() const { return shared_; }
+  std::size_t vertexCount() const { return shared_ ? topology_.pointCount : vertexCorners_.size(); }
   // Drawn faces name only points that exist, so a corner's point is its vertex when shared.
-  auto cornerVertex = [&](std::size_t c) {
-    return shared ? static_cast<std::uint32_t>((*indices)[c]) : cornerVertices[c];
-  };
-  auto vertexFace = [&](std::size_t v) -> std::size_t { return shared ? 0 : vertexFaces[v]; };
-  auto vertexCorner = [&](std::size_t v) -> std::size_t { return shared ? 0 : vertexCorners[v]; };
-  auto vertexPoint = [&](std::size_t v) -> std::size_t {
-    return shared ? v : static_cast<std::size_t>((*indices)[vertexCorners[v]]);
-  };
-  const std::size_t vertexCount = shared ? pointCount : vertexCorners.size();
+  std::uint32_t cornerVertex(std::size_t c) const {
+    return shared_ ? static_cast<std::uint32_t>(topology_.indices[c]) : cornerVertices_[c];
+  }
+  std::size_t vertexFace(std::size_t v) const { return shared_ ? 0 : vertexFaces_[v]; }
+  std::size_t vertexCorner(std::size_t v) const { return shared_ ? 0 : vertexCorners_[v]; }
+  std::size_t vertexPoint(std::size_t v) const {
+    return shared_ ? v : static_cast<std::size_t>(topology_.indices[vertexCorners_[v]]);
+  }
+
+ private:
+  const MeshTopology& topology_;
+  bool shared_;
+  std::vector<std::uint32_t> cornerVertices_;
+  std::vector<std::uint32_t> vertexFaces_;
+  std::vector<std::uint32_t> vertexCorners_;
+};
+
+std::vector<float> vertexPositions(const MeshTopology& topology, const VertexLayout& layout) {
   std::vector<float> positions;
-  if (shared) {
-    positions.reserve(3 * pointCount);
-    for (const Vec3f& p : *points) {
+  if (layout.shared()) {
+    positions.reserve(3 * topology.pointCount);
+    for (const Vec3f& p : topology.points) {
       positions.insert(positions.end(), p.values.begin(), p.values.end());
     }
   } else {
+    const std::size_t vertexCount = layout.vertexCount();
     positions.resize(3 * vertexCount);
     for (std::size_t v = 0; v < vertexCount; ++v) {
-      const Vec3f& p = (*points)[vertexPoint(v)];
+      const Vec3f& p = topology.points[layout.vertexPoint(v)];
       for (std::size_t k = 0; k < 3; ++k) {
         positions[3 * v + k] = p[k];
       }
     }
   }
-  auto attribute = [&](const Primvar& primvar, int components, auto convert) {
-    std::vector<float> data(static_cast<std::size_t>(components) * vertexCount, 0.0f);
-    for (std::size_t v = 0; v < vertexCount; ++v) {
-      const std::optional<glm::dvec4> value =
-          primvar.at(vertexFace(v), vertexCorner(v), vertexPoint(v));
-      if (!value) {
-        return std::vector<float>{};
-      }
-      const glm::dvec4 converted = convert(*value);
-      for (int k = 0; k < components; ++k) {
-        data[static_cast<std::size_t>(components) * v + static_cast<std::size_t>(k)] =
-            static_cast<float>(converted[k]);
-      }
+  return positions;
+}
+
+/// A primvar's `components` first values per vertex after `convert`; empty when a vertex has no
+/// value (an index out of range).
+template <typename Convert>
+std::vector<float> vertexAttribute(const Primvar& primvar, int components,
+                                   const VertexLayout& layout, Convert convert) {
+  const std::size_t vertexCount = layout.vertexCount();
+  std::vector<float> data(static_cast<std::size_t>(components) * vertexCount, 0.0f);
+  for (std::size_t v = 0; v < vertexCount; ++v) {
+    const std::optional<glm::dvec4> value =
+        primvar.at(layout.vertexFace(v), layout.vertexCorner(v), layout.vertexPoint(v));
+    if (!value) {
+      return std::vector<float>{};
     }
-    return data;
-  };
+    const glm::dvec4 converted = convert(*value);
+    for (int k = 0; k < components; ++k) {
+      data[static_cast<std::size_t>(components) * v + static_cast<std::size_t>(k)] =
+          static_cast<float>(converted[k]);
+    }
+  }
+  return data;
+}
+
+/// The authored normals made unit length, else smooth normals: per point, the area-weighted
+/// normals of the triangles around it.
+std::vector<float> vertexNormals(const std::optional<Primvar>& normals,
+                                 const MeshTopology& topology, const MeshTriangles& triangles,
+                                 const VertexLayout& layout) {
   std::vector<float> normalData;
   if (normals) {
-    normalData = attribute(*normals, 3, [](const glm::dvec4& n) {
+    normalData = vertexAttribute(*normals, 3, layout, [](const glm::dvec4& n) {
       const double length = glm::length(glm::dvec3(n));
       return length > 0.0 && std::isfinite(length) ? n / length : glm::dvec4(0.0, 1.0, 0.0, 0.0);
     });
   }
-  if (normalData.empty()) {
-    // Smooth normals: per point, the area-weighted normals of the triangles around it.
-    std::vector<glm::dvec3> perPointNormal(pointCount, glm::dvec3(0.0));
-    for (std::size_t t = 0; t < triangleCorners.size(); t += 3) {
-      const auto pa = static_cast<std::size_t>((*indices)[triangleCorners[t]]);
-      const auto pb = static_cast<std::size_t>((*indices)[triangleCorners[t + 1]]);
-      const auto pc = static_cast<std::size_t>((*indices)[triangleCorners[t + 2]]);
-      const glm::dvec3 a = pointAt(pa), b = pointAt(pb), c = pointAt(pc);
-      const glm::dvec3 n = glm::cross(b - a, c - a);
-      perPointNormal[pa] += n;
-      perPointNormal[pb] += n;
-      perPointNormal[pc] += n;
-    }
-    normalData.resize(3 * vertexCount);
-    for (std::size_t v = 0; v < vertexCount; ++v) {
-      glm::dvec3 n = perPointNormal[vertexPoint(v)];
-      const double length = glm::length(n);
-      n = length > 0.0 && std::isfinite(length) ? n / length : glm::dvec3(0.0, 1.0, 0.0);
-      for (int k = 0; k < 3; ++k) {
-        normalData[3 * v + static_cast<std::size_t>(k)] = static_cast<float>(n[k]);
-      }
+  if (!normalData.empty()) {
+    return normalData;
+  }
+  std::vector<glm::dvec3> perPointNormal(topology.pointCount, glm::dvec3(0.0));
+  const std::vector<std::uint32_t>& triangleCorners = triangles.triangleCorners;
+  for (std::size_t t = 0; t < triangleCorners.size(); t += 3) {
+    const auto pa = static_cast<std::size_t>(topology.indices[triangleCorners[t]]);
+    const auto pb = static_cast<std::size_t>(topology.indices[triangleCorners[t + 1]]);
+    const auto pc = static_cast<std::size_t>(topology.indices[triangleCorners[t + 2]]);
+    const glm::dvec3 a = topology.pointAt(pa), b = topology.pointAt(pb), c = topology.pointAt(pc);
+    const glm::dvec3 n = glm::cross(b - a, c - a);
+    perPointNormal[pa] += n;
+    perPointNormal[pb] += n;
+    perPointNormal[pc] += n;
+  }
+  const std::size_t vertexCount = layout.vertexCount();
+  normalData.resize(3 * vertexCount);
+  for (std::size_t v = 0; v < vertexCount; ++v) {
+    glm::dvec3 n = perPointNormal[layout.vertexPoint(v)];
+    const double length = glm::length(n);
+    n = length > 0.0 && std::isfinite(length) ? n / length : glm::dvec3(0.0, 1.0, 0.0);
+    for (int k = 0; k < 3; ++k) {
+      normalData[3 * v + static_cast<std::size_t>(k)] = static_cast<float>(n[k]);
     }
   }
-  std::vector<std::shared_ptr<sg::GeometrySource>> sources{
-      sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)),
-      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normalData))};
-  if (st) {
-    std::vector<float> uv =
-        attribute(*st, 2, [](const glm::dvec4& t) { return glm::dvec4(t.x, 1.0 - t.y, 0.0, 0.0); });
-    if (!uv.empty()) {
-      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::move(uv)));
-    }
-  }
-  if (colors || opacities || materialColors != nullptr) {
-    // Colours as the material reads them (element × scale + bias), else as authored.
-    const PrimvarInput identity{};
-    const PrimvarInput& colorInput =
-        materialColors && materialColors->color ? *materialColors->color : identity;
-    const PrimvarInput& opacityInput =
-        materialColors && materialColors->opacity ? *materialColors->opacity : identity;
-    // The renderer takes vertex colours as linear, as display colours and a material's primvars
-    // are authored.
-    auto encoded = [](const glm::dvec4& c) {
-      return glm::dvec4(std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0),
-                        std::clamp(c.b, 0.0, 1.0), 0.0);
-    };
-    std::vector<float> rgb;
-    std::vector<float> alpha;
-    if (colors) {
-      rgb = attribute(*colors, 3,
-                      [&](const glm::dvec4& c) { return encoded(colorInput.valueOf(c)); });
-    } else if (materialColors && materialColors->color) {
-      rgb = attribute(Primvar{{}, {colorInput.fallbackValue()}, {}, Interpolation::constant}, 3,
-                      [&](const glm::dvec4& c) { return encoded(c); });
-    }
-    if (opacities) {
-      alpha =
-          attribute(*opacities, 1, [&](const glm::dvec4& o) { return opacityInput.valueOf(o); });
-    } else if (materialColors && materialColors->opacity) {
-      alpha = attribute(Primvar{{}, {opacityInput.fallbackValue()}, {}, Interpolation::constant}, 1,
-                        [](const glm::dvec4& o) { return o; });
-    }
-    std::vector<float> rgba(4 * vertexCount, 1.0f);
-    for (std::size_t v = 0; v < vertexCount; ++v) {
-      for (int k = 0; k < 3 && !rgb.empty(); ++k) {
-        rgba[4 * v + static_cast<std::size_t>(k)] = rgb[3 * v + static_cast<std::size_t>(k)];
-      }
-      if (!alpha.empty()) {
-        rgba[4 * v + 3] = std::clamp(alpha[v], 0.0f, 1.0f);
-      }
-    }
-    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4, std::move(rgba)));
-  }
+  return normalData;
+}
 
-  // Elements: one per face set that holds drawn faces, then the rest.
+/// RGBA per vertex: colours as the material reads them (element × scale + bias), else as
+/// authored; a material's fallbacks where the mesh has no such primvar.
+std::vector<float> vertexColors(const MeshPrimvars& primvars, const VertexLayout& layout,
+                                const VertexColorInputs* materialColors) {
+  const PrimvarInput identity{};
+  const PrimvarInput& colorInput =
+      materialColors && materialColors->color ? *materialColors->color : identity;
+  const PrimvarInput& opacityInput =
+      materialColors && materialColors->opacity ? *materialColors->opacity : identity;
+  // The renderer takes vertex colours as linear, as display colours and a material's primvars
+  // are authored.
+  auto encoded = [](const glm::dvec4& c) {
+    return glm::dvec4(std::clamp(c.r, 0.0, 1.0), std::clamp(c.g, 0.0, 1.0),
+                      std::clamp(c.b, 0.0, 1.0), 0.0);
+  };
+  std::vector<float> rgb;
+  std::vector<float> alpha;
+  if (primvars.colors) {
+    rgb = vertexAttribute(*primvars.colors, 3, layout,
+                          [&](const glm::dvec4& c) { return encoded(colorInput.valueOf(c)); });
+  } else if (materialColors && materialColors->color) {
+    rgb = vertexAttribute(Primvar{{}, {colorInput.fallbackValue()}, {}, Interpolation::constant}, 3,
+                          layout, [&](const glm::dvec4& c) { return encoded(c); });
+  }
+  if (primvars.opacities) {
+    alpha = vertexAttribute(*primvars.opacities, 1, layout,
+                            [&](const glm::dvec4& o) { return opacityInput.valueOf(o); });
+  } else if (materialColors && materialColors->opacity) {
+    alpha =
+        vertexAttribute(Primvar{{}, {opacityInput.fallbackValue()}, {}, Interpolation::constant}, 1,
+                        layout, [](const glm::dvec4& o) { return o; });
+  }
+  const std::size_t vertexCount = layout.vertexCount();
+  std::vector<float> rgba(4 * vertexCount, 1.0f);
+  for (std::size_t v = 0; v < vertexCount; ++v) {
+    for (int k = 0; k < 3 && !rgb.empty(); ++k) {
+      rgba[4 * v + static_cast<std::size_t>(k)] = rgb[3 * v + static_cast<std::size_t>(k)];
+    }
+    if (!alpha.empty()) {
+      rgba[4 * v + 3] = std::clamp(alpha[v], 0.0f, 1.0f);
+    }
+  }
+  return rgba;
+}
+
+/// One element per face set that holds drawn faces, then the rest; the set each element was
+/// made for goes to `elementFaceSets`.
+std::vector<std::shared_ptr<sg::GeometryElement>> faceSetElements(
+    const std::vector<std::vector<std::int64_t>>& faceSets, const MeshTopology& topology,
+    const MeshTriangles& triangles, const VertexLayout& layout,
+    std::vector<std::optional<std::size_t>>& elementFaceSets) {
+  const std::size_t faceCount = topology.faceCount;
   std::vector<bool> claimed(faceCount, false);
   std::vector<std::shared_ptr<sg::GeometryElement>> elements;
   auto appendFace = [&](std::vector<std::uint32_t>& out, std::size_t f) {
-    for (std::size_t t = 3 * faceTriangles[f]; t < 3 * faceTriangles[f + 1]; ++t) {
-      out.push_back(cornerVertex(triangleCorners[t]));
+    for (std::size_t t = 3 * triangles.faceTriangles[f]; t < 3 * triangles.faceTriangles[f + 1];
+         ++t) {
+      out.push_back(layout.cornerVertex(triangles.triangleCorners[t]));
     }
   };
   for (std::size_t s = 0; s < faceSets.size(); ++s) {
@@ -456,11 +540,11 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
     if (!element.empty()) {
       elements.push_back(
           sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(element)));
-      result.elementFaceSets.push_back(s);
+      elementFaceSets.push_back(s);
     }
   }
   std::vector<std::uint32_t> rest;
-  rest.reserve(triangleCorners.size());
+  rest.reserve(triangles.triangleCorners.size());
   for (std::size_t f = 0; f < faceCount; ++f) {
     if (!claimed[f]) {
       appendFace(rest, f);
@@ -468,11 +552,61 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
   }
   if (!rest.empty()) {
     elements.push_back(sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(rest)));
-    result.elementFaceSets.push_back(std::nullopt);
+    elementFaceSets.push_back(std::nullopt);
   }
+  return elements;
+}
+
+}  // namespace
+
+std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
+                                         const std::vector<std::vector<std::int64_t>>& faceSets,
+                                         const std::string& stPrimvar, bool useDisplayColors,
+                                         const VertexColorInputs* materialColors) {
+  MeshTopology topology;
+  if (!readTopology(mesh, topology)) {
+    return std::nullopt;
+  }
+  ConvertedMesh result;
+  const MeshPrimvars primvars = readMeshPrimvars(mesh, topology, stPrimvar, useDisplayColors,
+                                                 materialColors, result.displayColor);
+
+  // One vertex per point when every attribute varies per point at most; else one per corner.
+  auto perPoint = [](const std::optional<Primvar>& primvar) {
+    return !primvar || primvar->interpolation == Interpolation::vertex ||
+           primvar->interpolation == Interpolation::constant;
+  };
+  const bool shared = perPoint(primvars.normals) && perPoint(primvars.st) &&
+                      perPoint(primvars.colors) && perPoint(primvars.opacities);
+
+  const MeshTriangles triangles = triangulate(topology);
+  if (triangles.triangleCorners.empty()) {
+    return std::nullopt;
+  }
+
+  const VertexLayout layout(topology, triangles, shared);
+  std::vector<std::shared_ptr<sg::GeometrySource>> sources{
+      sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, vertexPositions(topology, layout)),
+      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3,
+                               vertexNormals(primvars.normals, topology, triangles, layout))};
+  if (primvars.st) {
+    std::vector<float> uv = vertexAttribute(*primvars.st, 2, layout, [](const glm::dvec4& t) {
+      return glm::dvec4(t.x, 1.0 - t.y, 0.0, 0.0);
+    });
+    if (!uv.empty()) {
+      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::move(uv)));
+    }
+  }
+  if (primvars.colors || primvars.opacities || materialColors != nullptr) {
+    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4,
+                                               vertexColors(primvars, layout, materialColors)));
+  }
+
+  std::vector<std::shared_ptr<sg::GeometryElement>> elements =
+      faceSetElements(faceSets, topology, triangles, layout, result.elementFaceSets);
   result.geometry = sg::Geometry::make(std::move(sources), std::move(elements));
   result.geometry->name = mesh.name;
   return result;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -11,7 +11,7 @@
 #include "platform/scene/color.h"
 #include "platform/scene/geometry.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// What a Mesh prim becomes: its geometry (no materials yet) and, per element, the number of
 /// the face set it was made for (nothing for the faces no set holds).
@@ -36,4 +36,4 @@ std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
                                          const std::string& stPrimvar, bool useDisplayColors,
                                          const VertexColorInputs* materialColors = nullptr);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

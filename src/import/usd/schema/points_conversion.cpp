@@ -10,7 +10,7 @@
 #include "import/usd/schema/primvar_values.h"
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // Points of more different widths than this are grouped into this many elements.
@@ -133,4 +133,4 @@ std::optional<ConvertedPrimitives> convertPoints(const StagePrim& points, bool u
   return result;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -5,7 +5,7 @@
 #include "import/usd/schema/converted_primitives.h"
 #include "import/usd/stage/stage.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// A point's diameter in pixels where its prim gives no widths.
 inline constexpr double kDefaultPointDiameter = 4.0;
@@ -21,4 +21,4 @@ inline constexpr double kMaximumPointRadius = 64.0;
 /// source when `useDisplayColors` is set and they vary. Nothing when the prim has no positions.
 std::optional<ConvertedPrimitives> convertPoints(const StagePrim& points, bool useDisplayColors);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

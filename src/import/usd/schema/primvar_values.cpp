@@ -4,7 +4,7 @@
 
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 std::optional<PrimvarSpread> spreadOf(const std::string& interpolation, PrimvarSpread fallback) {
@@ -118,4 +118,4 @@ std::vector<float> displayColorData(std::span<const glm::dvec4> colors,
   return rgba;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -12,7 +12,7 @@
 #include "import/usd/stage/stage.h"
 #include "platform/scene/color.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// How a primvar of points or curves spreads over them.
 enum class PrimvarSpread { constant, uniform, vertex, varying };
@@ -53,4 +53,4 @@ DisplayColorPrimvars readDisplayColorPrimvars(const StagePrim& prim);
 std::vector<float> displayColorData(std::span<const glm::dvec4> colors,
                                     std::span<const glm::dvec4> opacities, std::size_t count);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -22,7 +22,7 @@
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/scene_work.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // Instancers inside prototypes nest this deep at most.
@@ -50,7 +50,7 @@ std::shared_ptr<sg::Material> displayColorMaterial(const std::optional<sg::Color
 class SceneBuilder {
  public:
   SceneBuilder(const Stage& stage, MaterialConverter& materials, memory::WorkBudget& budget,
-               ContentWarningTally& leftOut, std::vector<std::string>& notices)
+               loaders::ContentWarningTally& leftOut, std::vector<std::string>& notices)
       : stage_(stage),
         materials_(materials),
         leftOut_(leftOut),
@@ -170,12 +170,9 @@ class SceneBuilder {
     }
   }
 
-  // A PointInstancer: one node per instance (named "instance_" and its number), placed by its
-  // position, orientation and scale, holding a copy of its prototype's nodes that shares the
-  // prototype's geometry and materials; hidden when its id is among the invisible ids, left out
-  // when it is among the inactive ids. The prototypes inside the instancer are drawn only through
-  // their instances.
-  void expandInstancer(const StagePrim& instancer, sg::Node& node) {
+  // One node per prototype target of the instancer, holding the prototype's nodes (empty when
+  // the target is missing, holds the instancer, or lies past the instancing depth).
+  std::vector<std::shared_ptr<sg::Node>> prototypeTemplates(const StagePrim& instancer) {
     std::vector<std::shared_ptr<sg::Node>> templates;
     const std::vector<Path>* targets = instancer.relationship("prototypes");
     for (std::size_t t = 0; targets != nullptr && t < targets->size(); ++t) {
@@ -201,6 +198,16 @@ class SceneBuilder {
       }
       templates.push_back(holder);
     }
+    return templates;
+  }
+
+  // A PointInstancer: one node per instance (named "instance_" and its number), placed by its
+  // position, orientation and scale, holding a copy of its prototype's nodes that shares the
+  // prototype's geometry and materials; hidden when its id is among the invisible ids, left out
+  // when it is among the inactive ids. The prototypes inside the instancer are drawn only through
+  // their instances.
+  void expandInstancer(const StagePrim& instancer, sg::Node& node) {
+    const std::vector<std::shared_ptr<sg::Node>> templates = prototypeTemplates(instancer);
     std::vector<Vec3f> positionStorage;
     std::vector<std::int32_t> protoIndexStorage;
     const auto positions = readVec3fArray(instancer.value("positions"), positionStorage);
@@ -526,7 +533,7 @@ class SceneBuilder {
 
   const Stage& stage_;
   MaterialConverter& materials_;
-  ContentWarningTally& leftOut_;
+  loaders::ContentWarningTally& leftOut_;
   MaterialBindingResolver bindings_;
   std::map<const sg::Material*, std::shared_ptr<sg::Material>> doubleSidedCopies_;
   // Prims drawn only as prototypes of an instancer that holds them.
@@ -539,9 +546,10 @@ class SceneBuilder {
 }  // namespace
 
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
-                                        memory::WorkBudget& budget, ContentWarningTally& leftOut,
+                                        memory::WorkBudget& budget,
+                                        loaders::ContentWarningTally& leftOut,
                                         std::vector<std::string>& notices) {
   return SceneBuilder(stage, materials, budget, leftOut, notices).build();
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -8,7 +8,7 @@
 #include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Builds the scene graph of a composed stage: one node per defined, active prim (named after
 /// it, with its xformOps as local transform; "!resetXformStack!" honoured), hidden when
@@ -26,7 +26,8 @@ namespace orvanel::loaders::usd {
 /// (memory::WorkBudgetError past a limit); a prototype left out because instancers nest too deep
 /// adds a sentence to `notices`.
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
-                                        memory::WorkBudget& budget, ContentWarningTally& leftOut,
+                                        memory::WorkBudget& budget,
+                                        loaders::ContentWarningTally& leftOut,
                                         std::vector<std::string>& notices);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

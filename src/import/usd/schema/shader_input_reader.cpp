@@ -7,7 +7,7 @@
 
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // Connections through node graphs and material interfaces are followed this far, and networks
@@ -206,48 +206,61 @@ std::optional<InputValue> ShaderInputReader::readNode(const StagePrim& node,
     return std::nullopt;
   }
   const std::string id = previewNodeId(shaderIdOf(node));
-  auto input = [&](const char* name, const glm::dvec4& fallback) {
-    return readInput(node, name, depth).value_or(InputValue::constant(fallback));
-  };
   if (id == "UsdUVTexture") {
     return readPreviewTexture(node, output);
   }
   if (id.starts_with("UsdPrimvarReader_")) {
-    const std::string type = id.substr(std::string_view("UsdPrimvarReader_").size());
-    const InputSource varname = resolveInput(stage_, node, "inputs:varname");
-    const std::optional<std::string> name =
-        varname.attribute ? readText(varname.attribute->value) : std::nullopt;
-    if (!name || name->empty()) {
-      return input("inputs:fallback", glm::dvec4(0.0));
-    }
-    const int components = type == "float" || type == "int" ? 1
-                           : type == "float2"               ? 2
-                           : type == "float4"               ? 4
-                                                            : 3;
-    InputValue value;
-    value.primvar =
-        PrimvarSource{*name, components, input("inputs:fallback", glm::dvec4(0.0)).bias};
-    return value;
+    return readPrimvarReader(node, id.substr(std::string_view("UsdPrimvarReader_").size()), depth);
   }
   if (!id.starts_with("ND_") || id.size() <= 3) {
     unsupported_.insert(nodeKindOf(node));
     return std::nullopt;
   }
+  return readMaterialxNode(node, id, depth);
+}
+
+InputValue ShaderInputReader::inputOr(const StagePrim& node, const char* name, int depth,
+                                      const glm::dvec4& fallback) {
+  return readInput(node, name, depth).value_or(InputValue::constant(fallback));
+}
+
+// A UsdPrimvarReader_<type>: the primvar its varname names, else its fallback.
+std::optional<InputValue> ShaderInputReader::readPrimvarReader(const StagePrim& node,
+                                                               const std::string& type, int depth) {
+  const InputSource varname = resolveInput(stage_, node, "inputs:varname");
+  const std::optional<std::string> name =
+      varname.attribute ? readText(varname.attribute->value) : std::nullopt;
+  if (!name || name->empty()) {
+    return inputOr(node, "inputs:fallback", depth, glm::dvec4(0.0));
+  }
+  const int components = type == "float" || type == "int" ? 1
+                         : type == "float2"               ? 2
+                         : type == "float4"               ? 4
+                                                          : 3;
+  InputValue value;
+  value.primvar = PrimvarSource{*name, components,
+                                inputOr(node, "inputs:fallback", depth, glm::dvec4(0.0)).bias};
+  return value;
+}
+
+// A MaterialX node by the category of its node definition ("ND_<category>_<type>").
+std::optional<InputValue> ShaderInputReader::readMaterialxNode(const StagePrim& node,
+                                                               const std::string& id, int depth) {
   const auto [category, type] = splitDefinition(id);
   if (category == "image" || category == "tiledimage") {
     return readImage(node, type, category == "tiledimage", depth);
   }
   if (category == "constant") {
-    return input("inputs:value", glm::dvec4(0.0));
+    return inputOr(node, "inputs:value", depth, glm::dvec4(0.0));
   }
   if (category == "dot") {
-    return input("inputs:in", glm::dvec4(0.0));
+    return inputOr(node, "inputs:in", depth, glm::dvec4(0.0));
   }
   if (category == "geompropvalue") {
     const InputSource property = resolveInput(stage_, node, "inputs:geomprop");
     const std::optional<std::string> name =
         property.attribute ? readText(property.attribute->value) : std::nullopt;
-    InputValue value = input("inputs:default", glm::dvec4(0.0));
+    InputValue value = inputOr(node, "inputs:default", depth, glm::dvec4(0.0));
     if (name && !name->empty()) {
       const int components = type == "float" || type == "integer"    ? 1
                              : type == "vector2"                     ? 2
@@ -265,8 +278,8 @@ std::optional<InputValue> ShaderInputReader::readNode(const StagePrim& node,
   }
   if (category == "normalmap") {
     // n = 2 × in − 1, its x and y scaled by `scale`.
-    InputValue value = input("inputs:in", glm::dvec4(0.5, 0.5, 1.0, 1.0));
-    const double scale = input("inputs:scale", glm::dvec4(1.0)).bias.x;
+    InputValue value = inputOr(node, "inputs:in", depth, glm::dvec4(0.5, 0.5, 1.0, 1.0));
+    const double scale = inputOr(node, "inputs:scale", depth, glm::dvec4(1.0)).bias.x;
     const glm::dvec4 factor(2.0 * scale, 2.0 * scale, 2.0, 1.0);
     value.scale *= factor;
     value.bias = value.bias * factor - glm::dvec4(scale, scale, 1.0, 0.0);
@@ -274,10 +287,12 @@ std::optional<InputValue> ShaderInputReader::readNode(const StagePrim& node,
   }
   std::optional<InputValue> combined;
   if (category == "multiply") {
-    combined = product(input("inputs:in1", glm::dvec4(0.0)), input("inputs:in2", glm::dvec4(1.0)));
+    combined = product(inputOr(node, "inputs:in1", depth, glm::dvec4(0.0)),
+                       inputOr(node, "inputs:in2", depth, glm::dvec4(1.0)));
   } else if (category == "mix") {
-    combined = blend(input("inputs:fg", glm::dvec4(0.0)), input("inputs:bg", glm::dvec4(0.0)),
-                     input("inputs:mix", glm::dvec4(0.0)));
+    combined = blend(inputOr(node, "inputs:fg", depth, glm::dvec4(0.0)),
+                     inputOr(node, "inputs:bg", depth, glm::dvec4(0.0)),
+                     inputOr(node, "inputs:mix", depth, glm::dvec4(0.0)));
   }
   if (!combined) {
     unsupported_.insert(category);
@@ -394,4 +409,4 @@ std::optional<glm::dmat4> ShaderInputReader::textureTransform(const StagePrim& n
   return std::nullopt;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

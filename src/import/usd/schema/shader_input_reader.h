@@ -10,7 +10,7 @@
 #include "import/usd/stage/stage.h"
 #include "platform/scene/material_property.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// An image a shader input reads: the file, how its texels are taken and where on the surface.
 struct TextureSource {
@@ -111,6 +111,13 @@ class ShaderInputReader {
  private:
   std::optional<InputValue> readNode(const StagePrim& node, const std::string& output, int depth);
   std::optional<InputValue> readInput(const StagePrim& shader, const std::string& name, int depth);
+  /// The input `name` of `node`, else the constant `fallback`.
+  InputValue inputOr(const StagePrim& node, const char* name, int depth,
+                     const glm::dvec4& fallback);
+  std::optional<InputValue> readPrimvarReader(const StagePrim& node, const std::string& type,
+                                              int depth);
+  std::optional<InputValue> readMaterialxNode(const StagePrim& node, const std::string& id,
+                                              int depth);
   std::optional<InputValue> readPreviewTexture(const StagePrim& node, const std::string& output);
   std::optional<InputValue> readImage(const StagePrim& node, const std::string& type, bool tiled,
                                       int depth);
@@ -128,4 +135,4 @@ std::string nodeKindOf(const StagePrim& shader);
 /// The shader's info:id, "" when it has none.
 std::string shaderIdOf(const StagePrim& shader);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@
 #include "import/usd/schema/value_reading.h"
 #include "platform/scene/parametric_shapes.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr int kSegments = 48;
@@ -137,4 +137,4 @@ std::shared_ptr<sg::Geometry> convertShape(const StagePrim& prim) {
   return geometry;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

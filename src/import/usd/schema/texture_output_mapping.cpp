@@ -1,6 +1,6 @@
 #include "import/usd/schema/texture_output_mapping.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr int kRed = 0;
@@ -84,4 +84,4 @@ void applyOutputMapping(sg::MaterialProperty& property, const TextureOutputMappi
           : sg::ImageEncoding::linear;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

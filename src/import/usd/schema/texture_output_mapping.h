@@ -6,7 +6,7 @@
 
 #include "platform/scene/material_property.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// How a material slot of ours reads its image, so that what a texture hands an input can be laid
 /// out the way the renderer samples it.
@@ -52,4 +52,4 @@ std::optional<glm::dvec4> constantOutput(const TextureOutputMapping& mapping,
 void applyOutputMapping(sg::MaterialProperty& property, const TextureOutputMapping& mapping,
                         TextureSlotLayout layout);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -5,7 +5,7 @@
 
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr std::string_view kDrawnTypes[] = {
@@ -97,4 +97,4 @@ std::optional<std::string> appliedDrawMode(const Stage& stage, const StagePrim& 
   return std::nullopt;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@
 
 #include "import/usd/stage/stage.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Whether the scene build reads prims of a type: it draws them (meshes, points, curves, shapes,
 /// instancers; transforms, cameras and the lights it knows), or they have nothing to draw
@@ -25,4 +25,4 @@ bool hasOnlyMdlSurface(const Stage& stage, const StagePrim& material);
 /// subtree is to be drawn as it is.
 std::optional<std::string> appliedDrawMode(const Stage& stage, const StagePrim& prim);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

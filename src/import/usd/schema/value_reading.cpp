@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 template <typename T>
@@ -292,4 +292,4 @@ double srgbFromLinear(double component) {
   return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

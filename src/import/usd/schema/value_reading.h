@@ -11,7 +11,7 @@
 
 #include "import/usd/layer/value.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 // Readers of attribute values in whatever precision they were authored (half, float, double,
 // integers where a number is meant). Each gives nothing for a missing value or another kind.
@@ -52,4 +52,4 @@ std::optional<std::vector<std::string>> readTextArray(const Value* value);
 /// components 0). A 3-vector array also accepts colours and normals of any precision.
 std::optional<std::vector<glm::dvec4>> readVectorArray(const Value* value, int components);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -8,7 +8,7 @@
 
 #include "import/usd/schema/value_reading.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr std::string_view kInvertPrefix = "!invert!";
@@ -93,4 +93,4 @@ LocalTransform localTransform(const StagePrim& prim) {
   return result;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -4,7 +4,7 @@
 
 #include "import/usd/stage/stage.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// A prim's local transform from its xformOpOrder, in double precision and column-vector form.
 struct LocalTransform {
@@ -19,4 +19,4 @@ struct LocalTransform {
 /// Ops whose attribute is missing or of the wrong kind are left out.
 LocalTransform localTransform(const StagePrim& prim);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

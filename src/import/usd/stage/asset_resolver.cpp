@@ -7,7 +7,7 @@
 #include "platform/fs/confined_file.h"
 #include "platform/fs/relative_resource_path.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // The largest file a stage reads, and the most bytes it reads from files in all.
@@ -206,4 +206,4 @@ OpenedLayer AssetResolver::openLayer(const std::string& identifier) {
   return opened;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

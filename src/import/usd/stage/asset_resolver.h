@@ -14,7 +14,7 @@
 #include "import/usd/usdz/usdz_package.h"
 #include "platform/memory/work_budget.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Bytes of an asset: a view into storage shared with the package or file they were read from.
 struct AssetBytes {
@@ -81,4 +81,4 @@ class AssetResolver {
   std::size_t bytesRead_ = 0;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

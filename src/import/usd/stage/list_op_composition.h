@@ -6,7 +6,7 @@
 
 #include "import/usd/layer/value.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// An item of a composed list with the number of the opinion (layer) that brought it.
 template <typename T>
@@ -51,4 +51,4 @@ void applyListOp(std::vector<SourcedItem<T>>& items, const ListOp<T>& op, std::s
   }
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -1,6 +1,6 @@
 #include "import/usd/stage/stage.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 const StageAttribute* StagePrim::attribute(std::string_view attributeName) const {
   const auto found = attributes.find(attributeName);
@@ -31,4 +31,4 @@ const StagePrim* Stage::find(const Path& path) const {
   return found != primIndex.end() ? &prims[found->second] : nullptr;
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -14,7 +14,7 @@
 #include "import/usd/layer/path.h"
 #include "import/usd/layer/value.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// An attribute of a composed prim: its strongest type and metadata, and the value drawn (the
 /// default when one is authored, else the time sample at the stage's start time code, else the
@@ -77,11 +77,11 @@ struct Stage {
   std::vector<std::string> warnings;
   /// Sublayers, references and payloads left out because their layer could not be found or
   /// read, once for each naming layer and path.
-  std::vector<UnavailableFileNotice> unavailableLayers;
+  std::vector<loaders::UnavailableFileNotice> unavailableLayers;
 
   const StagePrim& pseudoRoot() const { return prims.front(); }
   /// The prim at a path, or null.
   const StagePrim* find(const Path& path) const;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

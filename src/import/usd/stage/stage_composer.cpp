@@ -13,7 +13,7 @@
 #include "platform/memory/work_budget_error.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr int kMaximumArcDepth = 32;
@@ -228,7 +228,7 @@ class Composer {
         throw;
       } catch (const memory::WorkBudgetError&) {
         throw;
-      } catch (const UsdcReadError& error) {
+      } catch (const detail::UsdcReadError& error) {
         reason = withoutFullStop(error.problem());
       } catch (const UsdLoadError& error) {
         reason = withoutFullStop(error.problem());
@@ -1008,7 +1008,7 @@ class Composer {
   std::optional<double> startTime_;
   std::size_t totalNodes_ = 0;
   std::set<std::pair<std::string, std::string>> unavailablePairs_;
-  std::vector<UnavailableFileNotice> unavailable_;
+  std::vector<loaders::UnavailableFileNotice> unavailable_;
 };
 
 }  // namespace
@@ -1017,4 +1017,4 @@ Stage composeStage(AssetResolver& resolver, const std::string& rootIdentifier) {
   return Composer(resolver).compose(rootIdentifier);
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

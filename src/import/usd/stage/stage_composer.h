@@ -5,7 +5,7 @@
 #include "import/usd/stage/asset_resolver.h"
 #include "import/usd/stage/stage.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// Composes the stage of the root layer at `rootIdentifier`: its sublayers (with their time
 /// offsets), references and payloads (external layers through the resolver, and internal ones),
@@ -24,4 +24,4 @@ namespace orvanel::loaders::usd {
 /// or the stage exceeds the size limits.
 Stage composeStage(AssetResolver& resolver, const std::string& rootIdentifier);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

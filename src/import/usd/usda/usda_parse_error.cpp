@@ -1,6 +1,6 @@
 #include "import/usd/usda/usda_parse_error.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd::detail {
 
 UsdaParseError::UsdaParseError(std::string identifier, std::size_t line, std::size_t column,
                                std::string problem)
@@ -11,4 +11,4 @@ UsdaParseError::UsdaParseError(std::string identifier, std::size_t line, std::si
       column_(column),
       problem_(std::move(problem)) {}
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd::detail

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd::detail {
 
 /// A USDA text that cannot be read: it is not USDA, or it breaks the grammar or a limit.
 /// The description names the file, the problem and where it is:
 /// Cannot read the USDA file "cube.usda": expected "=" after "points" at line 7, column 12.
+/// Internal to the USD reader, which reports it as a UsdLoadError or as a layer left out.
 class UsdaParseError : public Error {
  public:
   UsdaParseError(std::string identifier, std::size_t line, std::size_t column, std::string problem);
@@ -27,4 +28,4 @@ class UsdaParseError : public Error {
   std::string problem_;
 };
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd::detail

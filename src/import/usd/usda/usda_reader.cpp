@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using detail::UsdaScanner;
@@ -729,11 +729,12 @@ class UsdaParser {
 
 Layer readUsdaLayer(std::string_view text, std::string_view identifier) {
   if (text.size() > kMaxUsdaTextBytes) {
-    throw UsdaParseError(std::string(identifier), 1, 1,
-                         "the text is larger than the " + std::to_string(kMaxUsdaTextBytes >> 20) +
-                             " MiB a USDA layer may have");
+    throw detail::UsdaParseError(std::string(identifier), 1, 1,
+                                 "the text is larger than the " +
+                                     std::to_string(kMaxUsdaTextBytes >> 20) +
+                                     " MiB a USDA layer may have");
   }
   return UsdaParser(text, identifier).run();
 }
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

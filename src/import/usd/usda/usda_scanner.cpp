@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 bool isIdentifierStart(char c) {
@@ -495,4 +495,4 @@ UsdaScanner::DepthGuard::DepthGuard(UsdaScanner& scanner) : scanner_(scanner) {
   }
 }
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

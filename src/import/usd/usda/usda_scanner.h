@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// The lexical level of USDA text: white space and comments (#, // and /* */), identifiers,
 /// quoted strings in their four forms, asset paths, path references and numbers. Every read
@@ -112,4 +112,4 @@ class UsdaScanner {
   std::size_t items_ = 0;
 };
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

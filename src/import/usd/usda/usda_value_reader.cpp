@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 struct NamedKind {
@@ -445,4 +445,4 @@ Value readUntypedValue(UsdaScanner& scanner) {
   scanner.fail("expected a value");
 }
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

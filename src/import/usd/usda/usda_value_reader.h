@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// The value types USDA text names, role names (point3f, color3f, texCoord2f, frame4d...)
 /// folded onto the type that holds their values.
@@ -65,4 +65,4 @@ Dictionary readDictionary(UsdaScanner& scanner);
 /// double vectors, lists of one kind of those vectors of it, dictionaries, paths, asset paths.
 Value readUntypedValue(UsdaScanner& scanner);
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

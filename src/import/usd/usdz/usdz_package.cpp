@@ -10,7 +10,7 @@
 #include "import/usd/usd_load_error.h"
 #include "platform/fs/relative_resource_path.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
@@ -251,8 +251,4 @@ bool isLayerFileName(std::string_view name) {
   return extension == ".usd" || extension == ".usda" || extension == ".usdc";
 }
 
-bool isPackageFileName(std::string_view name) {
-  return lowerExtension(name) == ".usdz";
-}
-
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 
 /// One file stored in a USDZ package: its name (with its subfolders, "/"-separated) and where
 /// its bytes lie in the package.
@@ -62,7 +62,5 @@ class UsdzPackage {
 
 /// True when a file name's extension is usd, usda or usdc (any case).
 bool isLayerFileName(std::string_view name);
-/// True when a file name's extension is usdz (any case).
-bool isPackageFileName(std::string_view name);
 
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

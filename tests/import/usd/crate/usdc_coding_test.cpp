@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -143,4 +143,4 @@ TEST(ChunkedLz4Test, RefusesDamagedBlocksAndChunkTables) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

@@ -1,4 +1,4 @@
-// Damaged and hostile crate files end in a UsdcReadError whose sentence names the file and
+// Damaged and hostile crate files end in a detail::UsdcReadError whose sentence names the file and
 // the problem; none crashes, loops or allocates without bound.
 #include "import/usd/crate/usdc_layer_reader.h"
 #include "import/usd/crate/usdc_read_error.h"
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using ::testing::HasSubstr;
@@ -60,7 +60,7 @@ Bytes meshFile(std::uint8_t minor = 8) {
 std::string problemOf(const Bytes& file) {
   try {
     readUsdcLayer(file, "bad.usdc");
-  } catch (const UsdcReadError& error) {
+  } catch (const detail::UsdcReadError& error) {
     EXPECT_EQ(error.identifier(), "bad.usdc");
     return error.problem();
   }
@@ -240,7 +240,7 @@ TEST(UsdcDamagedFileTest, DescriptionNamesTheFileAndTheProblem) {
   try {
     readUsdcLayer(Bytes{'#', 'u', 's', 'd', 'a'}, "scene.usd");
     FAIL() << "no error";
-  } catch (const UsdcReadError& error) {
+  } catch (const detail::UsdcReadError& error) {
     EXPECT_EQ(error.description(),
               "The USD crate file \"scene.usd\" cannot be read: it does not start with the crate "
               "signature \"PXR-USDC\".");
@@ -255,11 +255,11 @@ TEST(UsdcDamagedFileTest, EveryCorruptedByteReadsOrFailsCleanly) {
       bad[at] ^= 0xA5;
       try {
         readUsdcLayer(bad, "flipped.usdc");
-      } catch (const UsdcReadError&) {
+      } catch (const detail::UsdcReadError&) {
       }
     }
   }
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using testing::UsdcWriter;
@@ -180,7 +180,7 @@ TEST(UsdcLayerReaderTest, LimitsHowDeeplyValuesNest) {
   try {
     readUsdcLayer(writer.finish(), "deep.usdc");
     FAIL() << "no error";
-  } catch (const UsdcReadError& error) {
+  } catch (const detail::UsdcReadError& error) {
     EXPECT_EQ(error.description(),
               "The USD crate file \"deep.usdc\" cannot be read: its values nest deeper than 64 "
               "levels.");
@@ -203,8 +203,8 @@ TEST(UsdcLayerReaderTest, ChargesSharedValuesForEveryUse) {
     return detail::readUsdcLayerWithBudget(file, "shared.usdc", detail::CrateDecodeBudget(budget));
   };
   EXPECT_EQ(read(std::uint64_t{64} << 20).specCount(), 41u);
-  EXPECT_THROW(read(std::uint64_t{4} << 20), UsdcReadError);
+  EXPECT_THROW(read(std::uint64_t{4} << 20), detail::UsdcReadError);
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -8,7 +8,7 @@
 #include "platform/memory/work_budget.h"
 #include "support/materialx_document_writer.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // A material whose standard_surface reads a node graph (an sRGB image and a normal map), a node
@@ -205,7 +205,7 @@ TEST(MaterialxLayerReaderTest, DocumentsItCannotReadFailWithASentenceNamingThem)
     try {
       readMaterialxLayer(bytes, "m.mtlx");
       ADD_FAILURE() << "no error";
-    } catch (const MaterialxReadError& error) {
+    } catch (const detail::MaterialxReadError& error) {
       EXPECT_EQ(error.description().rfind(
                     "The MaterialX document \"m.mtlx\" cannot be read: " + problem, 0),
                 0u)
@@ -224,13 +224,13 @@ TEST(MaterialxLayerReaderTest, DocumentsItCannotReadFailWithASentenceNamingThem)
       {
         try {
           readMaterialxLayer(nested, "m.mtlx");
-        } catch (const MaterialxReadError& error) {
+        } catch (const detail::MaterialxReadError& error) {
           EXPECT_NE(error.problem().find("nests elements more than 64 deep"), std::string::npos);
           throw;
         }
       },
-      MaterialxReadError);
+      detail::MaterialxReadError);
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 constexpr CurveForm kLinear{CurveBasis::linear, CurveWrap::nonperiodic};
@@ -115,4 +115,4 @@ TEST(UsdBasisCurveEvaluationTest, CountsThatMakeNoSegmentGiveNothing) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

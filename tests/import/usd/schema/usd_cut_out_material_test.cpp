@@ -7,7 +7,7 @@
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // A material of a preview surface with the given inputs.
@@ -47,7 +47,7 @@ TEST(UsdCutOutMaterialTest, APositiveOpacityThresholdMakesACutOut) {
              c.name + ">\n}\n";
   }
   testing::TemporaryTestDirectory folder;
-  const SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", stage), {});
+  const loaders::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", stage), {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto node = load.scene->rootNode()->childNode(c.name, false);
@@ -59,4 +59,4 @@ TEST(UsdCutOutMaterialTest, APositiveOpacityThresholdMakesACutOut) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

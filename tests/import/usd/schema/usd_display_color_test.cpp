@@ -13,10 +13,10 @@
 #include "support/render_scene_fixture.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
-SceneFileLoad loadText(const std::string& body) {
+loaders::SceneFileLoad loadText(const std::string& body) {
   testing::TemporaryTestDirectory folder;
   return loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + body), {});
 }
@@ -33,7 +33,7 @@ std::string quad(const std::string& name, double x, const std::string& primvars)
 }
 
 TEST(UsdDisplayColorTest, AHalfGreyPerVertexDrawsLikeAConstantHalfGrey) {
-  SceneFileLoad load = loadText(
+  loaders::SceneFileLoad load = loadText(
       quad("PerVertex", -0.9,
            "    color3f[] primvars:displayColor = [(0.5, 0.5, 0.5), (0.5, 0.5, 0.5), (0.5, 0.5, "
            "0.5), (0.5, 0.5, 0.5)] (interpolation = \"vertex\")") +
@@ -72,7 +72,7 @@ void PrintTo(const VertexColorCase& c, std::ostream* out) {
 class UsdVertexColorTest : public ::testing::TestWithParam<VertexColorCase> {};
 
 TEST_P(UsdVertexColorTest, ColourSourcesHoldTheLinearValues) {
-  const SceneFileLoad load = loadText(GetParam().usda);
+  const loaders::SceneFileLoad load = loadText(GetParam().usda);
   auto node = load.scene->rootNode()->childNode(GetParam().prim, true);
   ASSERT_TRUE(node && node->geometry());
   const auto colors = node->geometry()->firstSource(sg::GeometrySemantic::color);
@@ -118,7 +118,7 @@ class UsdShapeOpacityTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(UsdShapeOpacityTest, DisplayOpacityMakesTheShapeTranslucent) {
   const std::string type = GetParam();
-  const SceneFileLoad load = loadText("def " + type + R"( "Shape"
+  const loaders::SceneFileLoad load = loadText("def " + type + R"( "Shape"
 {
     color3f[] primvars:displayColor = [(0.5, 0.25, 0)]
     float[] primvars:displayOpacity = [0.25]
@@ -139,4 +139,4 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UsdShapeOpacityTest,
                                            "Plane"));
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -9,7 +9,7 @@
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 struct BindingCase {
@@ -66,7 +66,8 @@ class UsdMaterialBindingTest : public ::testing::TestWithParam<BindingCase> {};
 TEST_P(UsdMaterialBindingTest, ThePrimsAreDrawnWithTheMaterialsBoundToThem) {
   const BindingCase& c = GetParam();
   testing::TemporaryTestDirectory folder;
-  const SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", stageWith(c)), {});
+  const loaders::SceneFileLoad load =
+      loadUsdScene(folder.writeFile("model.usda", stageWith(c)), {});
   EXPECT_TRUE(load.warnings.empty()) << load.warnings.front().message;
   const char* prims[] = {"Inner", "Other", "Outer"};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -184,7 +185,7 @@ TEST(UsdMaterialBindingWarningTest, CollectionsOfMembershipExpressionsAreLeftOut
       "",
       "",
       {}};
-  const SceneFileLoad load =
+  const loaders::SceneFileLoad load =
       loadUsdScene(folder.writeFile("model.usda", stageWith(expression)), {});
   ASSERT_EQ(load.warnings.size(), 1u);
   EXPECT_EQ(load.warnings[0].code, "usd.material-unsupported");
@@ -196,4 +197,4 @@ TEST(UsdMaterialBindingWarningTest, CollectionsOfMembershipExpressionsAreLeftOut
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // A unit quad split into two triangles (faces 0 and 1) over points 0 1 2 3, plus `extra` lines.
@@ -18,12 +18,12 @@ std::string twoTriangles(const std::string& extra) {
          extra + "\n}\n";
 }
 
-SceneFileLoad loadText(const std::string& text) {
+loaders::SceneFileLoad loadText(const std::string& text) {
   testing::TemporaryTestDirectory folder;
   return loadUsdScene(folder.writeFile("model.usda", text), {});
 }
 
-std::shared_ptr<sg::Geometry> meshGeometry(const SceneFileLoad& load) {
+std::shared_ptr<sg::Geometry> meshGeometry(const loaders::SceneFileLoad& load) {
   auto node = load.scene->rootNode()->childNode("M", true);
   return node ? node->geometry() : nullptr;
 }
@@ -57,7 +57,7 @@ void PrintTo(const InterpolationCase& c, std::ostream* out) {
 class UsdPrimvarInterpolationTest : public ::testing::TestWithParam<InterpolationCase> {};
 
 TEST_P(UsdPrimvarInterpolationTest, SpreadsTexcoordsOverTheMesh) {
-  SceneFileLoad load = loadText(twoTriangles(GetParam().primvar));
+  loaders::SceneFileLoad load = loadText(twoTriangles(GetParam().primvar));
   auto geometry = meshGeometry(load);
   ASSERT_NE(geometry, nullptr);
   EXPECT_EQ(cornerTexcoords(*geometry), GetParam().expected);
@@ -140,7 +140,7 @@ TEST(UsdMeshConversionTest, ConcavePolygonsAreSplitInsideTheirOutline) {
 }
 
 TEST(UsdMeshConversionTest, GeomSubsetsGetElementsWithTheirMaterials) {
-  SceneFileLoad load = loadText(R"(#usda 1.0
+  loaders::SceneFileLoad load = loadText(R"(#usda 1.0
 def Xform "World"
 {
     def Mesh "M" (
@@ -217,7 +217,7 @@ TEST(UsdMeshConversionTest, MalformedMeshesDrawNothingAndDoNotFailTheLoad) {
            "int[] faceVertexCounts = [2]\n int[] faceVertexIndices = [0, 1]",
        }) {
     SCOPED_TRACE(body);
-    SceneFileLoad load =
+    loaders::SceneFileLoad load =
         loadText(std::string("#usda 1.0\ndef Mesh \"M\"\n{\n") +
                  "point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]\n" + body + "\n}\n");
     auto node = load.scene->rootNode()->childNode("M", true);
@@ -227,4 +227,4 @@ TEST(UsdMeshConversionTest, MalformedMeshesDrawNothingAndDoNotFailTheLoad) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

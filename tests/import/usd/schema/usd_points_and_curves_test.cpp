@@ -9,12 +9,13 @@
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 std::shared_ptr<sg::Node> loadPrim(const std::string& usda, const std::string& name) {
   testing::TemporaryTestDirectory folder;
-  SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + usda), {});
+  loaders::SceneFileLoad load =
+      loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + usda), {});
   EXPECT_TRUE(load.warnings.empty());
   auto node = load.scene->rootNode()->childNode(name, true);
   EXPECT_NE(node, nullptr) << name;
@@ -182,4 +183,4 @@ TEST(UsdCurvesTest, CubicCurvesFollowTheirShapeAndOddCountsTheirControlVertices)
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

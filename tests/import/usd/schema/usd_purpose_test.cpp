@@ -8,7 +8,7 @@
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 struct PurposeCase {
@@ -32,7 +32,7 @@ class UsdPurposeTest : public ::testing::TestWithParam<PurposeCase> {};
 TEST_P(UsdPurposeTest, OnlyDefaultAndRenderAreDrawn) {
   const PurposeCase& c = GetParam();
   testing::TemporaryTestDirectory folder;
-  const SceneFileLoad load = loadUsdScene(
+  const loaders::SceneFileLoad load = loadUsdScene(
       folder.writeFile("model.usda", "#usda 1.0\ndef Xform \"Group\"\n{\n" +
                                          purposeLine(c.groupPurpose) + "def Cube \"Box\"\n{\n" +
                                          purposeLine(c.boxPurpose) + "}\n}\n"),
@@ -68,4 +68,4 @@ INSTANTIATE_TEST_SUITE_P(
                       PurposeCase{"render inherited from the parent", "render", "", true}));
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -11,7 +11,7 @@
 #include "support/sampled_texel.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using Texel = std::array<std::uint8_t, 4>;
@@ -209,7 +209,7 @@ def Scope "Looks"
     }
 }
 )");
-  SceneFileLoad load = loadUsdScene(model, {});
+  loaders::SceneFileLoad load = loadUsdScene(model, {});
   auto node = load.scene->rootNode()->childNode("M", true);
   ASSERT_TRUE(node && node->geometry());
   auto material = node->geometry()->materials().front();
@@ -229,4 +229,4 @@ def Scope "Looks"
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@
 #include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 // Loads USDA text written to a file of a fresh folder.
@@ -155,4 +155,4 @@ def Xform "World"
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

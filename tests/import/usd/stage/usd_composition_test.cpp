@@ -7,7 +7,7 @@
 #include "support/temporary_test_directory.h"
 #include "support/usdz_package_writer.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 std::string translated(double x) {
@@ -245,4 +245,4 @@ TEST(UsdCompositionTest, PackagedLayersReferenceFilesBesideThemInThePackage) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

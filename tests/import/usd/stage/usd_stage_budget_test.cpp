@@ -12,22 +12,23 @@
 #include "support/temporary_test_directory.h"
 #include "support/usdc_mesh_file.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using memory::WorkBudget;
 using Measure = WorkBudget::Measure;
 
 // Standard allowances but for `measure`, which gets `fixed` alone.
-SceneFileLoadOptions withAllowance(Measure measure, std::uint64_t fixed) {
+loaders::SceneFileLoadOptions withAllowance(Measure measure, std::uint64_t fixed) {
   WorkBudget::Allowances allowances = WorkBudget::standardAllowances();
   allowances[static_cast<std::size_t>(measure)] = {fixed, 0, 0};
-  SceneFileLoadOptions options;
+  loaders::SceneFileLoadOptions options;
   options.budget = std::make_shared<WorkBudget>(0, "root.usda", allowances);
   return options;
 }
 
-Measure refusedMeasure(const std::filesystem::path& model, const SceneFileLoadOptions& options) {
+Measure refusedMeasure(const std::filesystem::path& model,
+                       const loaders::SceneFileLoadOptions& options) {
   try {
     loadUsdScene(model, options);
   } catch (const memory::WorkBudgetError& error) {
@@ -75,4 +76,4 @@ TEST(UsdStageBudgetTest, AnInstancerIsRefusedBeforeItPlacesAnyInstance) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

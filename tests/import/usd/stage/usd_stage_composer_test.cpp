@@ -14,7 +14,7 @@
 #include "platform/memory/work_budget.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -272,4 +272,4 @@ TEST(UsdStageComposerTest, ThePublicCompositionAssetsComposeAsTheirReferencePict
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

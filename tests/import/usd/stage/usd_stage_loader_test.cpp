@@ -12,7 +12,7 @@
 #include "support/temporary_test_directory.h"
 #include "support/usdz_package_writer.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using ::testing::HasSubstr;
@@ -114,7 +114,8 @@ TEST(UsdStageLoaderTest, ComposesSublayersReferencesAndVariantsAndSkipsWhatItCan
          unitQuad(layer, "/Asset/Quad");
        }},
   };
-  SceneFileLoad load = loadUsdStage(folder.path() / "model/root.usda", {}, readerOf(layers));
+  loaders::SceneFileLoad load =
+      loadUsdStage(folder.path() / "model/root.usda", {}, readerOf(layers));
   const sg::Scene& scene = *load.scene;
   EXPECT_EQ(scene.upAxis(), glm::dvec3(0, 0, 1));
   ASSERT_NE(find(scene, "FromSublayer"), nullptr);
@@ -171,13 +172,13 @@ TEST(UsdStageLoaderTest, SaysWhichLayersItLeftOutAndWhy) {
        }},
       {"broken", [](Layer&) { throw Error("its third line is damaged"); }},
   };
-  SceneFileLoad load = loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
+  loaders::SceneFileLoad load = loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
   EXPECT_NE(find(*load.scene, "FromA"), nullptr);
   EXPECT_THAT(load.notices,
               ::testing::ElementsAre("The sublayer root.usda of a.usda was left out: it is among "
                                      "its own sublayers (a cycle)."));
   std::vector<std::string> reasons;
-  for (const UnavailableFileNotice& notice : load.unavailableLayers) {
+  for (const loaders::UnavailableFileNotice& notice : load.unavailableLayers) {
     EXPECT_EQ(notice.namingFile, "root.usda");
     reasons.push_back(notice.path + ": " + notice.reason);
   }
@@ -201,7 +202,7 @@ TEST(UsdStageLoaderTest, LoadsTheRootLayerOfAPackage) {
          def(layer, "/", "M");
          def(layer, "/M", "Ball", "Sphere");
        }}};
-  SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
+  loaders::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
   auto ball = find(*load.scene, "Ball");
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(ball->parent()->name(), std::optional<std::string>("World"));
@@ -231,7 +232,7 @@ TEST(UsdStageLoaderTest, PathsInsideAPackageFollowTheRulesOfPathsOnDisk) {
          def(layer, "/", "H");
          def(layer, "/H", "Cube", "Cube");
        }}};
-  SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
+  loaders::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
   EXPECT_NE(find(*load.scene, "Ball"), nullptr);
   EXPECT_EQ(find(*load.scene, "Cube"), nullptr);
   ASSERT_EQ(load.unavailableLayers.size(), 1u);
@@ -251,4 +252,4 @@ TEST(UsdStageLoaderTest, AnUnreadableRootLayerFailsWithASentenceNamingTheFile) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

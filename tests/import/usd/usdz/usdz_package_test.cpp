@@ -8,7 +8,7 @@
 #include "import/usd/usd_load_error.h"
 #include "support/usdz_package_writer.h"
 
-namespace orvanel::loaders::usd {
+namespace orvanel::import::usd {
 namespace {
 
 using ::testing::HasSubstr;
@@ -185,4 +185,4 @@ TEST(UsdzPackageTest, RefusesRecordsWhoseBytesOverlap) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::usd
+}  // namespace orvanel::import::usd

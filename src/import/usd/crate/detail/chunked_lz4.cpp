@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 constexpr std::uint64_t maxChunkOutput = LZ4_MAX_INPUT_SIZE;
@@ -76,4 +76,4 @@ std::vector<std::uint8_t> decompressChunkedLz4(std::span<const std::uint8_t> com
   return output;
 }
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

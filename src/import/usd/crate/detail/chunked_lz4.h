@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// The most a block of `compressedSize` LZ4 bytes can expand to (a match byte extends a run by
 /// at most 255 bytes), used to refuse declared sizes no real block can reach.
@@ -29,4 +29,4 @@ std::vector<std::uint8_t> decompressChunkedLz4(std::span<const std::uint8_t> com
 std::uint64_t decompressChunkedLz4Into(std::span<const std::uint8_t> compressed,
                                        std::span<std::uint8_t> output);
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

@@ -9,7 +9,7 @@
 #include <string>
 #include <type_traits>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 static_assert(std::endian::native == std::endian::little,
               "crate files are little-endian and are read by copying bytes");
@@ -86,4 +86,4 @@ class CrateCursor {
   const char* what_ = "the file";
 };
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

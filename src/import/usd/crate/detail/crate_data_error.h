@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// Raised by the crate decoding steps, which do not know the file's name; the reader's entry
 /// point turns it into a `UsdcReadError` naming the file. `what()` is a clause such as "the
@@ -13,4 +13,4 @@ class CrateDataError : public std::runtime_error {
   explicit CrateDataError(const std::string& problem) : std::runtime_error(problem) {}
 };
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// How many bytes decoding one crate file may materialise (token text, paths, arrays, values).
 /// Crate files deduplicate and compress, so a small hostile file could otherwise ask for the
@@ -46,4 +46,4 @@ class CrateDecodeBudget {
   memory::WorkBudget* stage_;
 };
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

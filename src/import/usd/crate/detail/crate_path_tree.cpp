@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 constexpr std::uint8_t hasChildBit = 1 << 0;
@@ -122,4 +122,4 @@ void readUncompressedPathTree(CrateCursor& cursor, CrateStructure& crate) {
   }
 }
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

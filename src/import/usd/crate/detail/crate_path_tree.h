@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// Builds the path table from the compressed tree form (versions 0.4.0 on): for each entry in
 /// depth-first order its path index, its element token (negative for a property), and a jump:
@@ -25,4 +25,4 @@ void buildCompressedPathTree(std::span<const std::int32_t> pathIndexes,
 /// sibling's absolute file offset.
 void readUncompressedPathTree(CrateCursor& cursor, CrateStructure& structure);
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

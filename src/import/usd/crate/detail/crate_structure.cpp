@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 constexpr std::string_view signature = "PXR-USDC";
@@ -325,4 +325,4 @@ CrateStructure readCrateStructure(std::span<const std::uint8_t> file, CrateDecod
   return crate;
 }
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// A crate file's format version (major, minor, patch), as its bootstrap states it.
 struct CrateVersion {
@@ -72,4 +72,4 @@ bool hasCrateSignature(std::span<const std::uint8_t> bytes);
 /// damaged.
 CrateStructure readCrateStructure(std::span<const std::uint8_t> file, CrateDecodeBudget& budget);
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 constexpr CrateVersion arrayRankDroppedVersion{0, 5, 0};
@@ -716,4 +716,4 @@ Value CrateValueReader::read(CrateValueRep rep) {
   return Decoder(file_, crate_, paths_, budget_).unpack(rep);
 }
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

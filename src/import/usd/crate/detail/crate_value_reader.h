@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// Turns packed crate values into layer values: inlined payloads, out-of-line scalars, arrays
 /// (plain, integer-coded, and the floating-point forms coded as integers or through a lookup
@@ -37,4 +37,4 @@ class CrateValueReader {
   CrateDecodeBudget& budget_;
 };
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

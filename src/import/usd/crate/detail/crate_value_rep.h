@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// The value types a crate file's packed values name, by their number in the file.
 enum class CrateType : std::uint8_t {
@@ -92,4 +92,4 @@ struct CrateValueRep {
   std::uint64_t payload() const noexcept { return bits & payloadMask; }
 };
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

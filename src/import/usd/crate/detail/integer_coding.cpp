@@ -8,7 +8,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 namespace {
 
 template <class Small, class Medium, class Large>
@@ -125,4 +125,4 @@ std::vector<std::int64_t> readCompressedIntegers64(CrateCursor& cursor, std::uin
   return readCompressed<std::int64_t>(cursor, count, budget);
 }
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace orvanel::loaders::usd::detail {
+namespace orvanel::import::usd::detail {
 
 /// The size of the encoded form of `count` integers of `intSize` bytes at its largest: the
 /// common value, two bits of code per integer, and every integer at full width.
@@ -29,4 +29,4 @@ std::vector<std::int32_t> readCompressedIntegers32(CrateCursor& cursor, std::uin
 std::vector<std::int64_t> readCompressedIntegers64(CrateCursor& cursor, std::uint64_t count,
                                                    CrateDecodeBudget& budget);
 
-}  // namespace orvanel::loaders::usd::detail
+}  // namespace orvanel::import::usd::detail
