@@ -11,17 +11,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const orvanel::fbx::Scene scene = orvanel::fbx::loadMemory({data, size});
-    for (const orvanel::fbx::Mesh& mesh : scene.meshes) {
+    const orvanel::import::fbx::Scene scene = orvanel::import::fbx::loadMemory({data, size});
+    for (const orvanel::import::fbx::Mesh& mesh : scene.meshes) {
       std::vector<std::uint32_t> corners(3 * std::max<std::size_t>(1, mesh.maxFaceTriangles));
-      for (const orvanel::fbx::Face& face : mesh.faces) {
-        orvanel::fbx::triangulateFace(mesh, face, corners);
+      for (const orvanel::import::fbx::Face& face : mesh.faces) {
+        orvanel::import::fbx::triangulateFace(mesh, face, corners);
       }
     }
     if (!scene.animStacks.empty()) {
-      orvanel::fbx::evaluateScene(scene, 0, 0.5);
+      orvanel::import::fbx::evaluateScene(scene, 0, 0.5);
     }
-  } catch (const orvanel::fbx::LoadError&) {
+  } catch (const orvanel::import::fbx::detail::LoadError&) {
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::filesystem::path model = orvanel::fuzz::writeScratchFile("model.fbx", data, size);
   try {
-    (void)orvanel::FbxSceneBuilder::loadScene(model, {});
+    (void)orvanel::import::fbx::FbxSceneBuilder::loadScene(model, {});
   } catch (const orvanel::Error&) {
   }
   return 0;

@@ -8,7 +8,7 @@
 
 namespace orvanel::fuzz {
 
-inline void checkListedChildren(const loaders::usd::Layer& layer) {
+inline void checkListedChildren(const import::usd::Layer& layer) {
   for (const auto& [path, spec] : layer.specs()) {
     for (const std::string& child : spec.tokenList("primChildren")) {
       if (layer.spec(path.appendChild(child)) == nullptr) {

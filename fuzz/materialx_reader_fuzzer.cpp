@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const orvanel::loaders::usd::Layer layer = orvanel::loaders::usd::readMaterialxLayer(
+    const orvanel::import::usd::Layer layer = orvanel::import::usd::readMaterialxLayer(
         std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.mtlx");
     orvanel::fuzz::checkListedChildren(layer);
   } catch (const orvanel::Error&) {

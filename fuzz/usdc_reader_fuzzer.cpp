@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const orvanel::loaders::usd::Layer layer =
-        orvanel::loaders::usd::readUsdcLayer({data, size}, "fuzz.usdc");
+    const orvanel::import::usd::Layer layer =
+        orvanel::import::usd::readUsdcLayer({data, size}, "fuzz.usdc");
     // Touch what later stages read first.
     (void)layer.upAxis();
     (void)layer.specCount();

@@ -14,10 +14,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
   try {
-    const auto package = orvanel::loaders::usd::UsdzPackage::read(bytes, "input.usdz");
+    const auto package = orvanel::import::usd::UsdzPackage::read(bytes, "input.usdz");
     for (const auto& entry : package.entries()) {
       (void)package.find(entry.name);
-      if (orvanel::loaders::usd::isPackageFileName(entry.name)) {
+      if (orvanel::import::usd::isPackageFileName(entry.name)) {
         try {
           (void)package.nested(entry);
         } catch (const orvanel::Error&) {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path model =
       orvanel::fuzz::writeScratchFile("model.usdz", bytes->data(), bytes->size());
   try {
-    (void)orvanel::loaders::usd::loadUsdScene(model, {});
+    (void)orvanel::import::usd::loadUsdScene(model, {});
   } catch (const orvanel::Error&) {
   }
   return 0;

@@ -18,8 +18,8 @@
 namespace orvanel::import::obj {
 namespace {
 
-using loaders::AssimpLoadOptions;
-using loaders::loadAssimpScene;
+using import::assimp::AssimpLoadOptions;
+using import::assimp::loadAssimpScene;
 
 namespace fs = std::filesystem;
 using Measure = memory::WorkBudget::Measure;

@@ -29,8 +29,8 @@
 namespace orvanel::import::obj {
 namespace {
 
-using loaders::AssimpLoadOptions;
-using loaders::loadAssimpScene;
+using import::assimp::AssimpLoadOptions;
+using import::assimp::loadAssimpScene;
 
 namespace fs = std::filesystem;
 

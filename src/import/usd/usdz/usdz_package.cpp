@@ -251,4 +251,8 @@ bool isLayerFileName(std::string_view name) {
   return extension == ".usd" || extension == ".usda" || extension == ".usdc";
 }
 
+bool isPackageFileName(std::string_view name) {
+  return lowerExtension(name) == ".usdz";
+}
+
 }  // namespace orvanel::import::usd

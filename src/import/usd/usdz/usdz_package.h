@@ -62,5 +62,7 @@ class UsdzPackage {
 
 /// True when a file name's extension is usd, usda or usdc (any case).
 bool isLayerFileName(std::string_view name);
+/// True when a file name's extension is usdz (any case).
+bool isPackageFileName(std::string_view name);
 
 }  // namespace orvanel::import::usd
