@@ -10,7 +10,7 @@ namespace orvanel::import::gltf {
 namespace {
 
 [[noreturn]] void throwEmptyScene(const ModelLoadRequest& request) {
-  throw import::gltf::GltfSceneLoaderError::emptyScene(request.modelPath);
+  throw GltfSceneLoaderError::emptyScene(request.modelPath);
 }
 
 constexpr std::array kFormats{
@@ -24,7 +24,7 @@ constexpr std::array kFormats{
 ModelSceneLoadResult readGltf(const ModelLoadRequest& request) {
   // The loader reads the files a manifest names from the first folder it is given: the model's.
   const std::vector<std::filesystem::path> modelFolder{request.modelPath.parent_path()};
-  return import::gltf::GltfSceneLoader::loadScene(request.modelPath, modelFolder, request.format, *request.budget,
+  return GltfSceneLoader::loadScene(request.modelPath, modelFolder, request.format, *request.budget,
                                     *request.images);
 }
 

@@ -21,8 +21,8 @@ constexpr std::array kFormats{
 }  // namespace
 
 ModelSceneLoadResult readUsd(const ModelLoadRequest& request) {
-  return usdSceneLoadResult(
-      loadUsdScene(request.modelPath, sceneFileLoadOptions(request)), request.format);
+  return usdSceneLoadResult(loadUsdScene(request.modelPath, sceneFileLoadOptions(request)),
+                            request.format);
 }
 
 ModelSceneLoadResult usdSceneLoadResult(loaders::SceneFileLoad load, ModelFormat format) {
