@@ -47,9 +47,9 @@ void loadChain(SceneController& controller, std::size_t depth) {
     parent->addChild(node);
     parent = node.get();
   }
-  controller.installScene(
-      import::fbx::fbxSceneLoadResult(import::fbx::FbxSceneBuildResult(scene, 0, 0, {}, {}, false, nullptr)),
-      "chain.fbx", {}, ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
+  controller.installScene(import::fbx::fbxSceneLoadResult(import::fbx::FbxSceneBuildResult(
+                              scene, 0, 0, {}, {}, false, nullptr)),
+                          "chain.fbx", {}, ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
 }
 
 TEST(DeepPartChainTest, DescriptorChainsCopyCompareAndFreeWithoutRecursion) {
