@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    const orvanel::loaders::SceneFileLoad load =
+    const orvanel::import::SceneFileLoad load =
         orvanel::import::scn::loadScnSceneFromBytes({data, size}, "fuzz.scn", {});
     // Touch what a render reads first: bounds of every geometry in the tree.
     load.scene->rootNode()->subtreeBoundingBox(true);

@@ -22,7 +22,7 @@
 #include "platform/scene/geometry.h"
 #include "platform/scene/light.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,4 +203,4 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

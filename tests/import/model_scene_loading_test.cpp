@@ -104,11 +104,11 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
     scene->setUpAxis(glm::dvec3(0, 0, 1));
     return scene;
   };
-  const loaders::TextureNotice notice{"tex/red.png", "the file does not exist"};
-  const auto loadOf = [&](std::vector<loaders::TextureNotice> textureNotices,
-                          std::vector<loaders::UnavailableFileNotice> unavailableLayers = {},
-                          std::vector<loaders::LoadWarning> warnings = {}) {
-    loaders::SceneFileLoad load;
+  const import::TextureNotice notice{"tex/red.png", "the file does not exist"};
+  const auto loadOf = [&](std::vector<import::TextureNotice> textureNotices,
+                          std::vector<import::UnavailableFileNotice> unavailableLayers = {},
+                          std::vector<import::LoadWarning> warnings = {}) {
+    import::SceneFileLoad load;
     load.scene = zUpScene();
     load.textureNotices = std::move(textureNotices);
     load.warnings = std::move(warnings);
@@ -118,7 +118,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // Texture notices and then content warnings become warnings in order; the scene is passed on
   // untouched.
-  const loaders::LoadWarning unread{"usd.prim-unsupported", "TetMesh prims are not drawn."};
+  const import::LoadWarning unread{"usd.prim-unsupported", "TetMesh prims are not drawn."};
   const ModelSceneLoadResult plain =
       sceneFileLoadResult(loadOf({notice, notice}, {}, {unread}), ModelFormat::stl);
   ASSERT_EQ(plain.diagnostics.size(), 3u);

@@ -61,7 +61,7 @@ sg::WrapMode wrapMode(int mode) {
 // The image of an embedded texture, registered with `images` by its place in the scene's list:
 // compressed file bytes when mHeight is 0, otherwise raw BGRA texels.
 std::shared_ptr<image::TextureImage> embeddedImage(const aiScene& scene, const aiTexture& texture,
-                                                   loaders::TextureCache& images, int maximumSide) {
+                                                   import::TextureCache& images, int maximumSide) {
   std::size_t index = 0;
   while (index < scene.mNumTextures && scene.mTextures[index] != &texture) {
     ++index;
@@ -96,8 +96,8 @@ std::shared_ptr<image::TextureImage> embeddedImage(const aiScene& scene, const a
 
 class MaterialBuilder {
  public:
-  MaterialBuilder(const aiScene& scene, loaders::detail::TextureLookup& textures,
-                  loaders::TextureCache& images, std::vector<loaders::TextureNotice>& notices,
+  MaterialBuilder(const aiScene& scene, import::detail::TextureLookup& textures,
+                  import::TextureCache& images, std::vector<import::TextureNotice>& notices,
                   int maximumSide)
       : scene_(scene),
         textures_(textures),
@@ -199,17 +199,17 @@ class MaterialBuilder {
 
  private:
   const aiScene& scene_;
-  loaders::detail::TextureLookup& textures_;
-  loaders::TextureCache& images_;
-  std::vector<loaders::TextureNotice>& notices_;
+  import::detail::TextureLookup& textures_;
+  import::TextureCache& images_;
+  std::vector<import::TextureNotice>& notices_;
   int maximumSide_;
 };
 
 }  // namespace
 
 std::vector<std::shared_ptr<sg::Material>> convertMaterials(
-    const aiScene& scene, loaders::detail::TextureLookup& textures, loaders::TextureCache& images,
-    std::vector<loaders::TextureNotice>& notices, int maximumTextureSide) {
+    const aiScene& scene, import::detail::TextureLookup& textures, import::TextureCache& images,
+    std::vector<import::TextureNotice>& notices, int maximumTextureSide) {
   MaterialBuilder builder(scene, textures, images, notices, maximumTextureSide);
   std::vector<std::shared_ptr<sg::Material>> materials;
   materials.reserve(scene.mNumMaterials);

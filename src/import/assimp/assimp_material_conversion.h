@@ -16,7 +16,7 @@ namespace orvanel::import::assimp::detail {
 /// `images`, each once, external ones through `textures`). A texture that cannot be used leaves
 /// a path-only image reference and a notice.
 std::vector<std::shared_ptr<sg::Material>> convertMaterials(
-    const aiScene& scene, loaders::detail::TextureLookup& textures, loaders::TextureCache& images,
-    std::vector<loaders::TextureNotice>& notices, int maximumTextureSide);
+    const aiScene& scene, import::detail::TextureLookup& textures, import::TextureCache& images,
+    std::vector<import::TextureNotice>& notices, int maximumTextureSide);
 
 }  // namespace orvanel::import::assimp::detail

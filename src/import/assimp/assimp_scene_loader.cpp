@@ -95,10 +95,10 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
   std::vector<std::filesystem::path> searchFolders{folder};
   searchFolders.insert(searchFolders.end(), options.assetDirectories.begin(),
                        options.assetDirectories.end());
-  const std::shared_ptr<loaders::TextureCache> images =
-      options.images ? options.images : std::make_shared<loaders::TextureCache>();
-  loaders::detail::TextureLookup textures(*images, std::move(searchFolders),
-                                          options.maximumTextureSide);
+  const std::shared_ptr<import::TextureCache> images =
+      options.images ? options.images : std::make_shared<import::TextureCache>();
+  import::detail::TextureLookup textures(*images, std::move(searchFolders),
+                                         options.maximumTextureSide);
   AssimpLoadResult result;
   auto materials = detail::convertMaterials(*scene, textures, *images, result.textureNotices,
                                             options.maximumTextureSide);

@@ -30,14 +30,14 @@ struct AssimpLoadOptions {
   memory::WorkBudget* budget = nullptr;
   /// Where the textures are registered, each file and each embedded texture once; when unset,
   /// with a cache of the load's own.
-  std::shared_ptr<loaders::TextureCache> images;
+  std::shared_ptr<import::TextureCache> images;
 };
 
 /// The converted scene and the textures that could not be used (the materials keep a reference
 /// to their path without an image).
 struct AssimpLoadResult {
   std::shared_ptr<sg::Scene> scene;
-  std::vector<loaders::TextureNotice> textureNotices;
+  std::vector<import::TextureNotice> textureNotices;
 };
 
 /// Reads an OBJ, DAE, STL or PLY file with Assimp and converts it into a scene graph: the node

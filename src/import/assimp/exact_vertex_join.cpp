@@ -38,7 +38,7 @@ std::vector<VertexArray> vertexArrays(aiMesh& mesh) {
 }
 
 std::uint64_t hashOf(const std::vector<VertexArray>& arrays, std::uint32_t vertex) {
-  loaders::detail::VertexBitsHash hash;
+  import::detail::VertexBitsHash hash;
   for (const VertexArray& array : arrays) {
     hash.add(array.data + std::size_t{vertex} * array.size, array.size / 4);
   }
@@ -62,11 +62,11 @@ void joinBitIdenticalVertices(aiMesh& mesh, std::uint64_t mostVertices) {
     return;
   }
   const std::vector<VertexArray> arrays = vertexArrays(mesh);
-  loaders::detail::VertexJoinTable table(0, mostVertices);
+  import::detail::VertexJoinTable table(0, mostVertices);
   const auto hashOfKept = [&arrays](std::uint32_t kept) { return hashOf(arrays, kept); };
   std::vector<std::uint32_t> renumbered(mesh.mNumVertices);
   for (std::uint32_t vertex = 0; vertex < mesh.mNumVertices; ++vertex) {
-    const loaders::detail::VertexJoinTable::Found found = table.findOrAdd(
+    const import::detail::VertexJoinTable::Found found = table.findOrAdd(
         hashOf(arrays, vertex), [&](std::uint32_t kept) { return equal(arrays, kept, vertex); },
         hashOfKept);
     // A new vertex moves down to the end of the kept ones; its number ≤ `vertex`, so no vertex

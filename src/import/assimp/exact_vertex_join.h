@@ -14,8 +14,8 @@ namespace orvanel::import::assimp::detail {
 /// is. This is the join of Assimp's JoinIdenticalVertices step for exactly equal vertices, in
 /// one pass over the mesh and without copies of its arrays: for a triangle soup such as a
 /// binary STL file, Assimp's step takes several times the import's time and memory. A mesh that
-/// would keep more than `mostVertices` vertices fails with `loaders::detail::VertexJoinTableError`.
+/// would keep more than `mostVertices` vertices fails with `import::detail::VertexJoinTableError`.
 void joinBitIdenticalVertices(
-    aiMesh& mesh, std::uint64_t mostVertices = loaders::detail::VertexJoinTable::kMostVertices);
+    aiMesh& mesh, std::uint64_t mostVertices = import::detail::VertexJoinTable::kMostVertices);
 
 }  // namespace orvanel::import::assimp::detail

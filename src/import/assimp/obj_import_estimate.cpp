@@ -251,8 +251,8 @@ class ObjImportTally {
 }  // namespace
 
 void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudget& budget) {
-  std::optional<loaders::detail::ModelFileStream> stream =
-      loaders::detail::ModelFileStream::open(file);
+  std::optional<import::detail::ModelFileStream> stream =
+      import::detail::ModelFileStream::open(file);
   if (!stream) {
     return;
   }

@@ -1,6 +1,6 @@
 #include "import/common/content_warning_tally.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 
 void ContentWarningTally::add(const std::string& code, const std::string& kind,
                               const std::string& what, const std::string& place) {
@@ -22,4 +22,4 @@ std::vector<LoadWarning> ContentWarningTally::warnings() const {
   return warnings;
 }
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

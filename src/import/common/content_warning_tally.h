@@ -9,7 +9,7 @@
 
 #include "import/common/scene_file_load.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 
 /// Counts what a reader leaves out of the picture, by code and kind (a prim type, a geometry
 /// class, ...), each place counted once however often it is met, and words one warning per code
@@ -35,4 +35,4 @@ class ContentWarningTally {
   std::vector<Entry> entries_;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

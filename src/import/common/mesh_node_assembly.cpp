@@ -4,7 +4,7 @@
 
 #include "platform/scene/geometry.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 void chargeMeshNode(memory::WorkBudget& budget, std::uint64_t primitives) {
   budget.charge(memory::WorkBudget::Measure::nodes, 1);
@@ -90,4 +90,4 @@ void triangleNormal(const float* a, const float* b, const float* c, float* norma
   normalizeSafe(normal);
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

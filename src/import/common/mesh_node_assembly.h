@@ -10,7 +10,7 @@
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 /// The per-vertex arrays and triangle list a simple model reader fills, already in the layout
 /// the scene graph keeps (no copy is made when they become geometry sources).
@@ -57,4 +57,4 @@ void normalizeSafe(float* vector);
 /// in single precision; (0, 0, 0) for a triangle without area.
 void triangleNormal(const float* a, const float* b, const float* c, float* normal);
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -10,7 +10,7 @@
 #include "platform/memory/huge_page_advice.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 std::optional<ModelFileStream> ModelFileStream::open(const std::filesystem::path& file) {
   std::filesystem::path folder = file.parent_path();
@@ -143,4 +143,4 @@ std::optional<std::string_view> ModelFileStream::nextLine() {
   return line;
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -9,7 +9,7 @@
 
 #include "platform/fs/unique_fd.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 /// Reads a model file front to back through one fixed buffer, so a reader can turn the bytes
 /// straight into its arrays without ever holding the whole file. Binary readers ask for a run of
@@ -80,4 +80,4 @@ constexpr bool isTextSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

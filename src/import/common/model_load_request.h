@@ -34,7 +34,7 @@ struct ModelLoadRequest {
   /// The load's images, shared with the caller: a reader registers every image it uses here (one
   /// per file or embedded image), and the caller decodes them once the scene is built, within
   /// the budget's limit of image bytes.
-  std::shared_ptr<loaders::TextureCache> images = std::make_shared<loaders::TextureCache>();
+  std::shared_ptr<import::TextureCache> images = std::make_shared<import::TextureCache>();
 };
 
 }  // namespace orvanel

@@ -13,7 +13,7 @@
 #include "platform/memory/work_budget.h"
 #include "platform/scene/scene.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 
 /// What a scene-file reader of our own (STL, PLY, USD, SCN) is told besides the file.
 struct SceneFileLoadOptions {
@@ -60,4 +60,4 @@ struct SceneFileLoad {
   std::vector<UnavailableFileNotice> unavailableLayers;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

@@ -8,7 +8,7 @@
 namespace orvanel {
 namespace {
 
-std::string unavailableLayerMessage(const loaders::UnavailableFileNotice& notice) {
+std::string unavailableLayerMessage(const import::UnavailableFileNotice& notice) {
   const std::string layer = "The layer " + notice.path + " that " + notice.namingFile + " names ";
   if (!notice.reason.empty()) {
     return layer + "could not be read (" + notice.reason + "); it was left out.";
@@ -20,17 +20,17 @@ std::string unavailableLayerMessage(const loaders::UnavailableFileNotice& notice
 
 }  // namespace
 
-loaders::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request) {
-  loaders::SceneFileLoadOptions options;
-  options.assetDirectories = request.assetDirectories;
-  options.staging = request.staging;
-  options.maximumTextureSide = request.maximumTextureSide;
-  options.budget = request.budget;
-  options.images = request.images;
-  return options;
-}
+import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request){
+    import::SceneFileLoadOptions options;
+options.assetDirectories = request.assetDirectories;
+options.staging = request.staging;
+options.maximumTextureSide = request.maximumTextureSide;
+options.budget = request.budget;
+options.images = request.images;
+return options;
+}  // namespace orvanel
 
-ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format) {
+ModelSceneLoadResult sceneFileLoadResult(import::SceneFileLoad load, ModelFormat format) {
   ModelSceneLoadResult result;
   result.scene = std::move(load.scene);
   for (const auto& notice : load.textureNotices) {

@@ -10,13 +10,13 @@
 namespace orvanel {
 
 /// The options of the scene-file readers (STL, PLY, USD, SCN) for `request`.
-loaders::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request);
+import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request);
 
 /// A scene from one of the scene-file readers in the common shape: each texture that could not
 /// be used becomes a "scene.texture-unavailable" warning naming the texture path, each notice a
 /// "scene.reference-skipped" warning, each content warning a warning of its own code, and each
 /// layer that could not be used a "usd.layer-unavailable" warning naming the layer that asked
 /// for it.
-ModelSceneLoadResult sceneFileLoadResult(loaders::SceneFileLoad load, ModelFormat format);
+ModelSceneLoadResult sceneFileLoadResult(import::SceneFileLoad load, ModelFormat format);
 
 }  // namespace orvanel

@@ -6,7 +6,7 @@
 #include "platform/fs/confined_file.h"
 #include "platform/fs/relative_resource_path.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 StagedFileLocator::StagedFileLocator(std::filesystem::path root,
                                      std::shared_ptr<const fs::StagingRecord> staging,
@@ -84,4 +84,4 @@ bool StagedFileLocator::namesReplacedFile(const std::filesystem::path& referrer,
   return target && !staging_->stagedCopyOf(*target) && staging_->wasStaged(*target);
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

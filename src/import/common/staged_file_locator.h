@@ -9,7 +9,7 @@
 #include "platform/fs/relative_resource_path.h"
 #include "platform/fs/staging_record.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 /// Finds the files that files of a model name by path (USD layers, scene archives of reference
 /// nodes), only ever below the model's folder, which is the import root when the model was
@@ -59,4 +59,4 @@ class StagedFileLocator {
   fs::RelativePathRules rules_;
 };
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

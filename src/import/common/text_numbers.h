@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 /// The number of type T (float, double or a signed integer) a whole token spells: decimal, with
 /// an optional sign (and for floating types a fraction, an exponent, "inf" or "nan"), rounded to
@@ -40,4 +40,4 @@ inline bool sameWordIgnoringCase(std::string_view token, std::string_view word) 
   return true;
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

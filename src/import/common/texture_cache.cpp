@@ -12,7 +12,7 @@
 #include "platform/image/image_reduction_plan.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 namespace {
 
 std::pair<std::uint64_t, std::uint64_t> identity(const fs::ConfinedFile& file) {
@@ -172,4 +172,4 @@ std::vector<ModelLoadDiagnostic> TextureCache::decodeAll(memory::WorkBudget& bud
   return diagnostics;
 }
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

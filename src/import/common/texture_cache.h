@@ -18,7 +18,7 @@
 #include "types/model_format.h"
 #include "types/model_load_diagnostic.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 
 /// The largest texture file read.
 inline constexpr std::size_t kMaximumTextureFileByteCount = std::size_t{1} << 30;
@@ -95,4 +95,4 @@ class TextureCache {
   std::shared_ptr<std::size_t> decodes_;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

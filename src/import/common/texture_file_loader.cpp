@@ -4,8 +4,8 @@
 
 namespace orvanel {
 
-sg::MaterialImage loadTextureFile(loaders::TextureCache& images,
-                                  const loaders::TextureCache::FileOpener& open,
+sg::MaterialImage loadTextureFile(import::TextureCache& images,
+                                  const import::TextureCache::FileOpener& open,
                                   const std::filesystem::path& path, int maximumSide,
                                   std::string* failure) {
   sg::MaterialImage reference{nullptr, path.string()};

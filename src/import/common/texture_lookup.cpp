@@ -3,7 +3,7 @@
 #include "platform/error/error.h"
 #include "platform/fs/confined_file.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 TextureLookup::TextureLookup(TextureCache& images, std::vector<std::filesystem::path> searchFolders,
                              int maximumSide, const fs::RelativePathRules& rules)
@@ -48,4 +48,4 @@ std::shared_ptr<image::TextureImage> TextureLookup::load(const std::string& text
   throw Error("The texture " + texturePath + " was not found in the model's folders.");
 }
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -10,7 +10,7 @@
 #include "platform/fs/relative_resource_path.h"
 #include "platform/image/texture_image.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 /// Finds and decodes the texture files a model names. A relative path that stays below its
 /// folder is looked up as written in each search folder in order; any other path (absolute, a
@@ -41,4 +41,4 @@ class TextureLookup {
   fs::RelativePathRules rules_;
 };
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 
 /// A texture a model names that could not be used: the path as written and why. Loaders keep
 /// the material's reference to the path and draw it without the image.
@@ -11,4 +11,4 @@ struct TextureNotice {
   std::string reason;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 
 /// A file that another file of a model names (a USD layer brought in as a sublayer, reference or
 /// payload) and that could not be used: the naming file (relative to the model's folder), the
@@ -14,4 +14,4 @@ struct UnavailableFileNotice {
   std::string reason;
 };
 
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

@@ -2,10 +2,10 @@
 
 #include <string>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 VertexJoinTableError::VertexJoinTableError(std::uint64_t mostVertices)
     : Error("The model has a mesh of more than " + std::to_string(mostVertices) +
             " distinct vertices, more than 32-bit vertex indices can number; it is not loaded.") {}
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -11,7 +11,7 @@
 #include "platform/error/error.h"
 #include "platform/memory/huge_page_advice.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 
 /// A mesh that would need more vertices than 32-bit indices can number.
 class VertexJoinTableError : public Error {
@@ -155,4 +155,4 @@ class VertexJoinTable {
   std::vector<std::uint32_t> slots_;  // vertex numbers, or kEmpty
 };
 
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -18,7 +18,7 @@ struct FbxBuildInputs {
   /// out.
   int maximumTextureSide = image::kMaximumTextureSide;
   /// Where the textures are registered, each file and each embedded image once.
-  std::shared_ptr<loaders::TextureCache> images = std::make_shared<loaders::TextureCache>();
+  std::shared_ptr<import::TextureCache> images = std::make_shared<import::TextureCache>();
 };
 
 }  // namespace orvanel::import::fbx

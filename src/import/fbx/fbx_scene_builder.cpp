@@ -190,7 +190,7 @@ std::int64_t boneCount(const fbx::Scene& scene) {
 FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
                                const std::vector<std::filesystem::path>& assetDirectories,
                                int maximumTextureSide, memory::WorkBudget* budget,
-                               std::shared_ptr<loaders::TextureCache> images) {
+                               std::shared_ptr<import::TextureCache> images) {
   fbx::Scene fbxScene;
   try {
     fbx::LoadOptions options;
@@ -201,7 +201,7 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
   }
   const FbxBuildInputs inputs{
       modelPath, assetDirectories, maximumTextureSide,
-      images ? std::move(images) : std::make_shared<loaders::TextureCache>()};
+      images ? std::move(images) : std::make_shared<import::TextureCache>()};
   auto scene = sg::Scene::make();
   BuildState state{fbxScene, inputs, {}, false, 0, budget, {}};
   const bool flattened = !fbxScene.animCurves.empty() || !fbxScene.skinDeformers.empty() ||
@@ -230,7 +230,7 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
 FbxSceneBuildResult FbxSceneBuilder::loadScene(
     const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, int maximumTextureSide,
-    memory::WorkBudget* budget, std::shared_ptr<loaders::TextureCache> images) {
+    memory::WorkBudget* budget, std::shared_ptr<import::TextureCache> images) {
   try {
     return buildScene(modelPath, assetDirectories, maximumTextureSide, budget, std::move(images));
   } catch (const std::bad_alloc&) {

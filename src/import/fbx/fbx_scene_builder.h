@@ -29,7 +29,7 @@ class FbxSceneBuilder {
                                        const std::vector<std::filesystem::path>& assetDirectories,
                                        int maximumTextureSide = image::kMaximumTextureSide,
                                        memory::WorkBudget* budget = nullptr,
-                                       std::shared_ptr<loaders::TextureCache> images = nullptr);
+                                       std::shared_ptr<import::TextureCache> images = nullptr);
 };
 
 }  // namespace orvanel::import::fbx

@@ -16,9 +16,9 @@ class FbxVertexJoin {
  public:
   /// `widths`: floats of each attribute, in the order they sit in a vertex;
   /// `expectedVertices` sizes the first table. More than `mostVertices` vertices fail with
-  /// `loaders::detail::VertexJoinTableError`.
+  /// `import::detail::VertexJoinTableError`.
   FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expectedVertices,
-                std::uint64_t mostVertices = loaders::detail::VertexJoinTable::kMostVertices);
+                std::uint64_t mostVertices = import::detail::VertexJoinTable::kMostVertices);
 
   /// The index of the vertex with exactly these floats (the sum of `widths` of them), added
   /// when new.
@@ -39,7 +39,7 @@ class FbxVertexJoin {
 
   std::vector<std::size_t> widths_;
   std::vector<std::vector<float>> columns_;
-  loaders::detail::VertexJoinTable table_;
+  import::detail::VertexJoinTable table_;
 };
 
 }  // namespace orvanel::import::fbx

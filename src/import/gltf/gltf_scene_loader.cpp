@@ -28,7 +28,7 @@ namespace {
 // What the image callback learnt while tinygltf read the document: each image registered with
 // the load's texture cache (decoded when the load is complete), or why it could not be.
 struct ImageRegistration {
-  loaders::TextureCache* images = nullptr;
+  import::TextureCache* images = nullptr;
   const detail::GltfConfinedFileAccess* files = nullptr;
   std::vector<std::shared_ptr<image::TextureImage>> registered;  // by image index
   std::vector<std::pair<int, std::string>> failures;             // image index, reason
@@ -370,7 +370,7 @@ struct ReadDocument {
 // `resourceFolder`. Throws GltfSceneLoaderError (loadFailed).
 ReadDocument readDocument(const std::filesystem::path& model, ModelFormat format,
                           const Preflight& preflight, const std::filesystem::path& resourceFolder,
-                          loaders::TextureCache& images) {
+                          import::TextureCache& images) {
   ReadDocument read;
   read.registration.images = &images;
   translatingErrors(model, true, [&] {
@@ -474,13 +474,13 @@ ModelSceneLoadResult GltfSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
-  loaders::TextureCache images;
+  import::TextureCache images;
   return loadScene(model, assetDirectories, format, budget, images);
 }
 
 ModelSceneLoadResult GltfSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
-    ModelFormat format, memory::WorkBudget& budget, loaders::TextureCache& images) {
+    ModelFormat format, memory::WorkBudget& budget, import::TextureCache& images) {
   try {
     Preflight preflight = readPreflight(model, format);
     refuseUnavailableRequiredExtensions(preflight.inspection);

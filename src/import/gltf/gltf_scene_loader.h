@@ -44,7 +44,7 @@ class GltfSceneLoader {
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::vector<std::filesystem::path>& assetDirectories,
                                         ModelFormat format, memory::WorkBudget& budget,
-                                        loaders::TextureCache& images);
+                                        import::TextureCache& images);
   /// As above, with a work budget and a texture cache of the load's own (its images are decoded
   /// when their pixels are first asked for).
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,

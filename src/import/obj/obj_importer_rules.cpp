@@ -32,8 +32,8 @@ bool objImporterCountsAsNumber(std::string_view word) {
   }
   const char first = word.front();
   return (first >= '0' && first <= '9') || first == '-' || first == '+' ||
-         loaders::detail::sameWordIgnoringCase(word.substr(0, 3), "nan") ||
-         loaders::detail::sameWordIgnoringCase(word.substr(0, 3), "inf");
+         import::detail::sameWordIgnoringCase(word.substr(0, 3), "nan") ||
+         import::detail::sameWordIgnoringCase(word.substr(0, 3), "inf");
 }
 
 std::optional<float> objImporterNumber(std::string_view word) {
@@ -105,9 +105,9 @@ std::vector<std::shared_ptr<sg::Material>> objImporterDefaultMaterials(
     material->AddProperty(&white, 1, AI_MATKEY_COLOR_TRANSPARENT);
   }
   // No material names a texture, so the lookup never opens a file.
-  loaders::TextureCache images;
-  loaders::detail::TextureLookup textures(images, {}, 1);
-  std::vector<loaders::TextureNotice> notices;
+  import::TextureCache images;
+  import::detail::TextureLookup textures(images, {}, 1);
+  std::vector<import::TextureNotice> notices;
   return import::assimp::detail::convertMaterials(scene, textures, images, notices, 1);
 }
 

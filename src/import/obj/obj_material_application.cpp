@@ -21,10 +21,10 @@ class TextureNotices {
       notices_.push_back({texturePath, reason});
     }
   }
-  std::vector<loaders::TextureNotice> take() { return std::move(notices_); }
+  std::vector<import::TextureNotice> take() { return std::move(notices_); }
 
  private:
-  std::vector<loaders::TextureNotice> notices_;
+  std::vector<import::TextureNotice> notices_;
 };
 
 // The texture at `filePath`, opened below its allowed root without following links, and decoded; a
@@ -32,7 +32,7 @@ class TextureNotices {
 // untextured) with a notice, since applying material definitions never fails.
 sg::MaterialImage imageReference(const std::filesystem::path& filePath,
                                  const std::vector<std::filesystem::path>& allowedRoots,
-                                 loaders::TextureCache& images, TextureNotices& notices) {
+                                 import::TextureCache& images, TextureNotices& notices) {
   std::string failure;
   // The file is opened again when the image is decoded, after this call: the opener keeps
   // copies of what it needs.
@@ -83,8 +83,9 @@ sg::MaterialProperty& propertyOf(sg::Material& material, ObjMaterialLibrary::Sur
 
 }  // namespace
 
-std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(
-    const Prepared& prepared, sg::Scene& scene, loaders::TextureCache& images) {
+std::vector<import::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prepared& prepared,
+                                                                     sg::Scene& scene,
+                                                                     import::TextureCache& images) {
   TextureNotices notices;
   if (prepared.surfaces.empty()) {
     return notices.take();
@@ -132,9 +133,9 @@ std::vector<loaders::TextureNotice> ObjMaterialLibrary::applySurfaces(
   return notices.take();
 }
 
-std::vector<loaders::TextureNotice> ObjMaterialLibrary::apply(const Prepared& prepared,
-                                                              sg::Scene& scene,
-                                                              loaders::TextureCache& images) {
+std::vector<import::TextureNotice> ObjMaterialLibrary::apply(const Prepared& prepared,
+                                                             sg::Scene& scene,
+                                                             import::TextureCache& images) {
   TextureNotices notices;
   if (prepared.materials.empty()) {
     return notices.take();

@@ -105,8 +105,8 @@ class ObjMaterialLibrary {
   /// geometries is written once. The texture files are registered with `images` (one image per
   /// file). Never fails: returns the textures that could not be read or decoded (each file
   /// once), which stay references to their files.
-  static std::vector<loaders::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
-                                                   loaders::TextureCache& images);
+  static std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
+                                                  import::TextureCache& images);
 
   /// Writes the surface definitions onto the materials, found by exact name, of the geometry
   /// below the scene's root node, as the scene loader would have read them from the libraries:
@@ -117,9 +117,9 @@ class ObjMaterialLibrary {
   /// texture that cannot be read stays a reference to its file. Returns, each path once, the
   /// textures these materials name that were not found, and those that could not be read or
   /// decoded here. Texture files are registered with `images`, as by `apply`.
-  static std::vector<loaders::TextureNotice> applySurfaces(const Prepared& prepared,
-                                                           sg::Scene& scene,
-                                                           loaders::TextureCache& images);
+  static std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared,
+                                                          sg::Scene& scene,
+                                                          import::TextureCache& images);
 
   // --- reading ---
 

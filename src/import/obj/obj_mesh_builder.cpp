@@ -16,7 +16,7 @@ bool sameBits(const float* a, const float* b, std::size_t count) {
 
 std::uint64_t ObjMeshBuilder::hash(const float* position, const float* normal,
                                    const float* texcoord) const {
-  loaders::detail::VertexBitsHash hash;
+  import::detail::VertexBitsHash hash;
   hash.add(position, 3);
   hash.add(normal, 3);
   if (withTexcoords_) {
@@ -109,7 +109,7 @@ std::uint32_t ObjMeshBuilder::addCorner(std::size_t positionNumber, const float*
 
 std::uint32_t ObjMeshBuilder::addCornerByValue(const float* position, const float* normal,
                                                const float* texcoord) {
-  const loaders::detail::VertexJoinTable::Found found = table_.findOrAdd(
+  const import::detail::VertexJoinTable::Found found = table_.findOrAdd(
       hash(position, normal, texcoord),
       [&](std::uint32_t vertex) { return equal(vertex, position, normal, texcoord); },
       [this](std::uint32_t vertex) { return hashOf(vertex); });

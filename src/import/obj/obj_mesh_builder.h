@@ -28,9 +28,9 @@ namespace orvanel::import::obj::detail {
 class ObjMeshBuilder {
  public:
   /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none; more than
-  /// `mostVertices` vertices fail with `loaders::detail::VertexJoinTableError`.
+  /// `mostVertices` vertices fail with `import::detail::VertexJoinTableError`.
   explicit ObjMeshBuilder(bool withTexcoords, std::uint64_t mostVertices =
-                                                  loaders::detail::VertexJoinTable::kMostVertices)
+                                                  import::detail::VertexJoinTable::kMostVertices)
       : withTexcoords_(withTexcoords), table_(0, mostVertices) {}
 
   ObjMeshBuilder(ObjMeshBuilder&&) = default;
@@ -97,7 +97,7 @@ class ObjMeshBuilder {
   // The third texture coordinate, compared when joining but not drawn.
   std::vector<float> texcoordDepths_;
   std::vector<std::uint32_t> triangles_;
-  loaders::detail::VertexJoinTable table_;
+  import::detail::VertexJoinTable table_;
   // By position number / kBlockSize − firstBlock_; null where no block was made.
   std::vector<std::unique_ptr<std::uint32_t[]>> latestCorners_;
   std::size_t firstBlock_ = 0;

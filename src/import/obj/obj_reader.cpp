@@ -36,13 +36,13 @@ ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
       import::obj::ObjMaterialLibrary::prepare(request.modelPath, request.assetDirectories);
   // Files of the common kind go through our own reader, which gives the same scene as Assimp in
   // a fraction of the time and memory; the rest through Assimp.
-  std::optional<loaders::SceneFileLoad> own =
+  std::optional<import::SceneFileLoad> own =
       import::obj::tryLoadObjScene(request.modelPath, *request.budget);
-  loaders::SceneFileLoad load =
+  import::SceneFileLoad load =
       own ? std::move(*own) : assimp::readAssimpSceneFile(request, /*objFile=*/true);
   // Textures of drawn materials that were not found or could not be used: warnings, so that a
   // picture drawn without them says why (and a user learns to pass --asset-dir).
-  const auto report = [&](std::vector<loaders::TextureNotice> notices) {
+  const auto report = [&](std::vector<import::TextureNotice> notices) {
     load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
   };
   report(import::obj::ObjMaterialLibrary::applySurfaces(prepared, *load.scene, *request.images));

@@ -31,7 +31,7 @@ using detail::NeedsGeneralImporter;
 using detail::ObjBlockRecords;
 using detail::ObjMeshBuilder;
 using detail::resolvedIndex;
-using loaders::detail::ModelFileStream;
+using import::detail::ModelFileStream;
 using Kind = ObjBlockRecords::Kind;
 
 // The general importer refuses smaller files.
@@ -346,7 +346,7 @@ class ObjReader {
     if (count == 0 || count > kMostMeshCorners) {
       needsGeneralImporter();
     }
-    loaders::detail::MeshArrays arrays;
+    import::detail::MeshArrays arrays;
     arrays.positions = std::move(positions_);
     if (normals_.size() == count * 3) {
       arrays.normals = std::move(normals_);
@@ -354,8 +354,8 @@ class ObjReader {
     arrays.colors = std::move(colors_);
     arrays.points = true;
     auto scene = sg::Scene::make();
-    scene->rootNode()->addChild(loaders::detail::makeMeshNode(
-        std::move(arrays), {}, loaders::detail::whiteLambertMaterial()));
+    scene->rootNode()->addChild(import::detail::makeMeshNode(
+        std::move(arrays), {}, import::detail::whiteLambertMaterial()));
     return scene;
   }
 
@@ -545,21 +545,21 @@ class ObjReader {
 
 }  // namespace
 
-std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) {
+std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
   return tryLoadObjScene(file, budget);
 }
 
-std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                                      memory::WorkBudget& budget) {
+std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                     memory::WorkBudget& budget) {
   return tryLoadObjScene(file, budget, detail::kObjBlockBytes);
 }
 
-std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                                      memory::WorkBudget& budget,
-                                                      std::size_t blockBytes) {
-  std::optional<loaders::detail::ModelFileStream> stream =
-      loaders::detail::ModelFileStream::open(file);
+std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                     memory::WorkBudget& budget,
+                                                     std::size_t blockBytes) {
+  std::optional<import::detail::ModelFileStream> stream =
+      import::detail::ModelFileStream::open(file);
   if (!stream || stream->size() < kSmallestFile) {
     return std::nullopt;
   }
@@ -574,7 +574,7 @@ std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::pat
     while (blocks.next()) {
       reader.readBlock(blocks.records());
     }
-    loaders::SceneFileLoad load;
+    import::SceneFileLoad load;
     load.scene = reader.scene();
 
     budget = std::move(attempt);

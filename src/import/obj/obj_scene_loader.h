@@ -30,14 +30,14 @@ namespace orvanel::import::obj {
 /// a backslash anywhere but at the end of a line, no vertices at all — so that the caller reads it
 /// with the general importer as before. Objects (nodes), meshes (elements) and triangles are
 /// charged to `budget` as they are read; past a limit memory::WorkBudgetError ends the read.
-std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                                      memory::WorkBudget& budget);
+std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                     memory::WorkBudget& budget);
 /// As above, with the file's text parsed in blocks of about `blockBytes` bytes (1 MiB by
 /// default); the result is the same for every block size.
-std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
-                                                      memory::WorkBudget& budget,
-                                                      std::size_t blockBytes);
+std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
+                                                     memory::WorkBudget& budget,
+                                                     std::size_t blockBytes);
 /// As above, with a work budget of the file's own.
-std::optional<loaders::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
+std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
 
 }  // namespace orvanel::import::obj

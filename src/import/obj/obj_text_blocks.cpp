@@ -31,7 +31,7 @@ std::size_t pastLastEndingBreak(std::string_view bytes) {
 
 }  // namespace
 
-ObjTextBlocks::ObjTextBlocks(loaders::detail::ModelFileStream& stream, std::size_t blockBytes)
+ObjTextBlocks::ObjTextBlocks(import::detail::ModelFileStream& stream, std::size_t blockBytes)
     : stream_(stream), blockBytes_(std::max<std::size_t>(blockBytes, 1)) {
   // Room for a block and the line that crosses its end; the whole of a smaller file.
   const std::uint64_t block = std::min<std::uint64_t>(blockBytes_, stream_.size());

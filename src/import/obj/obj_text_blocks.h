@@ -23,7 +23,7 @@ constexpr std::size_t kObjBlockBytes = std::size_t{1} << 20;
 class ObjTextBlocks {
  public:
   /// Reads `stream` in blocks of about `blockBytes` bytes (at least one line each).
-  ObjTextBlocks(loaders::detail::ModelFileStream& stream, std::size_t blockBytes = kObjBlockBytes);
+  ObjTextBlocks(import::detail::ModelFileStream& stream, std::size_t blockBytes = kObjBlockBytes);
   ObjTextBlocks(const ObjTextBlocks&) = delete;
   ObjTextBlocks& operator=(const ObjTextBlocks&) = delete;
 
@@ -40,7 +40,7 @@ class ObjTextBlocks {
   // Makes the current block's records one refusal.
   void refuseHere();
 
-  loaders::detail::ModelFileStream& stream_;
+  import::detail::ModelFileStream& stream_;
   std::size_t blockBytes_;
   ObjBlockRecords records_;
   // The records of a file's last line that no line break ends, to tell whether it makes

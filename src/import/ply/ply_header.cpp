@@ -49,11 +49,11 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && loaders::detail::isTextSpace(static_cast<unsigned char>(line[i]))) {
+    while (i < line.size() && import::detail::isTextSpace(static_cast<unsigned char>(line[i]))) {
       ++i;
     }
     std::size_t start = i;
-    while (i < line.size() && !loaders::detail::isTextSpace(static_cast<unsigned char>(line[i]))) {
+    while (i < line.size() && !import::detail::isTextSpace(static_cast<unsigned char>(line[i]))) {
       ++i;
     }
     if (i > start) {
@@ -65,7 +65,7 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
 
 class HeaderReader {
  public:
-  HeaderReader(loaders::detail::ModelFileStream& stream, const std::string& fileName)
+  HeaderReader(import::detail::ModelFileStream& stream, const std::string& fileName)
       : stream_(stream), fileName_(fileName) {}
 
   PlyHeader read() {
@@ -124,7 +124,7 @@ class HeaderReader {
 
   void readElement(const std::vector<std::string_view>& words) {
     const std::optional<std::int64_t> count =
-        words.size() == 3 ? loaders::detail::numberOfToken<std::int64_t>(words[2]) : std::nullopt;
+        words.size() == 3 ? import::detail::numberOfToken<std::int64_t>(words[2]) : std::nullopt;
     if (!count || *count < 0) {
       fail("an element line does not give a name and a count");
     }
@@ -158,7 +158,7 @@ class HeaderReader {
     header_.elements.back().properties.push_back(std::move(property));
   }
 
-  loaders::detail::ModelFileStream& stream_;
+  import::detail::ModelFileStream& stream_;
   const std::string& fileName_;
   PlyHeader header_;
 };
@@ -195,7 +195,7 @@ std::uint64_t PlyElement::minimumRecordSize(PlyEncoding encoding) const {
   return size;
 }
 
-PlyHeader readPlyHeader(loaders::detail::ModelFileStream& stream, const std::string& fileName) {
+PlyHeader readPlyHeader(import::detail::ModelFileStream& stream, const std::string& fileName) {
   return HeaderReader(stream, fileName).read();
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 class ModelFileStream;
 }
 
@@ -49,6 +49,6 @@ struct PlyHeader {
 /// Lines other than "format", "element", "property" and "end_header" are skipped. Throws
 /// `PlyLoadError` (naming `fileName`) when the file does not begin with "ply", a format, element
 /// or property line is broken, or the file ends before "end_header".
-PlyHeader readPlyHeader(loaders::detail::ModelFileStream& stream, const std::string& fileName);
+PlyHeader readPlyHeader(import::detail::ModelFileStream& stream, const std::string& fileName);
 
 }  // namespace orvanel::import::ply::detail

@@ -16,9 +16,9 @@ constexpr std::array kFormats{ReadFormat{ModelFormat::ply, "PLY", {}}};
 }  // namespace
 
 ModelSceneLoadResult readPly(const ModelLoadRequest& request) {
-  loaders::SceneFileLoadOptions options;
+  import::SceneFileLoadOptions options;
   options.budget = request.budget;
-  loaders::SceneFileLoad load;
+  import::SceneFileLoad load;
   try {
     load = import::ply::loadPlyScene(request.modelPath, options);
   } catch (const import::ply::PlyLoadError&) {

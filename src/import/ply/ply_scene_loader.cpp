@@ -25,8 +25,8 @@ using detail::PlyEncoding;
 using detail::PlyHeader;
 using detail::PlyProperty;
 using detail::PlyType;
-using loaders::detail::MeshArrays;
-using loaders::detail::ModelFileStream;
+using import::detail::MeshArrays;
+using import::detail::ModelFileStream;
 
 // Vertex numbers must fit the scene graph's 32-bit indices.
 constexpr std::uint64_t kMaximumVertices = std::numeric_limits<std::uint32_t>::max();
@@ -140,7 +140,7 @@ unsigned quadStartCorner(const float* positions, const std::uint32_t* quad) {
 
 class PlyReader {
  public:
-  PlyReader(loaders::detail::ModelFileStream& stream, std::string fileName,
+  PlyReader(import::detail::ModelFileStream& stream, std::string fileName,
             memory::WorkBudget& budget)
       : stream_(stream), fileName_(std::move(fileName)), budget_(budget) {}
 
@@ -175,18 +175,18 @@ class PlyReader {
       // or whose faces all lack an area, has nothing to draw.
       if (!hasFaceRecords_ && hasPositions_ && !arrays_.positions.empty()) {
         arrays_.points = true;
-        loaders::detail::chargeMeshNode(budget_, arrays_.positions.size() / 3);
-        scene->rootNode()->addChild(loaders::detail::makeMeshNode(
-            std::move(arrays_), {}, loaders::detail::whiteLambertMaterial()));
+        import::detail::chargeMeshNode(budget_, arrays_.positions.size() / 3);
+        scene->rootNode()->addChild(import::detail::makeMeshNode(
+            std::move(arrays_), {}, import::detail::whiteLambertMaterial()));
       }
       return scene;
     }
-    loaders::detail::chargeMeshNode(budget_, arrays_.triangles.size() / 3);
+    import::detail::chargeMeshNode(budget_, arrays_.triangles.size() / 3);
     if (!hasNormals_) {
       arrays_.normals = detail::plyVertexNormals(arrays_.positions, arrays_.triangles);
     }
-    scene->rootNode()->addChild(loaders::detail::makeMeshNode(
-        std::move(arrays_), {}, loaders::detail::whiteLambertMaterial()));
+    scene->rootNode()->addChild(import::detail::makeMeshNode(
+        std::move(arrays_), {}, import::detail::whiteLambertMaterial()));
     return scene;
   }
 
@@ -224,7 +224,7 @@ class PlyReader {
       if (token.empty()) {
         failCutShort();
       }
-      const std::optional<double> number = loaders::detail::numberOfToken<double>(token);
+      const std::optional<double> number = import::detail::numberOfToken<double>(token);
       if (!number) {
         fail("\"" + std::string(token.substr(0, 40)) + "\" is not a number");
       }
@@ -411,10 +411,10 @@ class PlyReader {
       offsets.push_back(recordSize);
       recordSize += detail::plyTypeSize(property.type);
     }
-    if (recordSize == 0 || recordSize > loaders::detail::ModelFileStream::kBufferSize) {
+    if (recordSize == 0 || recordSize > import::detail::ModelFileStream::kBufferSize) {
       return false;
     }
-    const std::size_t recordsPerBatch = loaders::detail::ModelFileStream::kBufferSize / recordSize;
+    const std::size_t recordsPerBatch = import::detail::ModelFileStream::kBufferSize / recordSize;
     for (std::size_t v = 0; v < vertexCount_;) {
       const std::size_t batch = std::min(recordsPerBatch, vertexCount_ - v);
       if (!stream_.request(batch * recordSize)) {
@@ -484,7 +484,7 @@ class PlyReader {
         // list cut short is read value by value, to fail where its values do).
         const std::size_t size = detail::plyTypeSize(property.type);
         const bool inPlace = binary() &&
-                             corners <= loaders::detail::ModelFileStream::kBufferSize / size &&
+                             corners <= import::detail::ModelFileStream::kBufferSize / size &&
                              stream_.request(corners * size);
         for (std::uint64_t corner = 0; corner < corners; ++corner) {
           const std::uint64_t index =
@@ -522,11 +522,11 @@ class PlyReader {
     // Faces of one or two corners have no area and are left out.
   }
 
-  loaders::detail::ModelFileStream& stream_;
+  import::detail::ModelFileStream& stream_;
   std::string fileName_;
   memory::WorkBudget& budget_;
   PlyHeader header_;
-  loaders::detail::MeshArrays arrays_;
+  import::detail::MeshArrays arrays_;
   std::size_t vertexCount_ = 0;
   bool hasNormals_ = false;
   bool verticesRead_ = false;
@@ -537,17 +537,16 @@ class PlyReader {
 
 }  // namespace
 
-loaders::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
-                                    const loaders::SceneFileLoadOptions& options) {
-  const std::string fileName = file.filename().string();
-  std::optional<loaders::detail::ModelFileStream> stream =
-      loaders::detail::ModelFileStream::open(file);
-  if (!stream) {
-    throw PlyLoadError("The PLY file " + fileName + " could not be opened as a regular file.");
-  }
-  loaders::SceneFileLoad result;
-  result.scene = PlyReader(*stream, fileName, *options.budget).read();
-  return result;
+import::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
+                                   const import::SceneFileLoadOptions& options){
+    const std::string fileName = file.filename().string();
+std::optional<import::detail::ModelFileStream> stream = import::detail::ModelFileStream::open(file);
+if (!stream) {
+  throw PlyLoadError("The PLY file " + fileName + " could not be opened as a regular file.");
 }
+import::SceneFileLoad result;
+result.scene = PlyReader(*stream, fileName, *options.budget).read();
+return result;
+}  // namespace orvanel::import::ply
 
 }  // namespace orvanel::import::ply

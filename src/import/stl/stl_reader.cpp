@@ -16,9 +16,9 @@ constexpr std::array kFormats{ReadFormat{ModelFormat::stl, "STL", {}}};
 }  // namespace
 
 ModelSceneLoadResult readStl(const ModelLoadRequest& request) {
-  loaders::SceneFileLoadOptions options;
+  import::SceneFileLoadOptions options;
   options.budget = request.budget;
-  loaders::SceneFileLoad load;
+  import::SceneFileLoad load;
   try {
     load = import::stl::loadStlScene(request.modelPath, options);
   } catch (const import::stl::StlLoadError&) {

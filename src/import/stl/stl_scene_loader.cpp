@@ -13,8 +13,8 @@
 namespace orvanel::import::stl {
 namespace {
 
-using loaders::detail::MeshArrays;
-using loaders::detail::ModelFileStream;
+using import::detail::MeshArrays;
+using import::detail::ModelFileStream;
 
 constexpr std::size_t kHeaderSize = 80;
 constexpr std::size_t kRecordSize = 50;
@@ -34,10 +34,10 @@ std::shared_ptr<sg::Material> defaultMaterial() {
 
 // Appends the three corners of a facet and their normals: the facet normal `normal`, or the
 // facet's own normal when the file's is zero.
-void appendFacet(const float* normal, const float* corners, loaders::detail::MeshArrays& arrays) {
+void appendFacet(const float* normal, const float* corners, import::detail::MeshArrays& arrays) {
   float n[3] = {normal[0], normal[1], normal[2]};
   if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f) {
-    loaders::detail::triangleNormal(corners, corners + 3, corners + 6, n);
+    import::detail::triangleNormal(corners, corners + 3, corners + 6, n);
   }
   arrays.positions.insert(arrays.positions.end(), corners, corners + 9);
   arrays.normals.insert(arrays.normals.end(),
@@ -46,7 +46,7 @@ void appendFacet(const float* normal, const float* corners, loaders::detail::Mes
 
 class StlReader {
  public:
-  StlReader(loaders::detail::ModelFileStream& stream, std::string fileName,
+  StlReader(import::detail::ModelFileStream& stream, std::string fileName,
             memory::WorkBudget& budget)
       : stream_(stream), fileName_(std::move(fileName)), budget_(budget) {}
 
@@ -75,12 +75,12 @@ class StlReader {
     stream_.request(kHeaderSize + 4);
     const auto* bytes = stream_.data();
     std::size_t i = 0;
-    while (i < stream_.available() && loaders::detail::isTextSpace(bytes[i])) {
+    while (i < stream_.available() && import::detail::isTextSpace(bytes[i])) {
       ++i;
     }
     const std::string_view rest(reinterpret_cast<const char*>(bytes) + i,
                                 std::min<std::size_t>(stream_.available() - i, 5));
-    return loaders::detail::sameWordIgnoringCase(rest, "solid");
+    return import::detail::sameWordIgnoringCase(rest, "solid");
   }
 
   bool binaryCount(std::uint32_t& count) {
@@ -107,14 +107,14 @@ class StlReader {
     if (count == 0) {
       return;
     }
-    loaders::detail::chargeMeshNode(budget_, count);
-    loaders::detail::MeshArrays arrays;
+    import::detail::chargeMeshNode(budget_, count);
+    import::detail::MeshArrays arrays;
     memory::reserveLarge(arrays.positions, std::size_t{count} * 9);
     memory::reserveLarge(arrays.normals, std::size_t{count} * 9);
     std::uint32_t left = count;
     while (left > 0) {
       const std::size_t batch =
-          std::min<std::size_t>(left, loaders::detail::ModelFileStream::kBufferSize / kRecordSize);
+          std::min<std::size_t>(left, import::detail::ModelFileStream::kBufferSize / kRecordSize);
       if (!stream_.request(batch * kRecordSize)) {
         fail("the file ends inside its triangles");
       }
@@ -128,12 +128,12 @@ class StlReader {
       left -= static_cast<std::uint32_t>(batch);
     }
     arrays.consecutiveTriangles = true;
-    scene.rootNode()->addChild(loaders::detail::makeMeshNode(std::move(arrays), {}, material_));
+    scene.rootNode()->addChild(import::detail::makeMeshNode(std::move(arrays), {}, material_));
   }
 
   float number() {
     const std::string_view token = stream_.nextToken();
-    const std::optional<float> value = loaders::detail::numberOfToken<float>(token);
+    const std::optional<float> value = import::detail::numberOfToken<float>(token);
     if (!value) {
       fail(token.empty() ? "the file ends inside a facet"
                          : "\"" + std::string(token.substr(0, 40)) + "\" is not a number");
@@ -143,7 +143,7 @@ class StlReader {
 
   void expect(std::string_view word) {
     const std::string_view token = stream_.nextToken();
-    if (!loaders::detail::sameWordIgnoringCase(token, word)) {
+    if (!import::detail::sameWordIgnoringCase(token, word)) {
       fail(token.empty() ? "the file ends where \"" + std::string(word) + "\" should follow"
                          : "\"" + std::string(word) + "\" is missing before \"" +
                                std::string(token.substr(0, 40)) + "\"");
@@ -153,7 +153,7 @@ class StlReader {
   void readText(sg::Scene& scene) {
     std::string_view token = stream_.nextToken();
     while (!token.empty()) {
-      if (!loaders::detail::sameWordIgnoringCase(token, "solid")) {
+      if (!import::detail::sameWordIgnoringCase(token, "solid")) {
         fail("\"solid\" is missing before \"" + std::string(token.substr(0, 40)) + "\"");
       }
       std::string name(stream_.nextLine().value_or(""));
@@ -167,10 +167,10 @@ class StlReader {
 
   // Reads the facets of one solid; returns the token after it (empty at the end of the file).
   std::string_view readSolid(sg::Scene& scene, const std::string& name) {
-    loaders::detail::MeshArrays arrays;
+    import::detail::MeshArrays arrays;
     for (;;) {
       std::string_view token = stream_.nextToken();
-      if (token.empty() || loaders::detail::sameWordIgnoringCase(token, "endsolid")) {
+      if (token.empty() || import::detail::sameWordIgnoringCase(token, "endsolid")) {
         if (!token.empty()) {
           stream_.nextLine();  // the solid's name again
           token = stream_.nextToken();
@@ -181,13 +181,13 @@ class StlReader {
             fail("a solid has more triangles than can be indexed");
           }
           arrays.consecutiveTriangles = true;
-          loaders::detail::chargeMeshNode(budget_, triangles);
-          scene.rootNode()->addChild(loaders::detail::makeMeshNode(
+          import::detail::chargeMeshNode(budget_, triangles);
+          scene.rootNode()->addChild(import::detail::makeMeshNode(
               std::move(arrays), name.empty() ? std::nullopt : std::optional(name), material_));
         }
         return token;
       }
-      if (!loaders::detail::sameWordIgnoringCase(token, "facet")) {
+      if (!import::detail::sameWordIgnoringCase(token, "facet")) {
         fail("\"facet\" or \"endsolid\" is missing before \"" + std::string(token.substr(0, 40)) +
              "\"");
       }
@@ -211,7 +211,7 @@ class StlReader {
     }
   }
 
-  loaders::detail::ModelFileStream& stream_;
+  import::detail::ModelFileStream& stream_;
   std::string fileName_;
   memory::WorkBudget& budget_;
   std::shared_ptr<sg::Material> material_ = defaultMaterial();
@@ -219,17 +219,16 @@ class StlReader {
 
 }  // namespace
 
-loaders::SceneFileLoad loadStlScene(const std::filesystem::path& file,
-                                    const loaders::SceneFileLoadOptions& options) {
-  const std::string fileName = file.filename().string();
-  std::optional<loaders::detail::ModelFileStream> stream =
-      loaders::detail::ModelFileStream::open(file);
-  if (!stream) {
-    throw StlLoadError("The STL file " + fileName + " could not be opened as a regular file.");
-  }
-  loaders::SceneFileLoad result;
-  result.scene = StlReader(*stream, fileName, *options.budget).read();
-  return result;
+import::SceneFileLoad loadStlScene(const std::filesystem::path& file,
+                                   const import::SceneFileLoadOptions& options){
+    const std::string fileName = file.filename().string();
+std::optional<import::detail::ModelFileStream> stream = import::detail::ModelFileStream::open(file);
+if (!stream) {
+  throw StlLoadError("The STL file " + fileName + " could not be opened as a regular file.");
 }
+import::SceneFileLoad result;
+result.scene = StlReader(*stream, fileName, *options.budget).read();
+return result;
+}  // namespace orvanel::import::stl
 
 }  // namespace orvanel::import::stl

@@ -25,7 +25,7 @@ ModelSceneLoadResult readUsd(const ModelLoadRequest& request) {
                             request.format);
 }
 
-ModelSceneLoadResult usdSceneLoadResult(loaders::SceneFileLoad load, ModelFormat format) {
+ModelSceneLoadResult usdSceneLoadResult(import::SceneFileLoad load, ModelFormat format) {
   ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), format);
   if (result.scene) {
     UsdUpAxisNormalization::applyIfNeeded(*result.scene, format);

@@ -12,7 +12,7 @@ namespace orvanel::import::usd {
 ModelSceneLoadResult readUsd(const ModelLoadRequest& request);
 
 /// The USD road after its reader: as sceneFileLoadResult, then a +Z-up stage is turned upright.
-ModelSceneLoadResult usdSceneLoadResult(loaders::SceneFileLoad load, ModelFormat format);
+ModelSceneLoadResult usdSceneLoadResult(import::SceneFileLoad load, ModelFormat format);
 
 /// USD, USDA, USDC: staged with every folder searched as a resource tree; USDZ (a package of its
 /// own) with the textures and asset folders. A stage that draws nothing gets a

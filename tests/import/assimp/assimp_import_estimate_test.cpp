@@ -207,7 +207,7 @@ TEST(AssimpImportEstimateTest, AFileOverItsBudgetIsRefusedBeforeAssimpReadsIt) {
     request.budget = budgetOf(10);
     const bool obj = isObj(request.modelPath);
     try {
-      const loaders::SceneFileLoad load = readAssimpSceneFile(request, obj);
+      const import::SceneFileLoad load = readAssimpSceneFile(request, obj);
       EXPECT_EQ(c.answer, Case::loads);
       EXPECT_EQ(request.budget->used(Measure::nodes), 10u);
     } catch (const AssimpLoadError& error) {

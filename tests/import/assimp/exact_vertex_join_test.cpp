@@ -137,7 +137,7 @@ TEST(ExactVertexJoinTest, AMeshKeepingMoreVerticesThanTheLimitFails) {
 
   aiMesh threeKept;
   fill(threeKept, {a, b, a, c}, {{0, 1, 2}, {1, 2, 3}});
-  EXPECT_THROW(joinBitIdenticalVertices(threeKept, 2), loaders::detail::VertexJoinTableError);
+  EXPECT_THROW(joinBitIdenticalVertices(threeKept, 2), import::detail::VertexJoinTableError);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -112,4 +112,4 @@ TEST_F(StagedFileLocatorTest, UrlsAreDecodedWhereTheFormatWritesThem) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -13,7 +13,7 @@
 #include "platform/image/png_codec.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel::loaders {
+namespace orvanel::import {
 namespace {
 
 using image::TextureImage;
@@ -152,4 +152,4 @@ TEST_F(TextureCacheTest, AFileReplacedBeforeItIsDecodedIsNotUsed) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders
+}  // namespace orvanel::import

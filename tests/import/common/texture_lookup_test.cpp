@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 namespace {
 
 // What the texture lookup opens for each form of path: as written below each search folder, or
@@ -44,4 +44,4 @@ TEST(TextureLookupTest, PathLookedUpForEachFormOfTexturePath) {
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

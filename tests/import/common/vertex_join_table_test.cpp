@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace orvanel::loaders::detail {
+namespace orvanel::import::detail {
 namespace {
 
 // Joins `values` through a table whose hash is `hash` of the value (a constant one makes every
@@ -75,4 +75,4 @@ TEST(VertexJoinTableTest, RefusesTheVertexBeyondItsLimitButStillFindsKnownOnes) 
 }
 
 }  // namespace
-}  // namespace orvanel::loaders::detail
+}  // namespace orvanel::import::detail

@@ -8,7 +8,7 @@
 namespace orvanel::import::fbx {
 namespace {
 
-using loaders::detail::VertexJoinTableError;
+using import::detail::VertexJoinTableError;
 
 TEST(FbxVertexJoinTest, JoinsBitEqualVerticesAndKeepsEachAttributeInItsColumn) {
   // Position (3 floats) and UV (2): -0 and 0 stay apart, a NaN equals itself.

@@ -29,8 +29,8 @@ using Measure = memory::WorkBudget::Measure;
 // the reader takes (16 KiB, continuations included) after it, so the test files are longer.
 const std::size_t kSmallBlocks[] = {1, 64, 200};
 
-std::optional<loaders::SceneFileLoad> read(const fs::path& file,
-                                           std::optional<std::size_t> blockBytes) {
+std::optional<import::SceneFileLoad> read(const fs::path& file,
+                                          std::optional<std::size_t> blockBytes) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
   return blockBytes ? tryLoadObjScene(file, budget, *blockBytes) : tryLoadObjScene(file, budget);
 }
@@ -94,7 +94,7 @@ std::string pointCloudText() {
 TEST(ObjBlockReadingTest, EveryBlockSizeGivesTheSameScene) {
   const testing::TemporaryTestDirectory folder;
   const fs::path model = folder.writeFile("grid.obj", modelText());
-  const std::optional<loaders::SceneFileLoad> whole = read(model, std::nullopt);
+  const std::optional<import::SceneFileLoad> whole = read(model, std::nullopt);
   ASSERT_TRUE(whole.has_value());
   import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = true;
@@ -103,15 +103,15 @@ TEST(ObjBlockReadingTest, EveryBlockSizeGivesTheSameScene) {
                                          *whole->scene),
             "");
   const fs::path cloud = folder.writeFile("cloud.obj", pointCloudText());
-  const std::optional<loaders::SceneFileLoad> wholeCloud = read(cloud, std::nullopt);
+  const std::optional<import::SceneFileLoad> wholeCloud = read(cloud, std::nullopt);
   ASSERT_TRUE(wholeCloud.has_value());
   // Every block size up to a few lines, so that some block would end at each line break.
   for (std::size_t blockBytes = 1; blockBytes <= 200; ++blockBytes) {
     SCOPED_TRACE("blocks of " + std::to_string(blockBytes) + " bytes");
-    const std::optional<loaders::SceneFileLoad> divided = read(model, blockBytes);
+    const std::optional<import::SceneFileLoad> divided = read(model, blockBytes);
     ASSERT_TRUE(divided.has_value());
     EXPECT_EQ(testing::sceneTreeDifference(*whole->scene, *divided->scene), "");
-    const std::optional<loaders::SceneFileLoad> dividedCloud = read(cloud, blockBytes);
+    const std::optional<import::SceneFileLoad> dividedCloud = read(cloud, blockBytes);
     ASSERT_TRUE(dividedCloud.has_value());
     EXPECT_EQ(testing::sceneTreeDifference(*wholeCloud->scene, *dividedCloud->scene), "");
   }
@@ -243,7 +243,7 @@ TEST(ObjBlockReadingTest, ALastLineNoBreakEndsIsLeftToTheImporterInAFileOverItsB
     const fs::path file = folder.writeFile("model.obj", text + c.end);
     for (const std::optional<std::size_t> blockBytes :
          {std::optional<std::size_t>(), std::optional<std::size_t>(std::size_t{1} << 16)}) {
-      const std::optional<loaders::SceneFileLoad> load = read(file, blockBytes);
+      const std::optional<import::SceneFileLoad> load = read(file, blockBytes);
       ASSERT_EQ(load.has_value(), c.read);
       if (load) {
         EXPECT_EQ(load->scene->rootNode()->children().size(), 4u);

@@ -42,7 +42,7 @@ TEST(ObjMaterialApplicationTest, EmissionScaleTable) {
     scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
     Normalization::Prepared prepared;
     prepared.materials["Glow"].emission = c.emission;
-    loaders::TextureCache images;
+    import::TextureCache images;
     Normalization::apply(prepared, *scene, images);
     ASSERT_TRUE(material->emission.color());
     EXPECT_EQ(*material->emission.color(), c.color);
@@ -66,7 +66,7 @@ TEST(ObjMaterialApplicationTest, TexturesAndExactNames) {
   definition.emission = {3, 0, 0};
   definition.emissionPath = texture;
   definition.diffusePath = texture;
-  loaders::TextureCache images;
+  import::TextureCache images;
   Normalization::apply(prepared, *scene, images);
 
   // The emission texture replaces the colour; the intensity stays the colour's scale.
@@ -83,7 +83,7 @@ TEST(ObjMaterialApplicationTest, EmptyPreparedChangesNothing) {
   auto scene = sg::Scene::make();
   auto material = named("Wood");
   scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
-  loaders::TextureCache images;
+  import::TextureCache images;
   Normalization::apply({}, *scene, images);
   EXPECT_EQ(material->lightingModel, sg::LightingModel::blinn);
 }
@@ -107,7 +107,7 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
       .illumination = 0,
       .textures = {{Slot::transparent, {texture, true}}, {Slot::normal, {texture, false}}}};
   prepared.surfaces["T"] = {.shininess = 0, .opacity = 1.5};
-  loaders::TextureCache images;
+  import::TextureCache images;
   Normalization::applySurfaces(prepared, *scene, images);
 
   EXPECT_EQ(surfaced->lightingModel, sg::LightingModel::constant);

@@ -76,7 +76,7 @@ TEST(ObjMeshBuilderTest, AMeshOfMoreVerticesThanTheLimitFails) {
   EXPECT_EQ(add(0, uv0), 0u);
   EXPECT_EQ(add(1, uv0), 1u);
   EXPECT_EQ(add(0, uv0), 0u);
-  EXPECT_THROW(add(0, uv1), loaders::detail::VertexJoinTableError);
+  EXPECT_THROW(add(0, uv1), import::detail::VertexJoinTableError);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
     Normalization::Prepared prepared;
     prepared.allowedRoots = model;
     prepared.materials["M"].diffusePath = url;
-    loaders::TextureCache images;
+    import::TextureCache images;
     Normalization::apply(prepared, *scene, images);
     return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr &&
            material->diffuse.image()->image->pixels() != nullptr;

@@ -136,7 +136,7 @@ void expectThePointCloudOfItsVertices(std::string_view obj, const sg::Scene& own
 // Whether our reader takes `file`; when it does, it must give the Assimp road's scene, or of a
 // file without faces the point cloud of its vertices.
 bool readsAsExpected(const fs::path& file) {
-  std::optional<loaders::SceneFileLoad> own = tryLoadObjScene(file);
+  std::optional<import::SceneFileLoad> own = tryLoadObjScene(file);
   if (!own) {
     return false;
   }
@@ -217,7 +217,7 @@ class ObjReadTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ObjReadTest, GivesTheSceneOfTheAssimpRoad) {
   testing::TemporaryTestDirectory folder;
   const fs::path file = folder.writeFile("model.obj", GetParam().text);
-  const std::optional<loaders::SceneFileLoad> own = tryLoadObjScene(file);
+  const std::optional<import::SceneFileLoad> own = tryLoadObjScene(file);
   ASSERT_TRUE(own.has_value());
   EXPECT_EQ(testing::sceneTreeDifference(*throughAssimp(file), *own->scene), "");
 }
@@ -299,8 +299,8 @@ TEST(ObjReaderTest, ReadsALineContinuedByABackslashAsTheJoinedLine) {
   for (const ContinuationCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path continued = folder.writeFile("continued.obj", c.continued);
-    const std::optional<loaders::SceneFileLoad> own = tryLoadObjScene(continued);
-    const std::optional<loaders::SceneFileLoad> joined =
+    const std::optional<import::SceneFileLoad> own = tryLoadObjScene(continued);
+    const std::optional<import::SceneFileLoad> joined =
         tryLoadObjScene(folder.writeFile("joined.obj", c.joined));
     ASSERT_TRUE(own.has_value());
     ASSERT_TRUE(joined.has_value());
@@ -341,7 +341,7 @@ TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
   testing::TemporaryTestDirectory folder;
   for (const PointCloudCase& cloud : kPointCloudCases) {
     SCOPED_TRACE(cloud.name);
-    const std::optional<loaders::SceneFileLoad> own =
+    const std::optional<import::SceneFileLoad> own =
         tryLoadObjScene(folder.writeFile("model.obj", cloud.text));
     ASSERT_TRUE(own.has_value());
     expectThePointCloudOfItsVertices(cloud.text, *own->scene);

@@ -131,7 +131,7 @@ TEST(ScnFixtures, EveryCollectedArchiveMatchesItsListing) {
     SCOPED_TRACE(file.filename().string());
     const stdfs::path listingFile =
         kFixtures / "scn-listings" / (file.filename().string() + ".txt");
-    loaders::SceneFileLoad load;
+    import::SceneFileLoad load;
     ASSERT_NO_THROW(load = loadScnScene(file, {})) << file;
     if (!stdfs::exists(listingFile)) {
       continue;
@@ -178,7 +178,7 @@ TEST(ScnFixtures, EveryCollectedArchiveMatchesItsListing) {
 
 TEST(ScnFixtures, ReferenceNodesBringInTheReferencedScenes) {
   const stdfs::path file = kFixtures / "scn" / "bowling" / "laneDecor.scn";
-  const loaders::SceneFileLoad load = loadScnScene(file, {});
+  const import::SceneFileLoad load = loadScnScene(file, {});
   EXPECT_TRUE(load.notices.empty()) << ::testing::PrintToString(load.notices);
   const auto pin = load.scene->rootNode()->childNode("bowlingpin reference", true);
   ASSERT_TRUE(pin);

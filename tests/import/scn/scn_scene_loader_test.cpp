@@ -20,18 +20,18 @@
 namespace orvanel::import::scn {
 namespace {
 
-using loaders::SceneFileLoad;
-using loaders::SceneFileLoadOptions;
+using import::SceneFileLoad;
+using import::SceneFileLoadOptions;
 using testing::KeyedArchiveWriter;
 using testing::PlistDictionary;
 using testing::PlistUid;
 using Form = KeyedArchiveWriter::Form;
 
-loaders::SceneFileLoad loadBytes(const std::vector<std::uint8_t>& bytes) {
-  return loadScnSceneFromBytes(bytes, "test.scn", loaders::SceneFileLoadOptions{});
-}
+import::SceneFileLoad loadBytes(const std::vector<std::uint8_t>& bytes){
+    return loadScnSceneFromBytes(bytes, "test.scn", import::SceneFileLoadOptions{});
+}  // namespace
 
-std::shared_ptr<sg::Node> onlyChild(const loaders::SceneFileLoad& load) {
+std::shared_ptr<sg::Node> onlyChild(const import::SceneFileLoad& load) {
   const auto& children = load.scene->rootNode()->children();
   EXPECT_EQ(children.size(), 1u);
   return children.empty() ? nullptr : children.front();
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(ScnArchive, BothForms,
                          });
 
 TEST_P(BothForms, MeshNodeWithMaterialLoads) {
-  const loaders::SceneFileLoad load = loadBytes(testing::scnCubeArchive(GetParam()));
+  const import::SceneFileLoad load = loadBytes(testing::scnCubeArchive(GetParam()));
   const auto cube = onlyChild(load);
   ASSERT_TRUE(cube && cube->geometry());
   EXPECT_EQ(cube->name(), "cube");
@@ -448,8 +448,8 @@ TEST(ScnArchiveGeometry, ClassesWithoutAMeshOfTheirOwnGiveOneWarningPerClass) {
                 testing::archiveNode(archive, "c", {{"geometry", title}}),  // the same text again
                 testing::archiveNode(archive, "d", {{"geometry", floor}}),
                 testing::archiveNode(archive, "e", {{"geometry", mesh}})});
-  const loaders::SceneFileLoad load = loadBytes(bytes);
-  const std::vector<loaders::LoadWarning> expected{
+  const import::SceneFileLoad load = loadBytes(bytes);
+  const std::vector<import::LoadWarning> expected{
       {"scn.geometry-unsupported", "SCNText geometries are not drawn (2, the first at \"Title\")."},
       {"scn.geometry-unsupported", "SCNFloor geometries are not drawn (1, at geometry 3)."},
   };
@@ -541,7 +541,7 @@ TEST(ScnArchiveMaterials, TexturesAreFoundByFileNameAndMissingOnesBecomeNotices)
   testing::writeBytes(
       folder.path() / "model.scn",
       testing::archiveScene(archive, {testing::archiveNode(archive, "p", {{"geometry", shape}})}));
-  const loaders::SceneFileLoad load = loadScnScene(folder.path() / "model.scn", {});
+  const import::SceneFileLoad load = loadScnScene(folder.path() / "model.scn", {});
   const auto node = onlyChild(load);
   ASSERT_TRUE(node && node->geometry());
   const sg::Material& m = *node->geometry()->materials()[0];
@@ -727,7 +727,7 @@ TEST(ScnArchiveReferences, FilesInsideAreLoadedOthersAreSkippedWithANotice) {
                                         "file:///tmp/outside.scn", "a.scn", "absent.scn",
                                         "art.scnassets/cube.scn", "file:///elsewhere/cube.scn"},
                                        Form::keyedArchiver));
-  const loaders::SceneFileLoad load = loadScnScene(folder.path() / "model" / "main.scn", {});
+  const import::SceneFileLoad load = loadScnScene(folder.path() / "model" / "main.scn", {});
   const auto child = [&](const std::string& name) {
     return load.scene->rootNode()->childNode(name, false);
   };
@@ -940,5 +940,5 @@ INSTANTIATE_TEST_SUITE_P(
                    "indices of 3 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace orvanel::import::scn
 }  // namespace orvanel::import::scn

@@ -107,7 +107,7 @@ TEST(StlSceneLoaderTest, ReadsBothKindsIntoOneNodePerSolid) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     const auto file = folder.writeFile("model.stl", test.contents);
-    const loaders::SceneFileLoad loaded = loadStlScene(file, {});
+    const import::SceneFileLoad loaded = loadStlScene(file, {});
     const std::vector<Mesh> meshes = meshesOf(*loaded.scene);
     ASSERT_EQ(meshes.size(), test.expected.size());
     for (std::size_t i = 0; i < meshes.size(); ++i) {
@@ -122,7 +122,7 @@ TEST(StlSceneLoaderTest, ReadsBothKindsIntoOneNodePerSolid) {
 
 TEST(StlSceneLoaderTest, EverySolidSharesOneWhiteDefaultMaterial) {
   const testing::TemporaryTestDirectory folder;
-  const loaders::SceneFileLoad loaded =
+  const import::SceneFileLoad loaded =
       loadStlScene(folder.writeFile("two.stl", kAsciiTwoSolids), {});
   const auto& nodes = loaded.scene->rootNode()->children();
   ASSERT_EQ(nodes.size(), 2u);

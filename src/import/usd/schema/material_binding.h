@@ -25,7 +25,7 @@ namespace orvanel::import::usd {
 /// not resolved: its bindings are left out with a "usd.material-unsupported" warning.
 class MaterialBindingResolver {
  public:
-  MaterialBindingResolver(const Stage& stage, loaders::ContentWarningTally& leftOut)
+  MaterialBindingResolver(const Stage& stage, import::ContentWarningTally& leftOut)
       : stage_(stage), leftOut_(leftOut) {}
 
   /// The path of the Material prim bound to `prim`, or nothing when none is.
@@ -51,7 +51,7 @@ class MaterialBindingResolver {
   bool isMaterial(const Path& path) const;
 
   const Stage& stage_;
-  loaders::ContentWarningTally& leftOut_;
+  import::ContentWarningTally& leftOut_;
   std::map<Path, Collection> collections_;
 };
 

@@ -68,7 +68,7 @@ std::optional<std::string> joinConfined(std::string_view base, std::string_view 
 
 }  // namespace
 
-AssetResolver::AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader,
+AssetResolver::AssetResolver(import::detail::StagedFileLocator locator, LayerReader reader,
                              memory::WorkBudget& budget)
     : locator_(std::move(locator)), reader_(std::move(reader)), budget_(budget) {}
 

@@ -42,7 +42,7 @@ class AssetResolver {
   /// Reads a layer from its bytes (USDA or USDC) under the identifier; throws orvanel::Error.
   using LayerReader = std::function<Layer(std::string_view bytes, const std::string& identifier)>;
 
-  AssetResolver(loaders::detail::StagedFileLocator locator, LayerReader reader,
+  AssetResolver(import::detail::StagedFileLocator locator, LayerReader reader,
                 memory::WorkBudget& budget);
 
   /// The identifier of the file an asset path names when written in the layer `anchor`: inside
@@ -73,7 +73,7 @@ class AssetResolver {
   const UsdzPackage& package(const std::vector<std::string>& chain);
   std::shared_ptr<const std::string> readFile(const std::string& relative);
 
-  loaders::detail::StagedFileLocator locator_;
+  import::detail::StagedFileLocator locator_;
   LayerReader reader_;
   memory::WorkBudget& budget_;
   std::map<std::string, OpenedLayer, std::less<>> layers_;

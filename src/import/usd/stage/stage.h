@@ -77,7 +77,7 @@ struct Stage {
   std::vector<std::string> warnings;
   /// Sublayers, references and payloads left out because their layer could not be found or
   /// read, once for each naming layer and path.
-  std::vector<loaders::UnavailableFileNotice> unavailableLayers;
+  std::vector<import::UnavailableFileNotice> unavailableLayers;
 
   const StagePrim& pseudoRoot() const { return prims.front(); }
   /// The prim at a path, or null.

@@ -1008,7 +1008,7 @@ class Composer {
   std::optional<double> startTime_;
   std::size_t totalNodes_ = 0;
   std::set<std::pair<std::string, std::string>> unavailablePairs_;
-  std::vector<loaders::UnavailableFileNotice> unavailable_;
+  std::vector<import::UnavailableFileNotice> unavailable_;
 };
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(UsdCutOutMaterialTest, APositiveOpacityThresholdMakesACutOut) {
              c.name + ">\n}\n";
   }
   testing::TemporaryTestDirectory folder;
-  const loaders::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", stage), {});
+  const import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", stage), {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto node = load.scene->rootNode()->childNode(c.name, false);

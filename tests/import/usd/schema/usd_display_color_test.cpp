@@ -16,10 +16,9 @@
 namespace orvanel::import::usd {
 namespace {
 
-loaders::SceneFileLoad loadText(const std::string& body) {
-  testing::TemporaryTestDirectory folder;
-  return loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + body), {});
-}
+import::SceneFileLoad loadText(const std::string& body){testing::TemporaryTestDirectory folder;
+return loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + body), {});
+}  // namespace
 
 // A quad from (x, -0.4) to (x + 0.8, 0.4) at z = -1, with `primvars` authored on it.
 std::string quad(const std::string& name, double x, const std::string& primvars) {
@@ -33,7 +32,7 @@ std::string quad(const std::string& name, double x, const std::string& primvars)
 }
 
 TEST(UsdDisplayColorTest, AHalfGreyPerVertexDrawsLikeAConstantHalfGrey) {
-  loaders::SceneFileLoad load = loadText(
+  import::SceneFileLoad load = loadText(
       quad("PerVertex", -0.9,
            "    color3f[] primvars:displayColor = [(0.5, 0.5, 0.5), (0.5, 0.5, 0.5), (0.5, 0.5, "
            "0.5), (0.5, 0.5, 0.5)] (interpolation = \"vertex\")") +
@@ -72,7 +71,7 @@ void PrintTo(const VertexColorCase& c, std::ostream* out) {
 class UsdVertexColorTest : public ::testing::TestWithParam<VertexColorCase> {};
 
 TEST_P(UsdVertexColorTest, ColourSourcesHoldTheLinearValues) {
-  const loaders::SceneFileLoad load = loadText(GetParam().usda);
+  const import::SceneFileLoad load = loadText(GetParam().usda);
   auto node = load.scene->rootNode()->childNode(GetParam().prim, true);
   ASSERT_TRUE(node && node->geometry());
   const auto colors = node->geometry()->firstSource(sg::GeometrySemantic::color);
@@ -118,7 +117,7 @@ class UsdShapeOpacityTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(UsdShapeOpacityTest, DisplayOpacityMakesTheShapeTranslucent) {
   const std::string type = GetParam();
-  const loaders::SceneFileLoad load = loadText("def " + type + R"( "Shape"
+  const import::SceneFileLoad load = loadText("def " + type + R"( "Shape"
 {
     color3f[] primvars:displayColor = [(0.5, 0.25, 0)]
     float[] primvars:displayOpacity = [0.25]
@@ -138,5 +137,5 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UsdShapeOpacityTest,
                          ::testing::Values("Sphere", "Cube", "Cone", "Cylinder", "Capsule",
                                            "Plane"));
 
-}  // namespace
+}  // namespace orvanel::import::usd
 }  // namespace orvanel::import::usd

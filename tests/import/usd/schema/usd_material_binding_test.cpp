@@ -66,8 +66,7 @@ class UsdMaterialBindingTest : public ::testing::TestWithParam<BindingCase> {};
 TEST_P(UsdMaterialBindingTest, ThePrimsAreDrawnWithTheMaterialsBoundToThem) {
   const BindingCase& c = GetParam();
   testing::TemporaryTestDirectory folder;
-  const loaders::SceneFileLoad load =
-      loadUsdScene(folder.writeFile("model.usda", stageWith(c)), {});
+  const import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", stageWith(c)), {});
   EXPECT_TRUE(load.warnings.empty()) << load.warnings.front().message;
   const char* prims[] = {"Inner", "Other", "Outer"};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -185,7 +184,7 @@ TEST(UsdMaterialBindingWarningTest, CollectionsOfMembershipExpressionsAreLeftOut
       "",
       "",
       {}};
-  const loaders::SceneFileLoad load =
+  const import::SceneFileLoad load =
       loadUsdScene(folder.writeFile("model.usda", stageWith(expression)), {});
   ASSERT_EQ(load.warnings.size(), 1u);
   EXPECT_EQ(load.warnings[0].code, "usd.material-unsupported");

@@ -18,12 +18,11 @@ std::string twoTriangles(const std::string& extra) {
          extra + "\n}\n";
 }
 
-loaders::SceneFileLoad loadText(const std::string& text) {
-  testing::TemporaryTestDirectory folder;
-  return loadUsdScene(folder.writeFile("model.usda", text), {});
-}
+import::SceneFileLoad loadText(const std::string& text){testing::TemporaryTestDirectory folder;
+return loadUsdScene(folder.writeFile("model.usda", text), {});
+}  // namespace
 
-std::shared_ptr<sg::Geometry> meshGeometry(const loaders::SceneFileLoad& load) {
+std::shared_ptr<sg::Geometry> meshGeometry(const import::SceneFileLoad& load) {
   auto node = load.scene->rootNode()->childNode("M", true);
   return node ? node->geometry() : nullptr;
 }
@@ -57,7 +56,7 @@ void PrintTo(const InterpolationCase& c, std::ostream* out) {
 class UsdPrimvarInterpolationTest : public ::testing::TestWithParam<InterpolationCase> {};
 
 TEST_P(UsdPrimvarInterpolationTest, SpreadsTexcoordsOverTheMesh) {
-  loaders::SceneFileLoad load = loadText(twoTriangles(GetParam().primvar));
+  import::SceneFileLoad load = loadText(twoTriangles(GetParam().primvar));
   auto geometry = meshGeometry(load);
   ASSERT_NE(geometry, nullptr);
   EXPECT_EQ(cornerTexcoords(*geometry), GetParam().expected);
@@ -140,7 +139,7 @@ TEST(UsdMeshConversionTest, ConcavePolygonsAreSplitInsideTheirOutline) {
 }
 
 TEST(UsdMeshConversionTest, GeomSubsetsGetElementsWithTheirMaterials) {
-  loaders::SceneFileLoad load = loadText(R"(#usda 1.0
+  import::SceneFileLoad load = loadText(R"(#usda 1.0
 def Xform "World"
 {
     def Mesh "M" (
@@ -217,7 +216,7 @@ TEST(UsdMeshConversionTest, MalformedMeshesDrawNothingAndDoNotFailTheLoad) {
            "int[] faceVertexCounts = [2]\n int[] faceVertexIndices = [0, 1]",
        }) {
     SCOPED_TRACE(body);
-    loaders::SceneFileLoad load =
+    import::SceneFileLoad load =
         loadText(std::string("#usda 1.0\ndef Mesh \"M\"\n{\n") +
                  "point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]\n" + body + "\n}\n");
     auto node = load.scene->rootNode()->childNode("M", true);
@@ -226,5 +225,5 @@ TEST(UsdMeshConversionTest, MalformedMeshesDrawNothingAndDoNotFailTheLoad) {
   }
 }
 
-}  // namespace
+}  // namespace orvanel::import::usd
 }  // namespace orvanel::import::usd

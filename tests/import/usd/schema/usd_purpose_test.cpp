@@ -32,7 +32,7 @@ class UsdPurposeTest : public ::testing::TestWithParam<PurposeCase> {};
 TEST_P(UsdPurposeTest, OnlyDefaultAndRenderAreDrawn) {
   const PurposeCase& c = GetParam();
   testing::TemporaryTestDirectory folder;
-  const loaders::SceneFileLoad load = loadUsdScene(
+  const import::SceneFileLoad load = loadUsdScene(
       folder.writeFile("model.usda", "#usda 1.0\ndef Xform \"Group\"\n{\n" +
                                          purposeLine(c.groupPurpose) + "def Cube \"Box\"\n{\n" +
                                          purposeLine(c.boxPurpose) + "}\n}\n"),

@@ -116,8 +116,8 @@ def Scope "Looks"
 
 TEST(UsdUnreadContentTest, EachKindLeftOutGivesOneWarningWithItsCountAndFirstPlace) {
   testing::TemporaryTestDirectory folder;
-  const loaders::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", kStage), {});
-  const std::vector<loaders::LoadWarning> expected{
+  const import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", kStage), {});
+  const std::vector<import::LoadWarning> expected{
       {"usd.prim-unsupported", "NurbsPatch prims are not drawn (2, the first at /World/PatchA)."},
       {"usd.prim-unsupported", "TetMesh prims are not drawn (1, at /World/Tets)."},
       {"usd.prim-unsupported", "Volume prims are not drawn (1, at /World/Smoke)."},
@@ -146,7 +146,7 @@ TEST(UsdUnreadContentTest, EachKindLeftOutGivesOneWarningWithItsCountAndFirstPla
 
 TEST(UsdUnreadContentTest, InheritedDrawModesApplyWhereAskedFor) {
   testing::TemporaryTestDirectory folder;
-  const loaders::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
+  const import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
 def Xform "Set"
 {
     uniform token model:drawMode = "bounds"
@@ -164,7 +164,7 @@ def Xform "Set"
     }
 }
 )"),
-                                                   {});
+                                                  {});
   ASSERT_EQ(load.warnings.size(), 1u);
   EXPECT_EQ(load.warnings[0].message,
             "Prims to be drawn as bounds (model:drawMode) are drawn with the geometry beneath them "

@@ -19,16 +19,16 @@ using memory::WorkBudget;
 using Measure = WorkBudget::Measure;
 
 // Standard allowances but for `measure`, which gets `fixed` alone.
-loaders::SceneFileLoadOptions withAllowance(Measure measure, std::uint64_t fixed) {
-  WorkBudget::Allowances allowances = WorkBudget::standardAllowances();
-  allowances[static_cast<std::size_t>(measure)] = {fixed, 0, 0};
-  loaders::SceneFileLoadOptions options;
-  options.budget = std::make_shared<WorkBudget>(0, "root.usda", allowances);
-  return options;
-}
+import::SceneFileLoadOptions withAllowance(Measure measure, std::uint64_t fixed){
+    WorkBudget::Allowances allowances = WorkBudget::standardAllowances();
+allowances[static_cast<std::size_t>(measure)] = {fixed, 0, 0};
+import::SceneFileLoadOptions options;
+options.budget = std::make_shared<WorkBudget>(0, "root.usda", allowances);
+return options;
+}  // namespace
 
 Measure refusedMeasure(const std::filesystem::path& model,
-                       const loaders::SceneFileLoadOptions& options) {
+                       const import::SceneFileLoadOptions& options) {
   try {
     loadUsdScene(model, options);
   } catch (const memory::WorkBudgetError& error) {
@@ -75,5 +75,5 @@ TEST(UsdStageBudgetTest, AnInstancerIsRefusedBeforeItPlacesAnyInstance) {
   EXPECT_EQ(refusedMeasure(model, withAllowance(Measure::instances, 49)), Measure::instances);
 }
 
-}  // namespace
+}  // namespace orvanel::import::usd
 }  // namespace orvanel::import::usd

@@ -26,7 +26,7 @@ const stdfs::path kCompositionAssets =
 Stage compose(const stdfs::path& file) {
   memory::WorkBudget budget;
   AssetResolver resolver(
-      loaders::detail::StagedFileLocator(file.parent_path(), nullptr, {}),
+      import::detail::StagedFileLocator(file.parent_path(), nullptr, {}),
       [](std::string_view bytes, const std::string& identifier) {
         return readUsdaLayer(bytes, identifier);
       },

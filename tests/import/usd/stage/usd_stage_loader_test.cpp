@@ -114,7 +114,7 @@ TEST(UsdStageLoaderTest, ComposesSublayersReferencesAndVariantsAndSkipsWhatItCan
          unitQuad(layer, "/Asset/Quad");
        }},
   };
-  loaders::SceneFileLoad load =
+  import::SceneFileLoad load =
       loadUsdStage(folder.path() / "model/root.usda", {}, readerOf(layers));
   const sg::Scene& scene = *load.scene;
   EXPECT_EQ(scene.upAxis(), glm::dvec3(0, 0, 1));
@@ -172,13 +172,13 @@ TEST(UsdStageLoaderTest, SaysWhichLayersItLeftOutAndWhy) {
        }},
       {"broken", [](Layer&) { throw Error("its third line is damaged"); }},
   };
-  loaders::SceneFileLoad load = loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
+  import::SceneFileLoad load = loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
   EXPECT_NE(find(*load.scene, "FromA"), nullptr);
   EXPECT_THAT(load.notices,
               ::testing::ElementsAre("The sublayer root.usda of a.usda was left out: it is among "
                                      "its own sublayers (a cycle)."));
   std::vector<std::string> reasons;
-  for (const loaders::UnavailableFileNotice& notice : load.unavailableLayers) {
+  for (const import::UnavailableFileNotice& notice : load.unavailableLayers) {
     EXPECT_EQ(notice.namingFile, "root.usda");
     reasons.push_back(notice.path + ": " + notice.reason);
   }
@@ -202,7 +202,7 @@ TEST(UsdStageLoaderTest, LoadsTheRootLayerOfAPackage) {
          def(layer, "/", "M");
          def(layer, "/M", "Ball", "Sphere");
        }}};
-  loaders::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
+  import::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
   auto ball = find(*load.scene, "Ball");
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(ball->parent()->name(), std::optional<std::string>("World"));
@@ -232,7 +232,7 @@ TEST(UsdStageLoaderTest, PathsInsideAPackageFollowTheRulesOfPathsOnDisk) {
          def(layer, "/", "H");
          def(layer, "/H", "Cube", "Cube");
        }}};
-  loaders::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
+  import::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
   EXPECT_NE(find(*load.scene, "Ball"), nullptr);
   EXPECT_EQ(find(*load.scene, "Cube"), nullptr);
   ASSERT_EQ(load.unavailableLayers.size(), 1u);
