@@ -56,10 +56,6 @@ bool fitsAvailableMemory(std::size_t bytes) {
 
 }  // namespace
 
-bool canAllocate(std::size_t bytes) {
-  return bytes == 0 || (fitsAddressSpace(bytes) && fitsAvailableMemory(bytes));
-}
-
 void requireForDriver(std::size_t bytes, std::size_t reservedBytes) {
   const std::size_t most = std::numeric_limits<std::size_t>::max();
   if (bytes > most - kDriverMargin || reservedBytes > most - kDriverMargin - bytes ||

@@ -8,11 +8,6 @@ namespace orvanel::memory {
 /// passes through, the tiles it bins).
 inline constexpr std::size_t kDriverMargin = std::size_t{64} << 20;
 
-/// Whether `bytes` more can be had now: the address space left under the process's limit
-/// (RLIMIT_AS) takes a mapping of that size, and the kernel reports at least that much memory
-/// available. Reads the limits each time; small sizes are cheap to ask about.
-bool canAllocate(std::size_t bytes);
-
 /// Throws std::bad_alloc unless `bytes` and kDriverMargin can be had, and besides them
 /// `reservedBytes` of address space that the driver maps without touching most of it (thread
 /// stacks, per-thread allocation arenas: they count against the address-space limit, not
