@@ -7,9 +7,11 @@
 
 #include "types/model_animation_info.h"
 
-namespace orvanel {
-
+namespace orvanel::import::fbx {
 class FbxAnimationPlayer;
+}
+
+namespace orvanel {
 
 /// An animation an embedding viewer plays on the controller's scene graph. The controller never
 /// starts one; it only stops it before a load.
@@ -36,7 +38,7 @@ struct AnimationPlaybackState {
   std::optional<FallbackAnimationTimer> fallbackAnimationTimer;
   std::optional<std::string> activeFallbackAnimationID;
   std::optional<std::string> activeFallbackOriginalAnimationID;
-  std::shared_ptr<FbxAnimationPlayer> activeFallbackAnimationPlayer;
+  std::shared_ptr<import::fbx::FbxAnimationPlayer> activeFallbackAnimationPlayer;
   std::optional<ModelAnimationInfo> activeFallbackAnimationInfo;
   /// When the FBX animation started, on the monotonic clock the frame loop measures time with.
   std::optional<std::chrono::steady_clock::time_point> fallbackAnimationStartedAt;

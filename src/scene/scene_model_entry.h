@@ -16,15 +16,17 @@ namespace orvanel::sg {
 class Node;
 }
 
-namespace orvanel {
-
+namespace orvanel::import::fbx {
 class FbxAnimationPlayer;
+}
+
+namespace orvanel {
 
 /// An FBX animation registered for playback: the builder's id, its player and the animation
 /// as listed in the statistics.
 struct FallbackAnimationTarget {
   std::string originalID;
-  std::shared_ptr<FbxAnimationPlayer> player;
+  std::shared_ptr<import::fbx::FbxAnimationPlayer> player;
   ModelAnimationInfo info;
 };
 
@@ -33,7 +35,7 @@ struct SceneModelEntry {
   std::string id;  // instance UUID text
   std::shared_ptr<sg::Node> rootNode;
   ModelInfo modelInfo;
-  std::shared_ptr<FbxAnimationPlayer> fbxAnimationPlayer;
+  std::shared_ptr<import::fbx::FbxAnimationPlayer> fbxAnimationPlayer;
   std::vector<ModelLoadDiagnostic> diagnostics;
   ScenePartRuntime parts;
   RigidArticulationState articulation;

@@ -6,15 +6,9 @@
 
 #include <charconv>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
-namespace fbx = import::fbx;
-using fbx::animationIdentifierForStack;
-using fbx::FbxBuildInputs;
-using fbx::geometryForMeshNode;
-using fbx::sceneNodeNameForFbxNode;
-
-FbxAnimationPlayer::FbxAnimationPlayer(fbx::Scene scene, FbxBuildInputs inputs)
+FbxAnimationPlayer::FbxAnimationPlayer(Scene scene, FbxBuildInputs inputs)
     : scene_(std::move(scene)), inputs_(std::move(inputs)) {}
 
 std::optional<std::size_t> FbxAnimationPlayer::animationStackForId(const std::string& id) const {
@@ -64,13 +58,13 @@ bool FbxAnimationPlayer::applyAnimationWithId(const std::string& id, double time
   if (!stack || !scene_.animStacks[*stack].hasAnimation()) {
     return false;
   }
-  const std::optional<fbx::Scene> evaluated = fbx::evaluateScene(scene_, *stack, time);
+  const std::optional<Scene> evaluated = evaluateScene(scene_, *stack, time);
   if (!evaluated) {
     return false;
   }
   const std::map<std::uint32_t, sg::Node*> nodes = meshNodeMapForScene(scene);
   bool changed = false;
-  for (const fbx::Node& fbxNode : evaluated->nodes) {
+  for (const Node& fbxNode : evaluated->nodes) {
     const auto it = nodes.find(fbxNode.elementId);
     if (it == nodes.end()) {
       continue;
@@ -92,4 +86,4 @@ bool FbxAnimationPlayer::applyAnimationWithId(const std::string& id, double time
   return changed;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

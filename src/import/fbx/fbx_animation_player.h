@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import::fbx {
 
 /// Keeps the FBX scene of a load and shows one of its animation stacks at a time: it evaluates
 /// the scene and rebuilds the geometry of the flattened mesh nodes ("__fbx_<id>__…") of a built
@@ -20,7 +20,7 @@ class FbxAnimationPlayer {
  public:
   /// Keeps `scene`; geometry is rebuilt with `inputs`, its textures registered with the same
   /// texture cache as the load's.
-  FbxAnimationPlayer(import::fbx::Scene scene, import::fbx::FbxBuildInputs inputs);
+  FbxAnimationPlayer(Scene scene, FbxBuildInputs inputs);
 
   /// The index of the first stack whose identifier (see `animationIdentifierForStack`) is `id`;
   /// none for an empty text or when no stack matches.
@@ -35,13 +35,9 @@ class FbxAnimationPlayer {
   /// unchanged and answers false.
   bool applyAnimationWithId(const std::string& id, double time, sg::Scene& scene);
 
-  /// The scene the player evaluates; the scene loader leaves its meshes without vertex data when
-  /// no stack animates anything.
-  const import::fbx::Scene& fbxScene() const { return scene_; }
-
  private:
-  import::fbx::Scene scene_;
-  import::fbx::FbxBuildInputs inputs_;
+  Scene scene_;
+  FbxBuildInputs inputs_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::fbx

@@ -23,7 +23,6 @@ struct BuildState {
   const FbxBuildInputs& inputs;
   std::vector<std::string> diagnostics;
   bool usedFallback = false;
-  std::int64_t geometryNodes = 0;
   memory::WorkBudget* budget = nullptr;
   // Meshes built at least once: the reader charged each mesh's triangles once, every further
   // node that shows it builds (and draws) them again.
@@ -77,7 +76,6 @@ std::shared_ptr<sg::Node> authoredNode(BuildState& state, const fbx::Node& node)
                                             true, &state.usedFallback)) {
       chargeElements(state, *geometry);
       built->setGeometry(std::move(geometry));
-      ++state.geometryNodes;
     }
   }
   return built;
@@ -129,7 +127,6 @@ void buildFlattened(BuildState& state, sg::Scene& target) {
     built->setName(sceneNodeNameForFbxNode(state.scene, node));
     configureSourceMetadata(*built, node, false);
     target.rootNode()->addChild(built);
-    ++state.geometryNodes;
   }
 }
 
@@ -203,16 +200,13 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
       modelPath, assetDirectories, maximumTextureSide,
       images ? std::move(images) : std::make_shared<import::TextureCache>()};
   auto scene = sg::Scene::make();
-  BuildState state{fbxScene, inputs, {}, false, 0, budget, {}};
+  BuildState state{fbxScene, inputs, {}, false, budget, {}};
   const bool flattened = !fbxScene.animCurves.empty() || !fbxScene.skinDeformers.empty() ||
                          !fbxScene.blendDeformers.empty() || !fbxScene.cacheDeformers.empty();
   if (flattened) {
     buildFlattened(state, *scene);
   } else {
     buildAuthored(state, *scene);
-  }
-  if (state.geometryNodes == 0) {
-    throw FbxSceneBuilderError::noGeometry();
   }
   const auto skeletons = static_cast<std::int64_t>(fbxScene.skinDeformers.size());
   const std::int64_t bones = boneCount(fbxScene);

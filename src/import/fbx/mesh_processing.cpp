@@ -48,7 +48,9 @@ std::size_t triangulateFace(const Mesh& mesh, const Face& face, std::span<std::u
   return count;
 }
 
-namespace detail {
+}  // namespace orvanel::import::fbx
+
+namespace orvanel::import::fbx::detail {
 
 namespace {
 
@@ -138,5 +140,4 @@ void generateMissingNormals(Mesh& mesh) {
   mesh.normalsGenerated = true;
 }
 
-}  // namespace detail
-}  // namespace orvanel::import::fbx
+}  // namespace orvanel::import::fbx::detail

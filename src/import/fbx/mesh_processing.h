@@ -15,7 +15,9 @@ namespace orvanel::import::fbx {
 /// or when `out` is too small.
 std::size_t triangulateFace(const Mesh& mesh, const Face& face, std::span<std::uint32_t> out);
 
-namespace detail {
+}  // namespace orvanel::import::fbx
+
+namespace orvanel::import::fbx::detail {
 
 /// Converts the mesh's geometry with the axis conversion `conversion` (positions, normals,
 /// tangents); a mirroring conversion also reverses every polygon so faces keep their front.
@@ -26,5 +28,4 @@ void convertMeshAxes(Mesh& mesh, const glm::dmat4& conversion);
 /// length or not finite) counts as missing and takes its face's normal as well.
 void generateMissingNormals(Mesh& mesh);
 
-}  // namespace detail
-}  // namespace orvanel::import::fbx
+}  // namespace orvanel::import::fbx::detail

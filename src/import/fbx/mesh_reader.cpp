@@ -200,67 +200,93 @@ std::optional<std::uint64_t> countTriangles(const RecordValue& polygons) {
   return triangles + (corners >= 3 ? corners - 2 : 0);
 }
 
-}  // namespace
+// The control points: the position attribute's values, decoded in place. A trailing partial
+// vertex is dropped.
+void readControlPoints(const Record& geometry, memory::LargeArray<glm::dvec3>& controlPoints) {
+  const RecordValue* vertices = arrayOf(geometry, "Vertices");
+  if (!vertices) {
+    return;
+  }
+  if (vertices->arraySize() % 3 == 0) {
+    memory::reserveLarge(controlPoints, vertices->arraySize() / 3);
+    controlPoints.resize(vertices->arraySize() / 3);
+    vertices->copyReals(reinterpret_cast<double*>(controlPoints.data()));
+  } else {
+    std::vector<double> scratch;
+    const std::vector<double>& numbers = vertices->realValues(scratch);
+    controlPoints.resize(numbers.size() / 3);
+    std::copy_n(numbers.begin(), controlPoints.size() * 3,
+                reinterpret_cast<double*>(controlPoints.data()));
+  }
+}
 
-Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings,
-              memory::WorkBudget* budget) {
-  Mesh mesh;
-  // The control points and each corner's control point are the position attribute's values and
-  // indices, decoded in place.
+// The faces and each corner's control point (the position attribute's indices, decoded in
+// place). Returns whether the mesh's triangles were charged to `budget` already.
+bool readPolygonCorners(const Record& geometry, Mesh& mesh, memory::WorkBudget* budget) {
+  const RecordValue* polygons = arrayOf(geometry, "PolygonVertexIndex");
+  if (!polygons) {
+    return false;
+  }
+  if (polygons->arraySize() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
+  }
+  // A few kilobytes of compressed indices may stand for millions of triangles: when the
+  // corners alone could pass what the budget has left, the triangles are counted from the
+  // stored bytes first, without holding them.
   bool trianglesCharged = false;
-  auto& controlPoints = mesh.vertexPosition.values;
+  using Measure = memory::WorkBudget::Measure;
+  if (budget != nullptr && polygons->arraySize() > budget->limit(Measure::triangles) -
+                                                       budget->used(Measure::triangles)) {
+    if (const std::optional<std::uint64_t> triangles = countTriangles(*polygons)) {
+      budget->charge(Measure::triangles, *triangles);
+      trianglesCharged = true;
+    }
+  }
   auto& cornerPoints = mesh.vertexPosition.indices;
-  if (const RecordValue* vertices = arrayOf(geometry, "Vertices")) {
-    if (vertices->arraySize() % 3 == 0) {
-      memory::reserveLarge(controlPoints, vertices->arraySize() / 3);
-      controlPoints.resize(vertices->arraySize() / 3);
-      vertices->copyReals(reinterpret_cast<double*>(controlPoints.data()));
-    } else {
-      // A trailing partial vertex is dropped.
-      std::vector<double> scratch;
-      const std::vector<double>& numbers = vertices->realValues(scratch);
-      controlPoints.resize(numbers.size() / 3);
-      std::copy_n(numbers.begin(), controlPoints.size() * 3,
-                  reinterpret_cast<double*>(controlPoints.data()));
-    }
+  memory::reserveLarge(cornerPoints, polygons->arraySize());
+  cornerPoints.resize(polygons->arraySize());
+  static_assert(sizeof(std::int32_t) == sizeof(std::uint32_t));
+  auto* stored = reinterpret_cast<std::int32_t*>(cornerPoints.data());
+  if (polygons->copyInt32(stored)) {
+    // Each entry is read before it is overwritten with its control point.
+    readPolygons(std::span<const std::int32_t>(stored, cornerPoints.size()), cornerPoints.data(),
+                 mesh);
+  } else {
+    std::vector<std::int64_t> scratch;
+    const std::vector<std::int64_t>& indices = polygons->integerValues(scratch);
+    cornerPoints.resize(indices.size());
+    readPolygons(std::span<const std::int64_t>(indices), cornerPoints.data(), mesh);
   }
-  if (const RecordValue* polygons = arrayOf(geometry, "PolygonVertexIndex")) {
-    if (polygons->arraySize() >= std::numeric_limits<std::uint32_t>::max()) {
-      throw LoadError("Corrupted FBX file: a mesh has too many polygon corners.");
-    }
-    // A few kilobytes of compressed indices may stand for millions of triangles: when the
-    // corners alone could pass what the budget has left, the triangles are counted from the
-    // stored bytes first, without holding them.
-    using Measure = memory::WorkBudget::Measure;
-    if (budget != nullptr && polygons->arraySize() > budget->limit(Measure::triangles) -
-                                                         budget->used(Measure::triangles)) {
-      if (const std::optional<std::uint64_t> triangles = countTriangles(*polygons)) {
-        budget->charge(Measure::triangles, *triangles);
-        trianglesCharged = true;
-      }
-    }
-    memory::reserveLarge(cornerPoints, polygons->arraySize());
-    cornerPoints.resize(polygons->arraySize());
-    static_assert(sizeof(std::int32_t) == sizeof(std::uint32_t));
-    auto* stored = reinterpret_cast<std::int32_t*>(cornerPoints.data());
-    if (polygons->copyInt32(stored)) {
-      // Each entry is read before it is overwritten with its control point.
-      readPolygons(std::span<const std::int32_t>(stored, cornerPoints.size()), cornerPoints.data(),
-                   mesh);
-    } else {
-      std::vector<std::int64_t> scratch;
-      const std::vector<std::int64_t>& indices = polygons->integerValues(scratch);
-      cornerPoints.resize(indices.size());
-      readPolygons(std::span<const std::int64_t>(indices), cornerPoints.data(), mesh);
-    }
-  }
-  mesh.vertexPosition.exists = !controlPoints.empty() && !cornerPoints.empty();
-  // Before the layers, which take memory per corner each: a few kilobytes of compressed indices
-  // may stand for millions of triangles.
-  if (budget != nullptr && !trianglesCharged) {
-    budget->charge(memory::WorkBudget::Measure::triangles, mesh.numTriangles);
-  }
+  return trianglesCharged;
+}
 
+// The material slot of each face from a "LayerElementMaterial" layer: one for all faces, or one
+// per face (no more than there are faces). Negative slots read as 0.
+void readFaceMaterials(const Record& layer, Mesh& mesh) {
+  const RecordValue* materials = arrayOf(layer, "Materials");
+  if (!materials) {
+    return;
+  }
+  const std::vector<std::int64_t> indices = materials->integerArray();
+  auto toSlot = [](std::int64_t index) {
+    return index < 0 ? 0u
+                     : static_cast<std::uint32_t>(std::min<std::int64_t>(
+                           index, std::numeric_limits<std::uint32_t>::max()));
+  };
+  if (mappingOf(layer) == Mapping::allSame) {
+    mesh.faceMaterial.assign(mesh.faces.size(), indices.empty() ? 0 : toSlot(indices[0]));
+  } else {
+    const std::size_t count = std::min(indices.size(), mesh.faces.size());
+    mesh.faceMaterial.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      mesh.faceMaterial[i] = toSlot(indices[i]);
+    }
+  }
+}
+
+// The attribute layers of the mesh: the first normal, tangent, colour and material layer that
+// holds data, and every UV set that does.
+void readLayers(const Record& geometry, Mesh& mesh, std::vector<std::string>& warnings) {
   for (const Record& layer : geometry.children) {
     if (layer.name == "LayerElementNormal" && !mesh.vertexNormal.exists) {
       mesh.vertexNormal = readLayer<3>(layer, "Normals", "NormalsIndex", mesh, warnings);
@@ -282,27 +308,26 @@ Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings,
         mesh.uvSets.push_back(std::move(set));
       }
     } else if (layer.name == "LayerElementMaterial" && mesh.faceMaterial.empty()) {
-      const RecordValue* materials = arrayOf(layer, "Materials");
-      if (!materials) {
-        continue;
-      }
-      const std::vector<std::int64_t> indices = materials->integerArray();
-      auto toSlot = [](std::int64_t index) {
-        return index < 0 ? 0u
-                         : static_cast<std::uint32_t>(std::min<std::int64_t>(
-                               index, std::numeric_limits<std::uint32_t>::max()));
-      };
-      if (mappingOf(layer) == Mapping::allSame) {
-        mesh.faceMaterial.assign(mesh.faces.size(), indices.empty() ? 0 : toSlot(indices[0]));
-      } else {
-        const std::size_t count = std::min(indices.size(), mesh.faces.size());
-        mesh.faceMaterial.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-          mesh.faceMaterial[i] = toSlot(indices[i]);
-        }
-      }
+      readFaceMaterials(layer, mesh);
     }
   }
+}
+
+}  // namespace
+
+Mesh readMesh(const Record& geometry, std::vector<std::string>& warnings,
+              memory::WorkBudget* budget) {
+  Mesh mesh;
+  readControlPoints(geometry, mesh.vertexPosition.values);
+  const bool trianglesCharged = readPolygonCorners(geometry, mesh, budget);
+  mesh.vertexPosition.exists =
+      !mesh.vertexPosition.values.empty() && !mesh.vertexPosition.indices.empty();
+  // Before the layers, which take memory per corner each: a few kilobytes of compressed indices
+  // may stand for millions of triangles.
+  if (budget != nullptr && !trianglesCharged) {
+    budget->charge(memory::WorkBudget::Measure::triangles, mesh.numTriangles);
+  }
+  readLayers(geometry, mesh, warnings);
   return mesh;
 }
 

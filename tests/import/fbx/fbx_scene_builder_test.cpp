@@ -2,6 +2,7 @@
 // the hierarchy notice, visibility, animation dictionaries, counts and load errors.
 #include "import/fbx/fbx_scene_builder.h"
 #include "import/fbx/fbx_scene_builder_error.h"
+#include "import/model_scene_loading.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/temporary_test_directory.h"
 
@@ -237,8 +238,10 @@ TEST_F(FbxSceneBuilderTest, FailsWithCodedGermanErrors) {
   const FbxSceneFixture empty;
   for (const FbxSceneFixture* fixture :
        std::vector<const FbxSceneFixture*>{&onlyLights, &pointsOnly, &empty}) {
+    // The builder returns the scene it made; the reader's emptiness rule refuses it.
+    fixture->writeAscii(folder_ / "model.fbx");
     try {
-      load(*fixture);
+      loadModelScene(folder_ / "model.fbx", ModelFormat::fbx, {});
       ADD_FAILURE() << "loaded a file without geometry";
     } catch (const FbxSceneBuilderError& error) {
       EXPECT_EQ(error.code(), 2);
