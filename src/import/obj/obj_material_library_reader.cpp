@@ -1,4 +1,5 @@
-// Reading of OBJ mtllib references and MTL files for ObjMaterialLibrary.
+#include "import/obj/obj_material_library_reader.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,8 +7,9 @@
 #include <set>
 
 #include "import/obj/c_number.h"
-#include "import/obj/obj_material_library.h"
+#include "import/obj/mtl_map_directive.h"
 #include "import/obj/obj_material_library_error.h"
+#include "import/obj/obj_resource_confinement.h"
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
@@ -51,7 +53,7 @@ void forEachRawLineOf(int fd, const std::filesystem::path& filePath,
                       const std::function<void(std::string_view)>& body) {
   const std::string name = filePath.filename().string();
   std::string buffer;
-  std::vector<char> chunk(ObjMaterialLibrary::kReadSize);
+  std::vector<char> chunk(kReadSize);
   std::int64_t total = 0;
   for (;;) {
     const ssize_t count = ::read(fd, chunk.data(), chunk.size());
@@ -76,7 +78,7 @@ void forEachRawLineOf(int fd, const std::filesystem::path& filePath,
       start = feed + 1;
     }
     buffer.erase(0, start);
-    if (buffer.size() > ObjMaterialLibrary::kMaximumLineByteCount) {
+    if (buffer.size() > kMaximumLineByteCount) {
       throw MaterialError(Kind::lineTooLong, name);
     }
   }
@@ -119,7 +121,7 @@ std::optional<glm::dvec3> surfaceColor(const std::vector<std::string>& tokens) {
 
 // Kd, Ks, Ns, d and Tr of the current material.
 void readSurfaceValue(const std::string& keyword, const std::vector<std::string>& tokens,
-                      ObjMaterialLibrary::SurfaceDefinition& surface) {
+                      SurfaceDefinition& surface) {
   if (keyword == "kd" || keyword == "ks") {
     if (const std::optional<glm::dvec3> color = surfaceColor(tokens)) {
       (keyword == "kd" ? surface.diffuse : surface.specular) = *color;
@@ -150,20 +152,20 @@ void readSurfaceValue(const std::string& keyword, const std::vector<std::string>
 // come from it. A fallback library that cannot be read is passed over as a whole.
 void readFallbackSurfaces(const std::filesystem::path& modelPath,
                           const std::vector<std::filesystem::path>& roots,
-                          std::map<std::string, ObjMaterialLibrary::SurfaceDefinition>& surfaces) {
+                          std::map<std::string, SurfaceDefinition>& surfaces) {
   const std::string name = modelPath.filename().string();
   if (name.size() < 3) {
     return;
   }
   try {
-    const std::optional<std::filesystem::path> library = ObjMaterialLibrary::resolveResource(
-        "./" + name.substr(0, name.size() - 3) + "mtl", {roots.front()}, roots);
+    const std::optional<std::filesystem::path> library =
+        resolveResource("./" + name.substr(0, name.size() - 3) + "mtl", {roots.front()}, roots);
     if (!library) {
       return;
     }
-    std::map<std::string, ObjMaterialLibrary::MaterialDefinition> unused;
-    std::map<std::string, ObjMaterialLibrary::SurfaceDefinition> read;
-    ObjMaterialLibrary::parseMaterialLibrary(*library, roots, unused, &read);
+    std::map<std::string, MaterialDefinition> unused;
+    std::map<std::string, SurfaceDefinition> read;
+    parseMaterialLibrary(*library, roots, unused, &read);
     for (auto& [material, surface] : read) {
       surfaces[material] = std::move(surface);
     }
@@ -173,21 +175,21 @@ void readFallbackSurfaces(const std::filesystem::path& modelPath,
 
 }  // namespace
 
-void ObjMaterialLibrary::forEachRawLine(const std::filesystem::path& filePath,
-                                        std::optional<std::int64_t> maximumByteCount,
-                                        const std::function<void(std::string_view)>& body) {
+void forEachRawLine(const std::filesystem::path& filePath,
+                    std::optional<std::int64_t> maximumByteCount,
+                    const std::function<void(std::string_view)>& body) {
   const fs::OpenedRegularFile file = fs::openRegularFile(filePath);
   forEachRawLineOf(file.fd.get(), filePath, maximumByteCount, body);
 }
 
-void ObjMaterialLibrary::forEachLine(const std::filesystem::path& filePath,
-                                     std::optional<std::int64_t> maximumByteCount,
-                                     const std::function<void(const std::string&)>& body) {
+void forEachLine(const std::filesystem::path& filePath,
+                 std::optional<std::int64_t> maximumByteCount,
+                 const std::function<void(const std::string&)>& body) {
   forEachRawLine(filePath, maximumByteCount,
                  [&](std::string_view raw) { body(text::decodeUtf8Lossy(raw)); });
 }
 
-std::vector<std::string> ObjMaterialLibrary::tokens(std::string_view line) {
+std::vector<std::string> tokens(std::string_view line) {
   std::vector<std::string> result;
   std::string current;
   std::optional<std::string_view> openQuote;
@@ -222,8 +224,7 @@ std::vector<std::string> ObjMaterialLibrary::tokens(std::string_view line) {
   return result;
 }
 
-std::vector<std::string> ObjMaterialLibrary::materialLibraryReferences(
-    const std::filesystem::path& filePath) {
+std::vector<std::string> materialLibraryReferences(const std::filesystem::path& filePath) {
   std::vector<std::string> references;
   std::set<std::string> seen;
   forEachRawLine(filePath, std::nullopt, [&](std::string_view raw) {
@@ -251,10 +252,10 @@ std::vector<std::string> ObjMaterialLibrary::materialLibraryReferences(
   return references;
 }
 
-void ObjMaterialLibrary::parseMaterialLibrary(
-    const std::filesystem::path& filePath, const std::vector<std::filesystem::path>& allowedRoots,
-    std::map<std::string, MaterialDefinition>& materials,
-    std::map<std::string, SurfaceDefinition>* surfaces) {
+void parseMaterialLibrary(const std::filesystem::path& filePath,
+                          const std::vector<std::filesystem::path>& allowedRoots,
+                          std::map<std::string, MaterialDefinition>& materials,
+                          std::map<std::string, SurfaceDefinition>* surfaces) {
   std::optional<std::string> current;
   std::vector<std::filesystem::path> bases{filePath.parent_path()};
   bases.insert(bases.end(), allowedRoots.begin(), allowedRoots.end());
@@ -262,7 +263,7 @@ void ObjMaterialLibrary::parseMaterialLibrary(
 
   // Read from the file opened below its root: a link put in its place since it was found is
   // refused, never followed.
-  const fs::ConfinedFile file = openResource(filePath, allowedRoots);
+  const fs::ConfinedFile file = detail::openResource(filePath, allowedRoots);
   forEachRawLineOf(
       file.fd(), filePath, kMaximumMaterialLibraryByteCount, [&](std::string_view raw) {
         const std::string line = text::decodeUtf8Lossy(raw);
@@ -300,7 +301,7 @@ void ObjMaterialLibrary::parseMaterialLibrary(
           const std::string path = mapResourcePath(lineTokens, line);
           const std::optional<std::filesystem::path> found =
               resolveResource(path, bases, allowedRoots);
-          const std::optional<SurfaceSlot> slot = surfaceSlot(keyword);
+          const std::optional<SurfaceSlot> slot = detail::surfaceSlot(keyword);
           if (current && surfaces != nullptr && (slot || textureChannel(keyword))) {
             if (found) {
               (*surfaces)[*current].missingTextures.erase(keyword);
@@ -312,7 +313,7 @@ void ObjMaterialLibrary::parseMaterialLibrary(
             return;
           }
           if (surfaces != nullptr && slot) {
-            (*surfaces)[*current].textures[*slot] = {*found, mapClamps(lineTokens, line)};
+            (*surfaces)[*current].textures[*slot] = {*found, detail::mapClamps(lineTokens, line)};
           }
           const std::optional<TextureChannel> channel = textureChannel(keyword);
           if (!channel) {
@@ -342,9 +343,8 @@ void ObjMaterialLibrary::parseMaterialLibrary(
       });
 }
 
-ObjMaterialLibrary::Prepared ObjMaterialLibrary::prepare(
-    const std::filesystem::path& modelPath,
-    const std::vector<std::filesystem::path>& assetDirectories) {
+Prepared prepare(const std::filesystem::path& modelPath,
+                 const std::vector<std::filesystem::path>& assetDirectories) {
   std::vector<std::filesystem::path> roots{modelPath.parent_path()};
   roots.insert(roots.end(), assetDirectories.begin(), assetDirectories.end());
   roots = canonicalRoots(roots);
