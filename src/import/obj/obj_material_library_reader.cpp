@@ -47,6 +47,71 @@ std::optional<double> emissionComponent(const std::string& token) {
   return value;
 }
 
+// The colour of a Ke line. Throws malformedDirective (the line) without three components that
+// are finite and not negative.
+glm::dvec3 emissionColor(const std::vector<std::string>& lineTokens, const std::string& line) {
+  if (lineTokens.size() < 4) {
+    throw MaterialError(Kind::malformedDirective, line);
+  }
+  glm::dvec3 emission{};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<double> value = emissionComponent(lineTokens[1 + i]);
+    if (!value) {
+      throw MaterialError(Kind::malformedDirective, line);
+    }
+    emission[i] = *value;
+  }
+  return emission;
+}
+
+// The field of `definition` that holds the texture file of `channel`.
+std::optional<std::filesystem::path>& channelPath(MaterialDefinition& definition,
+                                                  TextureChannel channel) {
+  switch (channel) {
+    case TextureChannel::diffuse:
+      return definition.diffusePath;
+    case TextureChannel::emission:
+      return definition.emissionPath;
+    case TextureChannel::normal:
+      return definition.normalPath;
+    case TextureChannel::roughness:
+      return definition.roughnessPath;
+    case TextureChannel::metalness:
+      break;
+  }
+  return definition.metalnessPath;
+}
+
+// A map directive (map_Kd, bump, ...): the texture file it names is looked up in `bases`, inside
+// the allowed roots, and fills the channel of the current material (`definition`; null before
+// the first newmtl) and, when surfaces are read, its slot in `surface`. A map this material
+// would draw that is found nowhere is noted in the surface's missing textures.
+void readMapDirective(const std::string& keyword, const std::vector<std::string>& lineTokens,
+                      const std::string& line, const std::vector<std::filesystem::path>& bases,
+                      const std::vector<std::filesystem::path>& allowedRoots,
+                      MaterialDefinition* definition, SurfaceDefinition* surface) {
+  const std::string path = mapResourcePath(lineTokens, line);
+  const std::optional<std::filesystem::path> found = resolveResource(path, bases, allowedRoots);
+  const std::optional<SurfaceSlot> slot = detail::surfaceSlot(keyword);
+  const std::optional<TextureChannel> channel = textureChannel(keyword);
+  if (surface != nullptr && (slot || channel)) {
+    if (found) {
+      surface->missingTextures.erase(keyword);
+    } else {
+      surface->missingTextures[keyword] = path;
+    }
+  }
+  if (!found || definition == nullptr) {
+    return;
+  }
+  if (surface != nullptr && slot) {
+    surface->textures[*slot] = {*found, detail::mapClamps(lineTokens, line)};
+  }
+  if (channel) {
+    channelPath(*definition, *channel) = found;
+  }
+}
+
 // The line reader of forEachRawLine on an open file; `filePath` names it in messages.
 void forEachRawLineOf(int fd, const std::filesystem::path& filePath,
                       std::optional<std::int64_t> maximumByteCount,
@@ -282,61 +347,13 @@ void parseMaterialLibrary(const std::filesystem::path& filePath,
             (*surfaces)[*current] = SurfaceDefinition{};
           }
         } else if (keyword == "ke") {
-          if (!current) {
-            return;
+          if (current) {
+            materials[*current].emission = emissionColor(lineTokens, line);
           }
-          if (lineTokens.size() < 4) {
-            throw MaterialError(Kind::malformedDirective, line);
-          }
-          glm::dvec3 emission{};
-          for (int i = 0; i < 3; ++i) {
-            const std::optional<double> value = emissionComponent(lineTokens[1 + i]);
-            if (!value) {
-              throw MaterialError(Kind::malformedDirective, line);
-            }
-            emission[i] = *value;
-          }
-          materials[*current].emission = emission;
         } else if (isMapKeyword(keyword)) {
-          const std::string path = mapResourcePath(lineTokens, line);
-          const std::optional<std::filesystem::path> found =
-              resolveResource(path, bases, allowedRoots);
-          const std::optional<SurfaceSlot> slot = detail::surfaceSlot(keyword);
-          if (current && surfaces != nullptr && (slot || textureChannel(keyword))) {
-            if (found) {
-              (*surfaces)[*current].missingTextures.erase(keyword);
-            } else {
-              (*surfaces)[*current].missingTextures[keyword] = path;
-            }
-          }
-          if (!found || !current) {
-            return;
-          }
-          if (surfaces != nullptr && slot) {
-            (*surfaces)[*current].textures[*slot] = {*found, detail::mapClamps(lineTokens, line)};
-          }
-          const std::optional<TextureChannel> channel = textureChannel(keyword);
-          if (!channel) {
-            return;
-          }
-          MaterialDefinition& definition = materials[*current];
-          switch (*channel) {
-            case TextureChannel::diffuse:
-              definition.diffusePath = found;
-              break;
-            case TextureChannel::emission:
-              definition.emissionPath = found;
-              break;
-            case TextureChannel::normal:
-              definition.normalPath = found;
-              break;
-            case TextureChannel::roughness:
-              definition.roughnessPath = found;
-              break;
-            case TextureChannel::metalness:
-              definition.metalnessPath = found;
-              break;
-          }
+          readMapDirective(keyword, lineTokens, line, bases, allowedRoots,
+                           current ? &materials[*current] : nullptr,
+                           current && surfaces != nullptr ? &(*surfaces)[*current] : nullptr);
         } else if (current && surfaces != nullptr) {
           readSurfaceValue(keyword, lineTokens, (*surfaces)[*current]);
         }

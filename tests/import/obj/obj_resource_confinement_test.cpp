@@ -156,7 +156,7 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
   dir.writeFile("elsewhere/red.png", std::string(png.begin(), png.end()));
   dir.writeFile("model/tex/lib.mtl", "newmtl Inside\n");
   dir.writeFile("elsewhere/lib.mtl", "newmtl Outside\n");
-  const auto decodedTexture = [&](const stdfs::path& url) {
+  const auto decodedTexture = [&](const stdfs::path& texturePath) {
     auto material = sg::Material::make();
     material->name = "M";
     auto scene = sg::Scene::make();
@@ -167,7 +167,7 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
     scene->rootNode()->addChild(sg::Node::make(geometry));
     Prepared prepared;
     prepared.allowedRoots = model;
-    prepared.materials["M"].diffusePath = url;
+    prepared.materials["M"].diffusePath = texturePath;
     import::TextureCache images;
     apply(prepared, *scene, images);
     return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr &&
