@@ -7,21 +7,23 @@
 #include <string>
 
 #include "import/obj/obj_material_library.h"
+#include "import/obj/obj_material_library_reader.h"
+#include "import/obj/obj_resource_confinement.h"
 #include "platform/error/error.h"
 #include "scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using Normalization = orvanel::import::obj::ObjMaterialLibrary;
+  namespace obj = orvanel::import::obj;
   const std::filesystem::path library = orvanel::fuzz::writeScratchFile("input.mtl", data, size);
   const std::filesystem::path model = orvanel::fuzz::writeScratchFile("input.obj", data, size);
   try {
-    std::map<std::string, Normalization::MaterialDefinition> materials;
-    Normalization::parseMaterialLibrary(
-        library, Normalization::canonicalRoots({orvanel::fuzz::scratchFolder()}), materials);
+    std::map<std::string, obj::MaterialDefinition> materials;
+    obj::parseMaterialLibrary(library, obj::canonicalRoots({orvanel::fuzz::scratchFolder()}),
+                              materials);
   } catch (const orvanel::Error&) {
   }
   try {
-    (void)Normalization::prepare(model, {});
+    (void)obj::prepare(model, {});
   } catch (const orvanel::Error&) {
   }
   return 0;

@@ -38,8 +38,6 @@ sg::PrimitiveType primitiveTypeForFaceSize(unsigned size) {
   }
 }
 
-// Collects the vertex data of one or more meshes into one geometry: every attribute any mesh
-// has becomes a source, filled with neutral values for the meshes that lack it.
 // Charges `count` of `measure` when there is a budget.
 void charge(memory::WorkBudget* budget, memory::WorkBudget::Measure measure, std::uint64_t count) {
   if (budget != nullptr) {
@@ -47,6 +45,109 @@ void charge(memory::WorkBudget* budget, memory::WorkBudget::Measure measure, std
   }
 }
 
+// The primitives the faces of `meshes` draw, charged before anything is built: a face of n
+// corners draws n − 2 triangles, a line or a point one primitive.
+std::uint64_t triangleCount(const std::vector<const aiMesh*>& meshes) {
+  std::uint64_t triangles = 0;
+  for (const aiMesh* mesh : meshes) {
+    for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+      const unsigned size = mesh->mFaces[f].mNumIndices;
+      triangles += size >= 3 ? size - 2 : 1;
+    }
+  }
+  return triangles;
+}
+
+// The vertex data of one or more meshes collected into the sources of one geometry: every
+// attribute any mesh has becomes a source, filled with neutral values for the meshes that lack
+// it.
+class VertexArrays {
+ public:
+  // Sized once for all of `meshes`: growing large vertex arrays step by step would copy them
+  // several times.
+  explicit VertexArrays(const std::vector<const aiMesh*>& meshes) {
+    for (const aiMesh* mesh : meshes) {
+      hasNormals_ = hasNormals_ || mesh->HasNormals();
+      while (uvSets_ < AI_MAX_NUMBER_OF_TEXTURECOORDS && mesh->HasTextureCoords(uvSets_)) {
+        ++uvSets_;
+      }
+      while (colorSets_ < AI_MAX_NUMBER_OF_COLOR_SETS && mesh->HasVertexColors(colorSets_)) {
+        ++colorSets_;
+      }
+    }
+    std::size_t vertexCount = 0;
+    for (const aiMesh* mesh : meshes) {
+      vertexCount += mesh->mNumVertices;
+    }
+    uvs_.resize(uvSets_);
+    colors_.resize(colorSets_);
+    positions_.reserve(vertexCount * 3);
+    if (hasNormals_) {
+      normals_.reserve(vertexCount * 3);
+    }
+    for (auto& set : uvs_) {
+      set.reserve(vertexCount * 2);
+    }
+    for (auto& set : colors_) {
+      set.reserve(vertexCount * 4);
+    }
+  }
+
+  // Appends the vertices of `mesh`, one of the meshes the arrays were sized for.
+  void append(const aiMesh& mesh) {
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+      const aiVector3D& p = mesh.mVertices[v];
+      positions_.insert(positions_.end(), {p.x, p.y, p.z});
+      if (hasNormals_) {
+        aiVector3D n = mesh.HasNormals() ? mesh.mNormals[v] : aiVector3D(0, 0, 0);
+        normals_.insert(normals_.end(), {n.x, n.y, n.z});
+      }
+      for (unsigned set = 0; set < uvSets_; ++set) {
+        aiVector3D t = mesh.HasTextureCoords(set) ? mesh.mTextureCoords[set][v] : aiVector3D();
+        uvs_[set].insert(uvs_[set].end(), {t.x, t.y});
+      }
+      for (unsigned set = 0; set < colorSets_; ++set) {
+        aiColor4D c = mesh.HasVertexColors(set) ? mesh.mColors[set][v] : aiColor4D(1, 1, 1, 1);
+        colors_[set].insert(colors_[set].end(), {c.r, c.g, c.b, c.a});
+      }
+    }
+  }
+
+  bool empty() const { return positions_.empty(); }
+
+  // The sources, in the order positions, normals, colour sets, UV sets; the arrays are moved
+  // into them.
+  std::vector<std::shared_ptr<sg::GeometrySource>> takeSources() {
+    std::vector<std::shared_ptr<sg::GeometrySource>> sources;
+    sources.push_back(
+        sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions_)));
+    if (hasNormals_) {
+      sources.push_back(
+          sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normals_)));
+    }
+    for (unsigned set = 0; set < colorSets_; ++set) {
+      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4,
+                                                 std::move(colors_[set]), static_cast<int>(set)));
+    }
+    for (unsigned set = 0; set < uvSets_; ++set) {
+      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2,
+                                                 std::move(uvs_[set]), static_cast<int>(set)));
+    }
+    return sources;
+  }
+
+ private:
+  bool hasNormals_ = false;
+  unsigned uvSets_ = 0;
+  unsigned colorSets_ = 0;
+  std::vector<float> positions_;
+  std::vector<float> normals_;
+  std::vector<std::vector<float>> uvs_;
+  std::vector<std::vector<float>> colors_;
+};
+
+// Collects the meshes a node shows into one geometry with one element per primitive kind of each
+// mesh.
 class GeometryAssembler {
  public:
   GeometryAssembler(const std::vector<std::shared_ptr<sg::Material>>& materials,
@@ -63,88 +164,22 @@ class GeometryAssembler {
   }
 
   std::shared_ptr<sg::Geometry> assemble(const std::vector<const aiMesh*>& meshes) {
-    // Charged before anything is built: a face of n corners draws n − 2 triangles, a line or a
-    // point one primitive.
-    std::uint64_t triangles = 0;
-    for (const aiMesh* mesh : meshes) {
-      for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-        const unsigned size = mesh->mFaces[f].mNumIndices;
-        triangles += size >= 3 ? size - 2 : 1;
-      }
-    }
-    charge(budget_, memory::WorkBudget::Measure::triangles, triangles);
-    bool hasNormals = false;
-    unsigned uvSets = 0;
-    unsigned colorSets = 0;
-    for (const aiMesh* mesh : meshes) {
-      hasNormals = hasNormals || mesh->HasNormals();
-      while (uvSets < AI_MAX_NUMBER_OF_TEXTURECOORDS && mesh->HasTextureCoords(uvSets)) {
-        ++uvSets;
-      }
-      while (colorSets < AI_MAX_NUMBER_OF_COLOR_SETS && mesh->HasVertexColors(colorSets)) {
-        ++colorSets;
-      }
-    }
-    std::size_t vertexCount = 0;
-    for (const aiMesh* mesh : meshes) {
-      vertexCount += mesh->mNumVertices;
-    }
-    // Sized once: growing large vertex arrays step by step would copy them several times.
-    std::vector<float> positions, normals;
-    std::vector<std::vector<float>> uvs(uvSets), colors(colorSets);
-    positions.reserve(vertexCount * 3);
-    if (hasNormals) {
-      normals.reserve(vertexCount * 3);
-    }
-    for (auto& set : uvs) {
-      set.reserve(vertexCount * 2);
-    }
-    for (auto& set : colors) {
-      set.reserve(vertexCount * 4);
-    }
+    charge(budget_, memory::WorkBudget::Measure::triangles, triangleCount(meshes));
+    VertexArrays vertices(meshes);
     std::vector<std::shared_ptr<sg::GeometryElement>> elements;
     std::vector<std::shared_ptr<sg::Material>> elementMaterials;
     std::uint32_t offset = 0;
     for (const aiMesh* mesh : meshes) {
       checkProcessCancellation();
-      for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-        const aiVector3D& p = mesh->mVertices[v];
-        positions.insert(positions.end(), {p.x, p.y, p.z});
-        if (hasNormals) {
-          aiVector3D n = mesh->HasNormals() ? mesh->mNormals[v] : aiVector3D(0, 0, 0);
-          normals.insert(normals.end(), {n.x, n.y, n.z});
-        }
-        for (unsigned set = 0; set < uvSets; ++set) {
-          aiVector3D t = mesh->HasTextureCoords(set) ? mesh->mTextureCoords[set][v] : aiVector3D();
-          uvs[set].insert(uvs[set].end(), {t.x, t.y});
-        }
-        for (unsigned set = 0; set < colorSets; ++set) {
-          aiColor4D c = mesh->HasVertexColors(set) ? mesh->mColors[set][v] : aiColor4D(1, 1, 1, 1);
-          colors[set].insert(colors[set].end(), {c.r, c.g, c.b, c.a});
-        }
-      }
+      vertices.append(*mesh);
       appendElements(*mesh, offset, elements, elementMaterials);
       offset += mesh->mNumVertices;
     }
-    if (positions.empty() || elements.empty()) {
+    if (vertices.empty() || elements.empty()) {
       return nullptr;
     }
     charge(budget_, memory::WorkBudget::Measure::elements, elements.size());
-    std::vector<std::shared_ptr<sg::GeometrySource>> sources;
-    sources.push_back(
-        sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)));
-    if (hasNormals) {
-      sources.push_back(
-          sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normals)));
-    }
-    for (unsigned set = 0; set < colorSets; ++set) {
-      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::color, 4,
-                                                 std::move(colors[set]), static_cast<int>(set)));
-    }
-    for (unsigned set = 0; set < uvSets; ++set) {
-      sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2,
-                                                 std::move(uvs[set]), static_cast<int>(set)));
-    }
+    std::vector<std::shared_ptr<sg::GeometrySource>> sources = vertices.takeSources();
     if (meshes.size() == 1 && meshes.front()->HasBones()) {
       appendBoneSources(*meshes.front(), sources);
     }

@@ -1,9 +1,8 @@
-// The map-directive grammar of ObjMaterialLibrary: options skipped before the
-// texture path, and the material channel each map keyword fills.
+#include "import/obj/mtl_map_directive.h"
+
 #include <array>
 
 #include "import/obj/c_number.h"
-#include "import/obj/obj_material_library.h"
 #include "import/obj/obj_material_library_error.h"
 #include "platform/text/unicode_line.h"
 
@@ -27,10 +26,6 @@ bool isOneOf(const std::string& option, const std::array<std::string_view, N>& o
   }
   return false;
 }
-
-}  // namespace
-
-namespace {
 
 // The options of a map directive: where its path starts and whether "-clamp on" is among them.
 struct MapOptions {
@@ -75,8 +70,7 @@ MapOptions mapOptions(const std::vector<std::string>& tokens, const std::string&
 
 }  // namespace
 
-std::string ObjMaterialLibrary::mapResourcePath(const std::vector<std::string>& tokens,
-                                                const std::string& line) {
+std::string mapResourcePath(const std::vector<std::string>& tokens, const std::string& line) {
   const std::size_t index = mapOptions(tokens, line).pathIndex;
   std::string path = tokens[index];
   for (std::size_t i = index + 1; i < tokens.size(); ++i) {
@@ -86,13 +80,11 @@ std::string ObjMaterialLibrary::mapResourcePath(const std::vector<std::string>& 
   return path;
 }
 
-bool ObjMaterialLibrary::mapClamps(const std::vector<std::string>& tokens,
-                                   const std::string& line) {
+bool detail::mapClamps(const std::vector<std::string>& tokens, const std::string& line) {
   return mapOptions(tokens, line).clamped;
 }
 
-std::optional<ObjMaterialLibrary::SurfaceSlot> ObjMaterialLibrary::surfaceSlot(
-    std::string_view keyword) {
+std::optional<SurfaceSlot> detail::surfaceSlot(std::string_view keyword) {
   if (keyword == "map_kd") {
     return SurfaceSlot::diffuse;
   }
@@ -111,8 +103,7 @@ std::optional<ObjMaterialLibrary::SurfaceSlot> ObjMaterialLibrary::surfaceSlot(
   return std::nullopt;
 }
 
-std::optional<ObjMaterialLibrary::TextureChannel> ObjMaterialLibrary::textureChannel(
-    std::string_view keyword) {
+std::optional<TextureChannel> textureChannel(std::string_view keyword) {
   if (keyword == "map_kd") {
     return TextureChannel::diffuse;
   }

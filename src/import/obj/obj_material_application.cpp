@@ -1,11 +1,11 @@
-// ObjMaterialLibrary::apply: the prepared MTL definitions written onto the
-// materials of the scene loaded from the OBJ file.
+// The prepared MTL definitions written onto the materials of the scene loaded from the OBJ file.
 #include <algorithm>
 #include <functional>
 #include <set>
 
 #include "import/common/texture_file_loader.h"
 #include "import/obj/obj_material_library.h"
+#include "import/obj/obj_resource_confinement.h"
 #include "platform/image/image_decoder.h"
 #include "platform/scene/scene.h"
 
@@ -37,8 +37,7 @@ sg::MaterialImage imageReference(const std::filesystem::path& filePath,
   // The file is opened again when the image is decoded, after this call: the opener keeps
   // copies of what it needs.
   sg::MaterialImage image = loadTextureFile(
-      images,
-      [filePath, allowedRoots] { return ObjMaterialLibrary::openResource(filePath, allowedRoots); },
+      images, [filePath, allowedRoots] { return detail::openResource(filePath, allowedRoots); },
       filePath, image::kMaximumTextureSide, &failure);
   if (!image.image) {
     notices.add(filePath.filename().string(), failure);
@@ -65,17 +64,17 @@ sg::Color opaque(const glm::dvec3& color) {
   return sg::Color{{color.r, color.g, color.b, 1.0}};
 }
 
-sg::MaterialProperty& propertyOf(sg::Material& material, ObjMaterialLibrary::SurfaceSlot slot) {
+sg::MaterialProperty& propertyOf(sg::Material& material, SurfaceSlot slot) {
   switch (slot) {
-    case ObjMaterialLibrary::SurfaceSlot::diffuse:
+    case SurfaceSlot::diffuse:
       return material.diffuse;
-    case ObjMaterialLibrary::SurfaceSlot::specular:
+    case SurfaceSlot::specular:
       return material.specular;
-    case ObjMaterialLibrary::SurfaceSlot::transparent:
+    case SurfaceSlot::transparent:
       return material.transparent;
-    case ObjMaterialLibrary::SurfaceSlot::emission:
+    case SurfaceSlot::emission:
       return material.emission;
-    case ObjMaterialLibrary::SurfaceSlot::normal:
+    case SurfaceSlot::normal:
       break;
   }
   return material.normal;
@@ -83,9 +82,8 @@ sg::MaterialProperty& propertyOf(sg::Material& material, ObjMaterialLibrary::Sur
 
 }  // namespace
 
-std::vector<import::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prepared& prepared,
-                                                                     sg::Scene& scene,
-                                                                     import::TextureCache& images) {
+std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::Scene& scene,
+                                                 import::TextureCache& images) {
   TextureNotices notices;
   if (prepared.surfaces.empty()) {
     return notices.take();
@@ -100,7 +98,7 @@ std::vector<import::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prepa
     }
     const SurfaceDefinition& surface = found->second;
     for (const auto& [keyword, path] : surface.missingTextures) {
-      notices.add(path, ObjMaterialLibrary::kNotFoundReason);
+      notices.add(path, kNotFoundReason);
     }
     if (surface.illumination) {
       material.lightingModel = *surface.illumination == 0   ? sg::LightingModel::constant
@@ -133,9 +131,8 @@ std::vector<import::TextureNotice> ObjMaterialLibrary::applySurfaces(const Prepa
   return notices.take();
 }
 
-std::vector<import::TextureNotice> ObjMaterialLibrary::apply(const Prepared& prepared,
-                                                             sg::Scene& scene,
-                                                             import::TextureCache& images) {
+std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
+                                         import::TextureCache& images) {
   TextureNotices notices;
   if (prepared.materials.empty()) {
     return notices.take();

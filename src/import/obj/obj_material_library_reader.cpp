@@ -1,4 +1,5 @@
-// Reading of OBJ mtllib references and MTL files for ObjMaterialLibrary.
+#include "import/obj/obj_material_library_reader.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -6,8 +7,9 @@
 #include <set>
 
 #include "import/obj/c_number.h"
-#include "import/obj/obj_material_library.h"
+#include "import/obj/mtl_map_directive.h"
 #include "import/obj/obj_material_library_error.h"
+#include "import/obj/obj_resource_confinement.h"
 #include "platform/error/error.h"
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
@@ -45,13 +47,78 @@ std::optional<double> emissionComponent(const std::string& token) {
   return value;
 }
 
+// The colour of a Ke line. Throws malformedDirective (the line) without three components that
+// are finite and not negative.
+glm::dvec3 emissionColor(const std::vector<std::string>& lineTokens, const std::string& line) {
+  if (lineTokens.size() < 4) {
+    throw MaterialError(Kind::malformedDirective, line);
+  }
+  glm::dvec3 emission{};
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<double> value = emissionComponent(lineTokens[1 + i]);
+    if (!value) {
+      throw MaterialError(Kind::malformedDirective, line);
+    }
+    emission[i] = *value;
+  }
+  return emission;
+}
+
+// The field of `definition` that holds the texture file of `channel`.
+std::optional<std::filesystem::path>& channelPath(MaterialDefinition& definition,
+                                                  TextureChannel channel) {
+  switch (channel) {
+    case TextureChannel::diffuse:
+      return definition.diffusePath;
+    case TextureChannel::emission:
+      return definition.emissionPath;
+    case TextureChannel::normal:
+      return definition.normalPath;
+    case TextureChannel::roughness:
+      return definition.roughnessPath;
+    case TextureChannel::metalness:
+      break;
+  }
+  return definition.metalnessPath;
+}
+
+// A map directive (map_Kd, bump, ...): the texture file it names is looked up in `bases`, inside
+// the allowed roots, and fills the channel of the current material (`definition`; null before
+// the first newmtl) and, when surfaces are read, its slot in `surface`. A map this material
+// would draw that is found nowhere is noted in the surface's missing textures.
+void readMapDirective(const std::string& keyword, const std::vector<std::string>& lineTokens,
+                      const std::string& line, const std::vector<std::filesystem::path>& bases,
+                      const std::vector<std::filesystem::path>& allowedRoots,
+                      MaterialDefinition* definition, SurfaceDefinition* surface) {
+  const std::string path = mapResourcePath(lineTokens, line);
+  const std::optional<std::filesystem::path> found = resolveResource(path, bases, allowedRoots);
+  const std::optional<SurfaceSlot> slot = detail::surfaceSlot(keyword);
+  const std::optional<TextureChannel> channel = textureChannel(keyword);
+  if (surface != nullptr && (slot || channel)) {
+    if (found) {
+      surface->missingTextures.erase(keyword);
+    } else {
+      surface->missingTextures[keyword] = path;
+    }
+  }
+  if (!found || definition == nullptr) {
+    return;
+  }
+  if (surface != nullptr && slot) {
+    surface->textures[*slot] = {*found, detail::mapClamps(lineTokens, line)};
+  }
+  if (channel) {
+    channelPath(*definition, *channel) = found;
+  }
+}
+
 // The line reader of forEachRawLine on an open file; `filePath` names it in messages.
 void forEachRawLineOf(int fd, const std::filesystem::path& filePath,
                       std::optional<std::int64_t> maximumByteCount,
                       const std::function<void(std::string_view)>& body) {
   const std::string name = filePath.filename().string();
   std::string buffer;
-  std::vector<char> chunk(ObjMaterialLibrary::kReadSize);
+  std::vector<char> chunk(kReadSize);
   std::int64_t total = 0;
   for (;;) {
     const ssize_t count = ::read(fd, chunk.data(), chunk.size());
@@ -76,7 +143,7 @@ void forEachRawLineOf(int fd, const std::filesystem::path& filePath,
       start = feed + 1;
     }
     buffer.erase(0, start);
-    if (buffer.size() > ObjMaterialLibrary::kMaximumLineByteCount) {
+    if (buffer.size() > kMaximumLineByteCount) {
       throw MaterialError(Kind::lineTooLong, name);
     }
   }
@@ -119,7 +186,7 @@ std::optional<glm::dvec3> surfaceColor(const std::vector<std::string>& tokens) {
 
 // Kd, Ks, Ns, d and Tr of the current material.
 void readSurfaceValue(const std::string& keyword, const std::vector<std::string>& tokens,
-                      ObjMaterialLibrary::SurfaceDefinition& surface) {
+                      SurfaceDefinition& surface) {
   if (keyword == "kd" || keyword == "ks") {
     if (const std::optional<glm::dvec3> color = surfaceColor(tokens)) {
       (keyword == "kd" ? surface.diffuse : surface.specular) = *color;
@@ -150,20 +217,20 @@ void readSurfaceValue(const std::string& keyword, const std::vector<std::string>
 // come from it. A fallback library that cannot be read is passed over as a whole.
 void readFallbackSurfaces(const std::filesystem::path& modelPath,
                           const std::vector<std::filesystem::path>& roots,
-                          std::map<std::string, ObjMaterialLibrary::SurfaceDefinition>& surfaces) {
+                          std::map<std::string, SurfaceDefinition>& surfaces) {
   const std::string name = modelPath.filename().string();
   if (name.size() < 3) {
     return;
   }
   try {
-    const std::optional<std::filesystem::path> library = ObjMaterialLibrary::resolveResource(
-        "./" + name.substr(0, name.size() - 3) + "mtl", {roots.front()}, roots);
+    const std::optional<std::filesystem::path> library =
+        resolveResource("./" + name.substr(0, name.size() - 3) + "mtl", {roots.front()}, roots);
     if (!library) {
       return;
     }
-    std::map<std::string, ObjMaterialLibrary::MaterialDefinition> unused;
-    std::map<std::string, ObjMaterialLibrary::SurfaceDefinition> read;
-    ObjMaterialLibrary::parseMaterialLibrary(*library, roots, unused, &read);
+    std::map<std::string, MaterialDefinition> unused;
+    std::map<std::string, SurfaceDefinition> read;
+    parseMaterialLibrary(*library, roots, unused, &read);
     for (auto& [material, surface] : read) {
       surfaces[material] = std::move(surface);
     }
@@ -173,21 +240,21 @@ void readFallbackSurfaces(const std::filesystem::path& modelPath,
 
 }  // namespace
 
-void ObjMaterialLibrary::forEachRawLine(const std::filesystem::path& filePath,
-                                        std::optional<std::int64_t> maximumByteCount,
-                                        const std::function<void(std::string_view)>& body) {
+void forEachRawLine(const std::filesystem::path& filePath,
+                    std::optional<std::int64_t> maximumByteCount,
+                    const std::function<void(std::string_view)>& body) {
   const fs::OpenedRegularFile file = fs::openRegularFile(filePath);
   forEachRawLineOf(file.fd.get(), filePath, maximumByteCount, body);
 }
 
-void ObjMaterialLibrary::forEachLine(const std::filesystem::path& filePath,
-                                     std::optional<std::int64_t> maximumByteCount,
-                                     const std::function<void(const std::string&)>& body) {
+void forEachLine(const std::filesystem::path& filePath,
+                 std::optional<std::int64_t> maximumByteCount,
+                 const std::function<void(const std::string&)>& body) {
   forEachRawLine(filePath, maximumByteCount,
                  [&](std::string_view raw) { body(text::decodeUtf8Lossy(raw)); });
 }
 
-std::vector<std::string> ObjMaterialLibrary::tokens(std::string_view line) {
+std::vector<std::string> tokens(std::string_view line) {
   std::vector<std::string> result;
   std::string current;
   std::optional<std::string_view> openQuote;
@@ -222,8 +289,7 @@ std::vector<std::string> ObjMaterialLibrary::tokens(std::string_view line) {
   return result;
 }
 
-std::vector<std::string> ObjMaterialLibrary::materialLibraryReferences(
-    const std::filesystem::path& filePath) {
+std::vector<std::string> materialLibraryReferences(const std::filesystem::path& filePath) {
   std::vector<std::string> references;
   std::set<std::string> seen;
   forEachRawLine(filePath, std::nullopt, [&](std::string_view raw) {
@@ -251,10 +317,10 @@ std::vector<std::string> ObjMaterialLibrary::materialLibraryReferences(
   return references;
 }
 
-void ObjMaterialLibrary::parseMaterialLibrary(
-    const std::filesystem::path& filePath, const std::vector<std::filesystem::path>& allowedRoots,
-    std::map<std::string, MaterialDefinition>& materials,
-    std::map<std::string, SurfaceDefinition>* surfaces) {
+void parseMaterialLibrary(const std::filesystem::path& filePath,
+                          const std::vector<std::filesystem::path>& allowedRoots,
+                          std::map<std::string, MaterialDefinition>& materials,
+                          std::map<std::string, SurfaceDefinition>* surfaces) {
   std::optional<std::string> current;
   std::vector<std::filesystem::path> bases{filePath.parent_path()};
   bases.insert(bases.end(), allowedRoots.begin(), allowedRoots.end());
@@ -262,7 +328,7 @@ void ObjMaterialLibrary::parseMaterialLibrary(
 
   // Read from the file opened below its root: a link put in its place since it was found is
   // refused, never followed.
-  const fs::ConfinedFile file = openResource(filePath, allowedRoots);
+  const fs::ConfinedFile file = detail::openResource(filePath, allowedRoots);
   forEachRawLineOf(
       file.fd(), filePath, kMaximumMaterialLibraryByteCount, [&](std::string_view raw) {
         const std::string line = text::decodeUtf8Lossy(raw);
@@ -281,70 +347,21 @@ void ObjMaterialLibrary::parseMaterialLibrary(
             (*surfaces)[*current] = SurfaceDefinition{};
           }
         } else if (keyword == "ke") {
-          if (!current) {
-            return;
+          if (current) {
+            materials[*current].emission = emissionColor(lineTokens, line);
           }
-          if (lineTokens.size() < 4) {
-            throw MaterialError(Kind::malformedDirective, line);
-          }
-          glm::dvec3 emission{};
-          for (int i = 0; i < 3; ++i) {
-            const std::optional<double> value = emissionComponent(lineTokens[1 + i]);
-            if (!value) {
-              throw MaterialError(Kind::malformedDirective, line);
-            }
-            emission[i] = *value;
-          }
-          materials[*current].emission = emission;
         } else if (isMapKeyword(keyword)) {
-          const std::string path = mapResourcePath(lineTokens, line);
-          const std::optional<std::filesystem::path> found =
-              resolveResource(path, bases, allowedRoots);
-          const std::optional<SurfaceSlot> slot = surfaceSlot(keyword);
-          if (current && surfaces != nullptr && (slot || textureChannel(keyword))) {
-            if (found) {
-              (*surfaces)[*current].missingTextures.erase(keyword);
-            } else {
-              (*surfaces)[*current].missingTextures[keyword] = path;
-            }
-          }
-          if (!found || !current) {
-            return;
-          }
-          if (surfaces != nullptr && slot) {
-            (*surfaces)[*current].textures[*slot] = {*found, mapClamps(lineTokens, line)};
-          }
-          const std::optional<TextureChannel> channel = textureChannel(keyword);
-          if (!channel) {
-            return;
-          }
-          MaterialDefinition& definition = materials[*current];
-          switch (*channel) {
-            case TextureChannel::diffuse:
-              definition.diffusePath = found;
-              break;
-            case TextureChannel::emission:
-              definition.emissionPath = found;
-              break;
-            case TextureChannel::normal:
-              definition.normalPath = found;
-              break;
-            case TextureChannel::roughness:
-              definition.roughnessPath = found;
-              break;
-            case TextureChannel::metalness:
-              definition.metalnessPath = found;
-              break;
-          }
+          readMapDirective(keyword, lineTokens, line, bases, allowedRoots,
+                           current ? &materials[*current] : nullptr,
+                           current && surfaces != nullptr ? &(*surfaces)[*current] : nullptr);
         } else if (current && surfaces != nullptr) {
           readSurfaceValue(keyword, lineTokens, (*surfaces)[*current]);
         }
       });
 }
 
-ObjMaterialLibrary::Prepared ObjMaterialLibrary::prepare(
-    const std::filesystem::path& modelPath,
-    const std::vector<std::filesystem::path>& assetDirectories) {
+Prepared prepare(const std::filesystem::path& modelPath,
+                 const std::vector<std::filesystem::path>& assetDirectories) {
   std::vector<std::filesystem::path> roots{modelPath.parent_path()};
   roots.insert(roots.end(), assetDirectories.begin(), assetDirectories.end());
   roots = canonicalRoots(roots);

@@ -24,16 +24,13 @@ constexpr std::array kFormats{
 ModelLoadDiagnostic missingLibraryWarning(const std::string& reference, ModelFormat format) {
   return ModelLoadDiagnostic(
       ModelDiagnosticSeverity::warning, "scene.material-library-unavailable", format,
-      "The material library " + reference +
-          " could not be used: " + import::obj::ObjMaterialLibrary::kNotFoundReason,
-      reference);
+      "The material library " + reference + " could not be used: " + kNotFoundReason, reference);
 }
 
 }  // namespace
 
 ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
-  import::obj::ObjMaterialLibrary::Prepared prepared =
-      import::obj::ObjMaterialLibrary::prepare(request.modelPath, request.assetDirectories);
+  Prepared prepared = prepare(request.modelPath, request.assetDirectories);
   // Files of the common kind go through our own reader, which gives the same scene as Assimp in
   // a fraction of the time and memory; the rest through Assimp.
   std::optional<import::SceneFileLoad> own =
@@ -45,8 +42,8 @@ ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
   const auto report = [&](std::vector<import::TextureNotice> notices) {
     load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
   };
-  report(import::obj::ObjMaterialLibrary::applySurfaces(prepared, *load.scene, *request.images));
-  report(import::obj::ObjMaterialLibrary::apply(prepared, *load.scene, *request.images));
+  report(applySurfaces(prepared, *load.scene, *request.images));
+  report(apply(prepared, *load.scene, *request.images));
   ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), request.format);
   std::vector<ModelLoadDiagnostic> libraries;
   for (const std::string& reference : prepared.missingLibraries) {

@@ -1,10 +1,9 @@
-// Path confinement of ObjMaterialLibrary: OBJ and MTL resource paths are relative
-// references that must stay inside the allowed roots and never pass through a symbolic link.
+#include "import/obj/obj_resource_confinement.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "import/obj/obj_material_library.h"
 #include "import/obj/obj_material_library_error.h"
 #include "platform/fs/confined_file.h"
 #include "platform/fs/relative_resource_path.h"
@@ -43,7 +42,7 @@ std::optional<std::string> relativeInside(const std::filesystem::path& filePath,
 
 }  // namespace
 
-std::string ObjMaterialLibrary::normalizedRelativePath(const std::string& path) {
+std::string normalizedRelativePath(const std::string& path) {
   // An MTL path is a relative URI reference. Files written on Windows separate folders with a
   // backslash (".\\wall.jpg"): it is read as "/", as the FBX and USD texture lookups do. ".."
   // stays: the path is confined to the allowed roots once it is joined with its base. A "~"
@@ -58,7 +57,7 @@ std::string ObjMaterialLibrary::normalizedRelativePath(const std::string& path) 
   return parsed.text();
 }
 
-std::vector<std::filesystem::path> ObjMaterialLibrary::canonicalRoots(
+std::vector<std::filesystem::path> canonicalRoots(
     const std::vector<std::filesystem::path>& folders) {
   std::vector<std::filesystem::path> roots;
   for (const std::filesystem::path& filePath : folders) {
@@ -74,18 +73,17 @@ std::vector<std::filesystem::path> ObjMaterialLibrary::canonicalRoots(
   return roots;
 }
 
-bool ObjMaterialLibrary::contains(const std::filesystem::path& filePath,
-                                  const std::filesystem::path& root) {
+bool contains(const std::filesystem::path& filePath, const std::filesystem::path& root) {
   return standardised(filePath) == standardised(root) || relativeInside(filePath, root).has_value();
 }
 
-bool ObjMaterialLibrary::pathContainsSymbolicLink(const std::filesystem::path& filePath,
-                                                  const std::filesystem::path& root) {
+bool pathContainsSymbolicLink(const std::filesystem::path& filePath,
+                              const std::filesystem::path& root) {
   const std::optional<std::string> relative = relativeInside(filePath, root);
   return relative && fs::pathContainsSymbolicLink(standardised(root), *relative);
 }
 
-std::optional<std::filesystem::path> ObjMaterialLibrary::resolveResource(
+std::optional<std::filesystem::path> resolveResource(
     const std::string& path, const std::vector<std::filesystem::path>& bases,
     const std::vector<std::filesystem::path>& allowedRoots) {
   const std::string relative = normalizedRelativePath(path);
@@ -160,8 +158,8 @@ std::optional<std::filesystem::path> ObjMaterialLibrary::resolveResource(
   return matches.front();
 }
 
-fs::ConfinedFile ObjMaterialLibrary::openResource(
-    const std::filesystem::path& filePath, const std::vector<std::filesystem::path>& allowedRoots) {
+fs::ConfinedFile detail::openResource(const std::filesystem::path& filePath,
+                                      const std::vector<std::filesystem::path>& allowedRoots) {
   for (const std::filesystem::path& root : allowedRoots) {
     if (const std::optional<std::string> inside = relativeInside(filePath, root)) {
       return fs::openConfinedRegularFileOrThrow(standardised(root), *inside);

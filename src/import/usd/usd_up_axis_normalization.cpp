@@ -7,7 +7,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
-namespace orvanel {
+namespace orvanel::import::usd {
 
 bool isUsdFormat(ModelFormat format) {
   return format == ModelFormat::usd || format == ModelFormat::usda || format == ModelFormat::usdc ||
@@ -41,4 +41,4 @@ bool UsdUpAxisNormalization::applyIfNeeded(sg::Scene& scene, ModelFormat format)
   return true;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::usd

@@ -6,7 +6,7 @@ namespace orvanel::sg {
 class Scene;
 }
 
-namespace orvanel {
+namespace orvanel::import::usd {
 
 /// Whether the format is one of usd, usda, usdc and usdz.
 bool isUsdFormat(ModelFormat format);
@@ -21,4 +21,4 @@ class UsdUpAxisNormalization {
   static bool applyIfNeeded(sg::Scene& scene, ModelFormat format);
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::usd

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "import/obj/obj_material_library.h"
+#include "import/obj/obj_resource_confinement.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/scene.h"
@@ -8,8 +9,6 @@
 
 namespace orvanel::import::obj {
 namespace {
-
-using Normalization = ObjMaterialLibrary;
 
 std::shared_ptr<sg::Geometry> geometryWith(std::vector<std::shared_ptr<sg::Material>> materials) {
   auto geometry = sg::Geometry::make(
@@ -40,10 +39,10 @@ TEST(ObjMaterialApplicationTest, EmissionScaleTable) {
     auto scene = sg::Scene::make();
     auto material = named("Glow");
     scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
-    Normalization::Prepared prepared;
+    Prepared prepared;
     prepared.materials["Glow"].emission = c.emission;
     import::TextureCache images;
-    Normalization::apply(prepared, *scene, images);
+    apply(prepared, *scene, images);
     ASSERT_TRUE(material->emission.color());
     EXPECT_EQ(*material->emission.color(), c.color);
     EXPECT_DOUBLE_EQ(material->emission.intensity, c.intensity);
@@ -61,13 +60,13 @@ TEST(ObjMaterialApplicationTest, TexturesAndExactNames) {
   for (int i = 0; i < 3; ++i) {
     scene->rootNode()->addChild(sg::Node::make(geometryWith({wood, lowercase, unnamed})));
   }
-  Normalization::Prepared prepared;
+  Prepared prepared;
   auto& definition = prepared.materials["Wood"];
   definition.emission = {3, 0, 0};
   definition.emissionPath = texture;
   definition.diffusePath = texture;
   import::TextureCache images;
-  Normalization::apply(prepared, *scene, images);
+  apply(prepared, *scene, images);
 
   // The emission texture replaces the colour; the intensity stays the colour's scale.
   ASSERT_TRUE(wood->emission.image());
@@ -84,7 +83,7 @@ TEST(ObjMaterialApplicationTest, EmptyPreparedChangesNothing) {
   auto material = named("Wood");
   scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
   import::TextureCache images;
-  Normalization::apply({}, *scene, images);
+  apply({}, *scene, images);
   EXPECT_EQ(material->lightingModel, sg::LightingModel::blinn);
 }
 
@@ -96,9 +95,9 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
   auto surfaced = named("S");
   auto other = named("T");
   scene->rootNode()->addChild(sg::Node::make(geometryWith({surfaced, other})));
-  using Slot = Normalization::SurfaceSlot;
-  Normalization::Prepared prepared;
-  prepared.allowedRoots = Normalization::canonicalRoots({dir.path()});
+  using Slot = SurfaceSlot;
+  Prepared prepared;
+  prepared.allowedRoots = canonicalRoots({dir.path()});
   prepared.surfaces["S"] = {
       .diffuse = glm::dvec3(0.5, 0.25, 1),
       .specular = glm::dvec3(0.125),
@@ -108,7 +107,7 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
       .textures = {{Slot::transparent, {texture, true}}, {Slot::normal, {texture, false}}}};
   prepared.surfaces["T"] = {.shininess = 0, .opacity = 1.5};
   import::TextureCache images;
-  Normalization::applySurfaces(prepared, *scene, images);
+  applySurfaces(prepared, *scene, images);
 
   EXPECT_EQ(surfaced->lightingModel, sg::LightingModel::constant);
   EXPECT_EQ(surfaced->diffuse.contents, sg::MaterialContents(sg::Color{{0.5, 0.25, 1, 1}}));
@@ -131,7 +130,7 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
                                                       {5, sg::LightingModel::lambert}};
   for (const auto& [illumination, expected] : models) {
     prepared.surfaces["T"].illumination = illumination;
-    Normalization::applySurfaces(prepared, *scene, images);
+    applySurfaces(prepared, *scene, images);
     EXPECT_EQ(other->lightingModel, expected) << "illum " << illumination;
   }
 }

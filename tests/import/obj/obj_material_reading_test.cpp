@@ -2,15 +2,16 @@
 
 #include <string>
 
+#include "import/obj/mtl_map_directive.h"
 #include "import/obj/obj_material_library.h"
 #include "import/obj/obj_material_library_error.h"
+#include "import/obj/obj_material_library_reader.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel::import::obj {
 namespace {
 
 namespace stdfs = std::filesystem;
-using Normalization = ObjMaterialLibrary;
 using Kind = ObjMaterialLibraryError::Kind;
 using testing::TemporaryTestDirectory;
 
@@ -26,8 +27,7 @@ Kind failureKind(const std::function<void()>& action) {
 
 std::vector<std::string> readLines(const stdfs::path& file, std::optional<std::int64_t> limit) {
   std::vector<std::string> lines;
-  Normalization::forEachRawLine(file, limit,
-                                [&](std::string_view line) { lines.emplace_back(line); });
+  forEachRawLine(file, limit, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -42,8 +42,8 @@ TEST(ObjMaterialReadingTest, LineReaderSplitsAtLineFeedsAndKeepsCarriageReturns)
 
 TEST(ObjMaterialReadingTest, LineAndSizeLimitBoundaries) {
   TemporaryTestDirectory dir;
-  constexpr std::size_t kLine = Normalization::kMaximumLineByteCount;
-  constexpr std::size_t kRead = Normalization::kReadSize;
+  constexpr std::size_t kLine = kMaximumLineByteCount;
+  constexpr std::size_t kRead = kReadSize;
   // A line of exactly the limit is always read, whatever its alignment to the reads.
   const std::string longest(kLine, 'x');
   EXPECT_EQ(readLines(dir.writeFile("l1.obj", longest + "\nv"), std::nullopt).size(), 2u);
@@ -75,16 +75,14 @@ TEST(ObjMaterialReadingTest, LineAndSizeLimitBoundaries) {
 
 TEST(ObjMaterialReadingTest, MaterialLibraryLimitIsSixteenMebibytes) {
   TemporaryTestDirectory dir;
-  std::string text(static_cast<std::size_t>(Normalization::kMaximumMaterialLibraryByteCount), ' ');
+  std::string text(static_cast<std::size_t>(kMaximumMaterialLibraryByteCount), ' ');
   for (std::size_t i = 1023; i < text.size(); i += 1024) {
     text[i] = '\n';
   }
-  std::map<std::string, Normalization::MaterialDefinition> materials;
-  EXPECT_NO_THROW(
-      Normalization::parseMaterialLibrary(dir.writeFile("m.mtl", text), {dir.path()}, materials));
+  std::map<std::string, MaterialDefinition> materials;
+  EXPECT_NO_THROW(parseMaterialLibrary(dir.writeFile("m.mtl", text), {dir.path()}, materials));
   EXPECT_EQ(failureKind([&] {
-              Normalization::parseMaterialLibrary(dir.writeFile("m.mtl", text + " "), {dir.path()},
-                                                  materials);
+              parseMaterialLibrary(dir.writeFile("m.mtl", text + " "), {dir.path()}, materials);
             }),
             Kind::materialLibraryTooLarge);
 }
@@ -115,11 +113,11 @@ TEST(ObjMaterialReadingTest, TokenizerTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(Normalization::tokens(c.line), c.tokens);
+    EXPECT_EQ(tokens(c.line), c.tokens);
   }
   for (const char* unclosed : {"newmtl \"Red", "map_Kd 'a.png", "x \"a\" \"b"}) {
     try {
-      Normalization::tokens(unclosed);
+      tokens(unclosed);
       ADD_FAILURE() << unclosed;
     } catch (const ObjMaterialLibraryError& error) {
       EXPECT_EQ(error, ObjMaterialLibraryError(Kind::malformedDirective, unclosed));
@@ -131,7 +129,7 @@ TEST(ObjMaterialReadingTest, TokenizerTable) {
 TEST(ObjMaterialReadingTest, MtllibScan) {
   TemporaryTestDirectory dir;
   const auto refs = [&](const std::string& obj) {
-    return Normalization::materialLibraryReferences(dir.writeFile("m.obj", obj));
+    return materialLibraryReferences(dir.writeFile("m.obj", obj));
   };
   EXPECT_EQ(refs("mtllib \"my materials.mtl\" other.mtl\nv 1 2 3\nmtllib other.mtl third.mtl\n"),
             (std::vector<std::string>{"my materials.mtl", "other.mtl", "third.mtl"}));
@@ -174,13 +172,13 @@ TEST(ObjMaterialReadingTest, EmissionTable) {
     SCOPED_TRACE(c.line);
     const auto mtl =
         dir.writeFile("m.mtl", "Ke 9 9 9 ignored before newmtl\nnewmtl Glow\n" + c.line);
-    std::map<std::string, Normalization::MaterialDefinition> materials;
+    std::map<std::string, MaterialDefinition> materials;
     if (c.emission) {
-      Normalization::parseMaterialLibrary(mtl, {dir.path()}, materials);
+      parseMaterialLibrary(mtl, {dir.path()}, materials);
       EXPECT_EQ(materials.at("Glow").emission, *c.emission);
     } else {
       try {
-        Normalization::parseMaterialLibrary(mtl, {dir.path()}, materials);
+        parseMaterialLibrary(mtl, {dir.path()}, materials);
         ADD_FAILURE() << "the line was accepted";
       } catch (const ObjMaterialLibraryError& error) {
         EXPECT_EQ(error, ObjMaterialLibraryError(Kind::malformedDirective, c.line));
@@ -209,28 +207,28 @@ TEST(ObjMaterialReadingTest, MapOptionTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const auto tokens = Normalization::tokens(c.line);
+    const auto lineTokens = tokens(c.line);
     if (!c.failure) {
-      EXPECT_EQ(Normalization::mapResourcePath(tokens, c.line), c.path);
+      EXPECT_EQ(mapResourcePath(lineTokens, c.line), c.path);
       continue;
     }
     try {
-      Normalization::mapResourcePath(tokens, c.line);
+      mapResourcePath(lineTokens, c.line);
       ADD_FAILURE() << "accepted";
     } catch (const ObjMaterialLibraryError& error) {
       EXPECT_EQ(error, ObjMaterialLibraryError(*c.failure, c.path));
     }
   }
-  using Channel = Normalization::TextureChannel;
-  EXPECT_EQ(Normalization::textureChannel("map_kd"), Channel::diffuse);
-  EXPECT_EQ(Normalization::textureChannel("map_ke"), Channel::emission);
-  EXPECT_EQ(Normalization::textureChannel("bump"), Channel::normal);
-  EXPECT_EQ(Normalization::textureChannel("norm"), Channel::normal);
-  EXPECT_EQ(Normalization::textureChannel("map_bump"), Channel::normal);
-  EXPECT_EQ(Normalization::textureChannel("map_pr"), Channel::roughness);
-  EXPECT_EQ(Normalization::textureChannel("map_pm"), Channel::metalness);
-  EXPECT_EQ(Normalization::textureChannel("map_ka"), std::nullopt);
-  EXPECT_EQ(Normalization::textureChannel("decal"), std::nullopt);
+  using Channel = TextureChannel;
+  EXPECT_EQ(textureChannel("map_kd"), Channel::diffuse);
+  EXPECT_EQ(textureChannel("map_ke"), Channel::emission);
+  EXPECT_EQ(textureChannel("bump"), Channel::normal);
+  EXPECT_EQ(textureChannel("norm"), Channel::normal);
+  EXPECT_EQ(textureChannel("map_bump"), Channel::normal);
+  EXPECT_EQ(textureChannel("map_pr"), Channel::roughness);
+  EXPECT_EQ(textureChannel("map_pm"), Channel::metalness);
+  EXPECT_EQ(textureChannel("map_ka"), std::nullopt);
+  EXPECT_EQ(textureChannel("decal"), std::nullopt);
 }
 
 TEST(ObjMaterialReadingTest, PrepareReadsDefinitionsAcrossLibraries) {
@@ -245,10 +243,10 @@ TEST(ObjMaterialReadingTest, PrepareReadsDefinitionsAcrossLibraries) {
   const auto obj = dir.writeFile("model/m.obj", "mtllib first.mtl \"second.mtl\" gone.mtl\n");
 
   // map_Ks with an absolute path still fails: every map directive is resolved.
-  EXPECT_EQ(failureKind([&] { Normalization::prepare(obj, {}); }), Kind::unsafeResourcePath);
+  EXPECT_EQ(failureKind([&] { prepare(obj, {}); }), Kind::unsafeResourcePath);
 
   dir.writeFile("model/second.mtl", "newmtl Wood\nmap_Ke tex/grain.png\n");
-  const Normalization::Prepared prepared = Normalization::prepare(obj, {});
+  const Prepared prepared = prepare(obj, {});
   ASSERT_EQ(prepared.materials.size(), 2u);
   const auto& wood = prepared.materials.at("Wood");
   EXPECT_EQ(wood.emission, glm::dvec3(0, 0, 0));  // replaced whole by the second library
@@ -263,8 +261,8 @@ TEST(ObjMaterialReadingTest, SurfaceValuesTable) {
   TemporaryTestDirectory dir;
   dir.writeFile("tex.png");
   const stdfs::path texture = stdfs::canonical(dir.path() / "tex.png");
-  using Surface = Normalization::SurfaceDefinition;
-  using Slot = Normalization::SurfaceSlot;
+  using Surface = SurfaceDefinition;
+  using Slot = SurfaceSlot;
   // Values as the scene loader keeps them: 32-bit.
   const auto f = [](double value) { return static_cast<double>(static_cast<float>(value)); };
   struct Case {
@@ -296,9 +294,9 @@ TEST(ObjMaterialReadingTest, SurfaceValuesTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const auto mtl = dir.writeFile("m.mtl", "Kd 1 1 1\nmap_Ks tex.png\nnewmtl S\n" + c.line);
-    std::map<std::string, Normalization::MaterialDefinition> materials;
+    std::map<std::string, MaterialDefinition> materials;
     std::map<std::string, Surface> surfaces;
-    Normalization::parseMaterialLibrary(mtl, {dir.path()}, materials, &surfaces);
+    parseMaterialLibrary(mtl, {dir.path()}, materials, &surfaces);
     ASSERT_EQ(surfaces.size(), 1u);
     EXPECT_EQ(surfaces.at("S"), c.surface);
   }
@@ -308,20 +306,20 @@ TEST(ObjMaterialReadingTest, LibraryNamedAfterTheObjFileStandsInForSurfacesOnly)
   TemporaryTestDirectory dir;
   dir.writeFile("model/m.mtl", "newmtl A\nKd 1 0 0\nKe 1 1 1\n");
   const auto obj = dir.writeFile("model/m.obj", "mtllib missing.mat\nusemtl A\n");
-  Normalization::Prepared prepared = Normalization::prepare(obj, {});
+  Prepared prepared = prepare(obj, {});
   EXPECT_TRUE(prepared.materials.empty());
   ASSERT_EQ(prepared.surfaces.count("A"), 1u);
   EXPECT_EQ(prepared.surfaces.at("A").diffuse, glm::dvec3(1, 0, 0));
 
   // A stand-in that the normaliser would refuse is passed over as a whole, without failing.
   dir.writeFile("model/m.mtl", "newmtl A\nKd 1 0 0\nmap_Kd /abs.png\n");
-  prepared = Normalization::prepare(obj, {});
+  prepared = prepare(obj, {});
   EXPECT_TRUE(prepared.surfaces.empty());
 
   // A library that is found is read as usual, and no stand-in.
   dir.writeFile("model/found.mtl", "newmtl B\nKd 0 1 0\n");
   dir.writeFile("model/m.obj", "mtllib found.mtl\n");
-  prepared = Normalization::prepare(obj, {});
+  prepared = prepare(obj, {});
   EXPECT_EQ(prepared.materials.size(), 1u);
   EXPECT_EQ(prepared.surfaces.size(), 1u);
   EXPECT_EQ(prepared.surfaces.at("B").diffuse, glm::dvec3(0, 1, 0));

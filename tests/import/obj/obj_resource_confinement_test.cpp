@@ -4,6 +4,8 @@
 
 #include "import/obj/obj_material_library.h"
 #include "import/obj/obj_material_library_error.h"
+#include "import/obj/obj_material_library_reader.h"
+#include "import/obj/obj_resource_confinement.h"
 #include "platform/fs/file_error.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/geometry.h"
@@ -14,7 +16,6 @@ namespace orvanel::import::obj {
 namespace {
 
 namespace stdfs = std::filesystem;
-using Normalization = ObjMaterialLibrary;
 using Kind = ObjMaterialLibraryError::Kind;
 using testing::TemporaryTestDirectory;
 
@@ -41,22 +42,22 @@ TEST(ObjResourceConfinementTest, UnsafePathsAreRefusedBeforeAnyFileIsTouched) {
   for (const std::string& path : unsafe) {
     SCOPED_TRACE(path);
     try {
-      Normalization::normalizedRelativePath(path);
+      normalizedRelativePath(path);
       ADD_FAILURE() << "accepted";
     } catch (const ObjMaterialLibraryError& error) {
       EXPECT_EQ(error, ObjMaterialLibraryError(Kind::unsafeResourcePath, path));
     }
   }
-  EXPECT_EQ(Normalization::normalizedRelativePath("  textures/./a%20b.png/ "), "textures/a b.png");
-  EXPECT_EQ(Normalization::normalizedRelativePath("textures/../wood.png"), "textures/../wood.png");
+  EXPECT_EQ(normalizedRelativePath("  textures/./a%20b.png/ "), "textures/a b.png");
+  EXPECT_EQ(normalizedRelativePath("textures/../wood.png"), "textures/../wood.png");
   // Folders separated as on Windows.
-  EXPECT_EQ(Normalization::normalizedRelativePath(".\\textures\\a.png"), "textures/a.png");
-  EXPECT_EQ(Normalization::normalizedRelativePath("textures%5Ca.png"), "textures/a.png");
+  EXPECT_EQ(normalizedRelativePath(".\\textures\\a.png"), "textures/a.png");
+  EXPECT_EQ(normalizedRelativePath("textures%5Ca.png"), "textures/a.png");
   // Decoded, "~" and ":" are ordinary characters of file names.
-  EXPECT_EQ(Normalization::normalizedRelativePath("%7Etex.png"), "~tex.png");
-  EXPECT_EQ(Normalization::normalizedRelativePath("%7E/tex.png"), "~/tex.png");
-  EXPECT_EQ(Normalization::normalizedRelativePath("ab%3Atex.png"), "ab:tex.png");
-  EXPECT_EQ(Normalization::normalizedRelativePath("c%3A/tex.png"), "c:/tex.png");
+  EXPECT_EQ(normalizedRelativePath("%7Etex.png"), "~tex.png");
+  EXPECT_EQ(normalizedRelativePath("%7E/tex.png"), "~/tex.png");
+  EXPECT_EQ(normalizedRelativePath("ab%3Atex.png"), "ab:tex.png");
+  EXPECT_EQ(normalizedRelativePath("c%3A/tex.png"), "c:/tex.png");
 }
 
 class ObjResourceConfinementTreeTest : public ::testing::Test {
@@ -71,7 +72,7 @@ class ObjResourceConfinementTreeTest : public ::testing::Test {
     dir.makeFolder("model/folder.png");
     stdfs::create_symlink(dir.path() / "model/textures", dir.path() / "model/linked");
     stdfs::create_symlink(dir.path() / "outside.png", dir.path() / "model/escape.png");
-    model = Normalization::canonicalRoots({dir.path() / "model"});
+    model = canonicalRoots({dir.path() / "model"});
   }
   stdfs::path canonical(const std::string& relative) const {
     return stdfs::canonical(dir.path() / relative);
@@ -82,12 +83,10 @@ class ObjResourceConfinementTreeTest : public ::testing::Test {
 };
 
 TEST_F(ObjResourceConfinementTreeTest, ResolutionTable) {
-  const auto roots12 =
-      Normalization::canonicalRoots({dir.path() / "model", dir.path() / "assets1",
-                                     dir.path() / "assets2", dir.path() / "missing"});
+  const auto roots12 = canonicalRoots({dir.path() / "model", dir.path() / "assets1",
+                                       dir.path() / "assets2", dir.path() / "missing"});
   ASSERT_EQ(roots12.size(), 3u);
-  const auto withSub =
-      Normalization::canonicalRoots({dir.path() / "model/sub", dir.path() / "model"});
+  const auto withSub = canonicalRoots({dir.path() / "model/sub", dir.path() / "model"});
 
   struct Case {
     const char* name;
@@ -129,7 +128,7 @@ TEST_F(ObjResourceConfinementTreeTest, ResolutionTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     try {
-      const auto found = Normalization::resolveResource(c.path, c.bases, c.roots);
+      const auto found = resolveResource(c.path, c.bases, c.roots);
       EXPECT_FALSE(c.failure.has_value());
       if (c.found) {
         EXPECT_EQ(found, canonical(*c.found));
@@ -145,12 +144,10 @@ TEST_F(ObjResourceConfinementTreeTest, ResolutionTable) {
 
 TEST_F(ObjResourceConfinementTreeTest, SameFileFromTwoBasesCountsOnce) {
   // The MTL file's folder and the model's folder both reach model/wood.png.
-  const auto bases = Normalization::canonicalRoots({dir.path() / "model", dir.path() / "model"});
+  const auto bases = canonicalRoots({dir.path() / "model", dir.path() / "model"});
   EXPECT_EQ(bases.size(), 1u);
-  const auto roots =
-      Normalization::canonicalRoots({dir.path() / "model/sub", dir.path() / "model"});
-  EXPECT_EQ(Normalization::resolveResource("../wood.png", roots, roots),
-            canonical("model/wood.png"));
+  const auto roots = canonicalRoots({dir.path() / "model/sub", dir.path() / "model"});
+  EXPECT_EQ(resolveResource("../wood.png", roots, roots), canonical("model/wood.png"));
 }
 
 TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollowed) {
@@ -159,7 +156,7 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
   dir.writeFile("elsewhere/red.png", std::string(png.begin(), png.end()));
   dir.writeFile("model/tex/lib.mtl", "newmtl Inside\n");
   dir.writeFile("elsewhere/lib.mtl", "newmtl Outside\n");
-  const auto decodedTexture = [&](const stdfs::path& url) {
+  const auto decodedTexture = [&](const stdfs::path& texturePath) {
     auto material = sg::Material::make();
     material->name = "M";
     auto scene = sg::Scene::make();
@@ -168,29 +165,29 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
         {sg::GeometryElement::make(sg::PrimitiveType::triangles, {0, 1, 2})});
     geometry->setMaterials({material});
     scene->rootNode()->addChild(sg::Node::make(geometry));
-    Normalization::Prepared prepared;
+    Prepared prepared;
     prepared.allowedRoots = model;
-    prepared.materials["M"].diffusePath = url;
+    prepared.materials["M"].diffusePath = texturePath;
     import::TextureCache images;
-    Normalization::apply(prepared, *scene, images);
+    apply(prepared, *scene, images);
     return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr &&
            material->diffuse.image()->image->pixels() != nullptr;
   };
-  const auto texture = Normalization::resolveResource("tex/red.png", model, model);
-  const auto library = Normalization::resolveResource("tex/lib.mtl", model, model);
+  const auto texture = resolveResource("tex/red.png", model, model);
+  const auto library = resolveResource("tex/lib.mtl", model, model);
   ASSERT_TRUE(texture && library);
   EXPECT_TRUE(decodedTexture(*texture));
-  std::map<std::string, Normalization::MaterialDefinition> materials;
-  Normalization::parseMaterialLibrary(*library, model, materials);
+  std::map<std::string, MaterialDefinition> materials;
+  parseMaterialLibrary(*library, model, materials);
   EXPECT_EQ(materials.count("Inside"), 1u);
 
   // The folder on the way becomes a link to a folder outside with files of the same names.
   stdfs::rename(dir.path() / "model/tex", dir.path() / "model/tex-moved");
   stdfs::create_directory_symlink(dir.path() / "elsewhere", dir.path() / "model/tex");
-  EXPECT_THROW(Normalization::openResource(*texture, model), fs::FileError);
+  EXPECT_THROW(detail::openResource(*texture, model), fs::FileError);
   EXPECT_FALSE(decodedTexture(*texture));
   materials.clear();
-  EXPECT_THROW(Normalization::parseMaterialLibrary(*library, model, materials), fs::FileError);
+  EXPECT_THROW(parseMaterialLibrary(*library, model, materials), fs::FileError);
   EXPECT_TRUE(materials.empty());
 }
 
@@ -200,16 +197,15 @@ TEST(ObjResourceConfinementStagingTest, StagedFolderAndItsSourceCountAsOneRoot) 
   dir.writeFile("run/model.obj");
   dir.writeFile("run/shared/wood.png");
   dir.writeFile("data/shared/wood.png");
-  const auto roots = Normalization::canonicalRoots(
-      {dir.path() / "run", dir.path() / "run/shared", dir.path() / "data/shared"});
-  EXPECT_EQ(Normalization::resolveResource("wood.png", roots, roots),
+  const auto roots =
+      canonicalRoots({dir.path() / "run", dir.path() / "run/shared", dir.path() / "data/shared"});
+  EXPECT_EQ(resolveResource("wood.png", roots, roots),
             stdfs::canonical(dir.path() / "run/shared/wood.png"));
   // Two unrelated folders holding the file stay ambiguous.
   dir.writeFile("data/other/wood.png");
-  const auto unrelated = Normalization::canonicalRoots(
-      {dir.path() / "run", dir.path() / "run/shared", dir.path() / "data/other"});
-  EXPECT_THROW(Normalization::resolveResource("wood.png", unrelated, unrelated),
-               ObjMaterialLibraryError);
+  const auto unrelated =
+      canonicalRoots({dir.path() / "run", dir.path() / "run/shared", dir.path() / "data/other"});
+  EXPECT_THROW(resolveResource("wood.png", unrelated, unrelated), ObjMaterialLibraryError);
 }
 
 }  // namespace

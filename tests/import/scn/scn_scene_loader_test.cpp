@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"pyramidwidth", 1.0}, {"pyramidheight", 2.0}, {"pyramidlength", 3.0}},
                   {-0.5, 0, -1.5},
                   {0.5, 2, 1.5}},
-        // Absent sizes take the platform's defaults; a huge segment count is limited.
+        // Absent sizes take the shapes' defaults; a huge segment count is limited.
         ShapeCase{"SCNSphere",
                   {{"spheresegmentCount", std::int64_t{1} << 40}},
                   {-0.5, -0.5, -0.5},

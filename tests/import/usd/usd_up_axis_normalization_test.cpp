@@ -6,7 +6,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
-namespace orvanel {
+namespace orvanel::import::usd {
 namespace {
 
 std::shared_ptr<sg::Scene> sceneWithUpAxis(std::optional<glm::dvec3> upAxis) {
@@ -60,4 +60,4 @@ TEST(UsdUpAxisNormalizationTest, TurnsOnlyZUpUsdScenes) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import::usd

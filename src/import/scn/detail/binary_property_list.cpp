@@ -32,6 +32,35 @@ std::optional<std::size_t> checkedMultiplyAdd(std::size_t a, std::size_t b, std:
   return a * b + c;
 }
 
+// The problem of the damaged object at byte `offset`, `what` saying how it is damaged.
+ArchiveProblem damagedObject(std::size_t offset, const char* what) {
+  return ArchiveProblem("the property list object at byte " + std::to_string(offset) + " " + what);
+}
+
+// The element count of the data, string or container object at `offset`: the low nibble of
+// its marker, or, when the nibble is 0xF, the integer object at `position` (just after the
+// marker), which `position` is then moved past.
+std::size_t readElementCount(std::span<const std::uint8_t> bytes, std::size_t objectAreaEnd,
+                             std::size_t offset, std::size_t& position) {
+  const std::uint8_t low = bytes[offset] & 0x0F;
+  if (low != 0x0F) {
+    return low;
+  }
+  if (position >= objectAreaEnd || (bytes[position] >> 4) != 0x1) {
+    throw damagedObject(offset, "has a malformed length");
+  }
+  const std::size_t size = std::size_t{1} << (bytes[position] & 0x0F);
+  if (size > 8 || position + 1 + size > objectAreaEnd) {
+    throw damagedObject(offset, "has a malformed length");
+  }
+  const std::uint64_t count = readBigEndian(bytes, position + 1, size);
+  position += 1 + size;
+  if (count > objectAreaEnd) {
+    throw damagedObject(offset, "states a length larger than the file");
+  }
+  return static_cast<std::size_t>(count);
+}
+
 void appendUtf8(std::string& text, char32_t c) {
   if (c < 0x80) {
     text.push_back(static_cast<char>(c));
@@ -105,10 +134,7 @@ BinaryPropertyList::Object BinaryPropertyList::readObjectHeader(std::size_t offs
   const std::uint8_t high = marker >> 4;
   const std::uint8_t low = marker & 0x0F;
   std::size_t position = offset + 1;
-  const auto damaged = [offset](const char* what) {
-    return ArchiveProblem("the property list object at byte " + std::to_string(offset) + " " +
-                          what);
-  };
+  const auto damaged = [offset](const char* what) { return damagedObject(offset, what); };
   const auto payload = [&](PlistType type, std::size_t length, std::size_t elementSize) {
     const auto end = checkedMultiplyAdd(length, elementSize, position);
     if (!end || *end > objectAreaEnd_) {
@@ -116,25 +142,8 @@ BinaryPropertyList::Object BinaryPropertyList::readObjectHeader(std::size_t offs
     }
     return Object{type, position, length};
   };
-  // The element count of data, strings and containers: the low nibble, or an integer object
-  // that follows when the nibble is 0xF.
-  const auto elementCount = [&]() -> std::size_t {
-    if (low != 0x0F) {
-      return low;
-    }
-    if (position >= objectAreaEnd_ || (bytes_[position] >> 4) != 0x1) {
-      throw damaged("has a malformed length");
-    }
-    const std::size_t size = std::size_t{1} << (bytes_[position] & 0x0F);
-    if (size > 8 || position + 1 + size > objectAreaEnd_) {
-      throw damaged("has a malformed length");
-    }
-    const std::uint64_t count = readBigEndian(bytes_, position + 1, size);
-    position += 1 + size;
-    if (count > objectAreaEnd_) {
-      throw damaged("states a length larger than the file");
-    }
-    return static_cast<std::size_t>(count);
+  const auto elementCount = [&] {
+    return readElementCount(bytes_, objectAreaEnd_, offset, position);
   };
 
   switch (high) {

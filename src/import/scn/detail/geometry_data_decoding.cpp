@@ -43,6 +43,96 @@ std::optional<std::uint64_t> multiplyAdd(std::uint64_t a, std::uint64_t b, std::
   return a * b + c;
 }
 
+// The primitive type an element's archived type code stands for. Throws ArchiveProblem for an
+// unknown code.
+sg::PrimitiveType elementPrimitiveType(std::uint64_t code) {
+  switch (code) {
+    case 0:
+      return sg::PrimitiveType::triangles;
+    case 1:
+      return sg::PrimitiveType::triangleStrip;
+    case 2:
+      return sg::PrimitiveType::line;
+    case 3:
+      return sg::PrimitiveType::point;
+    case 4:
+      return sg::PrimitiveType::polygon;
+    default:
+      throw ArchiveProblem("a geometry element has the unknown primitive type " +
+                           std::to_string(code));
+  }
+}
+
+// An element's index data: little-endian indices of `size` (1, 2 or 4) bytes each.
+struct IndexData {
+  std::span<const std::uint8_t> bytes;
+  std::uint64_t size;
+
+  std::uint64_t available() const { return bytes.size() / size; }
+  std::uint32_t at(std::uint64_t i) const {
+    return static_cast<std::uint32_t>(readLittleEndian(bytes.data() + i * size, size));
+  }
+  ArchiveProblem tooShort() const {
+    return ArchiveProblem("a geometry element's " + std::to_string(bytes.size()) +
+                          " bytes of index data are too few for its primitives");
+  }
+};
+
+// Reads the vertex count of each polygon, which a polygon element stores before its indices,
+// into `counts`; returns how many indices follow them (the sum of the counts).
+std::uint64_t readPolygonVertexCounts(const IndexData& data, const ElementLayout& layout,
+                                      std::vector<std::uint32_t>& counts) {
+  if (!layout.primitiveCount) {
+    throw ArchiveProblem("a polygon element does not state its number of polygons");
+  }
+  const std::uint64_t polygons = *layout.primitiveCount;
+  const std::uint64_t available = data.available();
+  if (polygons > available) {
+    throw data.tooShort();
+  }
+  std::uint64_t indexCount = 0;
+  for (std::uint64_t p = 0; p < polygons; ++p) {
+    const std::uint32_t corners = data.at(p);
+    if (corners < 3) {
+      throw ArchiveProblem("a polygon element has a polygon of fewer than three vertices");
+    }
+    indexCount += corners;
+    if (indexCount > available - polygons) {
+      throw data.tooShort();
+    }
+    counts.push_back(corners);
+  }
+  return indexCount;
+}
+
+// The number of indices of an element of triangles, a triangle strip, lines or points: of the
+// primitives it states, or of as many as its data holds.
+std::uint64_t primitiveIndexCount(const IndexData& data, sg::PrimitiveType type,
+                                  const ElementLayout& layout) {
+  const std::uint64_t available = data.available();
+  const std::uint64_t perPrimitive = type == sg::PrimitiveType::triangles ? 3
+                                     : type == sg::PrimitiveType::line    ? 2
+                                                                          : 1;
+  std::uint64_t primitives = 0;
+  if (layout.primitiveCount) {
+    primitives = *layout.primitiveCount;
+  } else if (type == sg::PrimitiveType::triangleStrip) {
+    primitives = available >= 3 ? available - 2 : 0;
+  } else {
+    primitives = available / perPrimitive;
+  }
+  if (primitives > available) {
+    throw data.tooShort();
+  }
+  const std::uint64_t indexCount = type == sg::PrimitiveType::triangleStrip
+                                       ? (primitives == 0 ? 0 : primitives + 2)
+                                       : primitives * perPrimitive;
+  if (indexCount > available) {
+    throw data.tooShort();
+  }
+  return indexCount;
+}
+
 }  // namespace
 
 std::vector<float> decodeSourceVectors(std::span<const std::uint8_t> data,
@@ -115,87 +205,25 @@ std::vector<float> decodeSourceVectors(std::span<const std::uint8_t> data,
 DecodedElement decodeElementIndices(std::span<const std::uint8_t> data,
                                     const ElementLayout& layout) {
   DecodedElement element;
-  switch (layout.primitiveType) {
-    case 0:
-      element.type = sg::PrimitiveType::triangles;
-      break;
-    case 1:
-      element.type = sg::PrimitiveType::triangleStrip;
-      break;
-    case 2:
-      element.type = sg::PrimitiveType::line;
-      break;
-    case 3:
-      element.type = sg::PrimitiveType::point;
-      break;
-    case 4:
-      element.type = sg::PrimitiveType::polygon;
-      break;
-    default:
-      throw ArchiveProblem("a geometry element has the unknown primitive type " +
-                           std::to_string(layout.primitiveType));
-  }
+  element.type = elementPrimitiveType(layout.primitiveType);
   const std::uint64_t size = layout.bytesPerIndex;
   if (size != 1 && size != 2 && size != 4) {
     throw ArchiveProblem("a geometry element has indices of " + std::to_string(size) +
                          " bytes (1, 2 or 4 are possible)");
   }
-  const std::uint64_t available = data.size() / size;
-  const auto read = [&](std::uint64_t i) {
-    return static_cast<std::uint32_t>(readLittleEndian(data.data() + i * size, size));
-  };
-  const auto tooShort = [&]() {
-    return ArchiveProblem("a geometry element's " + std::to_string(data.size()) +
-                          " bytes of index data are too few for its primitives");
-  };
+  const IndexData indexData{data, size};
 
   std::uint64_t indexCount = 0;
   std::uint64_t first = 0;
   if (element.type == sg::PrimitiveType::polygon) {
-    if (!layout.primitiveCount) {
-      throw ArchiveProblem("a polygon element does not state its number of polygons");
-    }
-    const std::uint64_t polygons = *layout.primitiveCount;
-    if (polygons > available) {
-      throw tooShort();
-    }
-    for (std::uint64_t p = 0; p < polygons; ++p) {
-      const std::uint32_t corners = read(p);
-      if (corners < 3) {
-        throw ArchiveProblem("a polygon element has a polygon of fewer than three vertices");
-      }
-      indexCount += corners;
-      if (indexCount > available - polygons) {
-        throw tooShort();
-      }
-      element.polygonVertexCounts.push_back(corners);
-    }
-    first = polygons;
+    indexCount = readPolygonVertexCounts(indexData, layout, element.polygonVertexCounts);
+    first = element.polygonVertexCounts.size();
   } else {
-    const std::uint64_t perPrimitive = element.type == sg::PrimitiveType::triangles ? 3
-                                       : element.type == sg::PrimitiveType::line    ? 2
-                                                                                    : 1;
-    std::uint64_t primitives = 0;
-    if (layout.primitiveCount) {
-      primitives = *layout.primitiveCount;
-    } else if (element.type == sg::PrimitiveType::triangleStrip) {
-      primitives = available >= 3 ? available - 2 : 0;
-    } else {
-      primitives = available / perPrimitive;
-    }
-    if (primitives > available) {
-      throw tooShort();
-    }
-    indexCount = element.type == sg::PrimitiveType::triangleStrip
-                     ? (primitives == 0 ? 0 : primitives + 2)
-                     : primitives * perPrimitive;
-    if (indexCount > available) {
-      throw tooShort();
-    }
+    indexCount = primitiveIndexCount(indexData, element.type, layout);
   }
   element.indices.reserve(static_cast<std::size_t>(indexCount));
   for (std::uint64_t i = 0; i < indexCount; ++i) {
-    element.indices.push_back(read(first + i));
+    element.indices.push_back(indexData.at(first + i));
   }
   return element;
 }

@@ -63,6 +63,33 @@ bool allFinite(std::span<const double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// About how many vertices the shape's mesh will have, charged to the work budget before it is
+// built.
+std::uint64_t estimatedVertexCount(const ShapeRecord& shape) {
+  switch (shape.kind) {
+    case ShapeKind::box:
+      return 6 * static_cast<std::uint64_t>(2 * shape.chamferSegments + 2) *
+             static_cast<std::uint64_t>(2 * shape.chamferSegments + 2);
+    case ShapeKind::sphere:
+      return static_cast<std::uint64_t>(shape.segments + 1) * (shape.segments / 2 + 1);
+    case ShapeKind::torus:
+      return static_cast<std::uint64_t>(shape.ringSegments + 1) * (shape.pipeSegments + 1);
+    case ShapeKind::plane:
+      return static_cast<std::uint64_t>(shape.widthSegments + 1) * (shape.heightSegments + 1);
+    case ShapeKind::pyramid:
+      return 16;
+    case ShapeKind::cylinder:
+    case ShapeKind::cone:
+    case ShapeKind::capsule:
+    case ShapeKind::tube:
+      break;
+  }
+  // Round shapes with rings along their height, their caps and walls.
+  const std::uint64_t rings =
+      static_cast<std::uint64_t>(std::max(shape.heightSegments, 2 * shape.capSegments)) + 6;
+  return 2 * static_cast<std::uint64_t>(shape.radialSegments + 1) * rings;
+}
+
 class Decoder {
  public:
   Decoder(const KeyedArchive& archive, ExpansionBudget& budget)
@@ -549,7 +576,6 @@ class Decoder {
       const std::int64_t value = integer(object, prefix + key, integer(object, key, fallback));
       return static_cast<int>(std::clamp<std::int64_t>(value, 1, kMaximumShapeSegments));
     };
-    std::uint64_t vertices = 0;
     switch (kind) {
       case ShapeKind::box:
         shape.width = size("width", 1.0);
@@ -557,13 +583,10 @@ class Decoder {
         shape.length = size("length", 1.0);
         shape.chamferRadius = size("chamferRadius", 0.0);
         shape.chamferSegments = segments("chamferSegmentCount", 5);
-        vertices = 6 * static_cast<std::uint64_t>(2 * shape.chamferSegments + 2) *
-                   static_cast<std::uint64_t>(2 * shape.chamferSegments + 2);
         break;
       case ShapeKind::sphere:
         shape.radius = size("radius", 0.5);
         shape.segments = segments("segmentCount", 48);
-        vertices = static_cast<std::uint64_t>(shape.segments + 1) * (shape.segments / 2 + 1);
         break;
       case ShapeKind::cylinder:
         shape.radius = size("radius", 0.5);
@@ -596,29 +619,20 @@ class Decoder {
         shape.pipeRadius = size("pipeRadius", 0.25);
         shape.ringSegments = segments("ringSegmentCount", 48);
         shape.pipeSegments = segments("pipeSegmentCount", 24);
-        vertices = static_cast<std::uint64_t>(shape.ringSegments + 1) * (shape.pipeSegments + 1);
         break;
       case ShapeKind::plane:
         shape.width = size("width", 1.0);
         shape.height = size("height", 1.0);
         shape.widthSegments = segments("widthSegmentCount", 1);
         shape.heightSegments = segments("heightSegmentCount", 1);
-        vertices = static_cast<std::uint64_t>(shape.widthSegments + 1) * (shape.heightSegments + 1);
         break;
       case ShapeKind::pyramid:
         shape.width = size("width", 1.0);
         shape.height = size("height", 1.0);
         shape.length = size("length", 1.0);
-        vertices = 16;
         break;
     }
-    if (vertices == 0) {
-      // Round shapes with rings along their height, their caps and walls.
-      const std::uint64_t rings =
-          static_cast<std::uint64_t>(std::max(shape.heightSegments, 2 * shape.capSegments)) + 6;
-      vertices = 2 * static_cast<std::uint64_t>(shape.radialSegments + 1) * rings;
-    }
-    budget_.chargeBytes(vertices * kBytesPerShapeVertex);
+    budget_.chargeBytes(estimatedVertexCount(shape) * kBytesPerShapeVertex);
     return shape;
   }
 

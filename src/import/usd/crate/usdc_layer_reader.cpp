@@ -136,18 +136,14 @@ Layer buildLayer(std::span<const std::uint8_t> bytes, std::string_view identifie
 
 }  // namespace
 
-namespace detail {
-
-Layer readUsdcLayerWithBudget(std::span<const std::uint8_t> bytes, std::string_view identifier,
-                              CrateDecodeBudget budget) {
+Layer detail::readUsdcLayerWithBudget(std::span<const std::uint8_t> bytes,
+                                      std::string_view identifier, CrateDecodeBudget budget) {
   try {
     return buildLayer(bytes, identifier, budget);
   } catch (const CrateDataError& error) {
     throw detail::UsdcReadError(std::string(identifier), error.what());
   }
 }
-
-}  // namespace detail
 
 bool isUsdcData(std::span<const std::uint8_t> bytes) {
   return detail::hasCrateSignature(bytes);

@@ -52,8 +52,6 @@ class Path {
   /// live at or a child prim can be appended to.
   bool isPrimOrVariantPath() const;
   bool isPropertyPath() const;
-  bool isVariantSelectionPath() const { return kind() == PathElementKind::VariantSelection; }
-  bool isTargetPath() const { return kind() == PathElementKind::Target; }
   /// True when any element of the path is a variant selection.
   bool containsVariantSelection() const;
 
