@@ -11,7 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto file = orvanel::fuzz::writeScratchFile("fuzz.obj", data, size);
   try {
-    if (auto load = orvanel::import::obj::tryLoadObjScene(file)) {
+    orvanel::memory::WorkBudget budget = orvanel::memory::WorkBudget::forModelFile(file);
+    if (auto load = orvanel::import::obj::tryLoadObjScene(file, budget)) {
       // Touch what a render reads first: bounds of every geometry in the tree.
       load->scene->rootNode()->subtreeBoundingBox(true);
     }

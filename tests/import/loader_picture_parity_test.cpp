@@ -196,7 +196,8 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
     return import::assimp::loadAssimpScene(file, options).scene;
   };
   const auto ownRoad = [&](const fs::path& file) {
-    std::optional<SceneFileLoad> own = import::obj::tryLoadObjScene(file);
+    memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
+    std::optional<SceneFileLoad> own = import::obj::tryLoadObjScene(file, budget);
     return own ? own->scene : assimpRoad(file);
   };
   expectSamePictures(filesWithExtensions({".obj"}), assimpRoad, ownRoad, {}, kNowReadable);

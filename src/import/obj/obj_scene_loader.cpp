@@ -545,11 +545,6 @@ class ObjReader {
 
 }  // namespace
 
-std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file) {
-  memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
-  return tryLoadObjScene(file, budget);
-}
-
 std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
                                                      memory::WorkBudget& budget) {
   return tryLoadObjScene(file, budget, detail::kObjBlockBytes);

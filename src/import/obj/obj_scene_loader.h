@@ -37,7 +37,5 @@ std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path
 std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file,
                                                      memory::WorkBudget& budget,
                                                      std::size_t blockBytes);
-/// As above, with a work budget of the file's own.
-std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path& file);
 
 }  // namespace orvanel::import::obj

@@ -19,7 +19,9 @@ constexpr const char* kCorners = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\n
 // Whether our reader reads `text` itself rather than handing it to Assimp.
 bool readByOurReader(const std::string& text) {
   testing::TemporaryTestDirectory folder;
-  return import::obj::tryLoadObjScene(folder.writeFile("probe.obj", text)).has_value();
+  const std::filesystem::path file = folder.writeFile("probe.obj", text);
+  memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
+  return import::obj::tryLoadObjScene(file, budget).has_value();
 }
 
 TEST(ObjWorkBudgetTest, OurReaderChargesNodesElementsAndTriangles) {

@@ -34,6 +34,13 @@ using import::assimp::loadAssimpScene;
 
 namespace fs = std::filesystem;
 
+// Our reader's load of `file` under the budget of a model of its size, or nothing when it hands
+// the file to the general importer.
+std::optional<import::SceneFileLoad> readOwn(const fs::path& file) {
+  memory::WorkBudget budget = memory::WorkBudget::forModelFile(file);
+  return tryLoadObjScene(file, budget);
+}
+
 std::shared_ptr<sg::Scene> throughAssimp(const fs::path& file) {
   import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = true;
@@ -136,7 +143,7 @@ void expectThePointCloudOfItsVertices(std::string_view obj, const sg::Scene& own
 // Whether our reader takes `file`; when it does, it must give the Assimp road's scene, or of a
 // file without faces the point cloud of its vertices.
 bool readsAsExpected(const fs::path& file) {
-  std::optional<import::SceneFileLoad> own = tryLoadObjScene(file);
+  std::optional<import::SceneFileLoad> own = readOwn(file);
   if (!own) {
     return false;
   }
@@ -217,7 +224,7 @@ class ObjReadTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ObjReadTest, GivesTheSceneOfTheAssimpRoad) {
   testing::TemporaryTestDirectory folder;
   const fs::path file = folder.writeFile("model.obj", GetParam().text);
-  const std::optional<import::SceneFileLoad> own = tryLoadObjScene(file);
+  const std::optional<import::SceneFileLoad> own = readOwn(file);
   ASSERT_TRUE(own.has_value());
   EXPECT_EQ(testing::sceneTreeDifference(*throughAssimp(file), *own->scene), "");
 }
@@ -261,10 +268,10 @@ TEST(ObjReaderTest, LeavesWhatItDoesNotReproduceToTheAssimpRoad) {
   for (const Case& leftCase : kLeftCases) {
     SCOPED_TRACE(leftCase.name);
     const fs::path file = folder.writeFile("model.obj", leftCase.text);
-    EXPECT_FALSE(tryLoadObjScene(file).has_value());
+    EXPECT_FALSE(readOwn(file).has_value());
   }
-  EXPECT_FALSE(tryLoadObjScene(folder.path() / "missing.obj").has_value());
-  EXPECT_FALSE(tryLoadObjScene(folder.writeFile("tiny.obj", "f 1//1\n")).has_value());
+  EXPECT_FALSE(readOwn(folder.path() / "missing.obj").has_value());
+  EXPECT_FALSE(readOwn(folder.writeFile("tiny.obj", "f 1//1\n")).has_value());
 }
 
 // A line that ends with a backslash is continued by the next: the reader gives the scene of the
@@ -299,9 +306,9 @@ TEST(ObjReaderTest, ReadsALineContinuedByABackslashAsTheJoinedLine) {
   for (const ContinuationCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path continued = folder.writeFile("continued.obj", c.continued);
-    const std::optional<import::SceneFileLoad> own = tryLoadObjScene(continued);
+    const std::optional<import::SceneFileLoad> own = readOwn(continued);
     const std::optional<import::SceneFileLoad> joined =
-        tryLoadObjScene(folder.writeFile("joined.obj", c.joined));
+        readOwn(folder.writeFile("joined.obj", c.joined));
     ASSERT_TRUE(own.has_value());
     ASSERT_TRUE(joined.has_value());
     EXPECT_EQ(testing::sceneTreeDifference(*joined->scene, *own->scene), "");
@@ -342,7 +349,7 @@ TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
   for (const PointCloudCase& cloud : kPointCloudCases) {
     SCOPED_TRACE(cloud.name);
     const std::optional<import::SceneFileLoad> own =
-        tryLoadObjScene(folder.writeFile("model.obj", cloud.text));
+        readOwn(folder.writeFile("model.obj", cloud.text));
     ASSERT_TRUE(own.has_value());
     expectThePointCloudOfItsVertices(cloud.text, *own->scene);
     const sg::Geometry& geometry = *own->scene->rootNode()->children().at(0)->geometry();
@@ -353,7 +360,7 @@ TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
   for (const Case& refused : kRefusedCases) {
     SCOPED_TRACE(refused.name);
     const fs::path file = folder.writeFile("model.obj", refused.text);
-    EXPECT_FALSE(tryLoadObjScene(file).has_value());
+    EXPECT_FALSE(readOwn(file).has_value());
     EXPECT_THROW(throughAssimp(file), Error);
   }
 }
