@@ -14,6 +14,9 @@
 namespace orvanel {
 namespace {
 
+using import::staging::ExtensionSet;
+using import::staging::ResourceStager;
+
 // The last component of `filePath` as a name inside the import root. It comes from outside input,
 // so it must be one ordinary path component: "", "." and ".." (after normalising the path) are
 // refused.
@@ -151,7 +154,7 @@ void ModelImportService::copyNearbyAssets(
 
   switch (plan.copy) {
     case StagingPlan::Copy::gltfManifest:
-      stager.copyGLTFResources(modelPath, searchFolders, diagnostics);
+      stager.copyGltfResources(modelPath, searchFolders, diagnostics);
       return;
     case StagingPlan::Copy::resourceTree: {
       ExtensionSet treeExtensions = settings_.usdResourceExtensions;

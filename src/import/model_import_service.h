@@ -19,9 +19,9 @@ class ModelImportService {
  public:
   struct Settings {
     /// Texture files copied beside a model (lower-case extensions).
-    ExtensionSet textureExtensions;
+    import::staging::ExtensionSet textureExtensions;
     /// Files a USD stage may reference.
-    ExtensionSet usdResourceExtensions;
+    import::staging::ExtensionSet usdResourceExtensions;
     /// Asset folders copied from the model's folder, in this order.
     std::vector<std::string> knownAssetDirectoryNames;
     /// Retry a failed copy of an FBX texture folder under file coordination. Linux has no file
@@ -45,7 +45,7 @@ class ModelImportService {
   /// created (mode 0700, with missing parents) when missing. Returns the staged model, its asset
   /// directories (the import root, then every folder below it in natural pre-order), its format
   /// and the staging remarks. Throws ModelImportError (missingModelFile, symbolicLinkNotAllowed,
-  /// unsafeResourcePath, invalidGLTFManifest), fs::FileError or json::JsonError.
+  /// unsafeResourcePath, invalidGltfManifest), fs::FileError or json::JsonError.
   ImportedModel importModel(const std::vector<std::filesystem::path>& selection,
                             const std::filesystem::path& importRoot,
                             const std::vector<std::filesystem::path>& additionalAssetDirectories,
@@ -58,8 +58,8 @@ class ModelImportService {
   }
 
  private:
-  void copyNearbyAssets(ResourceStager& stager, const std::filesystem::path& modelPath,
-                        ModelFormat format,
+  void copyNearbyAssets(import::staging::ResourceStager& stager,
+                        const std::filesystem::path& modelPath, ModelFormat format,
                         const std::vector<std::filesystem::path>& additionalAssetDirectories,
                         std::vector<ModelLoadDiagnostic>& diagnostics) const;
 

@@ -22,7 +22,7 @@
 #include "platform/json/json_parser.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel {
+namespace orvanel::import::staging {
 namespace {
 
 using detail::DirectoryEntry;
@@ -356,7 +356,7 @@ void ResourceStager::copyTopLevelAssets(const std::filesystem::path& folder,
   }
 }
 
-void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
+void ResourceStager::copyGltfResources(const std::filesystem::path& model,
                                        const std::vector<std::filesystem::path>& searchFolders,
                                        std::vector<ModelLoadDiagnostic>& diagnostics) {
   const std::string text = fs::readRegularFile(model, kMaximumManifestByteCount);
@@ -368,7 +368,7 @@ void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
     throw import::gltf::GltfSceneLoaderError::loadFailed(model, error.description());
   }
   if (!manifest.is_object()) {
-    throw ModelImportError::invalidGLTFManifest(model);
+    throw ModelImportError::invalidGltfManifest(model);
   }
 
   // Distinct URIs in code-point order (byte order of UTF-8 is code-point order).
@@ -499,4 +499,4 @@ void ResourceStager::collectAssetDirectories(std::vector<std::filesystem::path>&
   }
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::staging

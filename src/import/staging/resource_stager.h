@@ -13,7 +13,7 @@
 #include "types/model_format.h"
 #include "types/model_load_diagnostic.h"
 
-namespace orvanel {
+namespace orvanel::import::staging {
 
 /// Lower-case file-name extensions without the dot ("png", "mtl").
 using ExtensionSet = std::set<std::string>;
@@ -72,10 +72,10 @@ class ResourceStager {
   /// relative path. A URI found nowhere appends a "resource.missing" warning, one nested deeper
   /// than the depth limit a "resource.too-deep" warning. Every URI is checked before the first
   /// copy: an unsafe one, or one naming anything but a regular file (a folder), fails the call
-  /// with nothing copied. Throws ModelImportError (invalidGLTFManifest, unsafeResourcePath),
+  /// with nothing copied. Throws ModelImportError (invalidGltfManifest, unsafeResourcePath),
   /// json::JsonError or fs::FileError (notRegularFile for a folder); a copy failure leaves what
   /// was copied before it.
-  void copyGLTFResources(const std::filesystem::path& model,
+  void copyGltfResources(const std::filesystem::path& model,
                          const std::vector<std::filesystem::path>& searchFolders,
                          std::vector<ModelLoadDiagnostic>& diagnostics);
 
@@ -145,4 +145,4 @@ class ResourceStager {
   fs::StagingRecord record_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::staging
