@@ -45,7 +45,8 @@ class ModelImportService {
   /// created (mode 0700, with missing parents) when missing. Returns the staged model, its asset
   /// directories (the import root, then every folder below it in natural pre-order), its format
   /// and the staging remarks. Throws ModelImportError (missingModelFile, symbolicLinkNotAllowed,
-  /// unsafeResourcePath, invalidGltfManifest), fs::FileError or json::JsonError.
+  /// unsafeResourcePath, invalidGltfManifest), import::gltf::GltfSceneLoaderError (loadFailed for
+  /// a .gltf manifest that is not JSON) or fs::FileError.
   ImportedModel importModel(const std::vector<std::filesystem::path>& selection,
                             const std::filesystem::path& importRoot,
                             const std::vector<std::filesystem::path>& additionalAssetDirectories,
@@ -58,10 +59,20 @@ class ModelImportService {
   }
 
  private:
-  void copyNearbyAssets(import::staging::ResourceStager& stager,
-                        const std::filesystem::path& modelPath, ModelFormat format,
-                        const std::vector<std::filesystem::path>& additionalAssetDirectories,
-                        std::vector<ModelLoadDiagnostic>& diagnostics) const;
+  // Copies the model's nearby assets by the staging plan of its format; answers the manifest
+  // read and parsed on the way (a .gltf model's), else null.
+  std::shared_ptr<const import::ParsedManifest> copyNearbyAssets(
+      import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
+      ModelFormat format, const std::vector<std::filesystem::path>& additionalAssetDirectories,
+      std::vector<ModelLoadDiagnostic>& diagnostics) const;
+
+  // Stages the buffers and images that the .gltf manifest `modelPath` names (see
+  // import::gltf::planGltfStaging): every URI is vetted and found before the first copy, a copy
+  // failure leaves what was copied before it. Answers the manifest, read and parsed once.
+  static std::shared_ptr<const import::ParsedManifest> copyGltfResources(
+      import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
+      const std::vector<std::filesystem::path>& searchFolders,
+      std::vector<ModelLoadDiagnostic>& diagnostics);
 
   Settings settings_;
   std::shared_ptr<const ArticulationReportStaging> reports_;

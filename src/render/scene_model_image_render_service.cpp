@@ -106,10 +106,11 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   // The request's display options and the capture mode (no selection frame) are given up front,
   // so the scene's surface mode and overlays are built once.
   SceneController controller;
-  controller.installScene(
-      loadModelScene(imported.modelPath, imported.format, assetDirectories, imported.staging),
-      imported.modelPath, assetDirectories, imported.format, imported.articulationReportPath,
-      SceneDisplaySettings{request.options, false});
+  controller.installScene(loadModelScene(imported.modelPath, imported.format, assetDirectories,
+                                         imported.staging, imported.manifest),
+                          imported.modelPath, assetDirectories, imported.format,
+                          imported.articulationReportPath,
+                          SceneDisplaySettings{request.options, false});
   // Shown before anything that can fail after the load.
   diagnostics.write(controller.diagnostics());
 

@@ -1,25 +1,16 @@
 #include "import/staging/resource_stager.h"
 
-#include <sys/stat.h>
-
 #include <fcntl.h>
+
 #include <algorithm>
-#include <cctype>
-#include <limits>
-#include <nlohmann/json.hpp>
 
 #include "import/common/model_import_error.h"
-#include "import/gltf/gltf_resource_uri.h"
-#include "import/gltf/gltf_scene_loader_error.h"
 #include "import/staging/folder_walk.h"
 #include "import/staging/natural_name_order.h"
-#include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
 #include "platform/fs/path_components.h"
-#include "platform/json/json_error.h"
-#include "platform/json/json_parser.h"
 #include "platform/process/process_cancellation.h"
 
 namespace orvanel::import::staging {
@@ -29,11 +20,6 @@ using detail::DirectoryEntry;
 using fs::FileError;
 using fs::PathKind;
 
-// A glTF manifest is read whole; the bound is the largest file a 32-bit GLB length can describe.
-constexpr std::size_t kMaximumManifestByteCount = std::numeric_limits<std::uint32_t>::max();
-// Folders are staged at most this many levels below the folder they are copied from; a deeper
-// tree is cut there with a warning. Real asset trees are a few levels deep.
-constexpr std::size_t kMaximumFolderDepth = 32;
 // Files and folders staged for one import, past which the rest is left out with a warning.
 constexpr std::size_t kMaximumStagedEntries = 100'000;
 
@@ -50,12 +36,6 @@ std::optional<PathKind> inspect(const std::filesystem::path& path) {
   } catch (const FileError&) {
     return std::nullopt;
   }
-}
-
-// stat (following links): whether anything usable exists at `path`.
-bool existsFollowingLinks(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
 }
 
 // The warning for a file left out of the staging for the reason `skipped` gives.
@@ -353,84 +333,6 @@ void ResourceStager::copyTopLevelAssets(const std::filesystem::path& folder,
     } catch (const FileError&) {
       diagnostics.push_back(copyFailed(format_, sourcePath));
     }
-  }
-}
-
-void ResourceStager::copyGltfResources(const std::filesystem::path& model,
-                                       const std::vector<std::filesystem::path>& searchFolders,
-                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
-  const std::string text = fs::readRegularFile(model, kMaximumManifestByteCount);
-  nlohmann::json manifest;
-  try {
-    manifest = json::parseJson(text, kMaximumManifestByteCount);
-  } catch (const json::JsonError& error) {
-    // The parser's sentence alone names neither the file nor its format.
-    throw import::gltf::GltfSceneLoaderError::loadFailed(model, error.description());
-  }
-  if (!manifest.is_object()) {
-    throw ModelImportError::invalidGltfManifest(model);
-  }
-
-  // Distinct URIs in code-point order (byte order of UTF-8 is code-point order).
-  std::set<std::string> uris;
-  for (const char* key : {"buffers", "images"}) {
-    const auto member = manifest.find(key);
-    if (member == manifest.end() || !member->is_array() ||
-        !std::all_of(member->begin(), member->end(),
-                     [](const nlohmann::json& element) { return element.is_object(); })) {
-      continue;
-    }
-    for (const nlohmann::json& element : *member) {
-      const auto uri = element.find("uri");
-      if (uri != element.end() && uri->is_string()) {
-        uris.insert(uri->get<std::string>());
-      }
-    }
-  }
-
-  // Every URI is vetted and found before anything is copied, so a refused one leaves nothing
-  // staged for the manifest.
-  std::vector<std::pair<std::filesystem::path, std::string>> copies;  // source, relative path
-  for (const std::string& uri : uris) {
-    const import::gltf::GltfResourceUriCheck check = import::gltf::checkGltfResourceUri(uri);
-    if (check.kind == import::gltf::GltfResourceUriCheck::Kind::embeddedData) {
-      continue;
-    }
-    if (check.kind == import::gltf::GltfResourceUriCheck::Kind::unsafe) {
-      throw ModelImportError::unsafeResourcePath(uri);
-    }
-    // The checked path has no empty pieces: its folders are its separators.
-    if (static_cast<std::size_t>(std::ranges::count(check.relativePath, '/')) >
-        kMaximumFolderDepth) {
-      diagnostics.push_back(warning("resource.too-deep", ModelFormat::gltf,
-                                    "glTF resource '" + uri + "' lies more than " +
-                                        std::to_string(kMaximumFolderDepth) +
-                                        " folders deep and was not imported.",
-                                    uri));
-      continue;
-    }
-    std::optional<std::filesystem::path> found;
-    for (const std::filesystem::path& folder : searchFolders) {
-      const std::filesystem::path candidate = folder / check.relativePath;
-      if (existsFollowingLinks(candidate) &&
-          !pathContainsSymbolicLink(folder, check.relativePath)) {
-        found = candidate;
-        break;
-      }
-    }
-    if (!found) {
-      diagnostics.push_back(warning("resource.missing", ModelFormat::gltf,
-                                    "glTF resource '" + uri + "' was not found.", uri));
-      continue;
-    }
-    // A buffer or an image is one file: a URI naming a folder would stage the folder whole.
-    if (inspect(*found) != PathKind::regularFile) {
-      throw FileError::refusal(FileError::Kind::notRegularFile, *found);
-    }
-    copies.emplace_back(*found, check.relativePath);
-  }
-  for (const auto& [source, relativePath] : copies) {
-    copyItemIfNeeded(source, relativePath, diagnostics);
   }
 }
 

@@ -36,6 +36,10 @@ bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions)
 /// noted in the stager's record with the file it was copied from.
 class ResourceStager {
  public:
+  /// Folders are staged at most this many levels below the folder they are copied from; a deeper
+  /// tree is cut there with a warning. Real asset trees are a few levels deep.
+  static constexpr std::size_t kMaximumFolderDepth = 32;
+
   /// Opens the import root, which must be an existing folder and not a link. Warnings name
   /// `format`. Throws fs::FileError.
   ResourceStager(std::filesystem::path importRoot, ModelFormat format);
@@ -66,18 +70,6 @@ class ResourceStager {
   void copyTopLevelAssets(const std::filesystem::path& folder, const ExtensionSet& extensions,
                           const std::optional<std::vector<std::string>>& contents,
                           std::vector<ModelLoadDiagnostic>& diagnostics);
-
-  /// Stages the buffers and images that the glTF manifest `model` names by URI, each found in
-  /// the first of `searchFolders` that holds it without a link on the way, at its standardised
-  /// relative path. A URI found nowhere appends a "resource.missing" warning, one nested deeper
-  /// than the depth limit a "resource.too-deep" warning. Every URI is checked before the first
-  /// copy: an unsafe one, or one naming anything but a regular file (a folder), fails the call
-  /// with nothing copied. Throws ModelImportError (invalidGltfManifest, unsafeResourcePath),
-  /// json::JsonError or fs::FileError (notRegularFile for a folder); a copy failure leaves what
-  /// was copied before it.
-  void copyGltfResources(const std::filesystem::path& model,
-                         const std::vector<std::filesystem::path>& searchFolders,
-                         std::vector<ModelLoadDiagnostic>& diagnostics);
 
   /// Stages every regular file of the tree below `source` whose extension matches, at its path
   /// relative to `source`. Links are not followed ("resource.symlink-skipped"), hidden entries

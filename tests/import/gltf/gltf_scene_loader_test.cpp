@@ -9,6 +9,7 @@
 #include <string>
 
 #include "import/gltf/gltf_scene_loader_error.h"
+#include "import/model_scene_loading.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "support/gltf_document_builder.h"
@@ -146,8 +147,14 @@ TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
   GltfDocumentBuilder empty;
   empty.addTriangleMesh();  // a mesh that no node shows
   empty.setScene({empty.addNode({{"name", "nothing"}})});
-  const GltfSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
-  EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
+  // The reader's emptiness rule, applied by the dispatcher, fails a scene without geometry.
+  try {
+    loadModelScene(dir.writeFile("empty.glb", empty.glb()), ModelFormat::glb, {});
+    ADD_FAILURE() << "a scene without geometry loaded";
+  } catch (const GltfSceneLoaderError& noGeometry) {
+    EXPECT_EQ(noGeometry.kind(), GltfSceneLoaderError::Kind::emptyScene);
+    EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
+  }
 
   // A chunk after the manifest that reaches past the container is refused before the reader
   // sees it.
