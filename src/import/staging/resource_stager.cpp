@@ -178,23 +178,75 @@ bool ResourceStager::copyResourceFile(int sourceFolder, const std::string& name,
   return true;
 }
 
+fs::UniqueFd ResourceStager::openTreeDestination(fs::UniqueFd destinationParent,
+                                                 const std::filesystem::path& destinationPath,
+                                                 const std::filesystem::path& sourcePath,
+                                                 const TreeCopyRules& rules) {
+  const std::string destinationName = destinationPath.filename().string();
+  if (destinationName.empty()) {
+    return destinationParent;
+  }
+  if (rules.makesEveryFolder) {
+    return detail::openOrCreateDirectoryAt(destinationParent.get(), destinationName, sourcePath);
+  }
+  throw FileError::refusal(FileError::Kind::ioFailure, sourcePath);
+}
+
+bool ResourceStager::copyFolderEntries(detail::FolderWalk& walk,
+                                       const std::vector<DirectoryEntry>& entries,
+                                       const std::filesystem::path& destinationPath,
+                                       const TreeCopyRules& rules,
+                                       std::vector<std::string>& subfolders,
+                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
+  for (const DirectoryEntry& entry : entries) {
+    if (isImportRoot(entry)) {
+      continue;
+    }
+    if (entry.kind == PathKind::symbolicLink) {
+      if (rules.links == LinkRule::refuse) {
+        throw ModelImportError::symbolicLinkNotAllowed((walk.path() / entry.name).string());
+      }
+      if (rules.links == LinkRule::warn) {
+        diagnostics.push_back(warning("resource.symlink-skipped", format_,
+                                      "Symbolic link was not imported.",
+                                      (walk.path() / entry.name).string()));
+      }
+      continue;
+    }
+    if (entry.kind == PathKind::directory) {
+      if (!rules.makesEveryFolder || takeEntry(diagnostics)) {
+        subfolders.push_back(entry.name);
+      }
+      continue;
+    }
+    if ((rules.extensions != nullptr && (entry.kind != PathKind::regularFile ||
+                                         !hasMatchingExtension(entry.name, *rules.extensions)))) {
+      continue;
+    }
+    try {
+      if (!copyResourceFile(walk.fd(), entry.name, walk.path() / entry.name, walk.destination(),
+                            destinationPath / walk.relative() / entry.name, rules, diagnostics)) {
+        return false;
+      }
+    } catch (const FileError&) {
+      // The copy's folder could not be made.
+      if (rules.failuresEnd) {
+        throw;
+      }
+      diagnostics.push_back(copyFailed(format_, walk.path() / entry.name));
+    }
+  }
+  return true;
+}
+
 void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& sourcePath,
                               fs::UniqueFd destinationParent,
                               const std::filesystem::path& destinationPath,
                               const TreeCopyRules& rules,
                               std::vector<ModelLoadDiagnostic>& diagnostics) {
-  const std::string destinationName = destinationPath.filename().string();
-  fs::UniqueFd destination;
-  if (destinationName.empty()) {
-    destination = std::move(destinationParent);
-  } else if (rules.makesEveryFolder) {
-    destination =
-        detail::openOrCreateDirectoryAt(destinationParent.get(), destinationName, sourcePath);
-  } else {
-    throw FileError::refusal(FileError::Kind::ioFailure, sourcePath);
-  }
-  detail::FolderWalk walk(std::move(source), sourcePath, kMaximumFolderDepth,
-                          std::move(destination));
+  detail::FolderWalk walk(
+      std::move(source), sourcePath, kMaximumFolderDepth,
+      openTreeDestination(std::move(destinationParent), destinationPath, sourcePath, rules));
   bool depthReported = false;
   for (;;) {
     try {
@@ -221,43 +273,8 @@ void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& 
       continue;
     }
     std::vector<std::string> subfolders;
-    for (const DirectoryEntry& entry : entries) {
-      if (isImportRoot(entry)) {
-        continue;
-      }
-      if (entry.kind == PathKind::symbolicLink) {
-        if (rules.links == LinkRule::refuse) {
-          throw ModelImportError::symbolicLinkNotAllowed((walk.path() / entry.name).string());
-        }
-        if (rules.links == LinkRule::warn) {
-          diagnostics.push_back(warning("resource.symlink-skipped", format_,
-                                        "Symbolic link was not imported.",
-                                        (walk.path() / entry.name).string()));
-        }
-        continue;
-      }
-      if (entry.kind == PathKind::directory) {
-        if (!rules.makesEveryFolder || takeEntry(diagnostics)) {
-          subfolders.push_back(entry.name);
-        }
-        continue;
-      }
-      if ((rules.extensions != nullptr && (entry.kind != PathKind::regularFile ||
-                                           !hasMatchingExtension(entry.name, *rules.extensions)))) {
-        continue;
-      }
-      try {
-        if (!copyResourceFile(walk.fd(), entry.name, walk.path() / entry.name, walk.destination(),
-                              destinationPath / walk.relative() / entry.name, rules, diagnostics)) {
-          return;
-        }
-      } catch (const FileError&) {
-        // The copy's folder could not be made.
-        if (rules.failuresEnd) {
-          throw;
-        }
-        diagnostics.push_back(copyFailed(format_, walk.path() / entry.name));
-      }
+    if (!copyFolderEntries(walk, entries, destinationPath, rules, subfolders, diagnostics)) {
+      return;  // the entry limit ends the staging
     }
     if (rules.makesEveryFolder) {
       try {

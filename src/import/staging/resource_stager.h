@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "import/staging/directory_walk.h"
+#include "import/staging/folder_walk.h"
 #include "platform/fs/staging_record.h"
 #include "platform/fs/unique_fd.h"
 #include "types/model_format.h"
@@ -118,6 +119,19 @@ class ResourceStager {
                         const std::filesystem::path& sourcePath, int destinationFolder,
                         const std::filesystem::path& staged, const TreeCopyRules& rules,
                         std::vector<ModelLoadDiagnostic>& diagnostics);
+  // The open copy of a tree's top folder: `destinationParent` itself when `destinationPath` has
+  // no name, else its folder of that name, made when the rules make every folder.
+  fs::UniqueFd openTreeDestination(fs::UniqueFd destinationParent,
+                                   const std::filesystem::path& destinationPath,
+                                   const std::filesystem::path& sourcePath,
+                                   const TreeCopyRules& rules);
+  // Copies the files of the walk's current folder (listed as `entries`) by `rules` and appends
+  // the subfolders to visit to `subfolders`. False when the entry limit stops the staging.
+  bool copyFolderEntries(detail::FolderWalk& walk,
+                         const std::vector<detail::DirectoryEntry>& entries,
+                         const std::filesystem::path& destinationPath, const TreeCopyRules& rules,
+                         std::vector<std::string>& subfolders,
+                         std::vector<ModelLoadDiagnostic>& diagnostics);
   // Copies the open folder `source` to `destination` (relative to the import root), made in the
   // open folder `destinationParent` (which is the copy itself when `destination` has no name),
   // by `rules`.
