@@ -44,9 +44,10 @@ class ModelImportService {
   /// (folders and JSON files excepted) and the model's nearby assets into `importRoot`, which is
   /// created (mode 0700, with missing parents) when missing. Returns the staged model, its asset
   /// directories (the import root, then every folder below it in natural pre-order), its format
-  /// and the staging remarks. Throws ModelImportError (missingModelFile, symbolicLinkNotAllowed,
+  /// and the staging remarks, with a .gltf model's manifest as the staging read and parsed it (for
+  /// its reader). Throws ModelImportError (missingModelFile, symbolicLinkNotAllowed,
   /// unsafeResourcePath, invalidGltfManifest), import::gltf::GltfSceneLoaderError (loadFailed for
-  /// a .gltf manifest that is not JSON) or fs::FileError.
+  /// a .gltf manifest that is not JSON), fs::FileError or json::JsonError.
   ImportedModel importModel(const std::vector<std::filesystem::path>& selection,
                             const std::filesystem::path& importRoot,
                             const std::vector<std::filesystem::path>& additionalAssetDirectories,
