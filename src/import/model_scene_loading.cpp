@@ -87,6 +87,7 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
   request.budget =
       std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(modelFile));
   ModelSceneLoadResult result = reader.read(request);
+  request.manifest.reset();  // the reader is done with it: its memory is not held any longer
   applyEmptinessRule(reader.emptiness, request, result);
   sg::checkSceneWork(*result.scene->rootNode(), *request.budget);
   // The images are decoded once the reader is done, when all of them are known: those that do
