@@ -13,6 +13,10 @@
 
 namespace orvanel {
 
+namespace import {
+struct ParsedManifest;
+}
+
 /// The result of staging one model into the import directory; a plain value passed by copy.
 struct ImportedModel {
   /// The staged copy of the model file: the import root joined with the model file's name.
@@ -38,6 +42,8 @@ struct ImportedModel {
   std::optional<RigidArticulationDescriptor> rigidArticulationDescriptor;
   /// True when a report was found but not used, so the hinge must not be guessed from names.
   bool blocksRigidArticulationInference = false;
+  /// The model's manifest as the staging read and parsed it (a .gltf model), for its reader.
+  std::shared_ptr<const import::ParsedManifest> manifest;
 };
 
 }  // namespace orvanel

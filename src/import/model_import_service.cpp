@@ -6,6 +6,8 @@
 #include <cerrno>
 
 #include "import/common/model_import_error.h"
+#include "import/common/parsed_manifest.h"
+#include "import/gltf/gltf_staging_plan.h"
 #include "import/model_readers.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/path_components.h"
@@ -13,6 +15,9 @@
 
 namespace orvanel {
 namespace {
+
+using import::staging::ExtensionSet;
+using import::staging::ResourceStager;
 
 // The last component of `filePath` as a name inside the import root. It comes from outside input,
 // so it must be one ordinary path component: "", "." and ".." (after normalising the path) are
@@ -95,7 +100,8 @@ ImportedModel ModelImportService::importModel(
   // Nearby assets, by the staging plan of the model's format. A resource staged at the model's own
   // name (a file of that name at the top of an asset directory) must not stand in for the model:
   // the model is staged again.
-  copyNearbyAssets(stager, modelPath, format, additionalAssetDirectories, diagnostics);
+  std::shared_ptr<const import::ParsedManifest> manifest =
+      copyNearbyAssets(stager, modelPath, format, additionalAssetDirectories, diagnostics);
   if (stager.record().sourceOf(stagedName(modelPath)) != fs::StagingRecord::sourceForm(modelPath)) {
     stager.copyItemIfNeeded(modelPath, stagedName(modelPath), diagnostics);
   }
@@ -121,6 +127,7 @@ ImportedModel ModelImportService::importModel(
   imported.importRoot = importRoot;
   imported.staging = std::make_shared<const fs::StagingRecord>(stager.record());
   imported.blocksRigidArticulationInference = report.blocksInference;
+  imported.manifest = std::move(manifest);
 
   // With a staged report: the model's hash and the report's descriptor.
   if (report.reportPath) {
@@ -135,7 +142,21 @@ ImportedModel ModelImportService::importModel(
   return imported;
 }
 
-void ModelImportService::copyNearbyAssets(
+std::shared_ptr<const import::ParsedManifest> ModelImportService::copyGltfResources(
+    ResourceStager& stager, const std::filesystem::path& modelPath,
+    const std::vector<std::filesystem::path>& searchFolders,
+    std::vector<ModelLoadDiagnostic>& diagnostics) {
+  import::gltf::GltfStagingPlan plan =
+      import::gltf::planGltfStaging(modelPath, searchFolders, ResourceStager::kMaximumFolderDepth);
+  diagnostics.insert(diagnostics.end(), std::make_move_iterator(plan.warnings.begin()),
+                     std::make_move_iterator(plan.warnings.end()));
+  for (const import::gltf::GltfResourceFile& file : plan.files) {
+    stager.copyItemIfNeeded(file.source, file.stagedPath, diagnostics);
+  }
+  return std::move(plan.manifest);
+}
+
+std::shared_ptr<const import::ParsedManifest> ModelImportService::copyNearbyAssets(
     ResourceStager& stager, const std::filesystem::path& modelPath, ModelFormat format,
     const std::vector<std::filesystem::path>& additionalAssetDirectories,
     std::vector<ModelLoadDiagnostic>& diagnostics) const {
@@ -151,15 +172,14 @@ void ModelImportService::copyNearbyAssets(
 
   switch (plan.copy) {
     case StagingPlan::Copy::gltfManifest:
-      stager.copyGLTFResources(modelPath, searchFolders, diagnostics);
-      return;
+      return copyGltfResources(stager, modelPath, searchFolders, diagnostics);
     case StagingPlan::Copy::resourceTree: {
       ExtensionSet treeExtensions = settings_.usdResourceExtensions;
       treeExtensions.insert(assetExtensions.begin(), assetExtensions.end());
       for (const std::filesystem::path& folder : searchFolders) {
         stager.copyResourceTree(folder, treeExtensions, diagnostics);
       }
-      return;
+      return nullptr;
     }
     case StagingPlan::Copy::assetFolders:
       break;
@@ -194,7 +214,7 @@ void ModelImportService::copyNearbyAssets(
     } catch (const Error&) {
       if (!settings_.usesRelatedItemCoordination) {
         appendResourceCopyDiagnostic(source, format, diagnostics);
-        return;
+        return nullptr;
       }
       // Without file coordination on Linux the retry is a second plain copy.
       try {
@@ -211,6 +231,7 @@ void ModelImportService::copyNearbyAssets(
       }
     }
   }
+  return nullptr;
 }
 
 }  // namespace orvanel

@@ -19,9 +19,9 @@ class ModelImportService {
  public:
   struct Settings {
     /// Texture files copied beside a model (lower-case extensions).
-    ExtensionSet textureExtensions;
+    import::staging::ExtensionSet textureExtensions;
     /// Files a USD stage may reference.
-    ExtensionSet usdResourceExtensions;
+    import::staging::ExtensionSet usdResourceExtensions;
     /// Asset folders copied from the model's folder, in this order.
     std::vector<std::string> knownAssetDirectoryNames;
     /// Retry a failed copy of an FBX texture folder under file coordination. Linux has no file
@@ -44,8 +44,10 @@ class ModelImportService {
   /// (folders and JSON files excepted) and the model's nearby assets into `importRoot`, which is
   /// created (mode 0700, with missing parents) when missing. Returns the staged model, its asset
   /// directories (the import root, then every folder below it in natural pre-order), its format
-  /// and the staging remarks. Throws ModelImportError (missingModelFile, symbolicLinkNotAllowed,
-  /// unsafeResourcePath, invalidGLTFManifest), fs::FileError or json::JsonError.
+  /// and the staging remarks, with a .gltf model's manifest as the staging read and parsed it (for
+  /// its reader). Throws ModelImportError (missingModelFile, symbolicLinkNotAllowed,
+  /// unsafeResourcePath, invalidGltfManifest), import::gltf::GltfSceneLoaderError (loadFailed for
+  /// a .gltf manifest that is not JSON), fs::FileError or json::JsonError.
   ImportedModel importModel(const std::vector<std::filesystem::path>& selection,
                             const std::filesystem::path& importRoot,
                             const std::vector<std::filesystem::path>& additionalAssetDirectories,
@@ -58,10 +60,20 @@ class ModelImportService {
   }
 
  private:
-  void copyNearbyAssets(ResourceStager& stager, const std::filesystem::path& modelPath,
-                        ModelFormat format,
-                        const std::vector<std::filesystem::path>& additionalAssetDirectories,
-                        std::vector<ModelLoadDiagnostic>& diagnostics) const;
+  // Copies the model's nearby assets by the staging plan of its format; answers the manifest
+  // read and parsed on the way (a .gltf model's), else null.
+  std::shared_ptr<const import::ParsedManifest> copyNearbyAssets(
+      import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
+      ModelFormat format, const std::vector<std::filesystem::path>& additionalAssetDirectories,
+      std::vector<ModelLoadDiagnostic>& diagnostics) const;
+
+  // Stages the buffers and images that the .gltf manifest `modelPath` names (see
+  // import::gltf::planGltfStaging): every URI is vetted and found before the first copy, a copy
+  // failure leaves what was copied before it. Answers the manifest, read and parsed once.
+  static std::shared_ptr<const import::ParsedManifest> copyGltfResources(
+      import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
+      const std::vector<std::filesystem::path>& searchFolders,
+      std::vector<ModelLoadDiagnostic>& diagnostics);
 
   Settings settings_;
   std::shared_ptr<const ArticulationReportStaging> reports_;

@@ -75,16 +75,19 @@ void applyEmptinessRule(const EmptinessRule& rule, const ModelLoadRequest& reque
 
 ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, ModelFormat format,
                                     const std::vector<std::filesystem::path>& assetDirectories,
-                                    std::shared_ptr<const fs::StagingRecord> staging) {
+                                    std::shared_ptr<const fs::StagingRecord> staging,
+                                    std::shared_ptr<const import::ParsedManifest> manifest) {
   const ModelReader& reader = modelReader(format);
   ModelLoadRequest request;
   request.modelPath = modelFile;
   request.format = format;
   request.assetDirectories = assetDirectories;
   request.staging = std::move(staging);
+  request.manifest = std::move(manifest);
   request.budget =
       std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(modelFile));
   ModelSceneLoadResult result = reader.read(request);
+  request.manifest.reset();  // the reader is done with it: its memory is not held any longer
   applyEmptinessRule(reader.emptiness, request, result);
   sg::checkSceneWork(*result.scene->rootNode(), *request.budget);
   // The images are decoded once the reader is done, when all of them are known: those that do

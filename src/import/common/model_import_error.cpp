@@ -34,9 +34,9 @@ ModelImportError ModelImportError::symbolicLinkNotAllowed(std::string path) {
   return {Kind::symbolicLinkNotAllowed, std::move(description), {}, std::move(path)};
 }
 
-ModelImportError ModelImportError::invalidGLTFManifest(const std::filesystem::path& file) {
+ModelImportError ModelImportError::invalidGltfManifest(const std::filesystem::path& file) {
   return {
-      Kind::invalidGLTFManifest,
+      Kind::invalidGltfManifest,
       "Die glTF-Ressourcen in " + fs::lastPathComponent(file) + " konnten nicht gelesen werden.",
       file};
 }

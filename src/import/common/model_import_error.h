@@ -18,7 +18,7 @@ class ModelImportError : public Error {
     importFolderUnreadable,
     unsafeResourcePath,
     symbolicLinkNotAllowed,
-    invalidGLTFManifest,
+    invalidGltfManifest,
     invalidArticulationReport,
     articulationReportTooLarge,
     missingModelFile,
@@ -34,7 +34,7 @@ class ModelImportError : public Error {
   /// "Symbolic links cannot be imported: <full path>."
   static ModelImportError symbolicLinkNotAllowed(std::string path);
   /// "Die glTF-Ressourcen in <name> konnten nicht gelesen werden."
-  static ModelImportError invalidGLTFManifest(const std::filesystem::path& file);
+  static ModelImportError invalidGltfManifest(const std::filesystem::path& file);
   /// "The articulation report <name> is not a readable regular file."
   static ModelImportError invalidArticulationReport(const std::filesystem::path& report);
   /// "The articulation report <name> exceeds the limit of <limit> bytes."

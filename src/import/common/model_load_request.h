@@ -13,6 +13,10 @@
 
 namespace orvanel {
 
+namespace import {
+struct ParsedManifest;
+}
+
 /// What every model reader is given: the model file and its format, where the files it names
 /// are looked for, and the limits of the load.
 struct ModelLoadRequest {
@@ -35,6 +39,9 @@ struct ModelLoadRequest {
   /// per file or embedded image), and the caller decodes them once the scene is built, within
   /// the budget's limit of image bytes.
   std::shared_ptr<import::TextureCache> images = std::make_shared<import::TextureCache>();
+  /// The model's manifest as the staging parsed it, when it did (a .gltf model); a reader that
+  /// reads the same bytes takes it instead of parsing them again.
+  std::shared_ptr<const import::ParsedManifest> manifest;
 };
 
 }  // namespace orvanel

@@ -207,8 +207,6 @@ void GltfMaterialConverter::applyOcclusionStrength(sg::MaterialProperty& propert
 std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   const tinygltf::Material& source = model_.materials[static_cast<std::size_t>(index)];
   const nlohmann::json* json = materialJson(index);
-  const nlohmann::json* pbrJson = member(json, "pbrMetallicRoughness");
-  const tinygltf::PbrMetallicRoughness& pbr = source.pbrMetallicRoughness;
 
   auto material = sg::Material::make();
   if (!source.name.empty()) {
@@ -216,90 +214,116 @@ std::shared_ptr<sg::Material> GltfMaterialConverter::convert(int index) {
   }
   material->lightingModel = sg::LightingModel::physicallyBased;
   material->isDoubleSided = source.doubleSided;
+  const sg::Color base = applyBaseColor(*material, source.pbrMetallicRoughness, json);
+  applyMetalRoughness(*material, source.pbrMetallicRoughness, json);
+  applyNormalAndOcclusion(*material, source, json);
+  applyEmission(*material, source, json);
+  applyAlphaMode(*material, source, base.alpha);
+  return material;
+}
 
+sg::Color GltfMaterialConverter::applyBaseColor(sg::Material& material,
+                                                const tinygltf::PbrMetallicRoughness& pbr,
+                                                const nlohmann::json* json) {
   // Base colour: the factor, times the texture when there is one. glTF gives the factor in
   // linear light, which is how the renderer multiplies it with the decoded texture.
   const sg::Color base = srgbColor(pbr.baseColorFactor, 1.0);
   if (pbr.baseColorTexture.index >= 0) {
-    assignTexture(material->diffuse, pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord,
-                  member(pbrJson, "baseColorTexture"));
+    assignTexture(material.diffuse, pbr.baseColorTexture.index, pbr.baseColorTexture.texCoord,
+                  member(member(json, "pbrMetallicRoughness"), "baseColorTexture"));
   }
-  if (material->diffuse.image()) {
+  if (material.diffuse.image()) {
     const auto at = [&](std::size_t i) {
       return i < pbr.baseColorFactor.size() ? clamp01(pbr.baseColorFactor[i]) : 1.0;
     };
-    material->diffuse.imageFactor = {at(0), at(1), at(2), 1.0};
+    material.diffuse.imageFactor = {at(0), at(1), at(2), 1.0};
   } else {
-    material->diffuse.contents = base.withAlpha(1.0);
+    material.diffuse.contents = base.withAlpha(1.0);
   }
+  return base;
+}
 
+void GltfMaterialConverter::applyMetalRoughness(sg::Material& material,
+                                                const tinygltf::PbrMetallicRoughness& pbr,
+                                                const nlohmann::json* json) {
   // Metal and roughness: the factors, times the blue (metal) and green (roughness) channels of
   // the packed texture when it could be decoded.
   const double metallic = clamp01(pbr.metallicFactor);
   const double roughness = clamp01(pbr.roughnessFactor);
-  material->metalness.contents = metallic;
-  material->roughness.contents = roughness;
-  if (pbr.metallicRoughnessTexture.index >= 0) {
-    const nlohmann::json* info = member(pbrJson, "metallicRoughnessTexture");
-    sg::MaterialProperty packed;
-    assignTexture(packed, pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord,
-                  info);
-    if (packed.image() && packed.image()->image) {
-      // One image read twice: metalness from blue, roughness from green.
-      material->metalness = packed;
-      material->roughness = packed;
-      selectChannel(material->metalness, 2);
-      selectChannel(material->roughness, 1);
-      material->metalness.imageFactor = {metallic, metallic, metallic, 1.0};
-      material->roughness.imageFactor = {roughness, roughness, roughness, 1.0};
-    }
+  material.metalness.contents = metallic;
+  material.roughness.contents = roughness;
+  if (pbr.metallicRoughnessTexture.index < 0) {
+    return;
   }
+  const nlohmann::json* info =
+      member(member(json, "pbrMetallicRoughness"), "metallicRoughnessTexture");
+  sg::MaterialProperty packed;
+  assignTexture(packed, pbr.metallicRoughnessTexture.index, pbr.metallicRoughnessTexture.texCoord,
+                info);
+  if (packed.image() && packed.image()->image) {
+    // One image read twice: metalness from blue, roughness from green.
+    material.metalness = packed;
+    material.roughness = packed;
+    selectChannel(material.metalness, 2);
+    selectChannel(material.roughness, 1);
+    material.metalness.imageFactor = {metallic, metallic, metallic, 1.0};
+    material.roughness.imageFactor = {roughness, roughness, roughness, 1.0};
+  }
+}
 
+void GltfMaterialConverter::applyNormalAndOcclusion(sg::Material& material,
+                                                    const tinygltf::Material& source,
+                                                    const nlohmann::json* json) {
   if (source.normalTexture.index >= 0) {
-    assignTexture(material->normal, source.normalTexture.index, source.normalTexture.texCoord,
+    assignTexture(material.normal, source.normalTexture.index, source.normalTexture.texCoord,
                   member(json, "normalTexture"));
-    material->normal.intensity = finiteOr(source.normalTexture.scale, 1.0);
+    material.normal.intensity = finiteOr(source.normalTexture.scale, 1.0);
   }
   if (source.occlusionTexture.index >= 0) {
-    assignTexture(material->ambientOcclusion, source.occlusionTexture.index,
+    assignTexture(material.ambientOcclusion, source.occlusionTexture.index,
                   source.occlusionTexture.texCoord, member(json, "occlusionTexture"));
-    applyOcclusionStrength(material->ambientOcclusion,
+    applyOcclusionStrength(material.ambientOcclusion,
                            finiteOr(source.occlusionTexture.strength, 1.0));
   }
+}
 
+void GltfMaterialConverter::applyEmission(sg::Material& material, const tinygltf::Material& source,
+                                          const nlohmann::json* json) {
   // Emission: the factor, times the texture when there is one, times
   // KHR_materials_emissive_strength. A texture with the default factor (black) gives no light.
   const std::vector<double> emissive =
       source.emissiveFactor.size() == 3 ? source.emissiveFactor : std::vector<double>{0, 0, 0};
   if (source.emissiveTexture.index >= 0) {
-    assignTexture(material->emission, source.emissiveTexture.index, source.emissiveTexture.texCoord,
+    assignTexture(material.emission, source.emissiveTexture.index, source.emissiveTexture.texCoord,
                   member(json, "emissiveTexture"));
   }
-  if (material->emission.image()) {
+  if (material.emission.image()) {
     const auto at = [&](std::size_t i) { return std::max(finiteOr(emissive[i], 0.0), 0.0); };
-    material->emission.imageFactor = {at(0), at(1), at(2), 1.0};
+    material.emission.imageFactor = {at(0), at(1), at(2), 1.0};
   } else {
-    material->emission.contents = srgbColor(emissive, 1.0).withAlpha(1.0);
+    material.emission.contents = srgbColor(emissive, 1.0).withAlpha(1.0);
   }
   const double strength =
       number(member(member(json, "extensions"), "KHR_materials_emissive_strength"),
              "emissiveStrength", 1.0);
-  material->emission.intensity = std::max(strength, 0.0);
+  material.emission.intensity = std::max(strength, 0.0);
+}
 
+void GltfMaterialConverter::applyAlphaMode(sg::Material& material, const tinygltf::Material& source,
+                                           double baseAlpha) {
   // Alpha: BLEND and MASK take the base colour's alpha, the factor's times the texture's times
   // the vertex colour's (the renderer multiplies the texture's and the vertices' in); MASK cuts
   // out what is below its cutoff and draws the rest opaque. OPAQUE ignores every alpha.
   if (source.alphaMode == "BLEND" || source.alphaMode == "MASK") {
-    material->transparency = base.alpha;
-    material->transparencyMode = sg::TransparencyMode::aOne;
-    material->blendMode = sg::BlendMode::alpha;
+    material.transparency = baseAlpha;
+    material.transparencyMode = sg::TransparencyMode::aOne;
+    material.blendMode = sg::BlendMode::alpha;
     if (source.alphaMode == "MASK") {
-      material->alphaCutoff = finiteOr(source.alphaCutoff, 0.5);
+      material.alphaCutoff = finiteOr(source.alphaCutoff, 0.5);
     }
   } else {
-    material->ignoresAlpha = true;
+    material.ignoresAlpha = true;
   }
-  return material;
 }
 
 }  // namespace orvanel::import::gltf::detail

@@ -10,7 +10,9 @@
 
 namespace tinygltf {
 class Model;
-}
+struct Material;
+struct PbrMetallicRoughness;
+}  // namespace tinygltf
 
 namespace orvanel::import::gltf::detail {
 
@@ -35,6 +37,18 @@ class GltfMaterialConverter {
 
  private:
   std::shared_ptr<sg::Material> convert(int index);
+  // The steps of convert, each filling its properties of `material`; `json` is the material's
+  // object in the manifest (null when there is none). The base colour step answers the base
+  // colour, whose alpha the alpha mode takes.
+  sg::Color applyBaseColor(sg::Material& material, const tinygltf::PbrMetallicRoughness& pbr,
+                           const nlohmann::json* json);
+  void applyMetalRoughness(sg::Material& material, const tinygltf::PbrMetallicRoughness& pbr,
+                           const nlohmann::json* json);
+  void applyNormalAndOcclusion(sg::Material& material, const tinygltf::Material& source,
+                               const nlohmann::json* json);
+  void applyEmission(sg::Material& material, const tinygltf::Material& source,
+                     const nlohmann::json* json);
+  void applyAlphaMode(sg::Material& material, const tinygltf::Material& source, double baseAlpha);
   // Fills `property` with the texture `textureIndex` (an image reference, even when its pixels
   // could not be decoded), its sampler, texture coordinate set and transform.
   void assignTexture(sg::MaterialProperty& property, int textureIndex, int texCoord,

@@ -1,7 +1,6 @@
 #include "import/gltf/gltf_reader.h"
 
 #include <array>
-#include <vector>
 
 #include "import/gltf/gltf_scene_loader.h"
 #include "import/gltf/gltf_scene_loader_error.h"
@@ -22,10 +21,7 @@ constexpr std::array kFormats{
 }  // namespace
 
 ModelSceneLoadResult readGltf(const ModelLoadRequest& request) {
-  // The loader reads the files a manifest names from the first folder it is given: the model's.
-  const std::vector<std::filesystem::path> modelFolder{request.modelPath.parent_path()};
-  return GltfSceneLoader::loadScene(request.modelPath, modelFolder, request.format, *request.budget,
-                                    *request.images);
+  return GltfSceneLoader::loadScene(request);
 }
 
 constinit const ModelReader kReader{kFormats, failsWithoutGeometry(throwEmptyScene), readGltf};

@@ -6,6 +6,8 @@
 #include <span>
 
 #include "import/common/model_import_error.h"
+#include "import/common/model_load_request.h"
+#include "import/common/parsed_manifest.h"
 #include "import/common/texture_file_loader.h"
 #include "import/gltf/glb_container_split.h"
 #include "import/gltf/gltf_confined_file_access.h"
@@ -311,7 +313,7 @@ auto translatingErrors(const std::filesystem::path& model, bool readerExceptions
 // The model file's bytes with its parsed manifest and the extensions it lists.
 struct Preflight {
   fs::LargeFileBytes bytes;
-  nlohmann::json manifest;
+  std::shared_ptr<const nlohmann::json> manifest;
   detail::GltfManifestPreflight::Inspection inspection;
   // The bytes that are the model: a GLB's container length (the preflight checked every chunk
   // against it; bytes past it are not part of the model and are never handed on), or the file.
@@ -319,8 +321,10 @@ struct Preflight {
 };
 
 // Reads the model file and checks the GLB container's chunk table, the manifest and the glTF
-// version. Throws GltfSceneLoaderError (unsupportedVersion, loadFailed).
-Preflight readPreflight(const std::filesystem::path& model, ModelFormat format) {
+// version. A .gltf manifest the staging parsed from the same bytes is taken as it is. Throws
+// GltfSceneLoaderError (unsupportedVersion, loadFailed).
+Preflight readPreflight(const std::filesystem::path& model, ModelFormat format,
+                        const std::shared_ptr<const ParsedManifest>& parsed) {
   return translatingErrors(model, false, [&] {
     Preflight preflight;
     preflight.bytes =
@@ -329,13 +333,19 @@ Preflight readPreflight(const std::filesystem::path& model, ModelFormat format) 
     if (format == ModelFormat::glb && isGlbVersion1(data)) {
       throw GltfSceneLoaderError::unsupportedVersion(model);
     }
-    preflight.manifest = detail::GltfManifestPreflight::manifest(data, format);
-    if (isGltf1Manifest(preflight.manifest)) {
+    if (format == ModelFormat::gltf && parsed != nullptr && parsed->parsedFrom(data)) {
+      preflight.manifest = std::shared_ptr<const nlohmann::json>(parsed, &parsed->value);
+    } else {
+      preflight.manifest = std::make_shared<const nlohmann::json>(
+          detail::GltfManifestPreflight::manifest(data, format));
+    }
+    const nlohmann::json& manifest = *preflight.manifest;
+    if (isGltf1Manifest(manifest)) {
       throw GltfSceneLoaderError::unsupportedVersion(model);
     }
     preflight.inspection = {
-        detail::GltfManifestPreflight::stringSet("extensionsUsed", preflight.manifest),
-        detail::GltfManifestPreflight::stringSet("extensionsRequired", preflight.manifest)};
+        detail::GltfManifestPreflight::stringSet("extensionsUsed", manifest),
+        detail::GltfManifestPreflight::stringSet("extensionsRequired", manifest)};
     preflight.modelByteCount = format == ModelFormat::glb
                                    ? *detail::GltfManifestPreflight::uint32(data, 8)
                                    : preflight.bytes.size;
@@ -375,10 +385,10 @@ ReadDocument readDocument(const std::filesystem::path& model, ModelFormat format
   read.registration.images = &images;
   translatingErrors(model, true, [&] {
     const std::span<const std::uint8_t> data = preflight.bytes.bytes();
-    vetManifest(preflight.manifest);
+    vetManifest(*preflight.manifest);
     if (format == ModelFormat::glb) {
       read.glbInput =
-          detail::glbReaderInput(data.first(preflight.modelByteCount), preflight.manifest);
+          detail::glbReaderInput(data.first(preflight.modelByteCount), *preflight.manifest);
     }
     const detail::GltfConfinedFileAccess files(resourceFolder);
     tinygltf::TinyGLTF loader;
@@ -422,7 +432,7 @@ std::shared_ptr<sg::Scene> convertDocument(const std::filesystem::path& model,
     }
   }
   return translatingErrors(model, false, [&] {
-    return detail::convertGltfScene(read.document, preflight.manifest, resourceFolder,
+    return detail::convertGltfScene(read.document, *preflight.manifest, resourceFolder,
                                     geometryBudget(preflight.modelByteCount, read.document),
                                     std::move(read.registration.registered), budget,
                                     std::move(bufferBytes));
@@ -470,23 +480,30 @@ const std::set<std::string>& GltfSceneLoader::drawnExtensions() {
   return extensions;
 }
 
+ModelSceneLoadResult GltfSceneLoader::loadScene(const ModelLoadRequest& request) {
+  return loadScene(request.modelPath, request.modelPath.parent_path(), request.format,
+                   request.manifest, *request.budget, *request.images);
+}
+
 ModelSceneLoadResult GltfSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
   import::TextureCache images;
-  return loadScene(model, assetDirectories, format, budget, images);
+  return loadScene(model, assetDirectories.empty() ? model.parent_path() : assetDirectories.front(),
+                   format, nullptr, budget, images);
 }
 
-ModelSceneLoadResult GltfSceneLoader::loadScene(
-    const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
-    ModelFormat format, memory::WorkBudget& budget, import::TextureCache& images) {
+ModelSceneLoadResult GltfSceneLoader::loadScene(const std::filesystem::path& model,
+                                                const std::filesystem::path& resourceFolder,
+                                                ModelFormat format,
+                                                const std::shared_ptr<const ParsedManifest>& parsed,
+                                                memory::WorkBudget& budget,
+                                                import::TextureCache& images) {
   try {
-    Preflight preflight = readPreflight(model, format);
+    Preflight preflight = readPreflight(model, format, parsed);
     refuseUnavailableRequiredExtensions(preflight.inspection);
 
-    const std::filesystem::path resourceFolder =
-        assetDirectories.empty() ? model.parent_path() : assetDirectories.front();
     ReadDocument read = readDocument(model, format, preflight, resourceFolder, images);
     // Only geometry read in place keeps the file's bytes from here on.
     detail::GltfBufferBytes bufferBytes;
@@ -503,11 +520,6 @@ ModelSceneLoadResult GltfSceneLoader::loadScene(
         convertDocument(model, preflight, read, resourceFolder, budget, std::move(bufferBytes));
     if (const auto stillRead = inPlaceBytes.lock()) {
       releaseUnreadFileBytes(fileBytes, *scene);
-    }
-    const auto& children = scene->rootNode()->children();
-    if (std::none_of(children.begin(), children.end(),
-                     [](const auto& child) { return containsRenderableGeometry(*child); })) {
-      throw GltfSceneLoaderError::emptyScene(model);
     }
 
     std::vector<ModelLoadDiagnostic> diagnostics =

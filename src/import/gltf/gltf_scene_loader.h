@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "import/common/model_load_request.h"
 #include "import/common/model_scene_load_result.h"
 #include "import/common/texture_cache.h"
 #include "platform/memory/work_budget.h"
@@ -28,25 +29,25 @@ class GltfSceneLoader {
   /// "gltf.extension-ignored" warning.
   static const std::set<std::string>& drawnExtensions();
 
-  /// Loads `model` (format gltf or glb). Relative resources are looked up in the first asset
-  /// directory, or beside the model when there is none. Returns the scene with the remarks:
-  /// "gltf.extension-ignored" warnings (one per optional extension not drawn, in name order),
-  /// "gltf.texture-unavailable" warnings for images that could not be decoded, then one
-  /// "gltf.animation-static-frame" info when the model has animations. Throws GltfSceneLoaderError:
-  /// unsupportedVersion for glTF 1.0, geometryTooLarge when the accessors would decode to more than
-  /// 64 times the model's bytes plus 256 MiB, outOfMemory when an allocation fails. The images are
-  /// registered with `images` (each image file, buffer view or data URI once), to be decoded by its
-  /// owner; an image whose header cannot be read, or declares more than 8192 x 8192 pixels, is
-  /// dropped with the
-  /// texture-unavailable warning. The nodes, elements and triangles made are charged to `budget`
-  /// (external buffers counted into it); past one of its limits memory::WorkBudgetError passes
-  /// unchanged.
-  static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
-                                        const std::vector<std::filesystem::path>& assetDirectories,
-                                        ModelFormat format, memory::WorkBudget& budget,
-                                        import::TextureCache& images);
-  /// As above, with a work budget and a texture cache of the load's own (its images are decoded
-  /// when their pixels are first asked for).
+  /// Loads the request's model (format gltf or glb) with its work budget and images; the files
+  /// the model names are read from the model's folder. The request's manifest, when the staging
+  /// parsed it from the bytes read here, is taken instead of parsing them again. Returns the
+  /// scene with the remarks: "gltf.extension-ignored" warnings (one per optional extension not
+  /// drawn, in name order), "gltf.texture-unavailable" warnings for images that could not be
+  /// decoded, then one "gltf.animation-static-frame" info when the model has animations. A scene
+  /// without geometry is returned as it is (the caller's emptiness rule judges it). Throws
+  /// GltfSceneLoaderError: unsupportedVersion for glTF 1.0, geometryTooLarge when the accessors
+  /// would decode to more than 64 times the model's bytes plus 256 MiB, outOfMemory when an
+  /// allocation fails. The images are registered with the request's texture cache (each image
+  /// file, buffer view or data URI once), to be decoded by its owner; an image whose header
+  /// cannot be read, or declares more than 8192 x 8192 pixels, is dropped with the
+  /// texture-unavailable warning. The nodes, elements and triangles made are charged to the
+  /// budget (external buffers counted into it); past one of its limits memory::WorkBudgetError
+  /// passes unchanged.
+  static ModelSceneLoadResult loadScene(const ModelLoadRequest& request);
+  /// As above for `model` alone, with a work budget and a texture cache of the load's own (its
+  /// images are decoded when their pixels are first asked for): relative resources are looked
+  /// up in the first asset directory, or beside the model when there is none.
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::vector<std::filesystem::path>& assetDirectories,
                                         ModelFormat format);
@@ -56,6 +57,14 @@ class GltfSceneLoader {
   /// Physically based lighting for every material of `node` and its descendants, with roughness
   /// 1.0 and metalness 0.0 where those properties have no contents.
   static void normalizeMaterials(sg::Node& node);
+
+ private:
+  // Loads `model`, reading relative resources from `resourceFolder` only.
+  static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
+                                        const std::filesystem::path& resourceFolder,
+                                        ModelFormat format,
+                                        const std::shared_ptr<const ParsedManifest>& parsed,
+                                        memory::WorkBudget& budget, import::TextureCache& images);
 };
 
 }  // namespace orvanel::import::gltf

@@ -14,7 +14,7 @@
 #include "platform/fs/file_error.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::staging::detail {
 namespace {
 
 using fs::FileError;
@@ -248,4 +248,4 @@ fs::UniqueFd openOrCreateDirectoryAt(int parent, const std::string& name,
   return openDirectoryAt(parent, name, path);
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::staging::detail

@@ -10,7 +10,7 @@
 #include "platform/fs/path_status.h"
 #include "platform/fs/unique_fd.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::staging::detail {
 
 /// One entry of a folder as seen without following links.
 struct DirectoryEntry {
@@ -70,4 +70,4 @@ ResourceCopy copyRegularFileAt(int sourceDirectory, const std::string& name,
 fs::UniqueFd openOrCreateDirectoryAt(int parent, const std::string& name,
                                      const std::filesystem::path& path);
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::staging::detail

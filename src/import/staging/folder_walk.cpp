@@ -4,7 +4,7 @@
 #include "platform/fs/file_error.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::staging::detail {
 
 FolderWalk::FolderWalk(fs::UniqueFd root, std::filesystem::path rootPath, std::size_t maximumDepth,
                        fs::UniqueFd destinationRoot)
@@ -76,4 +76,4 @@ int FolderWalk::destination() {
   return levels_.back().destination.get();
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::staging::detail

@@ -7,7 +7,7 @@
 
 #include "platform/fs/unique_fd.h"
 
-namespace orvanel::detail {
+namespace orvanel::import::staging::detail {
 
 /// A depth-first, pre-order walk over a folder tree that never follows a symbolic link and never
 /// recurses: the caller takes each folder with `next()`, lists it through `fd()`, and names the
@@ -63,4 +63,4 @@ class FolderWalk {
   bool started_ = false;
 };
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::staging::detail

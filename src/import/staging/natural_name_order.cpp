@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace orvanel::detail {
+namespace orvanel::import::staging::detail {
 namespace {
 
 // One collator for the process: numeric ordering on, strength secondary (case ignored, accents
@@ -41,4 +41,4 @@ int compareNaturally(std::string_view left, std::string_view right) {
   return left.compare(right);
 }
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::staging::detail

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace orvanel::detail {
+namespace orvanel::import::staging::detail {
 
 /// Orders file names as a file browser shows them: letter case ignored and runs of digits
 /// compared by their numeric value, so "tex2" comes before "tex10" and "Textures" sits beside
@@ -10,4 +10,4 @@ namespace orvanel::detail {
 /// collation finds equal fall back to byte order, so the order is total and repeatable.
 int compareNaturally(std::string_view left, std::string_view right);
 
-}  // namespace orvanel::detail
+}  // namespace orvanel::import::staging::detail

@@ -1,39 +1,25 @@
 #include "import/staging/resource_stager.h"
 
-#include <sys/stat.h>
-
 #include <fcntl.h>
+
 #include <algorithm>
-#include <cctype>
-#include <limits>
-#include <nlohmann/json.hpp>
 
 #include "import/common/model_import_error.h"
-#include "import/gltf/gltf_resource_uri.h"
-#include "import/gltf/gltf_scene_loader_error.h"
 #include "import/staging/folder_walk.h"
 #include "import/staging/natural_name_order.h"
-#include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/confined_file.h"
 #include "platform/fs/file_error.h"
 #include "platform/fs/owned_directory.h"
 #include "platform/fs/path_components.h"
-#include "platform/json/json_error.h"
-#include "platform/json/json_parser.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel {
+namespace orvanel::import::staging {
 namespace {
 
 using detail::DirectoryEntry;
 using fs::FileError;
 using fs::PathKind;
 
-// A glTF manifest is read whole; the bound is the largest file a 32-bit GLB length can describe.
-constexpr std::size_t kMaximumManifestByteCount = std::numeric_limits<std::uint32_t>::max();
-// Folders are staged at most this many levels below the folder they are copied from; a deeper
-// tree is cut there with a warning. Real asset trees are a few levels deep.
-constexpr std::size_t kMaximumFolderDepth = 32;
 // Files and folders staged for one import, past which the rest is left out with a warning.
 constexpr std::size_t kMaximumStagedEntries = 100'000;
 
@@ -50,12 +36,6 @@ std::optional<PathKind> inspect(const std::filesystem::path& path) {
   } catch (const FileError&) {
     return std::nullopt;
   }
-}
-
-// stat (following links): whether anything usable exists at `path`.
-bool existsFollowingLinks(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
 }
 
 // The warning for a file left out of the staging for the reason `skipped` gives.
@@ -198,23 +178,75 @@ bool ResourceStager::copyResourceFile(int sourceFolder, const std::string& name,
   return true;
 }
 
+fs::UniqueFd ResourceStager::openTreeDestination(fs::UniqueFd destinationParent,
+                                                 const std::filesystem::path& destinationPath,
+                                                 const std::filesystem::path& sourcePath,
+                                                 const TreeCopyRules& rules) {
+  const std::string destinationName = destinationPath.filename().string();
+  if (destinationName.empty()) {
+    return destinationParent;
+  }
+  if (rules.makesEveryFolder) {
+    return detail::openOrCreateDirectoryAt(destinationParent.get(), destinationName, sourcePath);
+  }
+  throw FileError::refusal(FileError::Kind::ioFailure, sourcePath);
+}
+
+bool ResourceStager::copyFolderEntries(detail::FolderWalk& walk,
+                                       const std::vector<DirectoryEntry>& entries,
+                                       const std::filesystem::path& destinationPath,
+                                       const TreeCopyRules& rules,
+                                       std::vector<std::string>& subfolders,
+                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
+  for (const DirectoryEntry& entry : entries) {
+    if (isImportRoot(entry)) {
+      continue;
+    }
+    if (entry.kind == PathKind::symbolicLink) {
+      if (rules.links == LinkRule::refuse) {
+        throw ModelImportError::symbolicLinkNotAllowed((walk.path() / entry.name).string());
+      }
+      if (rules.links == LinkRule::warn) {
+        diagnostics.push_back(warning("resource.symlink-skipped", format_,
+                                      "Symbolic link was not imported.",
+                                      (walk.path() / entry.name).string()));
+      }
+      continue;
+    }
+    if (entry.kind == PathKind::directory) {
+      if (!rules.makesEveryFolder || takeEntry(diagnostics)) {
+        subfolders.push_back(entry.name);
+      }
+      continue;
+    }
+    if ((rules.extensions != nullptr && (entry.kind != PathKind::regularFile ||
+                                         !hasMatchingExtension(entry.name, *rules.extensions)))) {
+      continue;
+    }
+    try {
+      if (!copyResourceFile(walk.fd(), entry.name, walk.path() / entry.name, walk.destination(),
+                            destinationPath / walk.relative() / entry.name, rules, diagnostics)) {
+        return false;
+      }
+    } catch (const FileError&) {
+      // The copy's folder could not be made.
+      if (rules.failuresEnd) {
+        throw;
+      }
+      diagnostics.push_back(copyFailed(format_, walk.path() / entry.name));
+    }
+  }
+  return true;
+}
+
 void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& sourcePath,
                               fs::UniqueFd destinationParent,
                               const std::filesystem::path& destinationPath,
                               const TreeCopyRules& rules,
                               std::vector<ModelLoadDiagnostic>& diagnostics) {
-  const std::string destinationName = destinationPath.filename().string();
-  fs::UniqueFd destination;
-  if (destinationName.empty()) {
-    destination = std::move(destinationParent);
-  } else if (rules.makesEveryFolder) {
-    destination =
-        detail::openOrCreateDirectoryAt(destinationParent.get(), destinationName, sourcePath);
-  } else {
-    throw FileError::refusal(FileError::Kind::ioFailure, sourcePath);
-  }
-  detail::FolderWalk walk(std::move(source), sourcePath, kMaximumFolderDepth,
-                          std::move(destination));
+  detail::FolderWalk walk(
+      std::move(source), sourcePath, kMaximumFolderDepth,
+      openTreeDestination(std::move(destinationParent), destinationPath, sourcePath, rules));
   bool depthReported = false;
   for (;;) {
     try {
@@ -241,43 +273,8 @@ void ResourceStager::copyTree(fs::UniqueFd source, const std::filesystem::path& 
       continue;
     }
     std::vector<std::string> subfolders;
-    for (const DirectoryEntry& entry : entries) {
-      if (isImportRoot(entry)) {
-        continue;
-      }
-      if (entry.kind == PathKind::symbolicLink) {
-        if (rules.links == LinkRule::refuse) {
-          throw ModelImportError::symbolicLinkNotAllowed((walk.path() / entry.name).string());
-        }
-        if (rules.links == LinkRule::warn) {
-          diagnostics.push_back(warning("resource.symlink-skipped", format_,
-                                        "Symbolic link was not imported.",
-                                        (walk.path() / entry.name).string()));
-        }
-        continue;
-      }
-      if (entry.kind == PathKind::directory) {
-        if (!rules.makesEveryFolder || takeEntry(diagnostics)) {
-          subfolders.push_back(entry.name);
-        }
-        continue;
-      }
-      if ((rules.extensions != nullptr && (entry.kind != PathKind::regularFile ||
-                                           !hasMatchingExtension(entry.name, *rules.extensions)))) {
-        continue;
-      }
-      try {
-        if (!copyResourceFile(walk.fd(), entry.name, walk.path() / entry.name, walk.destination(),
-                              destinationPath / walk.relative() / entry.name, rules, diagnostics)) {
-          return;
-        }
-      } catch (const FileError&) {
-        // The copy's folder could not be made.
-        if (rules.failuresEnd) {
-          throw;
-        }
-        diagnostics.push_back(copyFailed(format_, walk.path() / entry.name));
-      }
+    if (!copyFolderEntries(walk, entries, destinationPath, rules, subfolders, diagnostics)) {
+      return;  // the entry limit ends the staging
     }
     if (rules.makesEveryFolder) {
       try {
@@ -356,84 +353,6 @@ void ResourceStager::copyTopLevelAssets(const std::filesystem::path& folder,
   }
 }
 
-void ResourceStager::copyGLTFResources(const std::filesystem::path& model,
-                                       const std::vector<std::filesystem::path>& searchFolders,
-                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
-  const std::string text = fs::readRegularFile(model, kMaximumManifestByteCount);
-  nlohmann::json manifest;
-  try {
-    manifest = json::parseJson(text, kMaximumManifestByteCount);
-  } catch (const json::JsonError& error) {
-    // The parser's sentence alone names neither the file nor its format.
-    throw import::gltf::GltfSceneLoaderError::loadFailed(model, error.description());
-  }
-  if (!manifest.is_object()) {
-    throw ModelImportError::invalidGLTFManifest(model);
-  }
-
-  // Distinct URIs in code-point order (byte order of UTF-8 is code-point order).
-  std::set<std::string> uris;
-  for (const char* key : {"buffers", "images"}) {
-    const auto member = manifest.find(key);
-    if (member == manifest.end() || !member->is_array() ||
-        !std::all_of(member->begin(), member->end(),
-                     [](const nlohmann::json& element) { return element.is_object(); })) {
-      continue;
-    }
-    for (const nlohmann::json& element : *member) {
-      const auto uri = element.find("uri");
-      if (uri != element.end() && uri->is_string()) {
-        uris.insert(uri->get<std::string>());
-      }
-    }
-  }
-
-  // Every URI is vetted and found before anything is copied, so a refused one leaves nothing
-  // staged for the manifest.
-  std::vector<std::pair<std::filesystem::path, std::string>> copies;  // source, relative path
-  for (const std::string& uri : uris) {
-    const import::gltf::GltfResourceUriCheck check = import::gltf::checkGltfResourceUri(uri);
-    if (check.kind == import::gltf::GltfResourceUriCheck::Kind::embeddedData) {
-      continue;
-    }
-    if (check.kind == import::gltf::GltfResourceUriCheck::Kind::unsafe) {
-      throw ModelImportError::unsafeResourcePath(uri);
-    }
-    // The checked path has no empty pieces: its folders are its separators.
-    if (static_cast<std::size_t>(std::ranges::count(check.relativePath, '/')) >
-        kMaximumFolderDepth) {
-      diagnostics.push_back(warning("resource.too-deep", ModelFormat::gltf,
-                                    "glTF resource '" + uri + "' lies more than " +
-                                        std::to_string(kMaximumFolderDepth) +
-                                        " folders deep and was not imported.",
-                                    uri));
-      continue;
-    }
-    std::optional<std::filesystem::path> found;
-    for (const std::filesystem::path& folder : searchFolders) {
-      const std::filesystem::path candidate = folder / check.relativePath;
-      if (existsFollowingLinks(candidate) &&
-          !pathContainsSymbolicLink(folder, check.relativePath)) {
-        found = candidate;
-        break;
-      }
-    }
-    if (!found) {
-      diagnostics.push_back(warning("resource.missing", ModelFormat::gltf,
-                                    "glTF resource '" + uri + "' was not found.", uri));
-      continue;
-    }
-    // A buffer or an image is one file: a URI naming a folder would stage the folder whole.
-    if (inspect(*found) != PathKind::regularFile) {
-      throw FileError::refusal(FileError::Kind::notRegularFile, *found);
-    }
-    copies.emplace_back(*found, check.relativePath);
-  }
-  for (const auto& [source, relativePath] : copies) {
-    copyItemIfNeeded(source, relativePath, diagnostics);
-  }
-}
-
 void ResourceStager::copyResourceTree(const std::filesystem::path& source,
                                       const ExtensionSet& extensions,
                                       std::vector<ModelLoadDiagnostic>& diagnostics) {
@@ -499,4 +418,4 @@ void ResourceStager::collectAssetDirectories(std::vector<std::filesystem::path>&
   }
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import::staging

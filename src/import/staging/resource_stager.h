@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "import/staging/directory_walk.h"
+#include "import/staging/folder_walk.h"
 #include "platform/fs/staging_record.h"
 #include "platform/fs/unique_fd.h"
 #include "types/model_format.h"
 #include "types/model_load_diagnostic.h"
 
-namespace orvanel {
+namespace orvanel::import::staging {
 
 /// Lower-case file-name extensions without the dot ("png", "mtl").
 using ExtensionSet = std::set<std::string>;
@@ -36,6 +37,10 @@ bool hasMatchingExtension(std::string_view name, const ExtensionSet& extensions)
 /// noted in the stager's record with the file it was copied from.
 class ResourceStager {
  public:
+  /// Folders are staged at most this many levels below the folder they are copied from; a deeper
+  /// tree is cut there with a warning. Real asset trees are a few levels deep.
+  static constexpr std::size_t kMaximumFolderDepth = 32;
+
   /// Opens the import root, which must be an existing folder and not a link. Warnings name
   /// `format`. Throws fs::FileError.
   ResourceStager(std::filesystem::path importRoot, ModelFormat format);
@@ -66,18 +71,6 @@ class ResourceStager {
   void copyTopLevelAssets(const std::filesystem::path& folder, const ExtensionSet& extensions,
                           const std::optional<std::vector<std::string>>& contents,
                           std::vector<ModelLoadDiagnostic>& diagnostics);
-
-  /// Stages the buffers and images that the glTF manifest `model` names by URI, each found in
-  /// the first of `searchFolders` that holds it without a link on the way, at its standardised
-  /// relative path. A URI found nowhere appends a "resource.missing" warning, one nested deeper
-  /// than the depth limit a "resource.too-deep" warning. Every URI is checked before the first
-  /// copy: an unsafe one, or one naming anything but a regular file (a folder), fails the call
-  /// with nothing copied. Throws ModelImportError (invalidGLTFManifest, unsafeResourcePath),
-  /// json::JsonError or fs::FileError (notRegularFile for a folder); a copy failure leaves what
-  /// was copied before it.
-  void copyGLTFResources(const std::filesystem::path& model,
-                         const std::vector<std::filesystem::path>& searchFolders,
-                         std::vector<ModelLoadDiagnostic>& diagnostics);
 
   /// Stages every regular file of the tree below `source` whose extension matches, at its path
   /// relative to `source`. Links are not followed ("resource.symlink-skipped"), hidden entries
@@ -126,6 +119,19 @@ class ResourceStager {
                         const std::filesystem::path& sourcePath, int destinationFolder,
                         const std::filesystem::path& staged, const TreeCopyRules& rules,
                         std::vector<ModelLoadDiagnostic>& diagnostics);
+  // The open copy of a tree's top folder: `destinationParent` itself when `destinationPath` has
+  // no name, else its folder of that name, made when the rules make every folder.
+  fs::UniqueFd openTreeDestination(fs::UniqueFd destinationParent,
+                                   const std::filesystem::path& destinationPath,
+                                   const std::filesystem::path& sourcePath,
+                                   const TreeCopyRules& rules);
+  // Copies the files of the walk's current folder (listed as `entries`) by `rules` and appends
+  // the subfolders to visit to `subfolders`. False when the entry limit stops the staging.
+  bool copyFolderEntries(detail::FolderWalk& walk,
+                         const std::vector<detail::DirectoryEntry>& entries,
+                         const std::filesystem::path& destinationPath, const TreeCopyRules& rules,
+                         std::vector<std::string>& subfolders,
+                         std::vector<ModelLoadDiagnostic>& diagnostics);
   // Copies the open folder `source` to `destination` (relative to the import root), made in the
   // open folder `destinationParent` (which is the copy itself when `destination` has no name),
   // by `rules`.
@@ -145,4 +151,4 @@ class ResourceStager {
   fs::StagingRecord record_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import::staging

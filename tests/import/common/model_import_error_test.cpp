@@ -19,7 +19,7 @@ TEST(ModelImportErrorTest, Sentences) {
        "Die Ressource ../secret.bin liegt außerhalb des erlaubten Asset-Ordners."},
       {ModelImportError::symbolicLinkNotAllowed("/in/assets/link.png"),
        "Symbolic links cannot be imported: /in/assets/link.png."},
-      {ModelImportError::invalidGLTFManifest("/in/robot.gltf"),
+      {ModelImportError::invalidGltfManifest("/in/robot.gltf"),
        "Die glTF-Ressourcen in robot.gltf konnten nicht gelesen werden."},
       {ModelImportError::invalidArticulationReport("/in/robot.articulation.json"),
        "The articulation report robot.articulation.json is not a readable regular file."},

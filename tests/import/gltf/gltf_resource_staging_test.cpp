@@ -5,6 +5,7 @@
 #include <string>
 
 #include "import/common/model_import_error.h"
+#include "import/common/parsed_manifest.h"
 #include "import/gltf/gltf_scene_loader_error.h"
 #include "import/model_import_service.h"
 #include "platform/fs/file_error.h"
@@ -59,15 +60,21 @@ TEST_F(GltfResourceStagingTest, StagesReferencedResourcesAtTheirDecodedRelativeP
   dir.writeFile("src/a:tex.png");
   dir.writeFile("src/textures/unreferenced.png");
   dir.writeFile("extra2/only-here.png");
+  const std::string manifest =
+      manifestWithUris({"mesh.bin", "./x.bin", "a//b.bin", "~tri.bin", "%7E/c.bin",
+                        "data:application/octet-stream;base64,AAAA"},
+                       {"tex/a%20b.png", "mesh.bin", "only-here.png", "a%3Atex.png"});
   const ImportedModel imported =
-      import(manifestWithUris({"mesh.bin", "./x.bin", "a//b.bin", "~tri.bin", "%7E/c.bin",
-                               "data:application/octet-stream;base64,AAAA"},
-                              {"tex/a%20b.png", "mesh.bin", "only-here.png", "a%3Atex.png"}),
-             {dir.path() / "extra1-missing", dir.path() / "extra2"});
+      import(manifest, {dir.path() / "extra1-missing", dir.path() / "extra2"});
   EXPECT_EQ(filesBelow(root()), (std::set<std::string>{"a/b.bin", "a:tex.png", "mesh.bin",
                                                        "model.gltf", "only-here.png", "tex/a b.png",
                                                        "x.bin", "~tri.bin", "~/c.bin"}));
   EXPECT_TRUE(imported.diagnostics.empty());
+  // The manifest read for the staging goes on to the reader with the bytes it was parsed from.
+  ASSERT_NE(imported.manifest, nullptr);
+  EXPECT_EQ(imported.manifest->value, nlohmann::json::parse(manifest));
+  EXPECT_TRUE(imported.manifest->parsedFrom(
+      {reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size()}));
 }
 
 TEST_F(GltfResourceStagingTest, MissingResourceWarnsOncePerUriAsWritten) {

@@ -8,7 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "import/common/parsed_manifest.h"
 #include "import/gltf/gltf_scene_loader_error.h"
+#include "import/model_scene_loading.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "support/gltf_document_builder.h"
@@ -146,8 +148,14 @@ TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
   GltfDocumentBuilder empty;
   empty.addTriangleMesh();  // a mesh that no node shows
   empty.setScene({empty.addNode({{"name", "nothing"}})});
-  const GltfSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
-  EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
+  // The reader's emptiness rule, applied by the dispatcher, fails a scene without geometry.
+  try {
+    loadModelScene(dir.writeFile("empty.glb", empty.glb()), ModelFormat::glb, {});
+    ADD_FAILURE() << "a scene without geometry loaded";
+  } catch (const GltfSceneLoaderError& noGeometry) {
+    EXPECT_EQ(noGeometry.kind(), GltfSceneLoaderError::Kind::emptyScene);
+    EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
+  }
 
   // A chunk after the manifest that reaches past the container is refused before the reader
   // sees it.
@@ -199,6 +207,51 @@ TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
     EXPECT_EQ(error.description(), c.name + " could not be loaded as glTF.");
     EXPECT_EQ(error.underlyingDescription().value_or("").find(c.reason), 0u)
         << error.underlyingDescription().value_or("");
+  }
+}
+
+// The manifest the staging parsed is taken only for the very bytes it was parsed from: a model
+// that changed since then is parsed again. The parsed value here differs from the file by a
+// required extension that is not drawn, so the outcome tells which one the load used.
+TEST_F(GltfSceneLoaderTest, StagedManifestIsTakenOnlyForTheBytesItWasParsedFrom) {
+  const std::string bytes = triangleDocument().gltfWithDataUri();
+  nlohmann::json value = nlohmann::json::parse(bytes);
+  value["extensionsUsed"] = {"KHR_draco_mesh_compression"};
+  value["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+  std::string sameSize = bytes;
+  sameSize.front() = ' ';
+  struct Case {
+    const char* name;
+    std::string parsedFrom;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the same bytes", bytes, true},
+      {"bytes changed in place", sameSize, false},
+      {"bytes grown", bytes + " ", false},
+      {"no bytes", "", false},
+  };
+  ModelLoadRequest request;
+  request.modelPath = dir.writeFile("tri.gltf", bytes);
+  request.format = ModelFormat::gltf;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto manifest = std::make_shared<ParsedManifest>();
+    std::shared_ptr<std::uint8_t[]> data(new std::uint8_t[c.parsedFrom.size()]);
+    std::memcpy(data.get(), c.parsedFrom.data(), c.parsedFrom.size());
+    manifest->bytes = {std::move(data), c.parsedFrom.size()};
+    manifest->value = value;
+    request.manifest = std::move(manifest);
+    if (c.taken) {
+      try {
+        GltfSceneLoader::loadScene(request);
+        ADD_FAILURE() << "the staged manifest was not taken";
+      } catch (const GltfSceneLoaderError& error) {
+        EXPECT_EQ(error.kind(), GltfSceneLoaderError::Kind::unsupportedRequiredExtensions);
+      }
+    } else {
+      EXPECT_EQ(GltfSceneLoader::loadScene(request).scene->rootNode()->children().size(), 1u);
+    }
   }
 }
 
