@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const stdfs::path root = work / "Orvanel3DRender" / "RUN";
   try {
-    orvanel::ModelImportService().importModel({model}, root, {}, true);
+    orvanel::import::ModelImportService().importModel({model}, root, {}, true);
   } catch (const orvanel::Error&) {
   }
   if (stdfs::exists(root)) {

@@ -23,11 +23,11 @@ std::optional<std::string> articulationReportDataIfPresent(
       case fs::FileError::Kind::missing:
         return std::nullopt;
       case fs::FileError::Kind::symbolicLink:
-        throw ModelImportError::symbolicLinkNotAllowed(fs::lastPathComponent(reportPath));
+        throw import::ModelImportError::symbolicLinkNotAllowed(fs::lastPathComponent(reportPath));
       case fs::FileError::Kind::notRegularFile:
-        throw ModelImportError::invalidArticulationReport(reportPath);
+        throw import::ModelImportError::invalidArticulationReport(reportPath);
       case fs::FileError::Kind::tooLarge:
-        throw ModelImportError::articulationReportTooLarge(
+        throw import::ModelImportError::articulationReportTooLarge(
             reportPath, static_cast<std::int64_t>(kArticulationReportByteLimit));
       case fs::FileError::Kind::ioFailure:
         break;

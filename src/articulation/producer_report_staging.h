@@ -36,7 +36,7 @@ std::filesystem::path copyArticulationReport(const std::filesystem::path& source
 /// inference), or give one "articulation.report-ambiguous" warning and block inference when it
 /// does not. Reading decodes the staged report against the staged model's hash; a refused
 /// report gives the fixed "articulation.report-invalid" warning and blocks inference.
-class ProducerReportStaging : public ArticulationReportStaging {
+class ProducerReportStaging : public import::ArticulationReportStaging {
  public:
   Staged stage(const std::vector<std::filesystem::path>& selection,
                const std::filesystem::path& modelPath, const std::filesystem::path& importRoot,

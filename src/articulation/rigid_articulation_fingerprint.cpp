@@ -51,7 +51,7 @@ std::string rigidArticulationFingerprint(const RigidArticulationDescriptor& inpu
   std::array<std::uint8_t, 32> digest{};
   unsigned int length = 0;
   EVP_Digest(message.data(), message.size(), digest.data(), &length, EVP_sha256(), nullptr);
-  return lowercaseHexString(digest);
+  return import::lowercaseHexString(digest);
 }
 
 }  // namespace orvanel

@@ -72,7 +72,7 @@ std::vector<ModelLoadDiagnostic> setUpRigidArticulation(
   std::string modelSHA256;
   try {
     modelSHA256 = request.fileHashes != nullptr ? request.fileHashes->sha256(request.modelPath)
-                                                : sha256OfFile(request.modelPath);
+                                                : import::sha256OfFile(request.modelPath);
   } catch (const Error&) {
     keepPersisted(request, state);
     return one(Severity::warning, "articulation.model-hash", format,

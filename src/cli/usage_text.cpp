@@ -10,8 +10,8 @@ namespace {
 // "Inputs: A, B, and C.": every format's name, in the readers' order.
 std::string inputsLine() {
   std::vector<std::string_view> names;
-  for (const ModelReader* reader : modelReaders()) {
-    for (const ReadFormat& read : reader->formats) {
+  for (const import::ModelReader* reader : import::modelReaders()) {
+    for (const import::ReadFormat& read : reader->formats) {
       names.push_back(read.displayName);
     }
   }

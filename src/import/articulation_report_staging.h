@@ -8,7 +8,7 @@
 #include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// The import service's hook for a producer's articulation report beside an FBX or GLB model.
 /// The import calls it only when its `discoversArticulationReports` setting is on; the
@@ -43,4 +43,4 @@ class ArticulationReportStaging {
                     ModelFormat format, std::vector<ModelLoadDiagnostic>& diagnostics) const = 0;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -11,11 +11,9 @@
 #include "types/model_load_diagnostic.h"
 #include "types/rigid_articulation_descriptor.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
-namespace import {
 struct ParsedManifest;
-}
 
 /// The result of staging one model into the import directory; a plain value passed by copy.
 struct ImportedModel {
@@ -46,4 +44,4 @@ struct ImportedModel {
   std::shared_ptr<const import::ParsedManifest> manifest;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -12,7 +12,7 @@
 #include "platform/fs/bounded_file_reader.h"
 #include "platform/fs/file_error.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 constexpr std::size_t kChunkSize = 1024 * 1024;
@@ -82,4 +82,4 @@ const std::string& FileSHA256Cache::sha256(const std::filesystem::path& path,
   return digests_.emplace(path, std::move(digest)).first->second;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -8,7 +8,7 @@
 
 #include "types/render_cancellation.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// SHA-256 of a file's bytes as 64 lower-case hexadecimal digits. The file is read in chunks of
 /// 1 MiB, so memory stays bounded whatever its size; the file is opened without following a final
@@ -34,4 +34,4 @@ class FileSHA256Cache {
   std::map<std::filesystem::path, std::string> digests_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -13,7 +13,7 @@
 #include "platform/fs/path_components.h"
 #include "platform/process/process_cancellation.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 using import::staging::ExtensionSet;
@@ -234,4 +234,4 @@ std::shared_ptr<const import::ParsedManifest> ModelImportService::copyNearbyAsse
   return nullptr;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -10,7 +10,7 @@
 #include "import/model_file_sha256.h"
 #include "import/staging/resource_stager.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// Stages a model file and the resources it needs into a private import root, so that loaders
 /// never read a model where the user keeps it. Holds only its settings; one service stages any
@@ -79,4 +79,4 @@ class ModelImportService {
   std::shared_ptr<const ArticulationReportStaging> reports_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -12,7 +12,7 @@
 #include "import/stl/stl_reader.h"
 #include "import/usd/usd_reader.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 constexpr std::array<const ModelReader*, 8> kReaders{
@@ -50,4 +50,4 @@ const ModelReader& modelReader(ModelFormat format) {
   return *find(format).reader;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

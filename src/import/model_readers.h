@@ -5,7 +5,7 @@
 #include "import/common/model_reader.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// Every reader, one per reader folder, in the case order of the formats they read (the order
 /// of every list of formats the program shows).
@@ -18,4 +18,4 @@ const ModelReader& modelReader(ModelFormat format);
 /// How `format` is read and staged. Throws as modelReader.
 const ReadFormat& readFormat(ModelFormat format);
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -8,7 +8,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene_work.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 // Whether any node under `root` has a geometry.
@@ -98,4 +98,4 @@ ModelSceneLoadResult loadModelScene(const std::filesystem::path& modelFile, Mode
   return result;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -9,7 +9,7 @@
 #include "platform/fs/staging_record.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// Loads `modelFile` by the reader of `format` (see modelReaders); textures and other resources
 /// are looked up in the model's folder, then in `assetDirectories` in order. `staging`, when the
@@ -33,4 +33,4 @@ ModelSceneLoadResult loadModelScene(
     std::shared_ptr<const fs::StagingRecord> staging = nullptr,
     std::shared_ptr<const import::ParsedManifest> manifest = nullptr);
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -91,8 +91,8 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   gpu::OffscreenRenderer renderer(rendererOptions_);
   // Removed when this function returns or throws, after the output has been written.
   const ImportDirectory importDirectory = ImportDirectory::create();
-  ImportedModel imported = importService_.importModel({request.modelPath}, importDirectory.path(),
-                                                      request.assetDirectories, true);
+  import::ImportedModel imported = importService_.importModel(
+      {request.modelPath}, importDirectory.path(), request.assetDirectories, true);
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
                           request.assetDirectories.end());
@@ -106,11 +106,11 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   // The request's display options and the capture mode (no selection frame) are given up front,
   // so the scene's surface mode and overlays are built once.
   SceneController controller;
-  controller.installScene(loadModelScene(imported.modelPath, imported.format, assetDirectories,
-                                         imported.staging, std::move(imported.manifest)),
-                          imported.modelPath, assetDirectories, imported.format,
-                          imported.articulationReportPath,
-                          SceneDisplaySettings{request.options, false});
+  controller.installScene(
+      import::loadModelScene(imported.modelPath, imported.format, assetDirectories,
+                             imported.staging, std::move(imported.manifest)),
+      imported.modelPath, assetDirectories, imported.format, imported.articulationReportPath,
+      SceneDisplaySettings{request.options, false});
   // Shown before anything that can fail after the load.
   diagnostics.write(controller.diagnostics());
 

@@ -24,7 +24,7 @@ class SceneController;
 /// has been written.
 class SceneModelImageRenderService : public ModelImageRenderService {
  public:
-  explicit SceneModelImageRenderService(ModelImportService importService,
+  explicit SceneModelImageRenderService(import::ModelImportService importService,
                                         gpu::RendererOptions rendererOptions = {})
       : importService_(std::move(importService)), rendererOptions_(rendererOptions) {}
 
@@ -39,7 +39,7 @@ class SceneModelImageRenderService : public ModelImageRenderService {
   static void applyCameraOverride(SceneController& controller, const ModelRenderRequest& request);
 
  private:
-  ModelImportService importService_;
+  import::ModelImportService importService_;
   gpu::RendererOptions rendererOptions_;
 };
 

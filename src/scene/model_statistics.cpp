@@ -55,10 +55,10 @@ std::vector<ModelAnimationInfo> collectNativeAnimations(
 
 }  // namespace
 
-ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                                         const std::optional<ModelSceneStatistics>& sceneMetadata,
-                                         const std::string& instanceID,
-                                         const RecordedMaterialsLookup& recordedMaterials) {
+ModelStatistics calculateModelStatistics(
+    const std::vector<std::shared_ptr<sg::Node>>& startNodes,
+    const std::optional<import::ModelSceneStatistics>& sceneMetadata, const std::string& instanceID,
+    const RecordedMaterialsLookup& recordedMaterials) {
   ModelStatistics statistics;
   std::vector<std::shared_ptr<sg::Node>> geometries = geometryNodes(startNodes);
   std::vector<std::shared_ptr<sg::Node>> skeletons = collectUniqueSkeletonRoots(startNodes);

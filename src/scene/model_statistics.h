@@ -40,10 +40,10 @@ using RecordedMaterialsLookup =
 /// and animations under `startNodes` and measures their dimensions (hidden nodes included). An
 /// FBX instance's own skeleton, bone and animation figures (`sceneMetadata`) replace the
 /// counted ones. Reads only the nodes; never fails.
-ModelStatistics calculateModelStatistics(const std::vector<std::shared_ptr<sg::Node>>& startNodes,
-                                         const std::optional<ModelSceneStatistics>& sceneMetadata,
-                                         const std::string& instanceID,
-                                         const RecordedMaterialsLookup& recordedMaterials);
+ModelStatistics calculateModelStatistics(
+    const std::vector<std::shared_ptr<sg::Node>>& startNodes,
+    const std::optional<import::ModelSceneStatistics>& sceneMetadata, const std::string& instanceID,
+    const RecordedMaterialsLookup& recordedMaterials);
 
 /// True when a skeleton root under the model roots has a child.
 bool detectRigging(const std::vector<std::shared_ptr<sg::Node>>& modelRoots);

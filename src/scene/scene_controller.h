@@ -183,7 +183,7 @@ class SceneController {
   /// options become the current options and its selection-overlay switch the current one, and
   /// the surface mode and the overlays are applied once, at the end. After an FBX scene it calls
   /// `onTransformChanged`. Cannot fail.
-  void installScene(ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
+  void installScene(import::ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
                     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
                     const std::optional<std::filesystem::path>& articulationReportPath,
                     const SceneDisplaySettings& display);
@@ -347,13 +347,14 @@ class SceneController {
   std::shared_ptr<sg::Node> makeModelInstanceRoot(sg::Scene& scene,
                                                   const ViewportModelInstance& instance);
   void collectOriginalMaterials(sg::Node& node);
-  ModelSceneLoadResult loadByFormat(const ViewportModelInstance& instance,
-                                    const std::filesystem::path& modelFile,
-                                    const std::vector<std::filesystem::path>& assetDirectories);
+  import::ModelSceneLoadResult loadByFormat(
+      const ViewportModelInstance& instance, const std::filesystem::path& modelFile,
+      const std::vector<std::filesystem::path>& assetDirectories);
   /// Puts a loaded instance into the scene and selects it when nothing is selected, but leaves
   /// the surface mode and the overlays to the caller (`showInstalledScene`).
   LoadedModelSummary installModelInstance(
-      const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
+      const ViewportModelInstance& instance, import::ModelSceneLoadResult loaded,
+      bool resetCameraAfterLoad,
       const std::optional<std::filesystem::path>& articulationReportPath);
   ViewportModelInstance startWholeSceneLoad(
       const std::filesystem::path& modelPath,
@@ -438,7 +439,7 @@ class SceneController {
   bool includesSelectionOverlayForCurrentOptions_ = true;
   bool isSelectionOverlaySuppressedForCapture_ = false;
   bool isInteractionOverlaySuppressedForCapture_ = false;
-  FileSHA256Cache modelFileHashes_;
+  import::FileSHA256Cache modelFileHashes_;
 };
 
 }  // namespace orvanel

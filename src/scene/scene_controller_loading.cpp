@@ -86,26 +86,26 @@ void SceneController::collectOriginalMaterials(sg::Node& node) {
   });
 }
 
-ModelSceneLoadResult SceneController::loadByFormat(
+import::ModelSceneLoadResult SceneController::loadByFormat(
     const ViewportModelInstance& instance, const std::filesystem::path& modelFile,
-    const std::vector<std::filesystem::path>& assetDirectories) {
-  if (instance.format != ModelFormat::fbx) {
-    return loadModelScene(modelFile, instance.format, assetDirectories);
-  }
-  try {
-    return loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
-  } catch (const import::fbx::FbxSceneBuilderError&) {
-    // The builder's error is dropped: the file is reported as a format the scene loader cannot
-    // read, as it has no other FBX reader to fall back on.
-    throw SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
-  }
+    const std::vector<std::filesystem::path>& assetDirectories){
+    if (instance.format != ModelFormat::fbx){
+        return import::loadModelScene(modelFile, instance.format, assetDirectories);
+}  // namespace orvanel
+try {
+  return import::loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
+} catch (const import::fbx::FbxSceneBuilderError&) {
+  // The builder's error is dropped: the file is reported as a format the scene loader cannot
+  // read, as it has no other FBX reader to fall back on.
+  throw import::SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
+}
 }
 
 LoadedModelSummary SceneController::addModelInstance(
     const ViewportModelInstance& instance, bool resetCameraAfterLoad,
     const std::optional<std::filesystem::path>& articulationReportPath) {
   stopAnimation();
-  ModelSceneLoadResult loaded =
+  import::ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
   LoadedModelSummary summary = installModelInstance(instance, std::move(loaded),
@@ -115,8 +115,8 @@ LoadedModelSummary SceneController::addModelInstance(
 }
 
 LoadedModelSummary SceneController::installModelInstance(
-    const ViewportModelInstance& instance, ModelSceneLoadResult loaded, bool resetCameraAfterLoad,
-    const std::optional<std::filesystem::path>& articulationReportPath) {
+    const ViewportModelInstance& instance, import::ModelSceneLoadResult loaded,
+    bool resetCameraAfterLoad, const std::optional<std::filesystem::path>& articulationReportPath) {
   std::vector<ModelLoadDiagnostic> diagnostics = instance.diagnostics;
   const std::filesystem::path modelFile = instance.resolvedModelPath(kInstanceBaseDirectory);
   diagnostics.insert(diagnostics.end(), loaded.diagnostics.begin(), loaded.diagnostics.end());
@@ -193,7 +193,7 @@ void SceneController::loadScene(
     const std::optional<std::filesystem::path>& articulationReportPath) {
   const ViewportModelInstance instance = startWholeSceneLoad(modelPath, assetDirectories, format);
   stopAnimation();
-  ModelSceneLoadResult loaded =
+  import::ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
   installModelInstance(instance, std::move(loaded), false, articulationReportPath);
@@ -201,7 +201,7 @@ void SceneController::loadScene(
 }
 
 void SceneController::installScene(
-    ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
+    import::ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
     const std::optional<std::filesystem::path>& articulationReportPath,
     const SceneDisplaySettings& display) {

@@ -26,27 +26,30 @@ class ProducerReportStagingTest : public ::testing::Test {
     std::ofstream(model_, std::ios::binary) << "glTF";
   }
 
-  ImportedModel import(const std::vector<stdfs::path>& selection, bool allowsDiscovered = true) {
-    ModelImportService::Settings settings = ModelImportService::commandLineSettings();
-    settings.discoversArticulationReports = true;
-    const ModelImportService service(settings, std::make_shared<ProducerReportStaging>());
-    return service.importModel(selection, folder_.path() / ("root" + std::to_string(++imports_)),
-                               {extra_}, allowsDiscovered);
-  }
+  import::ImportedModel import(const std::vector<stdfs::path>& selection,
+                               bool allowsDiscovered = true) {
+    import::ModelImportService::Settings settings =
+        import::ModelImportService::commandLineSettings();
+  settings.discoversArticulationReports = true;
+  const import::ModelImportService service(settings, std::make_shared<ProducerReportStaging>());
+  return service.importModel(selection, folder_.path() / ("root" + std::to_string(++imports_)),
+                             {extra_}, allowsDiscovered);
+}
 
-  static std::vector<std::string> codes(const ImportedModel& imported) {
-    std::vector<std::string> result;
-    for (const auto& diagnostic : imported.diagnostics)
-      result.push_back(diagnostic.code);
-    return result;
-  }
+static std::vector<std::string>
+codes(const import::ImportedModel& imported) {
+  std::vector<std::string> result;
+  for (const auto& diagnostic : imported.diagnostics)
+    result.push_back(diagnostic.code);
+  return result;
+}
 
-  fs::OwnedDirectory folder_ = fs::OwnedDirectory::createTemporary("report-staging-");
-  stdfs::path models_ = folder_.path() / "models";
-  stdfs::path extra_ = folder_.path() / "extra";
-  stdfs::path model_ = models_ / "Robot.GLB";
-  int imports_ = 0;
-};
+fs::OwnedDirectory folder_ = fs::OwnedDirectory::createTemporary("report-staging-");
+stdfs::path models_ = folder_.path() / "models";
+stdfs::path extra_ = folder_.path() / "extra";
+stdfs::path model_ = models_ / "Robot.GLB";
+int imports_ = 0;
+};  // namespace
 
 TEST_F(ProducerReportStagingTest, NamesFollowTheModelAndOnlyFbxAndGlbHaveOne) {
   EXPECT_EQ(articulationReportFileName("/a/Robot.GLB"), "Robot.articulation.json");
@@ -57,7 +60,7 @@ TEST_F(ProducerReportStagingTest, NamesFollowTheModelAndOnlyFbxAndGlbHaveOne) {
 
 TEST_F(ProducerReportStagingTest, ReportBesideTheModelIsStagedAndReadAgainstTheStagedHash) {
   std::ofstream(models_ / "robot.articulation.json") << "{}";  // letter case differs: ignored
-  ImportedModel imported = import({model_});
+  import::ImportedModel imported = import({model_});
   EXPECT_FALSE(imported.articulationReportPath);
   EXPECT_FALSE(imported.blocksRigidArticulationInference);
 
@@ -83,7 +86,7 @@ TEST_F(ProducerReportStagingTest, ReportBesideTheModelIsStagedAndReadAgainstTheS
 TEST_F(ProducerReportStagingTest, FoundReportsThatCannotBeStagedWarnAndBlock) {
   ASSERT_EQ(::mkfifo((models_ / "Robot.articulation.json").c_str(), 0600), 0);
   std::ofstream(extra_ / "Robot.articulation.json") << testing::validProducerReport().dump();
-  ImportedModel imported = import({model_});
+  import::ImportedModel imported = import({model_});
   // The FIFO is refused at once; the report in the asset folder is staged after it.
   EXPECT_EQ(codes(imported), std::vector<std::string>{"articulation.report-invalid"});
   EXPECT_EQ(imported.diagnostics[0].resourcePath, "Robot.articulation.json");
@@ -102,13 +105,13 @@ TEST_F(ProducerReportStagingTest, SelectedReportThatCannotBeStagedEndsTheImport)
   try {
     import({model_, selected});
     FAIL() << "the import went on";
-  } catch (const ModelImportError& error) {
-    EXPECT_EQ(error.kind(), ModelImportError::Kind::articulationReportTooLarge);
+  } catch (const import::ModelImportError& error) {
+    EXPECT_EQ(error.kind(), import::ModelImportError::Kind::articulationReportTooLarge);
     EXPECT_EQ(error.maximumByteCount(), 4'194'304);
   }
   std::ofstream(selected, std::ios::binary) << std::string(4'194'304, ' ');
   EXPECT_TRUE(import({model_, selected}).articulationReportPath);
 }
 
-}  // namespace
+}  // namespace orvanel
 }  // namespace orvanel

@@ -23,7 +23,7 @@ class RigidArticulationSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ofstream(model_, std::ios::binary) << "model bytes";
-    hash_ = sha256OfFile(model_);
+    hash_ = import::sha256OfFile(model_);
   }
 
   RigidArticulationSetupRequest request() const {

@@ -8,7 +8,7 @@
 #include "platform/fs/file_error.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 using testing::TemporaryTestDirectory;
@@ -93,4 +93,4 @@ TEST(ModelFileSha256Test, CacheHashesOnceAndKeepsNoFailure) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -11,7 +11,7 @@
 #include "platform/fs/file_error.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 namespace stdfs = std::filesystem;
@@ -364,9 +364,9 @@ TEST_F(ModelImportServiceTest, SparseAndOversizedResourcesAreLeftOutWithAWarning
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 TEST(ModelImportServiceSpecialFilesTest, FifoModelIsRefusedWithoutBlocking) {
@@ -382,4 +382,4 @@ TEST(ModelImportServiceSpecialFilesTest, FifoModelIsRefusedWithoutBlocking) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import

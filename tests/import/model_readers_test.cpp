@@ -11,7 +11,7 @@
 #include "import/model_scene_loading.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 TEST(ModelReadersTest, EveryFormatIsReadByOneReaderInCaseOrder) {
@@ -58,4 +58,4 @@ TEST(ModelReadersTest, FilesWithoutGeometryFailAsEmpty) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -18,7 +18,7 @@
 #include "support/scn_archive_writer.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 TEST(ModelSceneLoadingTest, AnObjFileIsReadAsObjWhateverItsName) {
@@ -208,4 +208,4 @@ TEST(ModelSceneLoadingTest, ObjTexturesThatCannotBeUsedAreNamedInWarnings) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -11,7 +11,7 @@
 #include "support/gltf_document_builder.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 using testing::TemporaryTestDirectory;
@@ -164,4 +164,4 @@ TEST(TextureDecodeOnceTest, EachImageIsDecodedOnceOnEveryRoad) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -3,7 +3,7 @@
 #include "platform/fs/path_components.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 ModelImportError::ModelImportError(Kind kind, std::string description, std::filesystem::path path,
                                    std::string text, std::int64_t maximumByteCount)
@@ -68,4 +68,4 @@ ModelImportError ModelImportError::importDirectoryUnavailable() {
   return {Kind::importDirectoryUnavailable, "Der Import-Ordner konnte nicht erstellt werden."};
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

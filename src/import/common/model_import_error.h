@@ -6,7 +6,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// The error of the import subsystem. Each case has a fixed sentence built from its values: a
 /// path contributes only its last component, texts are inserted unchanged. The sentences are
@@ -63,4 +63,4 @@ class ModelImportError : public Error {
   std::int64_t maximumByteCount_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

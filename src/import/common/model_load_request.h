@@ -11,11 +11,9 @@
 #include "platform/memory/work_budget.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
-namespace import {
 struct ParsedManifest;
-}
 
 /// What every model reader is given: the model file and its format, where the files it names
 /// are looked for, and the limits of the load.
@@ -44,4 +42,4 @@ struct ModelLoadRequest {
   std::shared_ptr<const import::ParsedManifest> manifest;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -2,10 +2,10 @@
 
 #include "import/common/scene_load_error.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 void throwNoDrawableGeometry(const ModelLoadRequest& request) {
   throw SceneLoadError::noDrawableGeometry(request.modelPath);
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -7,7 +7,7 @@
 #include "import/common/model_scene_load_result.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// What the import service copies beside a model of one format, besides the model itself.
 struct StagingPlan {
@@ -83,4 +83,4 @@ constexpr EmptinessRule warnsWhenNothingDrawn(std::string_view code, std::string
   return {EmptinessRule::Action::warn, nullptr, code, subject};
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

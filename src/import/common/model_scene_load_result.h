@@ -9,7 +9,7 @@
 #include "types/model_animation_info.h"
 #include "types/model_load_diagnostic.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// What a reader counts itself for the statistics, when its scene graph does not show it (the
 /// FBX reader flattens skinned and animated files): skeletons, bones and animations.
@@ -27,4 +27,4 @@ struct ModelSceneLoadResult {
   std::optional<ModelSceneStatistics> statistics;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

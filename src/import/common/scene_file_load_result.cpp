@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 std::string unavailableLayerMessage(const import::UnavailableFileNotice& notice) {
@@ -28,7 +28,7 @@ options.maximumTextureSide = request.maximumTextureSide;
 options.budget = request.budget;
 options.images = request.images;
 return options;
-}  // namespace orvanel
+}  // namespace orvanel::import
 
 ModelSceneLoadResult sceneFileLoadResult(import::SceneFileLoad load, ModelFormat format) {
   ModelSceneLoadResult result;
@@ -55,4 +55,4 @@ ModelSceneLoadResult sceneFileLoadResult(import::SceneFileLoad load, ModelFormat
   return result;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -7,7 +7,7 @@
 #include "import/common/scene_file_load.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// The options of the scene-file readers (STL, PLY, USD, SCN) for `request`.
 import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request);
@@ -19,4 +19,4 @@ import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& reques
 /// for it.
 ModelSceneLoadResult sceneFileLoadResult(import::SceneFileLoad load, ModelFormat format);
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 std::string upperIdentifier(ModelFormat format) {
@@ -33,4 +33,4 @@ SceneLoadError SceneLoadError::unsupportedSceneFormat(ModelFormat format) {
       upperIdentifier(format) + "-Dateien k\xC3\xB6nnen auf diesem System nicht gelesen werden.");
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

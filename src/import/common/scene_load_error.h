@@ -6,7 +6,7 @@
 #include "platform/error/error.h"
 #include "types/model_format.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// A model file no model reader can turn into a scene.
 class SceneLoadError : public Error {
@@ -28,4 +28,4 @@ class SceneLoadError : public Error {
   Kind kind_;
 };
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -2,7 +2,7 @@
 
 #include "platform/error/error.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 sg::MaterialImage loadTextureFile(import::TextureCache& images,
                                   const import::TextureCache::FileOpener& open,
@@ -19,4 +19,4 @@ sg::MaterialImage loadTextureFile(import::TextureCache& images,
   return reference;
 }
 
-}  // namespace orvanel
+}  // namespace orvanel::import

@@ -6,7 +6,7 @@
 #include "import/common/texture_cache.h"
 #include "platform/scene/material_property.h"
 
-namespace orvanel {
+namespace orvanel::import {
 
 /// The texture file `open` opens, for a material: registered with `images`, so that every
 /// material naming the same file shares one image, decoded once (see import::TextureCache::file;
@@ -18,4 +18,4 @@ sg::MaterialImage loadTextureFile(import::TextureCache& images,
                                   const std::filesystem::path& path, int maximumSide,
                                   std::string* failure = nullptr);
 
-}  // namespace orvanel
+}  // namespace orvanel::import

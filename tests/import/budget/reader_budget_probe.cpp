@@ -15,11 +15,12 @@ namespace {
 
 // The reader's budget error at `limit`, nothing when the model loads. Any other error fails
 // the test.
-std::optional<std::string> refusalAt(ReadFunction loader, const std::filesystem::path& model,
+std::optional<std::string> refusalAt(import::ReadFunction loader,
+                                     const std::filesystem::path& model,
                                      memory::WorkBudget::Measure measure, std::uint64_t limit) {
   memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
   allowances[static_cast<std::size_t>(measure)] = {limit, 0, 0};
-  ModelLoadRequest request;
+  import::ModelLoadRequest request;
   request.modelPath = model;
   const std::optional<ModelFormat> format =
       modelFormatFromRawValue(model.extension().string().substr(1));
@@ -39,7 +40,7 @@ std::optional<std::string> refusalAt(ReadFunction loader, const std::filesystem:
 
 }  // namespace
 
-void expectReaderCharges(ReadFunction loader, const std::vector<ReaderBudgetCase>& cases) {
+void expectReaderCharges(import::ReadFunction loader, const std::vector<ReaderBudgetCase>& cases) {
   for (const ReaderBudgetCase& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryTestDirectory folder;

@@ -34,6 +34,6 @@ struct ReaderBudgetCase {
 /// `charged` (the load must succeed) and of `charged` − 1 (the load must fail with
 /// memory::WorkBudgetError and the case's sentence). Records a test failure for each case
 /// that does otherwise.
-void expectReaderCharges(ReadFunction loader, const std::vector<ReaderBudgetCase>& cases);
+void expectReaderCharges(import::ReadFunction loader, const std::vector<ReaderBudgetCase>& cases);
 
 }  // namespace orvanel::testing

@@ -14,7 +14,7 @@
 #include "support/scn_archive_writer.h"
 #include "support/temporary_test_directory.h"
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 using memory::WorkBudget;
@@ -111,4 +111,4 @@ TEST(SceneWorkBudgetTest, TheBuiltSceneIsCountedAfreshWithSharedGeometryAndPolyg
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import

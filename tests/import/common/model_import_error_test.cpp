@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvanel {
+namespace orvanel::import {
 namespace {
 
 TEST(ModelImportErrorTest, Sentences) {
@@ -44,4 +44,4 @@ TEST(ModelImportErrorTest, CarriesItsValues) {
 }
 
 }  // namespace
-}  // namespace orvanel
+}  // namespace orvanel::import
