@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -160,6 +161,47 @@ TEST(TextureDecodeOnceTest, EachImageIsDecodedOnceOnEveryRoad) {
     EXPECT_EQ(request.images->decodeCount(), 0u);
     EXPECT_TRUE(request.images->decodeAll(*request.budget, c.format).empty());
     EXPECT_EQ(request.images->decodeCount(), c.images);
+  }
+}
+
+// Every road holds its images to the request's side limit: a 4 x 4 texture under a limit of 2
+// is never registered, and is left out with a warning (the glTF, OBJ and USD roads name the
+// limit; FBX says the file could not be decoded); under the default it is registered.
+TEST(TextureDecodeOnceTest, EveryRoadHoldsItsImagesToTheRequestsSideLimit) {
+  struct Case {
+    const char* road;
+    ModelFormat format;
+    ModelWriter write;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"OBJ and its material library", ModelFormat::obj, objWithFourMaterials,
+       "exceeds the maximum side of 2 pixels"},
+      {"USD", ModelFormat::usda, usdWithThreeSpellings, "exceeds the maximum side of 2 pixels"},
+      {"FBX", ModelFormat::fbx, fbxWithOneFileInEveryTexture, "could not be decoded"},
+      {"GLB", ModelFormat::glb, glbWithSharedImages, "exceeds the maximum side of 2 pixels"},
+  };
+  for (const Case& c : cases) {
+    for (const int side : {2, image::kMaximumTextureSide}) {
+      SCOPED_TRACE(std::string(c.road) + ", limit " + std::to_string(side));
+      TemporaryTestDirectory folder;
+      ModelLoadRequest request;
+      request.modelPath = c.write(folder);
+      request.format = c.format;
+      request.maximumTextureSide = side;
+      request.budget =
+          std::make_shared<memory::WorkBudget>(memory::WorkBudget::forModelFile(request.modelPath));
+      ModelSceneLoadResult result = modelReader(c.format).read(request);
+      ASSERT_TRUE(result.scene);
+      const std::vector<ModelLoadDiagnostic> decoded =
+          request.images->decodeAll(*request.budget, c.format);
+      result.diagnostics.insert(result.diagnostics.end(), decoded.begin(), decoded.end());
+      const bool warned = std::any_of(
+          result.diagnostics.begin(), result.diagnostics.end(),
+          [&](const auto& d) { return d.message.find(c.warning) != std::string::npos; });
+      EXPECT_EQ(warned, side == 2);
+      EXPECT_EQ(request.images->imageCount() == 0, side == 2);
+    }
   }
 }
 

@@ -31,6 +31,7 @@ namespace {
 // the load's texture cache (decoded when the load is complete), or why it could not be.
 struct ImageRegistration {
   import::TextureCache* images = nullptr;
+  int maximumTextureSide = image::kMaximumTextureSide;
   const detail::GltfConfinedFileAccess* files = nullptr;
   std::vector<std::shared_ptr<image::TextureImage>> registered;  // by image index
   std::vector<std::pair<int, std::string>> failures;             // image index, reason
@@ -47,7 +48,7 @@ bool registerImage(tinygltf::Image* image, const int index, std::string*, std::s
       // Images in one buffer view are one image.
       registered =
           registration->images->embedded("glTF buffer view " + std::to_string(image->bufferView),
-                                         data, name, image::kMaximumTextureSide);
+                                         data, name, registration->maximumTextureSide);
     } else if (!image->uri.empty()) {
       // An image file, just read through the confined file access: the cache knows it by the
       // file, and opens it again (through a copy of the access, which the load outlives) to
@@ -56,10 +57,10 @@ bool registerImage(tinygltf::Image* image, const int index, std::string*, std::s
           [files = *registration->files, path = registration->files->lastReadPath()] {
             return files.open(path);
           },
-          image->uri, image::kMaximumTextureSide);
+          image->uri, registration->maximumTextureSide);
     } else {
       registered = registration->images->embedded("glTF data URI of image " + std::to_string(index),
-                                                  data, name, image::kMaximumTextureSide);
+                                                  data, name, registration->maximumTextureSide);
     }
     // The pixels are kept by the cache, not in the document.
     image->width = registered->declaredSize().width;
@@ -380,9 +381,10 @@ struct ReadDocument {
 // `resourceFolder`. Throws GltfSceneLoaderError (loadFailed).
 ReadDocument readDocument(const std::filesystem::path& model, ModelFormat format,
                           const Preflight& preflight, const std::filesystem::path& resourceFolder,
-                          import::TextureCache& images) {
+                          import::TextureCache& images, int maximumTextureSide) {
   ReadDocument read;
   read.registration.images = &images;
+  read.registration.maximumTextureSide = maximumTextureSide;
   translatingErrors(model, true, [&] {
     const std::span<const std::uint8_t> data = preflight.bytes.bytes();
     vetManifest(*preflight.manifest);
@@ -482,7 +484,7 @@ const std::set<std::string>& GltfSceneLoader::drawnExtensions() {
 
 ModelSceneLoadResult GltfSceneLoader::loadScene(const ModelLoadRequest& request) {
   return loadScene(request.modelPath, request.modelPath.parent_path(), request.format,
-                   request.manifest, *request.budget, *request.images);
+                   request.manifest, *request.budget, *request.images, request.maximumTextureSide);
 }
 
 ModelSceneLoadResult GltfSceneLoader::loadScene(
@@ -491,20 +493,19 @@ ModelSceneLoadResult GltfSceneLoader::loadScene(
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
   import::TextureCache images;
   return loadScene(model, assetDirectories.empty() ? model.parent_path() : assetDirectories.front(),
-                   format, nullptr, budget, images);
+                   format, nullptr, budget, images, image::kMaximumTextureSide);
 }
 
-ModelSceneLoadResult GltfSceneLoader::loadScene(const std::filesystem::path& model,
-                                                const std::filesystem::path& resourceFolder,
-                                                ModelFormat format,
-                                                const std::shared_ptr<const ParsedManifest>& parsed,
-                                                memory::WorkBudget& budget,
-                                                import::TextureCache& images) {
+ModelSceneLoadResult GltfSceneLoader::loadScene(
+    const std::filesystem::path& model, const std::filesystem::path& resourceFolder,
+    ModelFormat format, const std::shared_ptr<const ParsedManifest>& parsed,
+    memory::WorkBudget& budget, import::TextureCache& images, int maximumTextureSide) {
   try {
     Preflight preflight = readPreflight(model, format, parsed);
     refuseUnavailableRequiredExtensions(preflight.inspection);
 
-    ReadDocument read = readDocument(model, format, preflight, resourceFolder, images);
+    ReadDocument read =
+        readDocument(model, format, preflight, resourceFolder, images, maximumTextureSide);
     // Only geometry read in place keeps the file's bytes from here on.
     detail::GltfBufferBytes bufferBytes;
     std::weak_ptr<const std::uint8_t[]> inPlaceBytes;

@@ -59,12 +59,14 @@ class GltfSceneLoader {
   static void normalizeMaterials(sg::Node& node);
 
  private:
-  // Loads `model`, reading relative resources from `resourceFolder` only.
+  // Loads `model`, reading relative resources from `resourceFolder` only; images with a side
+  // above `maximumTextureSide` are dropped with a warning.
   static ModelSceneLoadResult loadScene(const std::filesystem::path& model,
                                         const std::filesystem::path& resourceFolder,
                                         ModelFormat format,
                                         const std::shared_ptr<const ParsedManifest>& parsed,
-                                        memory::WorkBudget& budget, import::TextureCache& images);
+                                        memory::WorkBudget& budget, import::TextureCache& images,
+                                        int maximumTextureSide);
 };
 
 }  // namespace orvanel::import::gltf

@@ -32,13 +32,14 @@ class TextureNotices {
 // untextured) with a notice, since applying material definitions never fails.
 sg::MaterialImage imageReference(const std::filesystem::path& filePath,
                                  const std::vector<std::filesystem::path>& allowedRoots,
-                                 import::TextureCache& images, TextureNotices& notices) {
+                                 import::TextureCache& images, int maximumTextureSide,
+                                 TextureNotices& notices) {
   std::string failure;
   // The file is opened again when the image is decoded, after this call: the opener keeps
   // copies of what it needs.
   sg::MaterialImage image = loadTextureFile(
       images, [filePath, allowedRoots] { return detail::openResource(filePath, allowedRoots); },
-      filePath, image::kMaximumTextureSide, &failure);
+      filePath, maximumTextureSide, &failure);
   if (!image.image) {
     notices.add(filePath.filename().string(), failure);
   }
@@ -83,7 +84,8 @@ sg::MaterialProperty& propertyOf(sg::Material& material, SurfaceSlot slot) {
 }  // namespace
 
 std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::Scene& scene,
-                                                 import::TextureCache& images) {
+                                                 import::TextureCache& images,
+                                                 int maximumTextureSide) {
   TextureNotices notices;
   if (prepared.surfaces.empty()) {
     return notices.take();
@@ -124,7 +126,8 @@ std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::S
       property.mappingChannel = 0;
       // The diffuse, emission and normal maps are read by `apply`.
       if (slot == SurfaceSlot::specular || slot == SurfaceSlot::transparent) {
-        property.contents = imageReference(texture.path, prepared.allowedRoots, images, notices);
+        property.contents = imageReference(texture.path, prepared.allowedRoots, images,
+                                           maximumTextureSide, notices);
       }
     }
   });
@@ -132,7 +135,7 @@ std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::S
 }
 
 std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
-                                         import::TextureCache& images) {
+                                         import::TextureCache& images, int maximumTextureSide) {
   TextureNotices notices;
   if (prepared.materials.empty()) {
     return notices.take();
@@ -152,7 +155,7 @@ std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& sc
     material.emission.intensity = s;
     material.lightingModel = sg::LightingModel::physicallyBased;
     const auto image = [&](const std::filesystem::path& filePath) {
-      return imageReference(filePath, prepared.allowedRoots, images, notices);
+      return imageReference(filePath, prepared.allowedRoots, images, maximumTextureSide, notices);
     };
     if (d.diffusePath) {
       material.diffuse.contents = image(*d.diffusePath);

@@ -10,6 +10,7 @@
 
 #include "import/common/texture_cache.h"
 #include "import/common/texture_notice.h"
+#include "platform/image/image_decoder.h"
 
 namespace orvanel::sg {
 class Scene;
@@ -96,10 +97,11 @@ Prepared prepare(const std::filesystem::path& modelPath,
 /// scene's root node: emission colour scaled into 0...1 with the scale as intensity, the
 /// physically based lighting model, and the texture files. A material shared by several
 /// geometries is written once. The texture files are registered with `images` (one image per
-/// file). Never fails: returns the textures that could not be read or decoded (each file
-/// once), which stay references to their files.
+/// file; a side above `maximumTextureSide` is not decoded). Never fails: returns the textures
+/// that could not be read or decoded (each file once), which stay references to their files.
 std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
-                                         import::TextureCache& images);
+                                         import::TextureCache& images,
+                                         int maximumTextureSide = image::kMaximumTextureSide);
 
 /// Writes the surface definitions onto the materials, found by exact name, of the geometry
 /// below the scene's root node, as the scene loader would have read them from the libraries:
@@ -110,7 +112,8 @@ std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& sc
 /// texture that cannot be read stays a reference to its file. Returns, each path once, the
 /// textures these materials name that were not found, and those that could not be read or
 /// decoded here. Texture files are registered with `images`, as by `apply`.
-std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::Scene& scene,
-                                                 import::TextureCache& images);
+std::vector<import::TextureNotice> applySurfaces(
+    const Prepared& prepared, sg::Scene& scene, import::TextureCache& images,
+    int maximumTextureSide = image::kMaximumTextureSide);
 
 }  // namespace orvanel::import::obj

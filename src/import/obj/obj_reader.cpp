@@ -42,8 +42,8 @@ ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
   const auto report = [&](std::vector<import::TextureNotice> notices) {
     load.textureNotices.insert(load.textureNotices.end(), notices.begin(), notices.end());
   };
-  report(applySurfaces(prepared, *load.scene, *request.images));
-  report(apply(prepared, *load.scene, *request.images));
+  report(applySurfaces(prepared, *load.scene, *request.images, request.maximumTextureSide));
+  report(apply(prepared, *load.scene, *request.images, request.maximumTextureSide));
   ModelSceneLoadResult result = sceneFileLoadResult(std::move(load), request.format);
   std::vector<ModelLoadDiagnostic> libraries;
   for (const std::string& reference : prepared.missingLibraries) {
