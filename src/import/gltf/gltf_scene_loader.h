@@ -40,10 +40,10 @@ class GltfSceneLoader {
   /// would decode to more than 64 times the model's bytes plus 256 MiB, outOfMemory when an
   /// allocation fails. The images are registered with the request's texture cache (each image
   /// file, buffer view or data URI once), to be decoded by its owner; an image whose header
-  /// cannot be read, or declares more than 8192 x 8192 pixels, is dropped with the
-  /// texture-unavailable warning. The nodes, elements and triangles made are charged to the
-  /// budget (external buffers counted into it); past one of its limits memory::WorkBudgetError
-  /// passes unchanged.
+  /// cannot be read, or declares more than 8192 x 8192 pixels or a side above the request's
+  /// maximumTextureSide, is dropped with the texture-unavailable warning. The nodes, elements and
+  /// triangles made are charged to the budget (external buffers counted into it); past one of its
+  /// limits memory::WorkBudgetError passes unchanged.
   static ModelSceneLoadResult loadScene(const ModelLoadRequest& request);
   /// As above for `model` alone, with a work budget and a texture cache of the load's own (its
   /// images are decoded when their pixels are first asked for): relative resources are looked
