@@ -12,6 +12,7 @@
 #include "render/import_directory.h"
 #include "render/model_render_error.h"
 #include "render/nothing_visible_warning.h"
+#include "render/partly_outside_warning.h"
 #include "render/render_size_limit.h"
 #include "render/single_view_snapshot.h"
 #include "scene/camera_orientation_solver.h"
@@ -33,18 +34,21 @@ glm::vec3 vec3(const CodableVector3& v) {
   return {v.x, v.y, v.z};
 }
 
-void chooseSingleViewCamera(SceneController& controller, const ModelRenderRequest& request) {
+// Places the single view's camera; answers whether it is the automatic one (no preset and no
+// override given).
+bool chooseSingleViewCamera(SceneController& controller, const ModelRenderRequest& request) {
   if (request.cameraPreset) {
     controller.applyCameraState(request.cameraPreset->camera);
-    return;
+    return false;
   }
   if (!request.cameraPosition && !request.cameraTarget && !request.fieldOfView) {
     const double aspect = static_cast<double>(request.width) / static_cast<double>(request.height);
     controller.applyCameraState(controller.fittedCameraState(
         aspect, kSingleViewPadding, std::nullopt, controller.currentModelRenderBounds()));
-    return;
+    return true;
   }
   SceneModelImageRenderService::applyCameraOverride(controller, request);
+  return false;
 }
 
 void writeOutputFile(const std::filesystem::path& output, const std::vector<std::uint8_t>& png) {
@@ -140,6 +144,7 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
 
   std::vector<std::uint8_t> png;
   std::optional<ModelLoadDiagnostic> nothingVisible;
+  std::optional<ModelLoadDiagnostic> partlyOutside;
   if (request.layout != ModelRenderLayout::single) {
     ContactSheetConfiguration configuration;
     configuration.layout = request.layout;
@@ -156,18 +161,25 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
     if (!fitsRenderSizeLimit(request.width, request.height)) {
       throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
     }
-    chooseSingleViewCamera(controller, request);
+    const bool automaticCamera = chooseSingleViewCamera(controller, request);
     cancellation.check();
     const image::RgbaImage image = SingleViewSnapshot::snapshot(
         renderer, *controller.scene(), controller.currentCameraState(),
         static_cast<int>(request.width), static_cast<int>(request.height));
     nothingVisible = nothingVisibleInView(image, renderer, controller,
                                           controller.currentCameraState(), imported.format);
+    // A camera of the user's own frames what they chose; only the automatic one is judged.
+    if (automaticCamera) {
+      partlyOutside = partlyOutsideView(image, imported.format);
+    }
     cancellation.check();
     png = SingleViewSnapshot::pngData(image, request.background);
   }
   if (nothingVisible) {
     diagnostics.write({*nothingVisible});
+  }
+  if (partlyOutside) {
+    diagnostics.write({*partlyOutside});
   }
   cancellation.check();
   writeOutputFile(request.destination.path, png);
