@@ -69,65 +69,65 @@ std::filesystem::path copyArticulationReport(const std::filesystem::path& source
   return target;
 }
 
-import::ArticulationReportStaging::Staged ProducerReportStaging::stage(
+orvanel::import::ArticulationReportStaging::Staged ProducerReportStaging::stage(
     const std::vector<std::filesystem::path>& selection, const std::filesystem::path& modelPath,
     const std::filesystem::path& importRoot,
     const std::vector<std::filesystem::path>& searchFolders,
     bool allowsDiscoveredArticulationReport, std::vector<ModelLoadDiagnostic>& diagnostics) const {
-    const std::optional<std::string> name = articulationReportFileName(modelPath);
-if (!name) {
-  return {};
-}
-const ModelFormat format = *modelFormatForFile(modelPath);
-const std::filesystem::path model = modelPath.lexically_normal();
-for (const std::filesystem::path& selected : selection) {
-  if (selected.lexically_normal() != model && selected.filename() == *name) {
-    return {copyArticulationReport(selected, *name, importRoot), false};
+  const std::optional<std::string> name = articulationReportFileName(modelPath);
+  if (!name) {
+    return {};
   }
-}
-std::vector<std::filesystem::path> candidates;
-for (const std::filesystem::path& folder : searchFolders) {
-  if (std::optional<std::filesystem::path> entry = exactEntry(*name, folder)) {
-    candidates.push_back(std::move(*entry));
+  const ModelFormat format = *modelFormatForFile(modelPath);
+  const std::filesystem::path model = modelPath.lexically_normal();
+  for (const std::filesystem::path& selected : selection) {
+    if (selected.lexically_normal() != model && selected.filename() == *name) {
+      return {copyArticulationReport(selected, *name, importRoot), false};
+    }
   }
-}
-if (candidates.empty()) {
-  return {};
-}
-if (!allowsDiscoveredArticulationReport) {
-  diagnostics.push_back(reportWarning(
-      format, "articulation.report-ambiguous",
-      "The articulation report was ignored because multiple selected models have the same base "
-      "name.",
-      candidates.front()));
+  std::vector<std::filesystem::path> candidates;
+  for (const std::filesystem::path& folder : searchFolders) {
+    if (std::optional<std::filesystem::path> entry = exactEntry(*name, folder)) {
+      candidates.push_back(std::move(*entry));
+    }
+  }
+  if (candidates.empty()) {
+    return {};
+  }
+  if (!allowsDiscoveredArticulationReport) {
+    diagnostics.push_back(reportWarning(
+        format, "articulation.report-ambiguous",
+        "The articulation report was ignored because multiple selected models have the same base "
+        "name.",
+        candidates.front()));
+    return {std::nullopt, true};
+  }
+  for (const std::filesystem::path& candidate : candidates) {
+    try {
+      return {copyArticulationReport(candidate, *name, importRoot), false};
+    } catch (const Error& error) {
+      diagnostics.push_back(
+          reportWarning(format, "articulation.report-invalid", error.description(), candidate));
+    }
+  }
   return {std::nullopt, true};
 }
-for (const std::filesystem::path& candidate : candidates) {
-  try {
-    return {copyArticulationReport(candidate, *name, importRoot), false};
-  } catch (const Error& error) {
-    diagnostics.push_back(
-        reportWarning(format, "articulation.report-invalid", error.description(), candidate));
-  }
-}
-return {std::nullopt, true};
-}  // namespace orvanel
 
-import::ArticulationReportStaging::Read ProducerReportStaging::read(
+orvanel::import::ArticulationReportStaging::Read ProducerReportStaging::read(
     const std::filesystem::path& reportPath, const std::string& modelSHA256, ModelFormat format,
     std::vector<ModelLoadDiagnostic>& diagnostics) const {
-    try {const std::optional<std::string> bytes = articulationReportDataIfPresent(reportPath);
-if (bytes) {
-  return {decodeRigidArticulationReport(*bytes, modelSHA256), false};
-}
-}
-catch (const Error&) {
-}
-diagnostics.push_back(reportWarning(format, "articulation.report-invalid",
-                                    "The articulation report is invalid or does not match the "
-                                    "model.",
-                                    reportPath));
-return {std::nullopt, true};
+  try {
+    const std::optional<std::string> bytes = articulationReportDataIfPresent(reportPath);
+    if (bytes) {
+      return {decodeRigidArticulationReport(*bytes, modelSHA256), false};
+    }
+  } catch (const Error&) {
+  }
+  diagnostics.push_back(reportWarning(format, "articulation.report-invalid",
+                                      "The articulation report is invalid or does not match the "
+                                      "model.",
+                                      reportPath));
+  return {std::nullopt, true};
 }
 
 }  // namespace orvanel

@@ -33,7 +33,7 @@ struct RigidArticulationSetupRequest {
   /// report looked for; without one the hinge comes from inference alone.
   std::optional<std::filesystem::path> articulationReportPath;
   /// The run's model hashes, so the file is hashed once whoever asks; null hashes afresh.
-  import::FileSHA256Cache* fileHashes = nullptr;
+  orvanel::import::FileSHA256Cache* fileHashes = nullptr;
 };
 
 /// Settles at most one rigid hinge of a freshly loaded FBX or GLB model instance and returns

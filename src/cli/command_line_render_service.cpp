@@ -8,7 +8,7 @@ namespace orvanel {
 std::unique_ptr<ModelImageRenderService> makeCommandLineRenderService() {
   // File coordination and articulation-report discovery stay off in the command-line tool.
   return std::make_unique<SceneModelImageRenderService>(
-      import::ModelImportService(import::ModelImportService::commandLineSettings()));
+      orvanel::import::ModelImportService(import::ModelImportService::commandLineSettings()));
 }
 
 }  // namespace orvanel

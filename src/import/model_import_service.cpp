@@ -146,8 +146,8 @@ std::shared_ptr<const import::ParsedManifest> ModelImportService::copyGltfResour
     ResourceStager& stager, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& searchFolders,
     std::vector<ModelLoadDiagnostic>& diagnostics) {
-  import::gltf::GltfStagingPlan plan =
-      import::gltf::planGltfStaging(modelPath, searchFolders, ResourceStager::kMaximumFolderDepth);
+  orvanel::import::gltf::GltfStagingPlan plan = orvanel::import::gltf::planGltfStaging(
+      modelPath, searchFolders, ResourceStager::kMaximumFolderDepth);
   diagnostics.insert(diagnostics.end(), std::make_move_iterator(plan.warnings.begin()),
                      std::make_move_iterator(plan.warnings.end()));
   for (const import::gltf::GltfResourceFile& file : plan.files) {

@@ -19,9 +19,9 @@ class ModelImportService {
  public:
   struct Settings {
     /// Texture files copied beside a model (lower-case extensions).
-    import::staging::ExtensionSet textureExtensions;
+    orvanel::import::staging::ExtensionSet textureExtensions;
     /// Files a USD stage may reference.
-    import::staging::ExtensionSet usdResourceExtensions;
+    orvanel::import::staging::ExtensionSet usdResourceExtensions;
     /// Asset folders copied from the model's folder, in this order.
     std::vector<std::string> knownAssetDirectoryNames;
     /// Retry a failed copy of an FBX texture folder under file coordination. Linux has no file
@@ -63,7 +63,7 @@ class ModelImportService {
   // Copies the model's nearby assets by the staging plan of its format; answers the manifest
   // read and parsed on the way (a .gltf model's), else null.
   std::shared_ptr<const import::ParsedManifest> copyNearbyAssets(
-      import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
+      orvanel::import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
       ModelFormat format, const std::vector<std::filesystem::path>& additionalAssetDirectories,
       std::vector<ModelLoadDiagnostic>& diagnostics) const;
 
@@ -71,7 +71,7 @@ class ModelImportService {
   // import::gltf::planGltfStaging): every URI is vetted and found before the first copy, a copy
   // failure leaves what was copied before it. Answers the manifest, read and parsed once.
   static std::shared_ptr<const import::ParsedManifest> copyGltfResources(
-      import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
+      orvanel::import::staging::ResourceStager& stager, const std::filesystem::path& modelPath,
       const std::vector<std::filesystem::path>& searchFolders,
       std::vector<ModelLoadDiagnostic>& diagnostics);
 

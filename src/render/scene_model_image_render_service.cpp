@@ -95,7 +95,7 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   gpu::OffscreenRenderer renderer(rendererOptions_);
   // Removed when this function returns or throws, after the output has been written.
   const ImportDirectory importDirectory = ImportDirectory::create();
-  import::ImportedModel imported = importService_.importModel(
+  orvanel::import::ImportedModel imported = importService_.importModel(
       {request.modelPath}, importDirectory.path(), request.assetDirectories, true);
   std::vector<std::filesystem::path> assetDirectories = imported.assetDirectories;
   assetDirectories.insert(assetDirectories.end(), request.assetDirectories.begin(),
@@ -111,8 +111,8 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   // so the scene's surface mode and overlays are built once.
   SceneController controller;
   controller.installScene(
-      import::loadModelScene(imported.modelPath, imported.format, assetDirectories,
-                             imported.staging, std::move(imported.manifest)),
+      orvanel::import::loadModelScene(imported.modelPath, imported.format, assetDirectories,
+                                      imported.staging, std::move(imported.manifest)),
       imported.modelPath, assetDirectories, imported.format, imported.articulationReportPath,
       SceneDisplaySettings{request.options, false});
   // Shown before anything that can fail after the load.

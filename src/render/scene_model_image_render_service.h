@@ -39,7 +39,7 @@ class SceneModelImageRenderService : public ModelImageRenderService {
   static void applyCameraOverride(SceneController& controller, const ModelRenderRequest& request);
 
  private:
-  import::ModelImportService importService_;
+  orvanel::import::ModelImportService importService_;
   gpu::RendererOptions rendererOptions_;
 };
 

@@ -347,7 +347,7 @@ class SceneController {
   std::shared_ptr<sg::Node> makeModelInstanceRoot(sg::Scene& scene,
                                                   const ViewportModelInstance& instance);
   void collectOriginalMaterials(sg::Node& node);
-  import::ModelSceneLoadResult loadByFormat(
+  orvanel::import::ModelSceneLoadResult loadByFormat(
       const ViewportModelInstance& instance, const std::filesystem::path& modelFile,
       const std::vector<std::filesystem::path>& assetDirectories);
   /// Puts a loaded instance into the scene and selects it when nothing is selected, but leaves
@@ -439,7 +439,7 @@ class SceneController {
   bool includesSelectionOverlayForCurrentOptions_ = true;
   bool isSelectionOverlaySuppressedForCapture_ = false;
   bool isInteractionOverlaySuppressedForCapture_ = false;
-  import::FileSHA256Cache modelFileHashes_;
+  orvanel::import::FileSHA256Cache modelFileHashes_;
 };
 
 }  // namespace orvanel

@@ -86,26 +86,26 @@ void SceneController::collectOriginalMaterials(sg::Node& node) {
   });
 }
 
-import::ModelSceneLoadResult SceneController::loadByFormat(
+orvanel::import::ModelSceneLoadResult SceneController::loadByFormat(
     const ViewportModelInstance& instance, const std::filesystem::path& modelFile,
-    const std::vector<std::filesystem::path>& assetDirectories){
-    if (instance.format != ModelFormat::fbx){
-        return import::loadModelScene(modelFile, instance.format, assetDirectories);
-}  // namespace orvanel
-try {
-  return import::loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
-} catch (const import::fbx::FbxSceneBuilderError&) {
-  // The builder's error is dropped: the file is reported as a format the scene loader cannot
-  // read, as it has no other FBX reader to fall back on.
-  throw import::SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
-}
+    const std::vector<std::filesystem::path>& assetDirectories) {
+  if (instance.format != ModelFormat::fbx) {
+    return import::loadModelScene(modelFile, instance.format, assetDirectories);
+  }
+  try {
+    return import::loadModelScene(modelFile, ModelFormat::fbx, assetDirectories);
+  } catch (const import::fbx::FbxSceneBuilderError&) {
+    // The builder's error is dropped: the file is reported as a format the scene loader cannot
+    // read, as it has no other FBX reader to fall back on.
+    throw import::SceneLoadError::unsupportedSceneFormat(ModelFormat::fbx);
+  }
 }
 
 LoadedModelSummary SceneController::addModelInstance(
     const ViewportModelInstance& instance, bool resetCameraAfterLoad,
     const std::optional<std::filesystem::path>& articulationReportPath) {
   stopAnimation();
-  import::ModelSceneLoadResult loaded =
+  orvanel::import::ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
   LoadedModelSummary summary = installModelInstance(instance, std::move(loaded),
@@ -193,7 +193,7 @@ void SceneController::loadScene(
     const std::optional<std::filesystem::path>& articulationReportPath) {
   const ViewportModelInstance instance = startWholeSceneLoad(modelPath, assetDirectories, format);
   stopAnimation();
-  import::ModelSceneLoadResult loaded =
+  orvanel::import::ModelSceneLoadResult loaded =
       loadByFormat(instance, instance.resolvedModelPath(kInstanceBaseDirectory),
                    instance.resolvedAssetDirectories(kInstanceBaseDirectory));
   installModelInstance(instance, std::move(loaded), false, articulationReportPath);
@@ -201,7 +201,7 @@ void SceneController::loadScene(
 }
 
 void SceneController::installScene(
-    import::ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
+    orvanel::import::ModelSceneLoadResult loaded, const std::filesystem::path& modelPath,
     const std::vector<std::filesystem::path>& assetDirectories, ModelFormat format,
     const std::optional<std::filesystem::path>& articulationReportPath,
     const SceneDisplaySettings& display) {

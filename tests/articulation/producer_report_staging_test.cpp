@@ -26,30 +26,29 @@ class ProducerReportStagingTest : public ::testing::Test {
     std::ofstream(model_, std::ios::binary) << "glTF";
   }
 
-  import::ImportedModel import(const std::vector<stdfs::path>& selection,
-                               bool allowsDiscovered = true) {
-    import::ModelImportService::Settings settings =
-        import::ModelImportService::commandLineSettings();
-  settings.discoversArticulationReports = true;
-  const import::ModelImportService service(settings, std::make_shared<ProducerReportStaging>());
-  return service.importModel(selection, folder_.path() / ("root" + std::to_string(++imports_)),
-                             {extra_}, allowsDiscovered);
-}
+  orvanel::import::ImportedModel import(const std::vector<stdfs::path>& selection,
+                                        bool allowsDiscovered = true) {
+    orvanel::import::ModelImportService::Settings settings =
+        orvanel::import::ModelImportService::commandLineSettings();
+    settings.discoversArticulationReports = true;
+    const import::ModelImportService service(settings, std::make_shared<ProducerReportStaging>());
+    return service.importModel(selection, folder_.path() / ("root" + std::to_string(++imports_)),
+                               {extra_}, allowsDiscovered);
+  }
 
-static std::vector<std::string>
-codes(const import::ImportedModel& imported) {
-  std::vector<std::string> result;
-  for (const auto& diagnostic : imported.diagnostics)
-    result.push_back(diagnostic.code);
-  return result;
-}
+  static std::vector<std::string> codes(const import::ImportedModel& imported) {
+    std::vector<std::string> result;
+    for (const auto& diagnostic : imported.diagnostics)
+      result.push_back(diagnostic.code);
+    return result;
+  }
 
-fs::OwnedDirectory folder_ = fs::OwnedDirectory::createTemporary("report-staging-");
-stdfs::path models_ = folder_.path() / "models";
-stdfs::path extra_ = folder_.path() / "extra";
-stdfs::path model_ = models_ / "Robot.GLB";
-int imports_ = 0;
-};  // namespace
+  fs::OwnedDirectory folder_ = fs::OwnedDirectory::createTemporary("report-staging-");
+  stdfs::path models_ = folder_.path() / "models";
+  stdfs::path extra_ = folder_.path() / "extra";
+  stdfs::path model_ = models_ / "Robot.GLB";
+  int imports_ = 0;
+};
 
 TEST_F(ProducerReportStagingTest, NamesFollowTheModelAndOnlyFbxAndGlbHaveOne) {
   EXPECT_EQ(articulationReportFileName("/a/Robot.GLB"), "Robot.articulation.json");
@@ -60,7 +59,7 @@ TEST_F(ProducerReportStagingTest, NamesFollowTheModelAndOnlyFbxAndGlbHaveOne) {
 
 TEST_F(ProducerReportStagingTest, ReportBesideTheModelIsStagedAndReadAgainstTheStagedHash) {
   std::ofstream(models_ / "robot.articulation.json") << "{}";  // letter case differs: ignored
-  import::ImportedModel imported = import({model_});
+  orvanel::import::ImportedModel imported = import({model_});
   EXPECT_FALSE(imported.articulationReportPath);
   EXPECT_FALSE(imported.blocksRigidArticulationInference);
 
@@ -86,7 +85,7 @@ TEST_F(ProducerReportStagingTest, ReportBesideTheModelIsStagedAndReadAgainstTheS
 TEST_F(ProducerReportStagingTest, FoundReportsThatCannotBeStagedWarnAndBlock) {
   ASSERT_EQ(::mkfifo((models_ / "Robot.articulation.json").c_str(), 0600), 0);
   std::ofstream(extra_ / "Robot.articulation.json") << testing::validProducerReport().dump();
-  import::ImportedModel imported = import({model_});
+  orvanel::import::ImportedModel imported = import({model_});
   // The FIFO is refused at once; the report in the asset folder is staged after it.
   EXPECT_EQ(codes(imported), std::vector<std::string>{"articulation.report-invalid"});
   EXPECT_EQ(imported.diagnostics[0].resourcePath, "Robot.articulation.json");
@@ -113,5 +112,5 @@ TEST_F(ProducerReportStagingTest, SelectedReportThatCannotBeStagedEndsTheImport)
   EXPECT_TRUE(import({model_, selected}).articulationReportPath);
 }
 
-}  // namespace orvanel
+}  // namespace
 }  // namespace orvanel

@@ -216,19 +216,19 @@ TEST(ArticulationReportFileTest, OutcomesByWhatLiesAtThePlace) {
   std::ofstream(path("over.json"), std::ios::binary)
       << std::string(kArticulationReportByteLimit + 1, ' ');
   EXPECT_EQ(refusedAs(path("over.json")),
-            import::ModelImportError::Kind::articulationReportTooLarge);
+            orvanel::import::ModelImportError::Kind::articulationReportTooLarge);
   std::filesystem::create_symlink(path("limit.json"), path("link.json"));
   std::filesystem::create_symlink(path("nowhere"), path("dangling.json"));
   EXPECT_EQ(refusedAs(path("link.json")), import::ModelImportError::Kind::symbolicLinkNotAllowed);
   EXPECT_EQ(refusedAs(path("dangling.json")),
-            import::ModelImportError::Kind::symbolicLinkNotAllowed);
+            orvanel::import::ModelImportError::Kind::symbolicLinkNotAllowed);
   std::filesystem::create_directory(path("folder.json"));
   EXPECT_EQ(refusedAs(path("folder.json")),
-            import::ModelImportError::Kind::invalidArticulationReport);
+            orvanel::import::ModelImportError::Kind::invalidArticulationReport);
   // A FIFO is refused at once instead of blocking the load.
   ASSERT_EQ(::mkfifo(path("fifo.json").c_str(), 0600), 0);
   EXPECT_EQ(refusedAs(path("fifo.json")),
-            import::ModelImportError::Kind::invalidArticulationReport);
+            orvanel::import::ModelImportError::Kind::invalidArticulationReport);
   if (::geteuid() != 0) {
     std::filesystem::permissions(path("empty.json"), std::filesystem::perms::none);
     EXPECT_THROW(articulationReportDataIfPresent(path("empty.json")), fs::FileError);

@@ -57,7 +57,7 @@ std::vector<fs::path> filesWithExtensions(std::initializer_list<std::string_view
 }
 
 std::shared_ptr<sg::Scene> loadThroughAssimp(const fs::path& file, bool exactJoin) {
-  import::assimp::AssimpLoadOptions options;
+  orvanel::import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = exactJoin;
   return import::assimp::loadAssimpScene(file, options).scene;
 }
@@ -190,7 +190,7 @@ TEST(LoaderPictureParityTest, ObjLooksTheSameThroughOurOwnReader) {
   // file of vertices without faces is a point cloud (Assimp refused it as a mesh without faces).
   constexpr std::string_view kNowReadable[] = {"OBJ/point_cloud.obj"};
   const auto assimpRoad = [](const fs::path& file) {
-    import::assimp::AssimpLoadOptions options;
+    orvanel::import::assimp::AssimpLoadOptions options;
     options.joinBitIdenticalVerticesOnly = true;
     options.readModelFileOnly = true;
     return import::assimp::loadAssimpScene(file, options).scene;

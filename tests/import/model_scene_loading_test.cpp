@@ -37,7 +37,7 @@ TEST(ModelSceneLoadingTest, AnObjFileIsReadAsObjWhateverItsName) {
       ADD_FAILURE() << "loaded";
     } catch (const import::obj::ObjMaterialLibraryError& error) {
       EXPECT_EQ(error.kind(),
-                import::obj::ObjMaterialLibraryError::Kind::resourceEscapesAllowedRoots);
+                orvanel::import::obj::ObjMaterialLibraryError::Kind::resourceEscapesAllowedRoots);
     }
   }
 }
@@ -108,7 +108,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
   const auto loadOf = [&](std::vector<import::TextureNotice> textureNotices,
                           std::vector<import::UnavailableFileNotice> unavailableLayers = {},
                           std::vector<import::LoadWarning> warnings = {}) {
-    import::SceneFileLoad load;
+    orvanel::import::SceneFileLoad load;
     load.scene = zUpScene();
     load.textureNotices = std::move(textureNotices);
     load.warnings = std::move(warnings);
@@ -136,7 +136,7 @@ TEST(ModelSceneLoadingTest, SceneFileLoadsBecomeTheCommonShape) {
 
   // The USD road turns a +Z-up stage upright after its reader.
   const ModelSceneLoadResult usd =
-      import::usd::usdSceneLoadResult(loadOf({notice}), ModelFormat::usda);
+      orvanel::import::usd::usdSceneLoadResult(loadOf({notice}), ModelFormat::usda);
   ASSERT_EQ(usd.diagnostics.size(), 1u);
   EXPECT_EQ(usd.diagnostics[0].format, ModelFormat::usda);
   ASSERT_EQ(usd.scene->rootNode()->children().size(), 1u);

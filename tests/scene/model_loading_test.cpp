@@ -110,7 +110,7 @@ TEST_F(ModelLoadingTest, AnObjFileReachesTheObjReaderWhateverItsName) {
     SCOPED_TRACE(name);
     const auto file = directory_.writeFile(std::string("model/") + name, bytes);
     EXPECT_THROW(controller_.loadScene(file, {}, ModelFormat::obj),
-                 import::obj::ObjMaterialLibraryError);
+                 orvanel::import::obj::ObjMaterialLibraryError);
   }
 }
 

@@ -89,8 +89,8 @@ TEST_F(SkinsPointsAndTexturePathsTest, SimpleSkinIsDrawnAtItsRestPose) {
 TEST_F(SkinsPointsAndTexturePathsTest, ColladaSkinPlacesTheCubeWithItsBindShape) {
   // The cube's node would put it at x 0...2; its skin binds it, through the bind-shape matrix
   // (a shift of -1, 1, 1 in the file's Z-up space), to a bone that is at its bind pose.
-  const import::ModelSceneLoadResult result =
-      import::loadModelScene(kModels / "Collada/box_nested_animation.dae", ModelFormat::dae, {});
+  const import::ModelSceneLoadResult result = orvanel::import::loadModelScene(
+      kModels / "Collada/box_nested_animation.dae", ModelFormat::dae, {});
   const auto [low, high] = worldBounds(*result.scene);
   for (int axis = 0; axis < 3; ++axis) {
     EXPECT_NEAR(low[axis], glm::dvec3(-2, 0, -2)[axis], 1e-4) << axis;
@@ -101,7 +101,7 @@ TEST_F(SkinsPointsAndTexturePathsTest, ColladaSkinPlacesTheCubeWithItsBindShape)
 TEST_F(SkinsPointsAndTexturePathsTest, SpiderObjFindsItsWindowsWrittenTextures) {
   // Its library names every map as ".\name.jpg".
   const import::ModelSceneLoadResult result =
-      import::loadModelScene(kModels / "OBJ/spider.obj", ModelFormat::obj, {});
+      orvanel::import::loadModelScene(kModels / "OBJ/spider.obj", ModelFormat::obj, {});
   EXPECT_TRUE(result.diagnostics.empty());
   int textured = 0;
   result.scene->rootNode()->enumerateHierarchy([&](sg::Node& node, bool&) {

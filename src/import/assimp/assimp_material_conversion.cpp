@@ -61,7 +61,8 @@ sg::WrapMode wrapMode(int mode) {
 // The image of an embedded texture, registered with `images` by its place in the scene's list:
 // compressed file bytes when mHeight is 0, otherwise raw BGRA texels.
 std::shared_ptr<image::TextureImage> embeddedImage(const aiScene& scene, const aiTexture& texture,
-                                                   import::TextureCache& images, int maximumSide) {
+                                                   orvanel::import::TextureCache& images,
+                                                   int maximumSide) {
   std::size_t index = 0;
   while (index < scene.mNumTextures && scene.mTextures[index] != &texture) {
     ++index;
@@ -97,8 +98,8 @@ std::shared_ptr<image::TextureImage> embeddedImage(const aiScene& scene, const a
 class MaterialBuilder {
  public:
   MaterialBuilder(const aiScene& scene, import::detail::TextureLookup& textures,
-                  import::TextureCache& images, std::vector<import::TextureNotice>& notices,
-                  int maximumSide)
+                  orvanel::import::TextureCache& images,
+                  std::vector<import::TextureNotice>& notices, int maximumSide)
       : scene_(scene),
         textures_(textures),
         images_(images),
@@ -199,8 +200,8 @@ class MaterialBuilder {
 
  private:
   const aiScene& scene_;
-  import::detail::TextureLookup& textures_;
-  import::TextureCache& images_;
+  orvanel::import::detail::TextureLookup& textures_;
+  orvanel::import::TextureCache& images_;
   std::vector<import::TextureNotice>& notices_;
   int maximumSide_;
 };

@@ -16,40 +16,40 @@ constexpr std::array kFormats{ReadFormat{ModelFormat::dae, "DAE", {}}};
 
 }  // namespace
 
-import::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request,
-                                          bool objFile){AssimpLoadOptions assimpOptions;
-assimpOptions.assetDirectories = request.assetDirectories;
-assimpOptions.maximumTextureSide = request.maximumTextureSide;
-assimpOptions.budget = request.budget.get();
-assimpOptions.images = request.images;
-// Assimp's own join step compares vertices within a tolerance through a spatial sort and
-// takes most of a large OBJ file's import; the bit-exact join gives the same pictures. Assimp
-// never reads an OBJ file's material libraries: our reader does.
-assimpOptions.joinBitIdenticalVerticesOnly = objFile;
-assimpOptions.readModelFileOnly = objFile;
-// Bounded before Assimp runs: what it would build of a file too large for the budget is
-// refused from a cheap look at the file's statements or structure (charged to a copy, as the
-// conversion charges the budget itself afterwards).
-memory::WorkBudget estimate = *request.budget;
-if (objFile) {
-  import::assimp::detail::chargeObjImportEstimate(request.modelPath, estimate);
-} else {
-  import::assimp::detail::chargeColladaImportEstimate(request.modelPath, estimate);
-}
-import::assimp::AssimpLoadResult loaded;
-try {
-  loaded = import::assimp::loadAssimpScene(request.modelPath, assimpOptions);
-} catch (const import::assimp::AssimpLoadError& error) {
-  if (error.holdsNoMeshes()) {
-    throw SceneLoadError::noDrawableGeometry(request.modelPath);
+orvanel::import::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request, bool objFile) {
+  AssimpLoadOptions assimpOptions;
+  assimpOptions.assetDirectories = request.assetDirectories;
+  assimpOptions.maximumTextureSide = request.maximumTextureSide;
+  assimpOptions.budget = request.budget.get();
+  assimpOptions.images = request.images;
+  // Assimp's own join step compares vertices within a tolerance through a spatial sort and
+  // takes most of a large OBJ file's import; the bit-exact join gives the same pictures. Assimp
+  // never reads an OBJ file's material libraries: our reader does.
+  assimpOptions.joinBitIdenticalVerticesOnly = objFile;
+  assimpOptions.readModelFileOnly = objFile;
+  // Bounded before Assimp runs: what it would build of a file too large for the budget is
+  // refused from a cheap look at the file's statements or structure (charged to a copy, as the
+  // conversion charges the budget itself afterwards).
+  memory::WorkBudget estimate = *request.budget;
+  if (objFile) {
+    orvanel::import::assimp::detail::chargeObjImportEstimate(request.modelPath, estimate);
+  } else {
+    orvanel::import::assimp::detail::chargeColladaImportEstimate(request.modelPath, estimate);
   }
-  throw;
+  orvanel::import::assimp::AssimpLoadResult loaded;
+  try {
+    loaded = import::assimp::loadAssimpScene(request.modelPath, assimpOptions);
+  } catch (const import::assimp::AssimpLoadError& error) {
+    if (error.holdsNoMeshes()) {
+      throw SceneLoadError::noDrawableGeometry(request.modelPath);
+    }
+    throw;
+  }
+  orvanel::import::SceneFileLoad load;
+  load.scene = std::move(loaded.scene);
+  load.textureNotices = std::move(loaded.textureNotices);
+  return load;
 }
-import::SceneFileLoad load;
-load.scene = std::move(loaded.scene);
-load.textureNotices = std::move(loaded.textureNotices);
-return load;
-}  // namespace orvanel::import::assimp
 
 ModelSceneLoadResult readDae(const ModelLoadRequest& request) {
   return sceneFileLoadResult(readAssimpSceneFile(request, /*objFile=*/false), request.format);

@@ -16,7 +16,7 @@ namespace orvanel::import::assimp {
 /// finds no meshes in fails with SceneLoadError::noDrawableGeometry; other failures keep
 /// Assimp's reason (AssimpLoadError). A scene without geometry is returned as it is: the
 /// dispatcher refuses it (kReader's emptiness rule).
-import::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request, bool objFile);
+orvanel::import::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request, bool objFile);
 
 /// The DAE road: Assimp, as readAssimpSceneFile reads a file that is not OBJ.
 ModelSceneLoadResult readDae(const ModelLoadRequest& request);

@@ -236,7 +236,7 @@ class GeometryAssembler {
           type, std::move(indices[kind]),
           kind == 3 ? std::move(polygonCounts) : std::vector<std::uint32_t>{}));
       if (type == sg::PrimitiveType::point) {
-        import::detail::usePointCloudSize(*elements.back());
+        orvanel::import::detail::usePointCloudSize(*elements.back());
       }
       elementMaterials.push_back(material);
     }

@@ -97,8 +97,8 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
                        options.assetDirectories.end());
   const std::shared_ptr<import::TextureCache> images =
       options.images ? options.images : std::make_shared<import::TextureCache>();
-  import::detail::TextureLookup textures(*images, std::move(searchFolders),
-                                         options.maximumTextureSide);
+  orvanel::import::detail::TextureLookup textures(*images, std::move(searchFolders),
+                                                  options.maximumTextureSide);
   AssimpLoadResult result;
   auto materials = detail::convertMaterials(*scene, textures, *images, result.textureNotices,
                                             options.maximumTextureSide);

@@ -38,7 +38,7 @@ std::vector<VertexArray> vertexArrays(aiMesh& mesh) {
 }
 
 std::uint64_t hashOf(const std::vector<VertexArray>& arrays, std::uint32_t vertex) {
-  import::detail::VertexBitsHash hash;
+  orvanel::import::detail::VertexBitsHash hash;
   for (const VertexArray& array : arrays) {
     hash.add(array.data + std::size_t{vertex} * array.size, array.size / 4);
   }
@@ -62,7 +62,7 @@ void joinBitIdenticalVertices(aiMesh& mesh, std::uint64_t mostVertices) {
     return;
   }
   const std::vector<VertexArray> arrays = vertexArrays(mesh);
-  import::detail::VertexJoinTable table(0, mostVertices);
+  orvanel::import::detail::VertexJoinTable table(0, mostVertices);
   const auto hashOfKept = [&arrays](std::uint32_t kept) { return hashOf(arrays, kept); };
   std::vector<std::uint32_t> renumbered(mesh.mNumVertices);
   for (std::uint32_t vertex = 0; vertex < mesh.mNumVertices; ++vertex) {

@@ -252,7 +252,7 @@ class ObjImportTally {
 
 void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudget& budget) {
   std::optional<import::detail::ModelFileStream> stream =
-      import::detail::ModelFileStream::open(file);
+      orvanel::import::detail::ModelFileStream::open(file);
   if (!stream) {
     return;
   }

@@ -20,15 +20,15 @@ std::string unavailableLayerMessage(const import::UnavailableFileNotice& notice)
 
 }  // namespace
 
-import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request){
-    import::SceneFileLoadOptions options;
-options.assetDirectories = request.assetDirectories;
-options.staging = request.staging;
-options.maximumTextureSide = request.maximumTextureSide;
-options.budget = request.budget;
-options.images = request.images;
-return options;
-}  // namespace orvanel::import
+orvanel::import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request) {
+  orvanel::import::SceneFileLoadOptions options;
+  options.assetDirectories = request.assetDirectories;
+  options.staging = request.staging;
+  options.maximumTextureSide = request.maximumTextureSide;
+  options.budget = request.budget;
+  options.images = request.images;
+  return options;
+}
 
 ModelSceneLoadResult sceneFileLoadResult(import::SceneFileLoad load, ModelFormat format) {
   ModelSceneLoadResult result;

@@ -10,7 +10,7 @@
 namespace orvanel::import {
 
 /// The options of the scene-file readers (STL, PLY, USD, SCN) for `request`.
-import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request);
+orvanel::import::SceneFileLoadOptions sceneFileLoadOptions(const ModelLoadRequest& request);
 
 /// A scene from one of the scene-file readers in the common shape: each texture that could not
 /// be used becomes a "scene.texture-unavailable" warning naming the texture path, each notice a

@@ -16,7 +16,7 @@ FbxVertexJoin::FbxVertexJoin(std::vector<std::size_t> widths, std::size_t expect
 
 std::uint64_t FbxVertexJoin::hashOf(std::uint32_t index) const {
   // The floats in the order of a vertex being looked up: attribute after attribute.
-  import::detail::VertexBitsHash hash;
+  orvanel::import::detail::VertexBitsHash hash;
   for (std::size_t attribute = 0; attribute < widths_.size(); ++attribute) {
     const std::size_t width = widths_[attribute];
     hash.add(columns_[attribute].data() + std::size_t{index} * width, width);
@@ -42,7 +42,7 @@ bool FbxVertexJoin::equals(std::uint32_t index, std::span<const float> vertex) c
 }
 
 std::uint32_t FbxVertexJoin::add(std::span<const float> vertex) {
-  import::detail::VertexBitsHash hash;
+  orvanel::import::detail::VertexBitsHash hash;
   hash.add(vertex.data(), vertex.size());
   const import::detail::VertexJoinTable::Found found = table_.findOrAdd(
       hash.value(), [&](std::uint32_t index) { return equals(index, vertex); },

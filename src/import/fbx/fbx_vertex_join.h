@@ -39,7 +39,7 @@ class FbxVertexJoin {
 
   std::vector<std::size_t> widths_;
   std::vector<std::vector<float>> columns_;
-  import::detail::VertexJoinTable table_;
+  orvanel::import::detail::VertexJoinTable table_;
 };
 
 }  // namespace orvanel::import::fbx

@@ -30,7 +30,7 @@ namespace {
 // What the image callback learnt while tinygltf read the document: each image registered with
 // the load's texture cache (decoded when the load is complete), or why it could not be.
 struct ImageRegistration {
-  import::TextureCache* images = nullptr;
+  orvanel::import::TextureCache* images = nullptr;
   int maximumTextureSide = image::kMaximumTextureSide;
   const detail::GltfConfinedFileAccess* files = nullptr;
   std::vector<std::shared_ptr<image::TextureImage>> registered;  // by image index
@@ -381,7 +381,7 @@ struct ReadDocument {
 // `resourceFolder`. Throws GltfSceneLoaderError (loadFailed).
 ReadDocument readDocument(const std::filesystem::path& model, ModelFormat format,
                           const Preflight& preflight, const std::filesystem::path& resourceFolder,
-                          import::TextureCache& images, int maximumTextureSide) {
+                          orvanel::import::TextureCache& images, int maximumTextureSide) {
   ReadDocument read;
   read.registration.images = &images;
   read.registration.maximumTextureSide = maximumTextureSide;
@@ -491,7 +491,7 @@ ModelSceneLoadResult GltfSceneLoader::loadScene(
     const std::filesystem::path& model, const std::vector<std::filesystem::path>& assetDirectories,
     ModelFormat format) {
   memory::WorkBudget budget = memory::WorkBudget::forModelFile(model);
-  import::TextureCache images;
+  orvanel::import::TextureCache images;
   return loadScene(model, assetDirectories.empty() ? model.parent_path() : assetDirectories.front(),
                    format, nullptr, budget, images, image::kMaximumTextureSide);
 }

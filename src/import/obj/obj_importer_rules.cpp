@@ -32,8 +32,8 @@ bool objImporterCountsAsNumber(std::string_view word) {
   }
   const char first = word.front();
   return (first >= '0' && first <= '9') || first == '-' || first == '+' ||
-         import::detail::sameWordIgnoringCase(word.substr(0, 3), "nan") ||
-         import::detail::sameWordIgnoringCase(word.substr(0, 3), "inf");
+         orvanel::import::detail::sameWordIgnoringCase(word.substr(0, 3), "nan") ||
+         orvanel::import::detail::sameWordIgnoringCase(word.substr(0, 3), "inf");
 }
 
 std::optional<float> objImporterNumber(std::string_view word) {
@@ -105,8 +105,8 @@ std::vector<std::shared_ptr<sg::Material>> objImporterDefaultMaterials(
     material->AddProperty(&white, 1, AI_MATKEY_COLOR_TRANSPARENT);
   }
   // No material names a texture, so the lookup never opens a file.
-  import::TextureCache images;
-  import::detail::TextureLookup textures(images, {}, 1);
+  orvanel::import::TextureCache images;
+  orvanel::import::detail::TextureLookup textures(images, {}, 1);
   std::vector<import::TextureNotice> notices;
   return import::assimp::detail::convertMaterials(scene, textures, images, notices, 1);
 }

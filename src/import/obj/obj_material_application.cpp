@@ -32,7 +32,7 @@ class TextureNotices {
 // untextured) with a notice, since applying material definitions never fails.
 sg::MaterialImage imageReference(const std::filesystem::path& filePath,
                                  const std::vector<std::filesystem::path>& allowedRoots,
-                                 import::TextureCache& images, int maximumTextureSide,
+                                 orvanel::import::TextureCache& images, int maximumTextureSide,
                                  TextureNotices& notices) {
   std::string failure;
   // The file is opened again when the image is decoded, after this call: the opener keeps
@@ -84,7 +84,7 @@ sg::MaterialProperty& propertyOf(sg::Material& material, SurfaceSlot slot) {
 }  // namespace
 
 std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::Scene& scene,
-                                                 import::TextureCache& images,
+                                                 orvanel::import::TextureCache& images,
                                                  int maximumTextureSide) {
   TextureNotices notices;
   if (prepared.surfaces.empty()) {
@@ -135,7 +135,8 @@ std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::S
 }
 
 std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
-                                         import::TextureCache& images, int maximumTextureSide) {
+                                         orvanel::import::TextureCache& images,
+                                         int maximumTextureSide) {
   TextureNotices notices;
   if (prepared.materials.empty()) {
     return notices.take();

@@ -100,7 +100,7 @@ Prepared prepare(const std::filesystem::path& modelPath,
 /// file; a side above `maximumTextureSide` is not decoded). Never fails: returns the textures
 /// that could not be read or decoded (each file once), which stay references to their files.
 std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& scene,
-                                         import::TextureCache& images,
+                                         orvanel::import::TextureCache& images,
                                          int maximumTextureSide = image::kMaximumTextureSide);
 
 /// Writes the surface definitions onto the materials, found by exact name, of the geometry

@@ -16,7 +16,7 @@ bool sameBits(const float* a, const float* b, std::size_t count) {
 
 std::uint64_t ObjMeshBuilder::hash(const float* position, const float* normal,
                                    const float* texcoord) const {
-  import::detail::VertexBitsHash hash;
+  orvanel::import::detail::VertexBitsHash hash;
   hash.add(position, 3);
   hash.add(normal, 3);
   if (withTexcoords_) {

@@ -29,8 +29,9 @@ class ObjMeshBuilder {
  public:
   /// A mesh whose corners carry texture coordinates (`withTexcoords`) or none; more than
   /// `mostVertices` vertices fail with `import::detail::VertexJoinTableError`.
-  explicit ObjMeshBuilder(bool withTexcoords, std::uint64_t mostVertices =
-                                                  import::detail::VertexJoinTable::kMostVertices)
+  explicit ObjMeshBuilder(
+      bool withTexcoords,
+      std::uint64_t mostVertices = orvanel::import::detail::VertexJoinTable::kMostVertices)
       : withTexcoords_(withTexcoords), table_(0, mostVertices) {}
 
   ObjMeshBuilder(ObjMeshBuilder&&) = default;
@@ -97,7 +98,7 @@ class ObjMeshBuilder {
   // The third texture coordinate, compared when joining but not drawn.
   std::vector<float> texcoordDepths_;
   std::vector<std::uint32_t> triangles_;
-  import::detail::VertexJoinTable table_;
+  orvanel::import::detail::VertexJoinTable table_;
   // By position number / kBlockSize − firstBlock_; null where no block was made.
   std::vector<std::unique_ptr<std::uint32_t[]>> latestCorners_;
   std::size_t firstBlock_ = 0;

@@ -34,8 +34,8 @@ ModelSceneLoadResult readObj(const ModelLoadRequest& request) {
   // Files of the common kind go through our own reader, which gives the same scene as Assimp in
   // a fraction of the time and memory; the rest through Assimp.
   std::optional<import::SceneFileLoad> own =
-      import::obj::tryLoadObjScene(request.modelPath, *request.budget);
-  import::SceneFileLoad load =
+      orvanel::import::obj::tryLoadObjScene(request.modelPath, *request.budget);
+  orvanel::import::SceneFileLoad load =
       own ? std::move(*own) : assimp::readAssimpSceneFile(request, /*objFile=*/true);
   // Textures of drawn materials that were not found or could not be used: warnings, so that a
   // picture drawn without them says why (and a user learns to pass --asset-dir).

@@ -346,7 +346,7 @@ class ObjReader {
     if (count == 0 || count > kMostMeshCorners) {
       needsGeneralImporter();
     }
-    import::detail::MeshArrays arrays;
+    orvanel::import::detail::MeshArrays arrays;
     arrays.positions = std::move(positions_);
     if (normals_.size() == count * 3) {
       arrays.normals = std::move(normals_);
@@ -554,7 +554,7 @@ std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path
                                                      memory::WorkBudget& budget,
                                                      std::size_t blockBytes) {
   std::optional<import::detail::ModelFileStream> stream =
-      import::detail::ModelFileStream::open(file);
+      orvanel::import::detail::ModelFileStream::open(file);
   if (!stream || stream->size() < kSmallestFile) {
     return std::nullopt;
   }
@@ -569,7 +569,7 @@ std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path
     while (blocks.next()) {
       reader.readBlock(blocks.records());
     }
-    import::SceneFileLoad load;
+    orvanel::import::SceneFileLoad load;
     load.scene = reader.scene();
 
     budget = std::move(attempt);

@@ -40,7 +40,7 @@ class ObjTextBlocks {
   // Makes the current block's records one refusal.
   void refuseHere();
 
-  import::detail::ModelFileStream& stream_;
+  orvanel::import::detail::ModelFileStream& stream_;
   std::size_t blockBytes_;
   ObjBlockRecords records_;
   // The records of a file's last line that no line break ends, to tell whether it makes

@@ -158,7 +158,7 @@ class HeaderReader {
     header_.elements.back().properties.push_back(std::move(property));
   }
 
-  import::detail::ModelFileStream& stream_;
+  orvanel::import::detail::ModelFileStream& stream_;
   const std::string& fileName_;
   PlyHeader header_;
 };

@@ -16,9 +16,9 @@ constexpr std::array kFormats{ReadFormat{ModelFormat::ply, "PLY", {}}};
 }  // namespace
 
 ModelSceneLoadResult readPly(const ModelLoadRequest& request) {
-  import::SceneFileLoadOptions options;
+  orvanel::import::SceneFileLoadOptions options;
   options.budget = request.budget;
-  import::SceneFileLoad load;
+  orvanel::import::SceneFileLoad load;
   try {
     load = import::ply::loadPlyScene(request.modelPath, options);
   } catch (const import::ply::PlyLoadError&) {

@@ -175,13 +175,13 @@ class PlyReader {
       // or whose faces all lack an area, has nothing to draw.
       if (!hasFaceRecords_ && hasPositions_ && !arrays_.positions.empty()) {
         arrays_.points = true;
-        import::detail::chargeMeshNode(budget_, arrays_.positions.size() / 3);
+        orvanel::import::detail::chargeMeshNode(budget_, arrays_.positions.size() / 3);
         scene->rootNode()->addChild(import::detail::makeMeshNode(
             std::move(arrays_), {}, import::detail::whiteLambertMaterial()));
       }
       return scene;
     }
-    import::detail::chargeMeshNode(budget_, arrays_.triangles.size() / 3);
+    orvanel::import::detail::chargeMeshNode(budget_, arrays_.triangles.size() / 3);
     if (!hasNormals_) {
       arrays_.normals = detail::plyVertexNormals(arrays_.positions, arrays_.triangles);
     }
@@ -522,11 +522,11 @@ class PlyReader {
     // Faces of one or two corners have no area and are left out.
   }
 
-  import::detail::ModelFileStream& stream_;
+  orvanel::import::detail::ModelFileStream& stream_;
   std::string fileName_;
   memory::WorkBudget& budget_;
   PlyHeader header_;
-  import::detail::MeshArrays arrays_;
+  orvanel::import::detail::MeshArrays arrays_;
   std::size_t vertexCount_ = 0;
   bool hasNormals_ = false;
   bool verticesRead_ = false;
@@ -537,16 +537,17 @@ class PlyReader {
 
 }  // namespace
 
-import::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options){
-    const std::string fileName = file.filename().string();
-std::optional<import::detail::ModelFileStream> stream = import::detail::ModelFileStream::open(file);
-if (!stream) {
-  throw PlyLoadError("The PLY file " + fileName + " could not be opened as a regular file.");
+orvanel::import::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options) {
+  const std::string fileName = file.filename().string();
+  std::optional<import::detail::ModelFileStream> stream =
+      import::detail::ModelFileStream::open(file);
+  if (!stream) {
+    throw PlyLoadError("The PLY file " + fileName + " could not be opened as a regular file.");
+  }
+  orvanel::import::SceneFileLoad result;
+  result.scene = PlyReader(*stream, fileName, *options.budget).read();
+  return result;
 }
-import::SceneFileLoad result;
-result.scene = PlyReader(*stream, fileName, *options.budget).read();
-return result;
-}  // namespace orvanel::import::ply
 
 }  // namespace orvanel::import::ply

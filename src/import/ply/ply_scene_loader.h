@@ -22,7 +22,7 @@ namespace orvanel::import::ply {
 /// made. Throws `PlyLoadError` when the file cannot be opened, its header is broken or never
 /// ends, a count exceeds the bytes present, or an index addresses no vertex;
 /// memory::WorkBudgetError past a budget limit.
-import::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options);
+orvanel::import::SceneFileLoad loadPlyScene(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options);
 
 }  // namespace orvanel::import::ply

@@ -30,9 +30,9 @@ std::vector<float> plyVertexNormals(const std::vector<float>& positions,
   std::vector<float> normals(vertexCount * 3, 0.0f);
   for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
     float normal[3];
-    import::detail::triangleNormal(&positions[std::size_t{triangles[t]} * 3],
-                                   &positions[std::size_t{triangles[t + 1]} * 3],
-                                   &positions[std::size_t{triangles[t + 2]} * 3], normal);
+    orvanel::import::detail::triangleNormal(&positions[std::size_t{triangles[t]} * 3],
+                                            &positions[std::size_t{triangles[t + 1]} * 3],
+                                            &positions[std::size_t{triangles[t + 2]} * 3], normal);
     for (int corner = 0; corner < 3; ++corner) {
       std::memcpy(&normals[std::size_t{triangles[t + corner]} * 3], normal, sizeof normal);
     }
@@ -59,7 +59,7 @@ std::vector<float> plyVertexNormals(const std::vector<float>& positions,
         sum[2] += n[2];
       }
     }
-    import::detail::normalizeSafe(sum);
+    orvanel::import::detail::normalizeSafe(sum);
     for (std::size_t i = first; i < end; ++i) {
       std::memcpy(&normals[std::size_t{order[i]} * 3], sum, sizeof sum);
     }

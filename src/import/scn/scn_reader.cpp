@@ -19,7 +19,8 @@ constexpr std::array kFormats{
 
 ModelSceneLoadResult readScn(const ModelLoadRequest& request) {
   return sceneFileLoadResult(
-      import::scn::loadScnScene(request.modelPath, sceneFileLoadOptions(request)), request.format);
+      orvanel::import::scn::loadScnScene(request.modelPath, sceneFileLoadOptions(request)),
+      request.format);
 }
 
 constinit const ModelReader kReader{kFormats, warnsWhenNothingDrawn("scn.nothing-drawn", "scene"),

@@ -22,14 +22,14 @@ namespace orvanel::import::scn {
 /// `options.budget`. Throws scn::ScnLoadError, naming the file and the problem, when the file
 /// cannot be read or is not a well-formed scene archive; memory::WorkBudgetError past the work
 /// budget.
-import::SceneFileLoad loadScnScene(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options);
+orvanel::import::SceneFileLoad loadScnScene(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options);
 
 /// The same conversion from bytes already in memory, without reference nodes (each is left out
 /// with a notice) and with textures looked up in the asset directories only; `fileName` names
 /// the archive in messages. For fuzzing and tests.
-import::SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
-                                            const std::string& fileName,
-                                            const import::SceneFileLoadOptions& options);
+orvanel::import::SceneFileLoad loadScnSceneFromBytes(std::span<const std::uint8_t> bytes,
+                                                     const std::string& fileName,
+                                                     const import::SceneFileLoadOptions& options);
 
 }  // namespace orvanel::import::scn

@@ -16,9 +16,9 @@ constexpr std::array kFormats{ReadFormat{ModelFormat::stl, "STL", {}}};
 }  // namespace
 
 ModelSceneLoadResult readStl(const ModelLoadRequest& request) {
-  import::SceneFileLoadOptions options;
+  orvanel::import::SceneFileLoadOptions options;
   options.budget = request.budget;
-  import::SceneFileLoad load;
+  orvanel::import::SceneFileLoad load;
   try {
     load = import::stl::loadStlScene(request.modelPath, options);
   } catch (const import::stl::StlLoadError&) {

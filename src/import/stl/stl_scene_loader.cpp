@@ -37,7 +37,7 @@ std::shared_ptr<sg::Material> defaultMaterial() {
 void appendFacet(const float* normal, const float* corners, import::detail::MeshArrays& arrays) {
   float n[3] = {normal[0], normal[1], normal[2]};
   if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f) {
-    import::detail::triangleNormal(corners, corners + 3, corners + 6, n);
+    orvanel::import::detail::triangleNormal(corners, corners + 3, corners + 6, n);
   }
   arrays.positions.insert(arrays.positions.end(), corners, corners + 9);
   arrays.normals.insert(arrays.normals.end(),
@@ -107,8 +107,8 @@ class StlReader {
     if (count == 0) {
       return;
     }
-    import::detail::chargeMeshNode(budget_, count);
-    import::detail::MeshArrays arrays;
+    orvanel::import::detail::chargeMeshNode(budget_, count);
+    orvanel::import::detail::MeshArrays arrays;
     memory::reserveLarge(arrays.positions, std::size_t{count} * 9);
     memory::reserveLarge(arrays.normals, std::size_t{count} * 9);
     std::uint32_t left = count;
@@ -167,7 +167,7 @@ class StlReader {
 
   // Reads the facets of one solid; returns the token after it (empty at the end of the file).
   std::string_view readSolid(sg::Scene& scene, const std::string& name) {
-    import::detail::MeshArrays arrays;
+    orvanel::import::detail::MeshArrays arrays;
     for (;;) {
       std::string_view token = stream_.nextToken();
       if (token.empty() || import::detail::sameWordIgnoringCase(token, "endsolid")) {
@@ -181,7 +181,7 @@ class StlReader {
             fail("a solid has more triangles than can be indexed");
           }
           arrays.consecutiveTriangles = true;
-          import::detail::chargeMeshNode(budget_, triangles);
+          orvanel::import::detail::chargeMeshNode(budget_, triangles);
           scene.rootNode()->addChild(import::detail::makeMeshNode(
               std::move(arrays), name.empty() ? std::nullopt : std::optional(name), material_));
         }
@@ -211,7 +211,7 @@ class StlReader {
     }
   }
 
-  import::detail::ModelFileStream& stream_;
+  orvanel::import::detail::ModelFileStream& stream_;
   std::string fileName_;
   memory::WorkBudget& budget_;
   std::shared_ptr<sg::Material> material_ = defaultMaterial();
@@ -219,16 +219,17 @@ class StlReader {
 
 }  // namespace
 
-import::SceneFileLoad loadStlScene(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options){
-    const std::string fileName = file.filename().string();
-std::optional<import::detail::ModelFileStream> stream = import::detail::ModelFileStream::open(file);
-if (!stream) {
-  throw StlLoadError("The STL file " + fileName + " could not be opened as a regular file.");
+orvanel::import::SceneFileLoad loadStlScene(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options) {
+  const std::string fileName = file.filename().string();
+  std::optional<import::detail::ModelFileStream> stream =
+      import::detail::ModelFileStream::open(file);
+  if (!stream) {
+    throw StlLoadError("The STL file " + fileName + " could not be opened as a regular file.");
+  }
+  orvanel::import::SceneFileLoad result;
+  result.scene = StlReader(*stream, fileName, *options.budget).read();
+  return result;
 }
-import::SceneFileLoad result;
-result.scene = StlReader(*stream, fileName, *options.budget).read();
-return result;
-}  // namespace orvanel::import::stl
 
 }  // namespace orvanel::import::stl

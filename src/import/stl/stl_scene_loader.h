@@ -17,7 +17,7 @@ namespace orvanel::import::stl {
 /// Throws `StlLoadError` when the file cannot be opened or its contents are not STL (a count
 /// beyond the bytes present, a broken facet, a number that does not read);
 /// memory::WorkBudgetError past a budget limit.
-import::SceneFileLoad loadStlScene(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options);
+orvanel::import::SceneFileLoad loadStlScene(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options);
 
 }  // namespace orvanel::import::stl

@@ -39,13 +39,13 @@ Layer readLayer(std::string_view bytes, const std::string& identifier, memory::W
 
 }  // namespace
 
-import::SceneFileLoad loadUsdScene(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options){
-    memory::WorkBudget& budget = *options.budget;
-return loadUsdStage(file, options,
-                    [&budget](std::string_view bytes, const std::string& identifier) {
-                      return readLayer(bytes, identifier, budget);
-                    });
-}  // namespace orvanel::import::usd
+orvanel::import::SceneFileLoad loadUsdScene(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options) {
+  memory::WorkBudget& budget = *options.budget;
+  return loadUsdStage(file, options,
+                      [&budget](std::string_view bytes, const std::string& identifier) {
+                        return readLayer(bytes, identifier, budget);
+                      });
+}
 
 }  // namespace orvanel::import::usd

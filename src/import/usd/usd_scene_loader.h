@@ -14,7 +14,7 @@ namespace orvanel::import::usd {
 /// every time it is read (text by its length, crate layers by what they decode to). Throws
 /// UsdLoadError naming the file and the problem when the file is no USD file, is damaged, or
 /// exceeds the loader's limits; memory::WorkBudgetError past the work budget.
-import::SceneFileLoad loadUsdScene(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options);
+orvanel::import::SceneFileLoad loadUsdScene(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options);
 
 }  // namespace orvanel::import::usd

@@ -17,8 +17,8 @@ namespace orvanel::import::usd {
 /// nodes, geometry and instances are charged to `options.budget`. Throws UsdLoadError naming the
 /// file and the problem when the root layer cannot be read or the stage exceeds the loader's
 /// limits, memory::WorkBudgetError when the load passes its work budget.
-import::SceneFileLoad loadUsdStage(const std::filesystem::path& file,
-                                   const import::SceneFileLoadOptions& options,
-                                   AssetResolver::LayerReader readLayer);
+orvanel::import::SceneFileLoad loadUsdStage(const std::filesystem::path& file,
+                                            const import::SceneFileLoadOptions& options,
+                                            AssetResolver::LayerReader readLayer);
 
 }  // namespace orvanel::import::usd

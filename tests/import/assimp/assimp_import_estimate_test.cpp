@@ -263,7 +263,7 @@ TEST(AssimpImportEstimateTest, NodesNestedTooDeepAreRefusedBeforeAssimpReadsThem
     ModelLoadRequest request;
     request.modelPath = folder.writeFile("model.dae", c.text);
     try {
-      import::assimp::readAssimpSceneFile(request, false);
+      orvanel::import::assimp::readAssimpSceneFile(request, false);
       EXPECT_FALSE(c.refused);
     } catch (const AssimpLoadError& error) {
       EXPECT_TRUE(c.refused);

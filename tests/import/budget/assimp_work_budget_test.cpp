@@ -50,7 +50,7 @@ constexpr const char* kDaeScene = R"(<?xml version="1.0" encoding="utf-8"?>
 
 TEST(AssimpWorkBudgetTest, DaeFilesChargeNodesAndEachSharedGeometryOnce) {
   testing::expectReaderCharges(
-      import::assimp::readDae,
+      orvanel::import::assimp::readDae,
       {
           {"nodes", "nodes.dae", kDaeScene, Measure::nodes, 3,
            "nodes.dae could not be loaded: it has more than 2 nodes, the most a model of its size "

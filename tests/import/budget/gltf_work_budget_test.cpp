@@ -46,7 +46,7 @@ std::string nodeTree() {
 
 TEST(GltfWorkBudgetTest, NodesElementsAndTrianglesAreChargedAsTheSceneIsBuilt) {
   testing::expectReaderCharges(
-      import::gltf::readGltf,
+      orvanel::import::gltf::readGltf,
       {
           // Three glTF nodes, two primitive nodes.
           {"nodes", "nodes.glb", nodeTree(), Measure::nodes, 5,

@@ -36,7 +36,7 @@ TEST(ObjWorkBudgetTest, OurReaderChargesNodesElementsAndTriangles) {
   ASSERT_TRUE(readByOurReader(objects));
   ASSERT_TRUE(readByOurReader(materials));
   testing::expectReaderCharges(
-      import::obj::readObj,
+      orvanel::import::obj::readObj,
       {
           {"nodes", "nodes.obj", objects, Measure::nodes, 3,
            "nodes.obj could not be loaded: it has more than 2 nodes, the most a model of its size "
@@ -61,7 +61,7 @@ constexpr const char* kHandedOver =
 TEST(ObjWorkBudgetTest, FilesHandedToAssimpChargeNodesElementsAndTriangles) {
   ASSERT_FALSE(readByOurReader(kHandedOver));
   testing::expectReaderCharges(
-      import::obj::readObj,
+      orvanel::import::obj::readObj,
       {
           {"nodes", "nodes.obj", kHandedOver, Measure::nodes, 3,
            "nodes.obj could not be loaded: it has more than 2 nodes, the most a model of its size "

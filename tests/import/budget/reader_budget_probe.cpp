@@ -20,7 +20,7 @@ std::optional<std::string> refusalAt(import::ReadFunction loader,
                                      memory::WorkBudget::Measure measure, std::uint64_t limit) {
   memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
   allowances[static_cast<std::size_t>(measure)] = {limit, 0, 0};
-  import::ModelLoadRequest request;
+  orvanel::import::ModelLoadRequest request;
   request.modelPath = model;
   const std::optional<ModelFormat> format =
       modelFormatFromRawValue(model.extension().string().substr(1));

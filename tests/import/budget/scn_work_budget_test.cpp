@@ -45,7 +45,7 @@ std::string twoReferences() {
 
 TEST(ScnWorkBudgetTest, DecodedAndReferencedNodesAreCharged) {
   testing::expectReaderCharges(
-      import::scn::readScn,
+      orvanel::import::scn::readScn,
       {
           // The scene's root node and its three below.
           {"nodes", "nodes.scn", nodeTree(), Measure::nodes, 4,

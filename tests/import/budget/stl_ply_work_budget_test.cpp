@@ -43,7 +43,7 @@ TEST(StlWorkBudgetTest, EverySolidChargesANodeAnElementAndItsTriangles) {
   // Three solids of one, two and one facets; one without facets makes nothing.
   const std::string solids = solid("a", 1) + solid("b", 2) + solid("empty", 0) + solid("c", 1);
   testing::expectReaderCharges(
-      import::stl::readStl,
+      orvanel::import::stl::readStl,
       {
           {"text nodes", "nodes.stl", solids, Measure::nodes, 3,
            "nodes.stl could not be loaded: it has more than 2 nodes, the most a model of its size "
@@ -82,7 +82,7 @@ TEST(PlyWorkBudgetTest, TheFileChargesANodeAnElementAndItsTrianglesOrPoints) {
       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
       "property float z\nend_header\n0 0 0\n1 0 0\n0 1 0\n";
   testing::expectReaderCharges(
-      import::ply::readPly,
+      orvanel::import::ply::readPly,
       {
           {"nodes", "nodes.ply", testing::plyBox(), Measure::nodes, 1,
            "nodes.ply could not be loaded: it has more than 0 nodes, the most a model of its size "

@@ -46,7 +46,7 @@ TEST(UsdWorkBudgetTest, NodesInstancesElementsTrianglesAndLayersAreCharged) {
   const std::string root = "#usda 1.0\n(\n    subLayers = [@layer.usda@]\n)\n";
   const std::string layer = std::string("#usda 1.0\ndef Xform \"Root\" {\n") + kMesh + "}\n";
   testing::expectReaderCharges(
-      import::usd::readUsd,
+      orvanel::import::usd::readUsd,
       {
           // Root, A, B and C; a material makes no node.
           {"nodes", "nodes.usda", tree, Measure::nodes, 4,

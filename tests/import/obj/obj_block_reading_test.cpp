@@ -96,7 +96,7 @@ TEST(ObjBlockReadingTest, EveryBlockSizeGivesTheSameScene) {
   const fs::path model = folder.writeFile("grid.obj", modelText());
   const std::optional<import::SceneFileLoad> whole = read(model, std::nullopt);
   ASSERT_TRUE(whole.has_value());
-  import::assimp::AssimpLoadOptions options;
+  orvanel::import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = true;
   options.readModelFileOnly = true;
   ASSERT_EQ(testing::sceneTreeDifference(*import::assimp::loadAssimpScene(model, options).scene,

@@ -41,7 +41,7 @@ TEST(ObjMaterialApplicationTest, EmissionScaleTable) {
     scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
     Prepared prepared;
     prepared.materials["Glow"].emission = c.emission;
-    import::TextureCache images;
+    orvanel::import::TextureCache images;
     apply(prepared, *scene, images);
     ASSERT_TRUE(material->emission.color());
     EXPECT_EQ(*material->emission.color(), c.color);
@@ -65,7 +65,7 @@ TEST(ObjMaterialApplicationTest, TexturesAndExactNames) {
   definition.emission = {3, 0, 0};
   definition.emissionPath = texture;
   definition.diffusePath = texture;
-  import::TextureCache images;
+  orvanel::import::TextureCache images;
   apply(prepared, *scene, images);
 
   // The emission texture replaces the colour; the intensity stays the colour's scale.
@@ -82,7 +82,7 @@ TEST(ObjMaterialApplicationTest, EmptyPreparedChangesNothing) {
   auto scene = sg::Scene::make();
   auto material = named("Wood");
   scene->rootNode()->addChild(sg::Node::make(geometryWith({material})));
-  import::TextureCache images;
+  orvanel::import::TextureCache images;
   apply({}, *scene, images);
   EXPECT_EQ(material->lightingModel, sg::LightingModel::blinn);
 }
@@ -106,7 +106,7 @@ TEST(ObjMaterialApplicationTest, SurfacesAsTheSceneLoaderWouldReadThem) {
       .illumination = 0,
       .textures = {{Slot::transparent, {texture, true}}, {Slot::normal, {texture, false}}}};
   prepared.surfaces["T"] = {.shininess = 0, .opacity = 1.5};
-  import::TextureCache images;
+  orvanel::import::TextureCache images;
   applySurfaces(prepared, *scene, images);
 
   EXPECT_EQ(surfaced->lightingModel, sg::LightingModel::constant);

@@ -168,7 +168,7 @@ TEST_F(ObjResourceConfinementTreeTest, LinkPutInPlaceAfterResolutionIsNeverFollo
     Prepared prepared;
     prepared.allowedRoots = model;
     prepared.materials["M"].diffusePath = texturePath;
-    import::TextureCache images;
+    orvanel::import::TextureCache images;
     apply(prepared, *scene, images);
     return material->diffuse.image() != nullptr && material->diffuse.image()->image != nullptr &&
            material->diffuse.image()->image->pixels() != nullptr;

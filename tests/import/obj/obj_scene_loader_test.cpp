@@ -42,7 +42,7 @@ std::optional<import::SceneFileLoad> readOwn(const fs::path& file) {
 }
 
 std::shared_ptr<sg::Scene> throughAssimp(const fs::path& file) {
-  import::assimp::AssimpLoadOptions options;
+  orvanel::import::assimp::AssimpLoadOptions options;
   options.joinBitIdenticalVerticesOnly = true;
   options.readModelFileOnly = true;
   return import::assimp::loadAssimpScene(file, options).scene;
@@ -131,7 +131,8 @@ const sg::GeometryElement& onlyElement(const sg::Scene& scene) {
 void expectThePointCloudOfItsVertices(std::string_view obj, const sg::Scene& own) {
   const testing::TemporaryTestDirectory folder;
   const auto expected =
-      import::ply::loadPlyScene(folder.writeFile("points.ply", plyOfVertices(obj)), {}).scene;
+      orvanel::import::ply::loadPlyScene(folder.writeFile("points.ply", plyOfVertices(obj)), {})
+          .scene;
   ASSERT_EQ(testing::sceneTreeDifference(*expected, own), "");
   const sg::GeometryElement& element = onlyElement(own);
   EXPECT_EQ(element.primitiveType(), sg::PrimitiveType::point);

@@ -131,7 +131,7 @@ TEST(ScnFixtures, EveryCollectedArchiveMatchesItsListing) {
     SCOPED_TRACE(file.filename().string());
     const stdfs::path listingFile =
         kFixtures / "scn-listings" / (file.filename().string() + ".txt");
-    import::SceneFileLoad load;
+    orvanel::import::SceneFileLoad load;
     ASSERT_NO_THROW(load = loadScnScene(file, {})) << file;
     if (!stdfs::exists(listingFile)) {
       continue;

@@ -27,9 +27,9 @@ using testing::PlistDictionary;
 using testing::PlistUid;
 using Form = KeyedArchiveWriter::Form;
 
-import::SceneFileLoad loadBytes(const std::vector<std::uint8_t>& bytes){
-    return loadScnSceneFromBytes(bytes, "test.scn", import::SceneFileLoadOptions{});
-}  // namespace
+orvanel::import::SceneFileLoad loadBytes(const std::vector<std::uint8_t>& bytes) {
+  return loadScnSceneFromBytes(bytes, "test.scn", import::SceneFileLoadOptions{});
+}
 
 std::shared_ptr<sg::Node> onlyChild(const import::SceneFileLoad& load) {
   const auto& children = load.scene->rootNode()->children();
@@ -940,5 +940,5 @@ INSTANTIATE_TEST_SUITE_P(
                    "indices of 3 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace orvanel::import::scn
+}  // namespace
 }  // namespace orvanel::import::scn

@@ -51,7 +51,7 @@ class MaterialBindingResolver {
   bool isMaterial(const Path& path) const;
 
   const Stage& stage_;
-  import::ContentWarningTally& leftOut_;
+  orvanel::import::ContentWarningTally& leftOut_;
   std::map<Path, Collection> collections_;
 };
 

@@ -50,7 +50,7 @@ std::shared_ptr<sg::Material> displayColorMaterial(const std::optional<sg::Color
 class SceneBuilder {
  public:
   SceneBuilder(const Stage& stage, MaterialConverter& materials, memory::WorkBudget& budget,
-               import::ContentWarningTally& leftOut, std::vector<std::string>& notices)
+               orvanel::import::ContentWarningTally& leftOut, std::vector<std::string>& notices)
       : stage_(stage),
         materials_(materials),
         leftOut_(leftOut),
@@ -533,7 +533,7 @@ class SceneBuilder {
 
   const Stage& stage_;
   MaterialConverter& materials_;
-  import::ContentWarningTally& leftOut_;
+  orvanel::import::ContentWarningTally& leftOut_;
   MaterialBindingResolver bindings_;
   std::map<const sg::Material*, std::shared_ptr<sg::Material>> doubleSidedCopies_;
   // Prims drawn only as prototypes of an instancer that holds them.
@@ -547,7 +547,7 @@ class SceneBuilder {
 
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
                                         memory::WorkBudget& budget,
-                                        import::ContentWarningTally& leftOut,
+                                        orvanel::import::ContentWarningTally& leftOut,
                                         std::vector<std::string>& notices) {
   return SceneBuilder(stage, materials, budget, leftOut, notices).build();
 }

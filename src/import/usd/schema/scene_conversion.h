@@ -27,7 +27,7 @@ namespace orvanel::import::usd {
 /// adds a sentence to `notices`.
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
                                         memory::WorkBudget& budget,
-                                        import::ContentWarningTally& leftOut,
+                                        orvanel::import::ContentWarningTally& leftOut,
                                         std::vector<std::string>& notices);
 
 }  // namespace orvanel::import::usd

@@ -73,7 +73,7 @@ class AssetResolver {
   const UsdzPackage& package(const std::vector<std::string>& chain);
   std::shared_ptr<const std::string> readFile(const std::string& relative);
 
-  import::detail::StagedFileLocator locator_;
+  orvanel::import::detail::StagedFileLocator locator_;
   LayerReader reader_;
   memory::WorkBudget& budget_;
   std::map<std::string, OpenedLayer, std::less<>> layers_;

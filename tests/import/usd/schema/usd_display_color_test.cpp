@@ -16,9 +16,10 @@
 namespace orvanel::import::usd {
 namespace {
 
-import::SceneFileLoad loadText(const std::string& body){testing::TemporaryTestDirectory folder;
-return loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + body), {});
-}  // namespace
+orvanel::import::SceneFileLoad loadText(const std::string& body) {
+  testing::TemporaryTestDirectory folder;
+  return loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + body), {});
+}
 
 // A quad from (x, -0.4) to (x + 0.8, 0.4) at z = -1, with `primvars` authored on it.
 std::string quad(const std::string& name, double x, const std::string& primvars) {
@@ -32,7 +33,7 @@ std::string quad(const std::string& name, double x, const std::string& primvars)
 }
 
 TEST(UsdDisplayColorTest, AHalfGreyPerVertexDrawsLikeAConstantHalfGrey) {
-  import::SceneFileLoad load = loadText(
+  orvanel::import::SceneFileLoad load = loadText(
       quad("PerVertex", -0.9,
            "    color3f[] primvars:displayColor = [(0.5, 0.5, 0.5), (0.5, 0.5, 0.5), (0.5, 0.5, "
            "0.5), (0.5, 0.5, 0.5)] (interpolation = \"vertex\")") +
@@ -137,5 +138,5 @@ INSTANTIATE_TEST_SUITE_P(Shapes, UsdShapeOpacityTest,
                          ::testing::Values("Sphere", "Cube", "Cone", "Cylinder", "Capsule",
                                            "Plane"));
 
-}  // namespace orvanel::import::usd
+}  // namespace
 }  // namespace orvanel::import::usd

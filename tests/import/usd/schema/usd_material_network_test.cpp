@@ -44,7 +44,7 @@ std::string triangleWithMaterial(const std::string& materialBody) {
 }
 
 struct Loaded {
-  import::SceneFileLoad load;
+  orvanel::import::SceneFileLoad load;
   std::shared_ptr<sg::Material> material;
   std::shared_ptr<sg::Geometry> geometry;
 };
@@ -442,7 +442,7 @@ def Mesh "First" (
 )");
   memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
   allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::nodes)] = {2000, 0, 0};
-  import::SceneFileLoadOptions options;
+  orvanel::import::SceneFileLoadOptions options;
   options.budget = std::make_shared<memory::WorkBudget>(0, "model.usda", allowances);
   const import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", model), options);
   ASSERT_EQ(load.warnings.size(), 1u);
@@ -470,7 +470,7 @@ TEST(UsdMaterialNetworkTest, MaterialXLayersAreChargedAsDecodedBytes) {
   memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
   allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::decodedBytes)] = {
       document.size(), 0, 0};
-  import::SceneFileLoadOptions options;
+  orvanel::import::SceneFileLoadOptions options;
   options.budget = std::make_shared<memory::WorkBudget>(0, "model.usda", allowances);
   try {
     loadUsdScene(model, options);

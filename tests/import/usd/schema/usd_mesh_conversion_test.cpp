@@ -18,9 +18,10 @@ std::string twoTriangles(const std::string& extra) {
          extra + "\n}\n";
 }
 
-import::SceneFileLoad loadText(const std::string& text){testing::TemporaryTestDirectory folder;
-return loadUsdScene(folder.writeFile("model.usda", text), {});
-}  // namespace
+orvanel::import::SceneFileLoad loadText(const std::string& text) {
+  testing::TemporaryTestDirectory folder;
+  return loadUsdScene(folder.writeFile("model.usda", text), {});
+}
 
 std::shared_ptr<sg::Geometry> meshGeometry(const import::SceneFileLoad& load) {
   auto node = load.scene->rootNode()->childNode("M", true);
@@ -56,7 +57,7 @@ void PrintTo(const InterpolationCase& c, std::ostream* out) {
 class UsdPrimvarInterpolationTest : public ::testing::TestWithParam<InterpolationCase> {};
 
 TEST_P(UsdPrimvarInterpolationTest, SpreadsTexcoordsOverTheMesh) {
-  import::SceneFileLoad load = loadText(twoTriangles(GetParam().primvar));
+  orvanel::import::SceneFileLoad load = loadText(twoTriangles(GetParam().primvar));
   auto geometry = meshGeometry(load);
   ASSERT_NE(geometry, nullptr);
   EXPECT_EQ(cornerTexcoords(*geometry), GetParam().expected);
@@ -139,7 +140,7 @@ TEST(UsdMeshConversionTest, ConcavePolygonsAreSplitInsideTheirOutline) {
 }
 
 TEST(UsdMeshConversionTest, GeomSubsetsGetElementsWithTheirMaterials) {
-  import::SceneFileLoad load = loadText(R"(#usda 1.0
+  orvanel::import::SceneFileLoad load = loadText(R"(#usda 1.0
 def Xform "World"
 {
     def Mesh "M" (
@@ -216,7 +217,7 @@ TEST(UsdMeshConversionTest, MalformedMeshesDrawNothingAndDoNotFailTheLoad) {
            "int[] faceVertexCounts = [2]\n int[] faceVertexIndices = [0, 1]",
        }) {
     SCOPED_TRACE(body);
-    import::SceneFileLoad load =
+    orvanel::import::SceneFileLoad load =
         loadText(std::string("#usda 1.0\ndef Mesh \"M\"\n{\n") +
                  "point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0)]\n" + body + "\n}\n");
     auto node = load.scene->rootNode()->childNode("M", true);
@@ -225,5 +226,5 @@ TEST(UsdMeshConversionTest, MalformedMeshesDrawNothingAndDoNotFailTheLoad) {
   }
 }
 
-}  // namespace orvanel::import::usd
+}  // namespace
 }  // namespace orvanel::import::usd

@@ -42,7 +42,8 @@ glm::dvec3 worldPoint(const sg::Node& node, glm::dvec3 local) {
 
 TEST(UsdPointInstancerTest, EachInstanceIsANodeSharingItsPrototypesGeometry) {
   testing::TemporaryTestDirectory folder;
-  import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", kInstancer), {});
+  orvanel::import::SceneFileLoad load =
+      loadUsdScene(folder.writeFile("model.usda", kInstancer), {});
   auto trees = load.scene->rootNode()->childNode("Trees", false);
   ASSERT_NE(trees, nullptr);
   auto first = trees->childNode("instance_0", false);
@@ -75,7 +76,7 @@ TEST(UsdPointInstancerTest, EachInstanceIsANodeSharingItsPrototypesGeometry) {
 
 TEST(UsdPointInstancerTest, AnInstancerThatIsItsOwnPrototypeEnds) {
   testing::TemporaryTestDirectory folder;
-  import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
+  orvanel::import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
 def Xform "Outer"
 {
     def PointInstancer "Loop"
@@ -87,7 +88,7 @@ def Xform "Outer"
     }
 }
 )"),
-                                            {});
+                                                     {});
   auto loop = load.scene->rootNode()->childNode("Loop", true);
   ASSERT_NE(loop, nullptr);
   EXPECT_NE(loop->childNode("Box", false), nullptr);
@@ -108,7 +109,7 @@ def PointInstancer "Dots" (
     def Cube "Box" {}
 }
 )");
-  import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
+  orvanel::import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
 (
     subLayers = [@base.usda@]
 )
@@ -119,7 +120,7 @@ over "Dots" (
 {
 }
 )"),
-                                            {});
+                                                     {});
   auto dots = load.scene->rootNode()->childNode("Dots", false);
   ASSERT_NE(dots, nullptr);
   // Ids 0 and 2 are inactive: the second and fourth instances.

@@ -14,7 +14,7 @@ namespace {
 
 std::shared_ptr<sg::Node> loadPrim(const std::string& usda, const std::string& name) {
   testing::TemporaryTestDirectory folder;
-  import::SceneFileLoad load =
+  orvanel::import::SceneFileLoad load =
       loadUsdScene(folder.writeFile("model.usda", "#usda 1.0\n" + usda), {});
   EXPECT_TRUE(load.warnings.empty());
   auto node = load.scene->rootNode()->childNode(name, true);

@@ -209,7 +209,7 @@ def Scope "Looks"
     }
 }
 )");
-  import::SceneFileLoad load = loadUsdScene(model, {});
+  orvanel::import::SceneFileLoad load = loadUsdScene(model, {});
   auto node = load.scene->rootNode()->childNode("M", true);
   ASSERT_TRUE(node && node->geometry());
   auto material = node->geometry()->materials().front();

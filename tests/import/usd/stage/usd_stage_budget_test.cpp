@@ -19,13 +19,13 @@ using memory::WorkBudget;
 using Measure = WorkBudget::Measure;
 
 // Standard allowances but for `measure`, which gets `fixed` alone.
-import::SceneFileLoadOptions withAllowance(Measure measure, std::uint64_t fixed){
-    WorkBudget::Allowances allowances = WorkBudget::standardAllowances();
-allowances[static_cast<std::size_t>(measure)] = {fixed, 0, 0};
-import::SceneFileLoadOptions options;
-options.budget = std::make_shared<WorkBudget>(0, "root.usda", allowances);
-return options;
-}  // namespace
+orvanel::import::SceneFileLoadOptions withAllowance(Measure measure, std::uint64_t fixed) {
+  WorkBudget::Allowances allowances = WorkBudget::standardAllowances();
+  allowances[static_cast<std::size_t>(measure)] = {fixed, 0, 0};
+  orvanel::import::SceneFileLoadOptions options;
+  options.budget = std::make_shared<WorkBudget>(0, "root.usda", allowances);
+  return options;
+}
 
 Measure refusedMeasure(const std::filesystem::path& model,
                        const import::SceneFileLoadOptions& options) {
@@ -75,5 +75,5 @@ TEST(UsdStageBudgetTest, AnInstancerIsRefusedBeforeItPlacesAnyInstance) {
   EXPECT_EQ(refusedMeasure(model, withAllowance(Measure::instances, 49)), Measure::instances);
 }
 
-}  // namespace orvanel::import::usd
+}  // namespace
 }  // namespace orvanel::import::usd

@@ -26,7 +26,7 @@ const stdfs::path kCompositionAssets =
 Stage compose(const stdfs::path& file) {
   memory::WorkBudget budget;
   AssetResolver resolver(
-      import::detail::StagedFileLocator(file.parent_path(), nullptr, {}),
+      orvanel::import::detail::StagedFileLocator(file.parent_path(), nullptr, {}),
       [](std::string_view bytes, const std::string& identifier) {
         return readUsdaLayer(bytes, identifier);
       },

@@ -114,7 +114,7 @@ TEST(UsdStageLoaderTest, ComposesSublayersReferencesAndVariantsAndSkipsWhatItCan
          unitQuad(layer, "/Asset/Quad");
        }},
   };
-  import::SceneFileLoad load =
+  orvanel::import::SceneFileLoad load =
       loadUsdStage(folder.path() / "model/root.usda", {}, readerOf(layers));
   const sg::Scene& scene = *load.scene;
   EXPECT_EQ(scene.upAxis(), glm::dvec3(0, 0, 1));
@@ -172,7 +172,8 @@ TEST(UsdStageLoaderTest, SaysWhichLayersItLeftOutAndWhy) {
        }},
       {"broken", [](Layer&) { throw Error("its third line is damaged"); }},
   };
-  import::SceneFileLoad load = loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
+  orvanel::import::SceneFileLoad load =
+      loadUsdStage(folder.path() / "root.usda", {}, readerOf(layers));
   EXPECT_NE(find(*load.scene, "FromA"), nullptr);
   EXPECT_THAT(load.notices,
               ::testing::ElementsAre("The sublayer root.usda of a.usda was left out: it is among "
@@ -202,7 +203,8 @@ TEST(UsdStageLoaderTest, LoadsTheRootLayerOfAPackage) {
          def(layer, "/", "M");
          def(layer, "/M", "Ball", "Sphere");
        }}};
-  import::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
+  orvanel::import::SceneFileLoad load =
+      loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
   auto ball = find(*load.scene, "Ball");
   ASSERT_NE(ball, nullptr);
   EXPECT_EQ(ball->parent()->name(), std::optional<std::string>("World"));
@@ -232,7 +234,8 @@ TEST(UsdStageLoaderTest, PathsInsideAPackageFollowTheRulesOfPathsOnDisk) {
          def(layer, "/", "H");
          def(layer, "/H", "Cube", "Cube");
        }}};
-  import::SceneFileLoad load = loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
+  orvanel::import::SceneFileLoad load =
+      loadUsdStage(folder.path() / "model.usdz", {}, readerOf(layers));
   EXPECT_NE(find(*load.scene, "Ball"), nullptr);
   EXPECT_EQ(find(*load.scene, "Cube"), nullptr);
   ASSERT_EQ(load.unavailableLayers.size(), 1u);
