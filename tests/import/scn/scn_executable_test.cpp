@@ -129,16 +129,31 @@ TEST_F(ScnExecutableTest, ReferencesOutsideTheImportDirectoryBecomeWarnings) {
 
 TEST_F(ScnExecutableTest, ArchivesThatReferenceNodesNameAreStagedWithTheModel) {
   // The lane decoration and the ball dispenser bring in the pins and balls beside them; only
-  // the ball's texture, left on its author's desktop, is missing.
+  // the ball's texture, left on its author's desktop, is missing. The dispenser runs deep along
+  // the line of sight, so the automatic camera leaves its near end past the picture's edge.
   const stdfs::path folder = stdfs::path(ORVANEL_FIXTURES_DIR) / "scn" / "bowling";
-  for (const char* name : {"laneDecor.scn", "ballDispenser.scn"}) {
-    SCOPED_TRACE(name);
-    const auto result = run({(folder / name).string(), "--output", (root() / "out.png").string()});
+  const std::string missingTexture =
+      "orvanel-render: warning [scene.texture-unavailable]: The texture "
+      "../../../../../Desktop/bowlingBall.jpeg could not be used: The texture "
+      "../../../../../Desktop/bowlingBall.jpeg was not found in the model's folders.\n";
+  const std::string partlyOutside =
+      "orvanel-render: warning [render.partly-outside]: The picture shows only part of the "
+      "model: parts of it near the automatic camera reach past the edge of the picture. A "
+      "contact sheet (--layout contact-6) or a camera of your own (--camera-position, "
+      "--camera-preset) can show all of it.\n";
+  const struct {
+    const char* name;
+    std::string standardError;
+  } cases[] = {
+      {"laneDecor.scn", missingTexture},
+      {"ballDispenser.scn", missingTexture + partlyOutside},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result =
+        run({(folder / c.name).string(), "--output", (root() / "out.png").string()});
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardError,
-              "orvanel-render: warning [scene.texture-unavailable]: The texture "
-              "../../../../../Desktop/bowlingBall.jpeg could not be used: The texture "
-              "../../../../../Desktop/bowlingBall.jpeg was not found in the model's folders.\n");
+    EXPECT_EQ(result.standardError, c.standardError);
   }
 }
 
