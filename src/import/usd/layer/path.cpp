@@ -168,14 +168,7 @@ class PathSplitter {
       return readVariantSelection();
     }
     if (c == '.') {
-      const std::size_t end = propertyNameEnd(text_, pos_ + 1);
-      if (end == pos_ + 1) {
-        return false;
-      }
-      out_.push_back({PathElementKind::Property, pos_, end});
-      pos_ = end;
-      state_ = After::Property;
-      return true;
+      return readPropertyName(PathElementKind::Property, After::Property);
     }
     return false;
   }
@@ -222,13 +215,19 @@ class PathSplitter {
     if (text_[pos_] != '.') {
       return false;
     }
+    return readPropertyName(PathElementKind::RelationalProperty, After::Relational);
+  }
+
+  // Reads ".name" at the position as an element of `kind`, then expects what follows `next`;
+  // false when no name follows the dot.
+  bool readPropertyName(PathElementKind kind, After next) {
     const std::size_t end = propertyNameEnd(text_, pos_ + 1);
     if (end == pos_ + 1) {
       return false;
     }
-    out_.push_back({PathElementKind::RelationalProperty, pos_, end});
+    out_.push_back({kind, pos_, end});
     pos_ = end;
-    state_ = After::Relational;
+    state_ = next;
     return true;
   }
 
