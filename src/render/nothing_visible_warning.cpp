@@ -82,6 +82,8 @@ EmptyViewCause emptyViewCause(const sg::Scene& scene, const sg::Node& pointOfVie
                            [&cancellation] { cancellation.check(); })) {
     case gpu::FacesInView::none:
       return EmptyViewCause::outsideView;
+    case gpu::FacesInView::edgeOn:
+      return EmptyViewCause::facesEdgeOn;
     case gpu::FacesInView::allCulled:
       return EmptyViewCause::facesTurnedAway;
     case gpu::FacesInView::someDrawn:
@@ -108,6 +110,8 @@ std::optional<ModelLoadDiagnostic> nothingVisibleInPictures(const PictureSubject
   switch (cause) {
     case EmptyViewCause::outsideView:
       return warning(format, start + "the model lies outside the camera's view.");
+    case EmptyViewCause::facesEdgeOn:
+      return warning(format, start + "the faces in view are seen edge-on or have no area.");
     case EmptyViewCause::facesTurnedAway:
       return warning(format, start +
                                  "the faces in view are turned away from the camera, and their "

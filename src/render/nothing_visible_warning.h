@@ -30,6 +30,8 @@ enum class EmptyViewCause {
   unknown,
   /// Nothing of the scene reaches into the view.
   outsideView,
+  /// Faces reach into the view, each seen edge-on or without area.
+  facesEdgeOn,
   /// Faces reach into the view, and every one is turned away from the camera with a material
   /// that draws only its fronts.
   facesTurnedAway,

@@ -79,6 +79,11 @@ TEST(NothingVisibleWarningTest, AnEmptyPictureIsWrittenWithOneWarningSayingWhy) 
        square(true),
        {"--camera-position", "0,0,5", "--camera-target", "0,0,10"},
        "The picture shows nothing of the model: the model lies outside the camera's view."},
+      {"front.glb",
+       square(true),
+       {"--camera-position", "5,0,0", "--camera-target", "0,0,0"},
+       "The picture shows nothing of the model: the faces in view are seen edge-on or have no "
+       "area."},
       {"far.glb",
        farApart(),
        {},

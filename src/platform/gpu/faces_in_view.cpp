@@ -1,5 +1,6 @@
 #include "platform/gpu/faces_in_view.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,13 +20,20 @@ namespace {
 // Primitives looked at between two checkpoints.
 constexpr std::size_t kPrimitivesPerPiece = std::size_t{1} << 16;
 
-// What becomes of one primitive.
-enum class Fate { outsideView, drawn, culled };
+// Below this area in square pixels a triangle covers no pixel: the rasteriser places corners on
+// a grid of 1/256 pixel, whose smallest triangle is half of (1/256)².
+constexpr double kNoArea = 1.0 / 65536.0;
 
-// A vertex placed in view space, with one bit for each side of the view volume it lies beyond.
+// What becomes of one primitive.
+enum class Fate { outsideView, edgeOn, culled, drawn };
+
+// A vertex placed in view and clip space.
 struct Corner {
   glm::dvec3 view{0.0};
+  glm::dvec4 clip{0.0};
+  // One bit for each side of the view volume it lies beyond.
   unsigned sidesBeyond = 0;
+  bool finite = true;
 };
 
 // The sides of the view volume a point in clip space lies beyond. The plan's depth is reversed:
@@ -64,8 +72,14 @@ class DrawCorners {
     for (std::size_t axis = 0; axis < components.size() && axis < 3; ++axis) {
       position[static_cast<int>(axis)] = components[axis];
     }
+    Corner corner;
     const glm::dvec4 view = modelView_ * position;
-    return Corner{glm::dvec3(view), sidesBeyond(projection_ * view)};
+    corner.view = glm::dvec3(view);
+    corner.clip = projection_ * view;
+    corner.sidesBeyond = sidesBeyond(corner.clip);
+    corner.finite = std::isfinite(corner.clip.x) && std::isfinite(corner.clip.y) &&
+                    std::isfinite(corner.clip.z) && std::isfinite(corner.clip.w);
+    return corner;
   }
 
  private:
@@ -75,20 +89,41 @@ class DrawCorners {
   glm::dmat4 projection_;
 };
 
-// A triangle's fate under the draw's culling. Its facing is read in view space, where the
-// perspective keeps the winding seen on screen: counter-clockwise when the eye lies on the side
-// its normal points to (the orthographic view looks along −z).
+// Twice the signed area of a triangle seen on screen, positive when it is wound
+// counter-clockwise there; zero when it covers no pixel. With every corner in front of the camera
+// it is measured in pixels, as the rasteriser measures it. Otherwise the sign is read in view
+// space, where the perspective keeps the winding seen on screen: counter-clockwise when the eye
+// lies on the side the normal points to (the orthographic view looks along −z).
+double screenWinding(const Corner& a, const Corner& b, const Corner& c, bool orthographic,
+                     const glm::dvec2& halfViewport) {
+  if (a.clip.w > 0 && b.clip.w > 0 && c.clip.w > 0) {
+    const auto window = [&](const Corner& corner) {
+      return glm::dvec2(corner.clip) / corner.clip.w * halfViewport;
+    };
+    const glm::dvec2 p = window(a);
+    const glm::dvec2 q = window(b);
+    const glm::dvec2 r = window(c);
+    const double area = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+    return std::abs(area) < 2 * kNoArea ? 0.0 : area;
+  }
+  const glm::dvec3 normal = glm::cross(b.view - a.view, c.view - a.view);
+  return orthographic ? normal.z : -glm::dot(normal, a.view);
+}
+
+// A triangle's fate under the draw's culling.
 Fate triangleFate(const Corner& a, const Corner& b, const Corner& c, const detail::DrawState& state,
-                  bool orthographic) {
+                  bool orthographic, const glm::dvec2& halfViewport) {
+  if (!a.finite || !b.finite || !c.finite) {
+    return Fate::drawn;  // what the driver makes of it cannot be told
+  }
   if ((a.sidesBeyond & b.sidesBeyond & c.sidesBeyond) != 0) {
     return Fate::outsideView;
   }
-  const glm::dvec3 normal = glm::cross(b.view - a.view, c.view - a.view);
-  const double facing = orthographic ? normal.z : -glm::dot(normal, a.view);
-  if (facing == 0) {
-    return Fate::outsideView;  // seen edge-on, it covers nothing
+  const double winding = screenWinding(a, b, c, orthographic, halfViewport);
+  if (winding == 0) {
+    return Fate::edgeOn;
   }
-  const bool counterClockwise = facing > 0;
+  const bool counterClockwise = winding > 0;
   const bool front =
       state.frontFace == detail::FrontFace::clockwise ? !counterClockwise : counterClockwise;
   switch (state.culling) {
@@ -107,7 +142,10 @@ Fate triangleFate(const Corner& a, const Corner& b, const Corner& c, const detai
 class FrameWalk {
  public:
   FrameWalk(const detail::FramePlan& plan, const std::function<void()>& checkpoint)
-      : plan_(plan), projection_(plan.projection), checkpoint_(checkpoint) {}
+      : plan_(plan),
+        projection_(plan.projection),
+        halfViewport_(plan.width / 2.0, plan.height / 2.0),
+        checkpoint_(checkpoint) {}
 
   FacesInView run() {
     for (const detail::DrawItem& item : plan_.draws) {
@@ -116,7 +154,9 @@ class FrameWalk {
         return FacesInView::someDrawn;
       }
     }
-    return culledInView_ ? FacesInView::allCulled : FacesInView::none;
+    return culledInView_   ? FacesInView::allCulled
+           : edgeOnInView_ ? FacesInView::edgeOn
+                           : FacesInView::none;
   }
 
  private:
@@ -129,6 +169,7 @@ class FrameWalk {
       }
     }
     culledInView_ = culledInView_ || fate == Fate::culled;
+    edgeOnInView_ = edgeOnInView_ || fate == Fate::edgeOn;
     return fate == Fate::drawn;
   }
 
@@ -140,20 +181,22 @@ class FrameWalk {
     if (!first || !second || !third) {
       return note(Fate::outsideView);
     }
-    return note(triangleFate(*first, *second, *third, state, plan_.orthographic));
+    return note(triangleFate(*first, *second, *third, state, plan_.orthographic, halfViewport_));
   }
 
   // Lines and points are never culled: drawn when they reach into the view.
   bool unculled(const DrawCorners& corners, std::size_t first, std::size_t count) {
     unsigned common = ~0u;
+    bool finite = true;
     for (std::size_t i = first; i < first + count; ++i) {
       const std::optional<Corner> corner = corners.corner(i);
       if (!corner) {
         return note(Fate::outsideView);
       }
       common &= corner->sidesBeyond;
+      finite = finite && corner->finite;
     }
-    return note(common == 0 ? Fate::drawn : Fate::outsideView);
+    return note(common == 0 || !finite ? Fate::drawn : Fate::outsideView);
   }
 
   bool walkElement(const DrawCorners& corners, const detail::DrawState& state) {
@@ -212,9 +255,11 @@ class FrameWalk {
 
   const detail::FramePlan& plan_;
   glm::dmat4 projection_;
+  glm::dvec2 halfViewport_;
   const std::function<void()>& checkpoint_;
   std::size_t sincePiece_ = 0;
   bool culledInView_ = false;
+  bool edgeOnInView_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,6 +104,25 @@ const Case kCases[] = {
        f.add(SceneFixture::quad(0.5, opaque()), {0, 0, -20000});
      },
      FacesInView::none},
+    // A face through the eye, and one whose corners lie on a line, cover no pixel.
+    {"square seen edge-on",
+     [](SceneFixture& f) {
+       f.add(SceneFixture::quad(0.5, opaque()), {0, 0, -2})->setEulerAngles({0, kPi / 2, 0});
+     },
+     FacesInView::edgeOn},
+    {"triangle without area",
+     [](SceneFixture& f) {
+       f.add(shape(sg::PrimitiveType::triangles, {0, 0, 0, 0.25f, 0.25f, 0, -0.5f, -0.5f, 0},
+                   {0, 1, 2}),
+             {0, 0, -2});
+     },
+     FacesInView::edgeOn},
+    {"square facing away beside a square seen edge-on",
+     [](SceneFixture& f) {
+       addBackSquare(f, {0.6, 0, -2});
+       f.add(SceneFixture::quad(0.5, opaque()), {0, 0, -2})->setEulerAngles({0, kPi / 2, 0});
+     },
+     FacesInView::allCulled},
     {"hidden square",
      [](SceneFixture& f) {
        f.add(SceneFixture::quad(0.5, opaque()), {0, 0, -2})->setHidden(true);
@@ -173,6 +193,15 @@ TEST(FacesInViewTest, AgreesWithWhatTheRendererDraws) {
       EXPECT_EQ(covered, 0);
     }
   }
+}
+
+TEST(FacesInViewTest, ACornerThatIsNoFiniteNumberMayBeDrawn) {
+  // The driver's clipping decides what becomes of it; nothing is claimed about the view.
+  SceneFixture fixture;
+  const float infinity = std::numeric_limits<float>::infinity();
+  fixture.add(shape(sg::PrimitiveType::triangles, {0, 0, 0, infinity, 0, 0, 0, 0.5f, 0}, {0, 2, 1}),
+              {0, 0, -2});
+  EXPECT_EQ(facesInView(*fixture.scene, *fixture.camera, 32, 32), FacesInView::someDrawn);
 }
 
 TEST(FacesInViewTest, ALongWalkPassesCheckpointsThatMayStopIt) {
