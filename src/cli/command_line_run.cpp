@@ -20,7 +20,7 @@ CommandLineOutcome failure(std::string description) {
   return outcome;
 }
 
-CommandLineOutcome success(std::string standardOutput) {
+CommandLineOutcome success(std::string standardOutput = {}) {
   CommandLineOutcome outcome;
   outcome.standardOutput = std::move(standardOutput);
   return outcome;
@@ -45,7 +45,8 @@ std::string errorPrint(std::string_view description) {
 
 CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
                                   const RenderServiceFactory& makeService,
-                                  RenderDiagnosticsSink& diagnostics) {
+                                  RenderDiagnosticsSink& diagnostics,
+                                  RenderStandardOutput& standardOutput) {
   try {
     // Only the one-element list asks for the version; "--version" among other arguments is an
     // unknown option to the parser.
@@ -60,7 +61,8 @@ CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
     }
     const ModelRenderRequest request = RenderCLIParser::parse(arguments).renderRequest();
     const std::unique_ptr<ModelImageRenderService> service = makeService();
-    return success(service->render(request, diagnostics));
+    service->render(request, diagnostics, standardOutput);
+    return success();
   } catch (const Error& error) {
     return failure(error.description());
   } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 #include "cli/command_line_render_service.h"
 #include "cli/command_line_run.h"
 #include "cli/standard_error_diagnostics.h"
+#include "cli/standard_output_writer.h"
 #include "platform/error/error.h"
 #include "platform/fs/write_all.h"
 #include "platform/process/process_cancellation.h"
@@ -62,11 +63,13 @@ int main(int argc, char** argv) {
   for (int index = 1; index < argc; ++index) {
     arguments.emplace_back(argv[index]);
   }
-  // The load diagnostics are written as they arise, by the render through this sink; what is
-  // left is written here: the result, then the error print.
+  // The load diagnostics are written as they arise and the part inventory once it is made, by
+  // the render through these two, while its import folder still exists; what is left is written
+  // here: the version or usage text, then the error print.
   orvanel::StandardErrorDiagnostics diagnostics;
-  orvanel::CommandLineOutcome outcome =
-      orvanel::runCommandLine(arguments, orvanel::makeCommandLineRenderService, diagnostics);
+  orvanel::StandardOutputWriter standardOutput;
+  orvanel::CommandLineOutcome outcome = orvanel::runCommandLine(
+      arguments, orvanel::makeCommandLineRenderService, diagnostics, standardOutput);
 
   if (!outcome.standardOutput.empty()) {
     try {

@@ -20,6 +20,7 @@ class Scene;
 
 namespace orvanel {
 
+class PictureFindings;
 class SceneController;
 
 /// Renders contact sheets (the model from four or six fixed directions, one tile each, on a
@@ -52,13 +53,15 @@ class ContactSheetRenderService {
   /// `applyPose` puts the model into it, `cameraState` gives each cell's camera, and each
   /// finished page's PNG goes to `writePage`. A pose camera node (and, for contact layouts, a
   /// fill light and double-sided materials) is added for the call and taken back on every exit.
-  /// Throws ContactSheetRenderError, RenderCancelledError, or the callbacks' errors unchanged.
+  /// Each cell's view is noted in `findings` when given, with the pose and camera it was drawn
+  /// with. Throws ContactSheetRenderError, RenderCancelledError, or the callbacks' errors
+  /// unchanged.
   void renderExplicitPosePages(
       sg::Scene& scene, const PoseRenderPagePlan& plan, const RenderBackground& background,
       const std::function<void(int poseIndex)>& applyPose,
       const std::function<CameraState(const PoseRenderCell&)>& cameraState,
       const std::function<void(const PoseRenderPage&, const std::vector<std::uint8_t>&)>& writePage,
-      const RenderCancellation& cancellation = {});
+      const RenderCancellation& cancellation = {}, PictureFindings* findings = nullptr);
 
  private:
   gpu::OffscreenRenderer& renderer_;

@@ -13,6 +13,7 @@
 #include "render/contact_sheet_render_service.h"
 #include "render/detail/capture_copy.h"
 #include "render/detail/capture_rendering.h"
+#include "render/picture_findings.h"
 #include "render/scene_model_image_render_service.h"
 
 namespace orvanel {
@@ -108,7 +109,7 @@ void ContactSheetRenderService::renderExplicitPosePages(
     const std::function<void(int poseIndex)>& applyPose,
     const std::function<CameraState(const PoseRenderCell&)>& cameraState,
     const std::function<void(const PoseRenderPage&, const std::vector<std::uint8_t>&)>& writePage,
-    const RenderCancellation& cancellation) {
+    const RenderCancellation& cancellation, PictureFindings* findings) {
   cancellation.check();
   LiveSceneChanges changes(scene, plan.layout != ModelRenderLayout::single, background);
   const std::optional<image::SrgbColor> fill = detail::backgroundFill(background);
@@ -138,6 +139,10 @@ void ContactSheetRenderService::renderExplicitPosePages(
       const image::RgbaImage tile = detail::renderCapture(
           renderer_, scene, camera, static_cast<int>(cell.frame.width),
           static_cast<int>(cell.frame.height), detail::CaptureRole::sheetView);
+      if (findings != nullptr) {
+        findings->noteView(static_cast<std::size_t>(cell.poseIndex), tile, scene, camera,
+                           cancellation);
+      }
       // Cells are placed from the page's top-left corner; the canvas counts from bottom-left.
       // Page and cell sizes are bounded by the page limits (8192 pixels a side), so they fit.
       canvas.draw(

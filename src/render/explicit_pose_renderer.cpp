@@ -9,6 +9,7 @@
 #include "platform/scene/node.h"
 #include "render/contact_sheet_render_service.h"
 #include "render/model_render_error.h"
+#include "render/picture_findings.h"
 #include "render/pose_render_page_planner.h"
 #include "render/pose_series_directory_writer.h"
 #include "render/scene_model_image_render_service.h"
@@ -66,9 +67,12 @@ CameraState fittedPoseCameraState(SceneController& controller, const ModelRender
                            fieldOfView.value_or(controller.currentCameraState().fieldOfView));
 }
 
-void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string& modelSHA256,
-                         ModelFormat importedFormat, SceneController& controller,
-                         const ModelRenderRequest& request, gpu::OffscreenRenderer& renderer) {
+std::vector<ModelLoadDiagnostic> renderExplicitPoses(const ExplicitPoseDocument& document,
+                                                     const std::string& modelSHA256,
+                                                     ModelFormat importedFormat,
+                                                     SceneController& controller,
+                                                     const ModelRenderRequest& request,
+                                                     gpu::OffscreenRenderer& renderer) {
   const ExplicitPoseRuntime runtime =
       makeExplicitPoseRuntime(posableModelInstances(controller), document.poses, importedFormat);
   const BaseTransformGuard restore(runtime, controller);
@@ -124,22 +128,30 @@ void renderExplicitPoses(const ExplicitPoseDocument& document, const std::string
                                                request.fieldOfView);
   };
   ContactSheetRenderService service(renderer);
+  // Cells of the single layout from the automatic camera are judged for parts past their edge,
+  // as a single view is; a fixed camera is the user's own, contact views are not judged.
+  PictureFindings findings(ids, request.layout == ModelRenderLayout::single && !fixedCamera);
 
   if (request.destination.kind == ModelRenderDestination::Kind::directory) {
     renderExplicitPoseDirectory(request.destination.path, document, modelSHA256, runtime, plan,
-                                controller, request, service, applyPose, cameraState);
-    return;
+                                controller, request, service, applyPose, cameraState, {},
+                                &findings);
+  } else {
+    std::optional<std::vector<std::uint8_t>> keptPage;
+    service.renderExplicitPosePages(
+        *controller.scene(), plan, request.background, applyPose, cameraState,
+        [&](const PoseRenderPage&, const std::vector<std::uint8_t>& bytes) { keptPage = bytes; },
+        {}, &findings);
+    if (!keptPage) {
+      throw ModelRenderError(ModelRenderError::Kind::explicitPoseResultMissing);
+    }
+    fs::writeFileAtomically(
+        request.destination.path,
+        std::string_view(reinterpret_cast<const char*>(keptPage->data()), keptPage->size()));
   }
-  std::optional<std::vector<std::uint8_t>> keptPage;
-  service.renderExplicitPosePages(
-      *controller.scene(), plan, request.background, applyPose, cameraState,
-      [&](const PoseRenderPage&, const std::vector<std::uint8_t>& bytes) { keptPage = bytes; });
-  if (!keptPage) {
-    throw ModelRenderError(ModelRenderError::Kind::explicitPoseResultMissing);
-  }
-  fs::writeFileAtomically(
-      request.destination.path,
-      std::string_view(reinterpret_cast<const char*>(keptPage->data()), keptPage->size()));
+  // Worded with the model back in its base pose; nothing here draws again.
+  runtime.restoreBaseTransforms();
+  return findings.warnings(controller, importedFormat);
 }
 
 }  // namespace orvanel

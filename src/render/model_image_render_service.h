@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/model_render_request.h"
@@ -21,22 +21,32 @@ class RenderDiagnosticsSink {
   virtual void write(const std::vector<ModelLoadDiagnostic>& diagnostics) noexcept = 0;
 };
 
+/// Where a render job writes what it has for standard output: the part inventory of a
+/// `--list-parts` job, in one piece.
+class RenderStandardOutput {
+ public:
+  virtual ~RenderStandardOutput() = default;
+
+  /// Writes all of `bytes`. Throws an `orvanel::Error` whose description is one sentence when
+  /// they cannot be written (a closed pipe, a full disk).
+  virtual void write(std::string_view bytes) = 0;
+};
+
 /// Runs one render job from start to finish: stages and loads the model, hands its load
 /// diagnostics to a sink as they arise and makes the one requested result (a PNG file, a
-/// pose-series directory, or the part inventory for standard output). Everything it creates for
-/// the run is removed before `render` returns or throws. It writes nothing to standard output or
-/// standard error itself.
+/// pose-series directory, or the part inventory on standard output). Everything it creates for
+/// the run is removed before `render` returns or throws, after the result has been written. It
+/// writes to standard output or standard error only through the objects it is given.
 class ModelImageRenderService {
  public:
   virtual ~ModelImageRenderService() = default;
 
-  /// Performs the job, handing each list of load diagnostics to `diagnostics` when it arises.
-  /// Returns what the job has for standard output: the part inventory of a `--list-parts` job,
-  /// else "". Throws an `orvanel::Error` (or a standard exception of the file services)
-  /// whose description is one complete sentence; the diagnostics shown until then
-  /// stay shown.
-  virtual std::string render(const ModelRenderRequest& request,
-                             RenderDiagnosticsSink& diagnostics) = 0;
+  /// Performs the job, handing each list of load diagnostics to `diagnostics` when it arises and
+  /// the part inventory of a `--list-parts` job to `standardOutput`. Throws an `orvanel::Error`
+  /// (or a standard exception of the file services) whose description is one complete sentence;
+  /// the diagnostics shown until then stay shown.
+  virtual void render(const ModelRenderRequest& request, RenderDiagnosticsSink& diagnostics,
+                      RenderStandardOutput& standardOutput) = 0;
 };
 
 }  // namespace orvanel

@@ -4,15 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/scene/geometry.h"
-#include "platform/scene/material.h"
+#include "platform/gpu/faces_in_view.h"
 #include "platform/scene/node.h"
-#include "platform/scene/scene.h"
 #include "platform/scene/scene_graph_queries.h"
-#include "render/contact_sheet_render_service.h"
-#include "render/single_view_snapshot.h"
 #include "scene/model_bounds.h"
 #include "scene/scene_controller.h"
 
@@ -52,22 +49,6 @@ std::optional<std::string> coordinatesOutOfRange(const SceneController& controll
   return std::nullopt;
 }
 
-// Whether the view shows something once both sides of every face are drawn.
-bool showsWithBothSides(gpu::OffscreenRenderer& renderer, const SceneController& controller,
-                        const CameraState& camera, int width, int height) {
-  // The frozen copy has materials of its own, so the live scene keeps its own.
-  const std::shared_ptr<sg::Scene> bothSides =
-      ContactSheetRenderService::makeFrozenScene(*controller.scene());
-  bothSides->rootNode()->enumerateHierarchy([](sg::Node& node, bool&) {
-    if (node.geometry()) {
-      for (const std::shared_ptr<sg::Material>& material : node.geometry()->materials()) {
-        material->isDoubleSided = true;
-      }
-    }
-  });
-  return coversAnyPixel(SingleViewSnapshot::snapshot(renderer, *bothSides, camera, width, height));
-}
-
 // Whether the model has geometry to draw: a model without any is its reader's to report (a stage
 // or archive that draws nothing says so itself; other readers refuse it).
 bool hasVisibleGeometry(const SceneController& controller) {
@@ -95,22 +76,48 @@ bool coversAnyPixel(const image::RgbaImage& view) {
   return false;
 }
 
-std::optional<ModelLoadDiagnostic> nothingVisibleInView(const image::RgbaImage& view,
-                                                        gpu::OffscreenRenderer& renderer,
-                                                        const SceneController& controller,
-                                                        const CameraState& camera,
-                                                        ModelFormat format) {
-  if (coversAnyPixel(view) || !hasVisibleGeometry(controller)) {
+EmptyViewCause emptyViewCause(const sg::Scene& scene, const sg::Node& pointOfView, int width,
+                              int height, const RenderCancellation& cancellation) {
+  switch (gpu::facesInView(scene, pointOfView, width, height,
+                           [&cancellation] { cancellation.check(); })) {
+    case gpu::FacesInView::none:
+      return EmptyViewCause::outsideView;
+    case gpu::FacesInView::edgeOn:
+      return EmptyViewCause::facesEdgeOn;
+    case gpu::FacesInView::allCulled:
+      return EmptyViewCause::facesTurnedAway;
+    case gpu::FacesInView::someDrawn:
+      return EmptyViewCause::unknown;
+  }
+  return EmptyViewCause::unknown;
+}
+
+EmptyViewCause commonCause(EmptyViewCause first, EmptyViewCause second) {
+  return first == second ? first : EmptyViewCause::unknown;
+}
+
+std::optional<ModelLoadDiagnostic> nothingVisibleInPictures(const PictureSubject& subject,
+                                                            EmptyViewCause cause,
+                                                            const SceneController& controller,
+                                                            ModelFormat format) {
+  if (!hasVisibleGeometry(controller)) {
     return std::nullopt;
   }
-  const std::string start = "The picture shows nothing of the model: ";
-  if (const std::optional<std::string> cause = coordinatesOutOfRange(controller)) {
-    return warning(format, start + *cause + ".");
+  const std::string start = subject.text + " " + subject.shows() + " nothing of the model: ";
+  if (const std::optional<std::string> reason = coordinatesOutOfRange(controller)) {
+    return warning(format, start + *reason + ".");
   }
-  if (showsWithBothSides(renderer, controller, camera, view.width, view.height)) {
-    return warning(format, start +
-                               "the faces in view are turned away from the camera, and their "
-                               "single-sided materials do not draw their backs.");
+  switch (cause) {
+    case EmptyViewCause::outsideView:
+      return warning(format, start + "the model lies outside the camera's view.");
+    case EmptyViewCause::facesEdgeOn:
+      return warning(format, start + "the faces in view are seen edge-on or have no area.");
+    case EmptyViewCause::facesTurnedAway:
+      return warning(format, start +
+                                 "the faces in view are turned away from the camera, and their "
+                                 "single-sided materials do not draw their backs.");
+    case EmptyViewCause::unknown:
+      break;
   }
   return warning(format, start + "every pixel is background.");
 }

@@ -20,16 +20,14 @@ bool reachesEdge(const image::RgbaImage& view) {
   return false;
 }
 
-std::optional<ModelLoadDiagnostic> partlyOutsideView(const image::RgbaImage& view,
-                                                     ModelFormat format) {
-  if (!reachesEdge(view)) {
-    return std::nullopt;
-  }
+ModelLoadDiagnostic partlyOutsideInPictures(const PictureSubject& subject, ModelFormat format) {
+  const char* edge = subject.plural ? "the edges of the pictures" : "the edge of the picture";
   return ModelLoadDiagnostic{
       ModelDiagnosticSeverity::warning, kPartlyOutsideCode, format,
-      "The picture shows only part of the model: parts of it near the automatic camera reach "
-      "past the edge of the picture. A contact sheet (--layout contact-6) or a camera of your "
-      "own (--camera-position, --camera-preset) can show all of it.",
+      subject.text + " " + subject.shows() +
+          " only part of the model: parts of it near the automatic camera reach past " + edge +
+          ". A contact sheet (--layout contact-6) or a camera of your own (--camera-position, "
+          "--camera-preset) can show all of it.",
       std::nullopt};
 }
 

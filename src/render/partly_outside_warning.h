@@ -1,8 +1,7 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/image/rgba_image.h"
+#include "render/picture_subject.h"
 #include "types/model_format.h"
 #include "types/model_load_diagnostic.h"
 
@@ -15,11 +14,10 @@ inline constexpr const char* kPartlyOutsideCode = "render.partly-outside";
 /// its outermost rows or columns: the model reaches the edge of the picture and may go on past it.
 bool reachesEdge(const image::RgbaImage& view);
 
-/// The "render.partly-outside" warning for a single view rendered from the automatic camera
-/// when `view` reaches its edge; nothing otherwise. The automatic fit leaves a margin around the
-/// model's extent at its centre, so only parts near the camera (a model deep along the line of
-/// sight) can reach past it.
-std::optional<ModelLoadDiagnostic> partlyOutsideView(const image::RgbaImage& view,
-                                                     ModelFormat format);
+/// The "render.partly-outside" warning for the pictures `subject` names (a single view, or the
+/// cells of some poses), rendered from the automatic camera, that reach their edge. The
+/// automatic fit leaves a margin around the model's extent at its centre, so only parts near the
+/// camera (a model deep along the line of sight) can reach past it.
+ModelLoadDiagnostic partlyOutsideInPictures(const PictureSubject& subject, ModelFormat format);
 
 }  // namespace orvanel

@@ -75,7 +75,7 @@ void renderExplicitPoseDirectory(
     const PoseRenderPagePlan& plan, SceneController& controller, const ModelRenderRequest& request,
     ContactSheetRenderService& service, const std::function<void(int poseIndex)>& applyPose,
     const std::function<CameraState(const PoseRenderCell&)>& cameraState,
-    const RenderCancellation& cancellation) {
+    const RenderCancellation& cancellation, PictureFindings* findings) {
   // Removed on every exit until commit() has moved it into place.
   PoseSeriesStagingDirectory staging = PoseSeriesStagingDirectory::create(target);
   service.renderExplicitPosePages(
@@ -85,7 +85,7 @@ void renderExplicitPoseDirectory(
             poseSeriesPageFileName(page.number),
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       },
-      cancellation);
+      cancellation, findings);
   const PoseRenderIndexDocument index = makePoseRenderIndexDocument(
       document, runtime, plan, fs::lastPathComponent(request.modelPath), modelSHA256, cancellation);
   cancellation.check();

@@ -16,20 +16,22 @@
 namespace orvanel {
 
 class ContactSheetRenderService;
+class PictureFindings;
 class SceneController;
 
 /// Writes a new pose-series directory at `target`: the plan's pages as "page-%04d.png" and the
 /// index "contact-sheet.json", assembled in a hidden staging folder beside the target and moved
 /// into place only when complete. An existing target is refused and never replaced or merged;
-/// on any failure the staging folder is removed. Throws fs::FileError, the page renderer's
-/// errors, ExplicitPoseRuntimeError (invalidPoseIndex) or RenderCancelledError.
+/// on any failure the staging folder is removed. Each cell rendered is noted in `findings` when
+/// given. Throws fs::FileError, the page renderer's errors, ExplicitPoseRuntimeError
+/// (invalidPoseIndex) or RenderCancelledError.
 void renderExplicitPoseDirectory(
     const std::filesystem::path& target, const ExplicitPoseDocument& document,
     const std::string& modelSHA256, const ExplicitPoseRuntime& runtime,
     const PoseRenderPagePlan& plan, SceneController& controller, const ModelRenderRequest& request,
     ContactSheetRenderService& service, const std::function<void(int poseIndex)>& applyPose,
     const std::function<CameraState(const PoseRenderCell&)>& cameraState,
-    const RenderCancellation& cancellation = {});
+    const RenderCancellation& cancellation = {}, PictureFindings* findings = nullptr);
 
 /// The index of a pose series: the document's poses with their resolved rotations (canonical
 /// path selectors, requested and normalised degrees), and every page and cell of the plan.

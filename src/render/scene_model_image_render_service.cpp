@@ -12,7 +12,7 @@
 #include "render/import_directory.h"
 #include "render/model_render_error.h"
 #include "render/nothing_visible_warning.h"
-#include "render/partly_outside_warning.h"
+#include "render/picture_findings.h"
 #include "render/render_size_limit.h"
 #include "render/single_view_snapshot.h"
 #include "scene/camera_orientation_solver.h"
@@ -90,8 +90,9 @@ void SceneModelImageRenderService::applyCameraOverride(SceneController& controll
       codable(position), codable(glm::vec3(scratch->eulerAngles())), codable(target), fieldOfView});
 }
 
-std::string SceneModelImageRenderService::render(const ModelRenderRequest& request,
-                                                 RenderDiagnosticsSink& diagnostics) {
+void SceneModelImageRenderService::render(const ModelRenderRequest& request,
+                                          RenderDiagnosticsSink& diagnostics,
+                                          RenderStandardOutput& standardOutput) {
   gpu::OffscreenRenderer renderer(rendererOptions_);
   // Removed when this function returns or throws, after the output has been written.
   const ImportDirectory importDirectory = ImportDirectory::create();
@@ -122,11 +123,13 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   // sheets never hash the model.
   if (request.destination.kind == ModelRenderDestination::Kind::partsList) {
     const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelPath, &cancellation);
-    std::string bytes =
+    const std::string bytes =
         listedModelParts(posableModelInstances(controller), modelSHA256, imported.format)
             .canonicalJSONData();
     cancellation.check();
-    return bytes;
+    // Written while the import folder still exists: its removal is the request's last act.
+    standardOutput.write(bytes);
+    return;
   }
 
   applyBackground(request.background, *controller.scene());
@@ -134,17 +137,16 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
   if (request.explicitPoseDocument) {
     const std::string& modelSHA256 = controller.modelFileSHA256(imported.modelPath, &cancellation);
     request.explicitPoseDocument->validate(modelSHA256);
-    renderExplicitPoses(*request.explicitPoseDocument, modelSHA256, imported.format, controller,
-                        request, renderer);
-    return {};
+    diagnostics.write(renderExplicitPoses(*request.explicitPoseDocument, modelSHA256,
+                                          imported.format, controller, request, renderer));
+    return;
   }
   if (request.destination.kind != ModelRenderDestination::Kind::png) {
     throw ModelRenderError(ModelRenderError::Kind::invalidOutputDestination);
   }
 
   std::vector<std::uint8_t> png;
-  std::optional<ModelLoadDiagnostic> nothingVisible;
-  std::optional<ModelLoadDiagnostic> partlyOutside;
+  std::vector<ModelLoadDiagnostic> warnings;
   if (request.layout != ModelRenderLayout::single) {
     ContactSheetConfiguration configuration;
     configuration.layout = request.layout;
@@ -156,34 +158,30 @@ std::string SceneModelImageRenderService::render(const ModelRenderRequest& reque
     bool anyViewCovered = true;
     png = ContactSheetRenderService(renderer).renderPNG(controller, configuration, false, {}, {},
                                                         &anyViewCovered);
-    nothingVisible = nothingVisibleInSheet(anyViewCovered, controller, imported.format);
+    if (auto warning = nothingVisibleInSheet(anyViewCovered, controller, imported.format)) {
+      warnings.push_back(std::move(*warning));
+    }
   } else {
     if (!fitsRenderSizeLimit(request.width, request.height)) {
       throw ModelRenderError(ModelRenderError::Kind::outputTooLarge);
     }
     const bool automaticCamera = chooseSingleViewCamera(controller, request);
     cancellation.check();
+    const SingleViewSnapshot::Capture capture =
+        SingleViewSnapshot::capture(*controller.scene(), controller.currentCameraState());
     const image::RgbaImage image = SingleViewSnapshot::snapshot(
-        renderer, *controller.scene(), controller.currentCameraState(),
-        static_cast<int>(request.width), static_cast<int>(request.height));
-    nothingVisible = nothingVisibleInView(image, renderer, controller,
-                                          controller.currentCameraState(), imported.format);
-    // A camera of the user's own frames what they chose; only the automatic one is judged.
-    if (automaticCamera) {
-      partlyOutside = partlyOutsideView(image, imported.format);
-    }
+        renderer, capture, static_cast<int>(request.width), static_cast<int>(request.height));
+    // A camera of the user's own frames what they chose; only the automatic one is judged for
+    // parts past the edge.
+    PictureFindings findings({}, automaticCamera);
+    findings.noteView(0, image, *capture.scene, *capture.camera, cancellation);
+    warnings = findings.warnings(controller, imported.format);
     cancellation.check();
     png = SingleViewSnapshot::pngData(image, request.background);
   }
-  if (nothingVisible) {
-    diagnostics.write({*nothingVisible});
-  }
-  if (partlyOutside) {
-    diagnostics.write({*partlyOutside});
-  }
+  diagnostics.write(warnings);
   cancellation.check();
   writeOutputFile(request.destination.path, png);
-  return {};
 }
 
 }  // namespace orvanel

@@ -19,7 +19,7 @@ class SceneController;
 
 /// Runs one render request: a private import folder, the model staged into it, the import's
 /// diagnostics shown, the model loaded into a new scene controller, the controller's diagnostics
-/// shown, its SHA-256, then the part inventory for standard output, an explicit-pose render, a
+/// shown, its SHA-256, then the part inventory on standard output, an explicit-pose render, a
 /// contact sheet or a single view. The import folder is removed on every exit, after the output
 /// has been written.
 class SceneModelImageRenderService : public ModelImageRenderService {
@@ -28,8 +28,8 @@ class SceneModelImageRenderService : public ModelImageRenderService {
                                         gpu::RendererOptions rendererOptions = {})
       : importService_(std::move(importService)), rendererOptions_(rendererOptions) {}
 
-  std::string render(const ModelRenderRequest& request,
-                     RenderDiagnosticsSink& diagnostics) override;
+  void render(const ModelRenderRequest& request, RenderDiagnosticsSink& diagnostics,
+              RenderStandardOutput& standardOutput) override;
 
   /// Sets the scene's background: nothing behind a transparent background, else the colour.
   static void applyBackground(const RenderBackground& background, sg::Scene& scene);

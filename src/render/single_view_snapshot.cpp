@@ -11,20 +11,24 @@
 
 namespace orvanel::SingleViewSnapshot {
 
-image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const sg::Scene& scene,
-                          const CameraState& cameraState, int width, int height) {
+Capture capture(const sg::Scene& scene, const CameraState& cameraState) {
   // Rendered over a clear background: the colour is composited once, by pngData.
-  sg::Scene snapshotScene;
+  auto snapshotScene = sg::Scene::make();
   for (const std::shared_ptr<sg::Node>& child : scene.rootNode()->children()) {
     if (!detail::isLeftOutOfCaptures(*child)) {
-      snapshotScene.rootNode()->addChild(detail::captureClone(*child));
+      snapshotScene->rootNode()->addChild(detail::captureClone(*child));
     }
   }
   const glm::dvec3 position(cameraState.position.x, cameraState.position.y, cameraState.position.z);
-  const std::shared_ptr<sg::Node> camera = detail::makeCaptureCamera(
-      cameraState, detail::captureFarPlane(*snapshotScene.rootNode(), position));
-  snapshotScene.rootNode()->addChild(camera);
-  return detail::renderCapture(renderer, snapshotScene, *camera, width, height,
+  std::shared_ptr<sg::Node> camera = detail::makeCaptureCamera(
+      cameraState, detail::captureFarPlane(*snapshotScene->rootNode(), position));
+  snapshotScene->rootNode()->addChild(camera);
+  return Capture{std::move(snapshotScene), std::move(camera)};
+}
+
+image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const Capture& capture, int width,
+                          int height) {
+  return detail::renderCapture(renderer, *capture.scene, *capture.camera, width, height,
                                detail::CaptureRole::singleView);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/image/rgba_image.h"
@@ -11,8 +12,9 @@ namespace orvanel::gpu {
 class OffscreenRenderer;
 }
 namespace orvanel::sg {
+class Node;
 class Scene;
-}
+}  // namespace orvanel::sg
 
 namespace orvanel {
 
@@ -20,12 +22,22 @@ namespace orvanel {
 /// camera children, no selection or interaction overlays) seen from a camera state, and its PNG.
 namespace SingleViewSnapshot {
 
-/// Renders the copy over a clear background at `width` × `height` without antialiasing; the
-/// copied children bring the controller's lights. The source scene is never changed. Throws
-/// ModelRenderError (gpuUnavailable) when no GPU context can be made, gpu::GpuError for
+/// What a single view renders: the copy of the source scene's top-level content (whose copied
+/// children bring the controller's lights) and the camera, built from a camera state, it is seen
+/// from. The source scene is never changed.
+struct Capture {
+  std::shared_ptr<sg::Scene> scene;
+  std::shared_ptr<sg::Node> camera;
+};
+
+/// The copy of `scene` seen from `cameraState`.
+Capture capture(const sg::Scene& scene, const CameraState& cameraState);
+
+/// Renders the capture over a clear background at `width` × `height` without antialiasing.
+/// Throws ModelRenderError (gpuUnavailable) when no GPU context can be made, gpu::GpuError for
 /// other renderer failures.
-image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const sg::Scene& scene,
-                          const CameraState& cameraState, int width, int height);
+image::RgbaImage snapshot(gpu::OffscreenRenderer& renderer, const Capture& capture, int width,
+                          int height);
 
 /// The PNG bytes of the image: encoded directly for a transparent background, otherwise
 /// composited once over the background colour. Throws ContactSheetRenderError

@@ -20,12 +20,12 @@ class RecordingRenderService : public ModelImageRenderService {
                          std::optional<std::string> failure)
       : received_(received), failure_(std::move(failure)) {}
 
-  std::string render(const ModelRenderRequest& request, RenderDiagnosticsSink&) override {
+  void render(const ModelRenderRequest& request, RenderDiagnosticsSink&,
+              RenderStandardOutput&) override {
     received_ = request;
     if (failure_) {
       throw Error(*failure_);
     }
-    return {};
   }
 
  private:
@@ -38,6 +38,11 @@ class IgnoredDiagnostics : public RenderDiagnosticsSink {
   void write(const std::vector<ModelLoadDiagnostic>&) noexcept override {}
 };
 
+class IgnoredStandardOutput : public RenderStandardOutput {
+ public:
+  void write(std::string_view) override {}
+};
+
 class CommandLineRunTest : public ::testing::Test {
  protected:
   CommandLineOutcome run(const std::vector<std::string>& arguments,
@@ -48,7 +53,7 @@ class CommandLineRunTest : public ::testing::Test {
           ++servicesMade_;
           return std::make_unique<RecordingRenderService>(received_, failure);
         },
-        diagnostics_);
+        diagnostics_, standardOutput_);
   }
 
   std::string model() {
@@ -59,6 +64,7 @@ class CommandLineRunTest : public ::testing::Test {
 
   fs::OwnedDirectory folder_ = fs::OwnedDirectory::createTemporary("orvanel-cli-run-");
   IgnoredDiagnostics diagnostics_;
+  IgnoredStandardOutput standardOutput_;
   std::optional<ModelRenderRequest> received_;
   int servicesMade_ = 0;
 };
@@ -124,7 +130,7 @@ TEST_F(CommandLineRunTest, RenderErrorsAndParseErrorsEndWithTheErrorPrint) {
 
 class ExhaustedRenderService : public ModelImageRenderService {
  public:
-  std::string render(const ModelRenderRequest&, RenderDiagnosticsSink&) override {
+  void render(const ModelRenderRequest&, RenderDiagnosticsSink&, RenderStandardOutput&) override {
     throw std::bad_alloc();
   }
 };
@@ -132,7 +138,7 @@ class ExhaustedRenderService : public ModelImageRenderService {
 TEST_F(CommandLineRunTest, RunningOutOfMemoryIsASentenceNotTheLibrarysName) {
   const CommandLineOutcome failed = runCommandLine(
       {model(), "--list-parts"}, [] { return std::make_unique<ExhaustedRenderService>(); },
-      diagnostics_);
+      diagnostics_, standardOutput_);
   EXPECT_EQ(failed.exitStatus, 1);
   EXPECT_EQ(failed.errorDescription, "Not enough memory to complete the render.");
 }

@@ -9,6 +9,7 @@
 
 #include "support/executable_run.h"
 #include "support/gltf_document_builder.h"
+#include "support/picture_warning_run.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -24,7 +25,8 @@ std::string square(bool facingCamera) {
       builder.addFloats({-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, 0.5f, 0.5f, 0, -0.5f, 0.5f, 0}, "VEC3");
   const int indices = facingCamera ? builder.addIndices({0, 1, 2, 0, 2, 3})
                                    : builder.addIndices({0, 2, 1, 0, 3, 2});
-  builder.setScene({builder.addNode({{"mesh", builder.addMesh(positions, indices)}})});
+  builder.setScene(
+      {builder.addNode({{"name", "Square"}, {"mesh", builder.addMesh(positions, indices)}})});
   return builder.glb();
 }
 
@@ -55,9 +57,13 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST(NothingVisibleWarningTest, AnEmptyPictureIsWrittenWithOneWarningSayingWhy) {
+  const std::string turnedAway =
+      "the faces in view are turned away from the camera, and their single-sided materials do "
+      "not draw their backs.";
   const struct {
     const char* name;
     std::string model;
+    // After the model; "POSES" is a file of two poses of the square, "OUT" the output folder.
     std::vector<std::string> options;
     // Empty when the picture shows the model.
     std::string warning;
@@ -66,13 +72,18 @@ TEST(NothingVisibleWarningTest, AnEmptyPictureIsWrittenWithOneWarningSayingWhy) 
       // A stage without geometry has its reader's warning alone.
       {"empty.usda", "#usda 1.0\ndef Xform \"Empty\" {}\n", {}, ""},
       {"front.glb", square(true), {"--layout", "contact-4"}, ""},
-      {"back.glb",
-       square(false),
-       {},
-       "The picture shows nothing of the model: the faces in view are turned away from the "
-       "camera, and their single-sided materials do not draw their backs."},
+      {"back.glb", square(false), {}, "The picture shows nothing of the model: " + turnedAway},
       // The views of a contact sheet draw both sides of every face.
       {"back.glb", square(false), {"--layout", "contact-4"}, ""},
+      {"front.glb",
+       square(true),
+       {"--camera-position", "0,0,5", "--camera-target", "0,0,10"},
+       "The picture shows nothing of the model: the model lies outside the camera's view."},
+      {"front.glb",
+       square(true),
+       {"--camera-position", "5,0,0", "--camera-target", "0,0,0"},
+       "The picture shows nothing of the model: the faces in view are seen edge-on or have no "
+       "area."},
       {"far.glb",
        farApart(),
        {},
@@ -88,21 +99,39 @@ TEST(NothingVisibleWarningTest, AnEmptyPictureIsWrittenWithOneWarningSayingWhy) 
        {"--layout", "contact-6"},
        "The contact sheet shows nothing of the model in any view: its coordinates reach 1e+20, "
        "too far out to be drawn."},
+      // Posed pictures are judged as plain ones; one pose speaks of the picture as a single
+      // view does, several name the poses.
+      {"front.glb", square(true), {"--rotate-part", "Square", "y=0"}, ""},
+      {"back.glb",
+       square(false),
+       {"--rotate-part", "Square", "y=0"},
+       "The picture shows nothing of the model: " + turnedAway},
+      {"back.glb",
+       square(false),
+       {"--pose-file", "POSES", "--width", "256"},
+       "The pictures of 2 poses (the first 'first') show nothing of the model: " + turnedAway},
+      {"back.glb",
+       square(false),
+       {"--pose-file", "POSES", "--layout", "contact-4", "--output-directory", "OUT",
+        "--tile-width", "128", "--tile-height", "128"},
+       ""},
+      {"back.glb",
+       square(false),
+       {"--pose-file", "POSES", "--output-directory", "OUT", "--tile-width", "128", "--tile-height",
+        "128"},
+       "The pictures of 2 poses (the first 'first') show nothing of the model: " + turnedAway},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + (c.options.empty() ? "" : " " + c.options.back()));
-    testing::TemporaryTestDirectory dir;
-    const stdfs::path model = dir.writeFile(c.name, c.model);
-    const stdfs::path output = dir.path() / "out.png";
-    testing::ExecutableRunOptions options;
-    options.environment = {{"TMPDIR", dir.makeFolder("tmp").string()}};
-    std::vector<std::string> arguments = {
-        model.string(), "--output", output.string(), "--width", "128", "--height", "128"};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const testing::ExecutableRun run =
-        testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
+    std::string trace = c.name;
+    for (const std::string& option : c.options) {
+      trace += " " + option;
+    }
+    SCOPED_TRACE(trace);
+    const testing::PictureWarningRun result =
+        testing::runForPictureWarnings(ORVANEL_EXECUTABLE, c.name, c.model, c.options, "Square");
+    const testing::ExecutableRun& run = result.run;
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_TRUE(stdfs::exists(output));
+    EXPECT_TRUE(result.outputWritten);
     if (c.warning.empty()) {
       EXPECT_EQ(run.standardError.find("render.nothing-visible"), std::string::npos)
           << run.standardError;

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/hinged_box_glb.h"
 #include "support/executable_run.h"
 #include "support/gltf_document_builder.h"
+#include "support/picture_warning_run.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -55,42 +57,72 @@ std::string deepStrip() {
   const int positions =
       builder.addFloats({-0.5f, 0, 20, 0.5f, 0, 20, 0.5f, 0, -20, -0.5f, 0, -20}, "VEC3");
   builder.setScene({builder.addNode(
-      {{"mesh", builder.addMesh(positions, builder.addIndices({0, 1, 2, 0, 2, 3}))}})});
+      {{"name", "Strip"},
+       {"mesh", builder.addMesh(positions, builder.addIndices({0, 1, 2, 0, 2, 3}))}})});
   return builder.glb();
 }
 
-TEST(PartlyOutsideWarningTest, OnlyAnAutomaticSingleViewReachingTheEdgeIsWarnedOf) {
+TEST(PartlyOutsideWarningTest, OnlyAutomaticSingleViewsReachingTheEdgeAreWarnedOf) {
+  const std::string advice =
+      " A contact sheet (--layout contact-6) or a camera of your own (--camera-position, "
+      "--camera-preset) can show all of it.\n";
   const std::string warning =
       "orvanel-render: warning [render.partly-outside]: The picture shows only part of the "
-      "model: parts of it near the automatic camera reach past the edge of the picture. A "
-      "contact sheet (--layout contact-6) or a camera of your own (--camera-position, "
-      "--camera-preset) can show all of it.\n";
+      "model: parts of it near the automatic camera reach past the edge of the picture." +
+      advice;
+  const std::string twoPoses =
+      "orvanel-render: warning [render.partly-outside]: The pictures of 2 poses (the first "
+      "'first') show only part of the model: parts of it near the automatic camera reach past "
+      "the edges of the pictures." +
+      advice;
+  const std::vector<std::uint8_t> hingedBoxBytes = examples::makeHingedBoxGlb();
+  const std::string hingedBox(hingedBoxBytes.begin(), hingedBoxBytes.end());
   const struct {
     const char* name;
     std::string model;
+    // After the model; "POSES" is a file of two poses of the strip, "OUT" the output folder.
     std::vector<std::string> options;
-    bool warned;
+    std::string standardError;
   } cases[] = {
-      {"square", square(), {}, false},
-      {"deep strip", deepStrip(), {}, true},
-      {"deep strip, contact sheet", deepStrip(), {"--layout", "contact-6"}, false},
-      {"deep strip, own camera", deepStrip(), {"--camera-position", "0,3,25"}, false},
+      {"square", square(), {}, ""},
+      {"deep strip", deepStrip(), {}, warning},
+      {"deep strip, contact sheet", deepStrip(), {"--layout", "contact-6"}, ""},
+      {"deep strip, own camera", deepStrip(), {"--camera-position", "0,3,25"}, ""},
+      // A posed single view is judged as the plain one, whatever places its parts.
+      {"deep strip, posed", deepStrip(), {"--rotate-part", "Strip", "y=0"}, warning},
+      {"deep strip, posed, own camera",
+       deepStrip(),
+       {"--rotate-part", "Strip", "y=0", "--camera-position", "0,3,25"},
+       ""},
+      {"deep strip, posed contact sheet",
+       deepStrip(),
+       {"--rotate-part", "Strip", "y=0", "--layout", "contact-6", "--width", "384", "--height",
+        "256"},
+       ""},
+      {"deep strip, two poses",
+       deepStrip(),
+       {"--pose-file", "POSES", "--width", "256", "--height", "128"},
+       twoPoses},
+      {"deep strip, pose series",
+       deepStrip(),
+       {"--pose-file", "POSES", "--output-directory", "OUT", "--tile-width", "128", "--tile-height",
+        "128"},
+       twoPoses},
+      // Tall and narrow, the hinged box's near corners reach past the sides.
+      {"hinged box, 128 by 2048", hingedBox, {"--width", "128", "--height", "2048"}, warning},
+      {"hinged box, 128 by 2048, posed",
+       hingedBox,
+       {"--width", "128", "--height", "2048", "--rotate-part", "DoorPivot", "y=0"},
+       warning},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::TemporaryTestDirectory dir;
-    const stdfs::path model = dir.writeFile("model.glb", c.model);
-    const stdfs::path output = dir.path() / "out.png";
-    testing::ExecutableRunOptions options;
-    options.environment = {{"TMPDIR", dir.makeFolder("tmp").string()}};
-    std::vector<std::string> arguments = {
-        model.string(), "--output", output.string(), "--width", "96", "--height", "96"};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const testing::ExecutableRun run =
-        testing::runExecutable(ORVANEL_EXECUTABLE, arguments, options);
+    const testing::PictureWarningRun result = testing::runForPictureWarnings(
+        ORVANEL_EXECUTABLE, "model.glb", c.model, c.options, "Strip");
+    const testing::ExecutableRun& run = result.run;
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
-    EXPECT_TRUE(stdfs::exists(output));
-    EXPECT_EQ(run.standardError, c.warned ? warning : "") << run.standardError;
+    EXPECT_TRUE(result.outputWritten);
+    EXPECT_EQ(run.standardError, c.standardError) << run.standardError;
   }
 }
 
