@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 #include "platform/fs/file_error.h"
@@ -14,7 +15,7 @@ namespace orvanel {
 
 namespace {
 
-constexpr const char* kSharedFolderName = "Orvanel3DRender";
+constexpr const char* kFolderName = "Orvanel3DRender";
 
 // The user's temporary folder as an absolute path: the staged model is later resolved from
 // "/", so a relative TMPDIR is joined to the working directory once, here.
@@ -37,8 +38,9 @@ std::filesystem::path temporaryDirectory() {
   return (workingDirectory / folder).lexically_normal();
 }
 
-// Creates the shared folder when missing and refuses one that another user could tamper with.
-void ensurePrivateSharedFolder(const std::filesystem::path& folder) {
+// Creates `folder` when missing and says whether it can hold this account's import folders: a
+// real directory (not a link) of this account that no one else can write to.
+bool isPrivateFolder(const std::filesystem::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw fs::FileError::systemFailure("create the import folder", folder, errno);
   }
@@ -46,21 +48,38 @@ void ensurePrivateSharedFolder(const std::filesystem::path& folder) {
   if (::lstat(folder.c_str(), &status) != 0) {
     throw fs::FileError::systemFailure("inspect the import folder", folder, errno);
   }
-  if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
-      (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    throw fs::FileError(fs::FileError::Kind::ioFailure, folder,
-                        "The import folder " + folder.string() +
-                            " must be a directory of the current user that no one else can "
-                            "write to.");
+  return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+         (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder that holds this account's per-run folders: the shared name when it is this
+// account's own, else the account's own name beside it.
+std::filesystem::path accountFolder(const std::filesystem::path& temporaryFolder) {
+  const std::filesystem::path shared = temporaryFolder / kFolderName;
+  if (isPrivateFolder(shared)) {
+    return shared;
   }
+  const std::filesystem::path own =
+      temporaryFolder / (std::string(kFolderName) + "-" + std::to_string(::geteuid()));
+  if (isPrivateFolder(own)) {
+    return own;
+  }
+  throw fs::FileError(fs::FileError::Kind::ioFailure, own,
+                      "The import folder " + own.string() + " (used because " + shared.string() +
+                          " belongs to another account or is not safe) must be a directory of "
+                          "the current user that no one else can write to; set TMPDIR to "
+                          "choose another temporary folder.");
 }
 
 }  // namespace
 
 ImportDirectory ImportDirectory::create() {
-  const std::filesystem::path shared = temporaryDirectory() / kSharedFolderName;
-  ensurePrivateSharedFolder(shared);
-  return ImportDirectory(fs::OwnedDirectory::createExclusive(shared / fs::makeUuidText(), 0700));
+  return createIn(temporaryDirectory());
+}
+
+ImportDirectory ImportDirectory::createIn(const std::filesystem::path& temporaryFolder) {
+  return ImportDirectory(fs::OwnedDirectory::createExclusive(
+      accountFolder(temporaryFolder) / fs::makeUuidText(), 0700));
 }
 
 }  // namespace orvanel

@@ -23,6 +23,7 @@
 #include "scene/posable_model_instances.h"
 #include "scene/scene_controller.h"
 #include "support/example_model_file.h"
+#include "support/program_road_loading.h"
 #include "support/rendered_image_inspection.h"
 #include "support/temporary_test_directory.h"
 
@@ -35,7 +36,7 @@ class PoseRendererTest : public ::testing::Test {
  protected:
   void load(SurfaceMode mode) {
     const auto file = testing::writeHingedBoxGlb(directory_.path());
-    controller_.loadScene(file, {}, ModelFormat::glb);
+    testing::loadAsTheProgramDoes(controller_, file, ModelFormat::glb);
     ViewerOptions options;
     options.surfaceMode = mode;
     options.showsPivot = true;

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -235,15 +236,27 @@ TEST_F(RenderEndToEndTest, OutputIsCreatedWithItsFoldersAndReplacedWhole) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
 }
 
-TEST_F(RenderEndToEndTest, ImportFolderMustBePrivate) {
+TEST_F(RenderEndToEndTest, AnUnsafeSharedImportFolderIsPassedForTheAccountsOwn) {
+  // Another account could tamper with a folder it may write to: this account renders in a
+  // folder of its own beside it.
   const stdfs::path shared = tmp() / "Orvanel3DRender";
   stdfs::create_directory(shared);
   ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-  const ExecutableRun result = run({model().string(), "--output", (root() / "x.png").string()});
+  const stdfs::path own = tmp() / ("Orvanel3DRender-" + std::to_string(::geteuid()));
+  ExecutableRun result = run({model().string(), "--output", (root() / "x.png").string()});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_TRUE(stdfs::is_regular_file(root() / "x.png"));
+  EXPECT_TRUE(stdfs::is_directory(own));
+  EXPECT_TRUE(stdfs::is_empty(own));
+
+  // When the account's own folder is unsafe too, the run fails and says how to choose another.
+  ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+  result = run({model().string(), "--output", (root() / "y.png").string()});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.standardError.find("no one else can write to"), std::string::npos)
+  EXPECT_NE(result.standardError.find(own.string() + " (used because"), std::string::npos)
       << result.standardError;
-  EXPECT_FALSE(stdfs::exists(root() / "x.png"));
+  EXPECT_NE(result.standardError.find("set TMPDIR"), std::string::npos) << result.standardError;
+  EXPECT_FALSE(stdfs::exists(root() / "y.png"));
 }
 
 TEST_F(RenderEndToEndTest, RelativeTemporaryFolderIsTakenFromTheWorkingDirectory) {

@@ -14,6 +14,7 @@
 
 #include "import/obj/obj_material_library_error.h"
 #include "scene/scene_controller.h"
+#include "support/program_road_loading.h"
 #include "types/model_format.h"
 
 namespace orvanel {
@@ -84,7 +85,7 @@ TEST(AssimpTestModelsTest, EveryFileLoadsOrFailsClearly) {
     std::optional<std::int64_t> expected = assimpTriangleCount(file);
     SceneController controller;
     try {
-      controller.loadScene(file, {}, format);
+      testing::loadAsTheProgramDoes(controller, file, format);
     } catch (const import::obj::ObjMaterialLibraryError& refused) {
       // The material-library normaliser refuses unsafe paths (such as "../tex.jpg") and
       // malformed directives before the file is read.

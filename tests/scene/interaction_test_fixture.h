@@ -10,6 +10,7 @@
 #include "platform/scene/scene.h"
 #include "scene/scene_controller.h"
 #include "support/example_model_file.h"
+#include "support/program_road_loading.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -19,7 +20,8 @@ namespace orvanel {
 class InteractionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller_.loadScene(testing::writeHingedBoxGlb(directory_.path()), {}, ModelFormat::glb);
+    testing::loadAsTheProgramDoes(controller_, testing::writeHingedBoxGlb(directory_.path()),
+                                  ModelFormat::glb);
     id_ = *controller_.selectedModelInstanceID();
     ASSERT_TRUE(entry().articulation.binding);
   }

@@ -11,6 +11,7 @@
 #include "platform/fs/owned_directory.h"
 #include "platform/scene/node.h"
 #include "scene/scene_controller.h"
+#include "support/program_road_loading.h"
 
 namespace orvanel {
 namespace {
@@ -22,7 +23,7 @@ class InteractiveArticulationTest : public ::testing::Test {
     std::ofstream(model_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    controller_.loadScene(model_, {}, ModelFormat::glb);
+    testing::loadAsTheProgramDoes(controller_, model_, ModelFormat::glb);
     id_ = *controller_.selectedModelInstanceID();
     controller_.onPartPresentationChanged = [this](const auto&, const auto&, const auto&) {
       ++published_;

@@ -7,6 +7,7 @@
 #include "platform/scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
 #include "support/obj_box_writer.h"
+#include "support/program_road_loading.h"
 #include "support/scn_archive_writer.h"
 
 namespace orvanel {
@@ -56,6 +57,8 @@ TEST_F(ModelLoadingTest, SecondLoadReplacesTheFirst) {
   EXPECT_EQ(controller_.scene()->rootNode()->children().size(), 5u);
 }
 
+// The controller's own load (the program reads first and installs what it read): a loader's
+// error reaches the caller and the scene it replaced is gone.
 TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
   loadBox();
   struct Case {
@@ -101,15 +104,15 @@ TEST_F(ModelLoadingTest, LoaderErrorsPassThroughAndLeaveTheSceneCleared) {
 }
 
 TEST_F(ModelLoadingTest, AnObjFileReachesTheObjReaderWhateverItsName) {
-  // The controller's load road reaches the same reader as the dispatcher: the material library
-  // that climbs out of the model's folder is refused, also under a name that is not an OBJ one.
+  // The format, not the file name, picks the reader: the material library that climbs out of
+  // the model's folder is refused, also under a name that is not an OBJ one.
   const std::string bytes =
       testing::objBoxes({{"Box", {0, 0, 0}, {1, 1, 1}, ""}}, "../outside.mtl");
   directory_.writeFile("outside.mtl", "newmtl m\nKd 1 0 0\n");
   for (const char* name : {"a.obj", ".obj", "A.OBJ", "model.data"}) {
     SCOPED_TRACE(name);
     const auto file = directory_.writeFile(std::string("model/") + name, bytes);
-    EXPECT_THROW(controller_.loadScene(file, {}, ModelFormat::obj),
+    EXPECT_THROW(testing::loadAsTheProgramDoes(controller_, file, ModelFormat::obj),
                  orvanel::import::obj::ObjMaterialLibraryError);
   }
 }
@@ -130,7 +133,7 @@ TEST_F(ModelLoadingTest, SceneArchiveSkinningAndAnimationsReachTheStatistics) {
                             {"animations", archive.dictionary({{"walk", walk}})}});
   const auto file = directory_.path() / "rigged.scn";
   testing::writeBytes(file, testing::archiveScene(archive, {skeleton, body}));
-  controller_.loadScene(file, {}, ModelFormat::scn);
+  testing::loadAsTheProgramDoes(controller_, file, ModelFormat::scn);
   const ModelInfo& info = controller_.modelInfo();
   EXPECT_EQ(info.meshCount, 1);
   EXPECT_EQ(info.skeletonCount, 1);

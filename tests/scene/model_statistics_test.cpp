@@ -5,6 +5,7 @@
 #include "platform/scene/skinner.h"
 #include "scene/model_statistics.h"
 #include "scene_controller_test_fixture.h"
+#include "support/program_road_loading.h"
 
 namespace orvanel {
 namespace {
@@ -131,7 +132,8 @@ TEST_F(ModelStatisticsTest, SkeletonsBonesAndRigging) {
   EXPECT_EQ(collectSkeletonRoots({root}).size(), 3u);
 
   // Rigging needs a skeleton root with a child.
-  controller_.loadScene(directory_.writeFile("b.ply", testing::plyBox()), {}, ModelFormat::ply);
+  testing::loadAsTheProgramDoes(controller_, directory_.writeFile("b.ply", testing::plyBox()),
+                                ModelFormat::ply);
   EXPECT_FALSE(controller_.hasRigging());
   auto lonely = controller_.modelRootNodes().front();
   auto skin = box();

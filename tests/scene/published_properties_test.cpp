@@ -10,6 +10,7 @@
 
 #include "scene/scene_controller.h"
 #include "support/example_model_file.h"
+#include "support/program_road_loading.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -51,7 +52,8 @@ class PublishedPropertiesTest : public ::testing::Test {
   }
 
   void loadHingedBox() {
-    controller_.loadScene(testing::writeHingedBoxGlb(directory_.path()), {}, ModelFormat::glb);
+    testing::loadAsTheProgramDoes(controller_, testing::writeHingedBoxGlb(directory_.path()),
+                                  ModelFormat::glb);
   }
 
   testing::TemporaryTestDirectory directory_;

@@ -9,6 +9,7 @@
 #include "platform/scene/scene.h"
 #include "scene/scene_controller.h"
 #include "support/ply_box_writer.h"
+#include "support/program_road_loading.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel {
@@ -19,7 +20,7 @@ class SceneControllerTest : public ::testing::Test {
  protected:
   void loadBox(const glm::dvec3& min = glm::dvec3(-0.5), const glm::dvec3& max = glm::dvec3(0.5)) {
     auto file = directory_.writeFile("box.ply", testing::plyBox(min, max));
-    controller_.loadScene(file, {}, ModelFormat::ply);
+    testing::loadAsTheProgramDoes(controller_, file, ModelFormat::ply);
   }
 
   /// Loads a box, then empties the instance root so a test can hang its own nodes there.

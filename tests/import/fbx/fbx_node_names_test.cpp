@@ -1,6 +1,7 @@
 // Naming rules of the FBX scene builder and its error values.
 #include "import/fbx/fbx_node_names.h"
 #include "import/fbx/fbx_scene_builder_error.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace orvanel::import::fbx {
 namespace {
 
 struct NamingCase {
+  const char* label;
   std::string nodeName;
   std::optional<std::string> meshName;  // no mesh when absent
   std::string authored;
@@ -34,12 +36,16 @@ TEST_P(FbxNodeNaming, NamesAuthoredAndFlattenedNodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, FbxNodeNaming,
-    ::testing::Values(NamingCase{"Door", std::string("DoorMesh"), "Door", "__fbx_7__Door"},
-                      NamingCase{"", std::string("DoorMesh"), "DoorMesh", "__fbx_7__DoorMesh"},
-                      NamingCase{"", std::string(""), "Node 7", "__fbx_7__Mesh"},
-                      NamingCase{"", std::nullopt, "Node 7", "__fbx_7__Mesh"},
-                      NamingCase{"\xff\xfe", std::string("M\xc3\xa4sh"), "M\xc3\xa4sh",
-                                 "__fbx_7__M\xc3\xa4sh"}));
+    ::testing::Values(
+        NamingCase{"named node", "Door", std::string("DoorMesh"), "Door", "__fbx_7__Door"},
+        NamingCase{"unnamed node of a named mesh", "", std::string("DoorMesh"), "DoorMesh",
+                   "__fbx_7__DoorMesh"},
+        NamingCase{"unnamed node of an unnamed mesh", "", std::string(""), "Node 7",
+                   "__fbx_7__Mesh"},
+        NamingCase{"unnamed node without a mesh", "", std::nullopt, "Node 7", "__fbx_7__Mesh"},
+        NamingCase{"node name that is not UTF-8", "\xff\xfe", std::string("M\xc3\xa4sh"),
+                   "M\xc3\xa4sh", "__fbx_7__M\xc3\xa4sh"}),
+    testing::NamedByLabel());
 
 TEST(FbxNodeNames, IdentifiesStacksByIndexAndName) {
   fbx::AnimStack named;

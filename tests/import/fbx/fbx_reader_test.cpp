@@ -151,7 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 1, 0, 1, 1},
                     {5, 6, 5, 6, 6, 6, 5}},
         MappingCase{"ByPolygon", "Direct", {3, 0, 1, 4, 0, 1}, {}, {3, 3, 3, 3, 4, 4, 4}},
-        MappingCase{"AllSame", "Direct", {9, 0, 1}, {}, {9, 9, 9, 9, 9, 9, 9}}));
+        MappingCase{"AllSame", "Direct", {9, 0, 1}, {}, {9, 9, 9, 9, 9, 9, 9}}),
+    [](const ::testing::TestParamInfo<MappingCase>& info) {
+      return std::string(info.param.mapping) + info.param.reference;
+    });
 
 // A folded quad pair (two faces at a right angle sharing the edge 1-2) without normals, or with
 // the given per-corner normal layer.

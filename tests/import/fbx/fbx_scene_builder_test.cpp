@@ -3,6 +3,7 @@
 #include "import/fbx/fbx_scene_builder.h"
 #include "import/fbx/fbx_scene_builder_error.h"
 #include "import/model_scene_loading.h"
+#include "platform/memory/work_budget_error.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/temporary_test_directory.h"
 
@@ -103,6 +104,34 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                         true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every node builds a geometry of its own, on the authored road and on the flattened one (a file
+// with animation), and each geometry's elements are charged: three nodes with a triangle each
+// pass a limit of two elements on both roads.
+TEST_F(FbxSceneBuilderTest, BothRoadsChargeTheElementsOfEveryBuiltGeometry) {
+  for (const bool animated : {false, true}) {
+    SCOPED_TRACE(animated ? "flattened" : "authored");
+    FbxSceneFixture fixture;
+    std::int64_t first = 0;
+    for (const char* name : {"A", "B", "C"}) {
+      const std::int64_t model = fixture.addTriangleModel(name);
+      first = first == 0 ? model : first;
+    }
+    if (animated) {
+      fixture.addTranslationCurve(fixture.addAnimationStack("Take", 0, 1), first, 0, 1);
+    }
+    fixture.writeAscii(folder_ / "model.fbx");
+    memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
+    allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::elements)] = {2, 0, 0};
+    memory::WorkBudget budget(0, "model.fbx", allowances);
+    try {
+      FbxSceneBuilder::loadScene(folder_ / "model.fbx", {}, image::kMaximumTextureSide, &budget);
+      ADD_FAILURE() << "three elements were built within a limit of two";
+    } catch (const memory::WorkBudgetError& error) {
+      EXPECT_EQ(error.measure(), memory::WorkBudget::Measure::elements);
+    }
+  }
+}
 
 TEST_F(FbxSceneBuilderTest, AuthoredBuildMirrorsEveryNodeWithMetadata) {
   FbxSceneFixture fixture;

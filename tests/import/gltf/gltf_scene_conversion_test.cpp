@@ -490,6 +490,12 @@ TEST(GltfSceneConversionTest, EmissionIsTheFactorTimesTheTexture) {
         {"extensions", {{"KHR_materials_emissive_strength", {{"emissiveStrength", 3.0}}}}}},
        {0.25, 0.5, 1.0, 1},
        3.0},
+      // Light is never taken away: a negative strength or factor component gives none.
+      {{{"emissiveTexture", emissiveTexture},
+        {"emissiveFactor", {1.0, -1.0, 0.5}},
+        {"extensions", {{"KHR_materials_emissive_strength", {{"emissiveStrength", -2.0}}}}}},
+       {1, 0, 0.5, 1},
+       0.0},
   };
   const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
   std::vector<int> nodes;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/image/image_error.h"
+#include "support/case_name.h"
 
 namespace orvanel::image {
 namespace {
@@ -45,6 +46,7 @@ TEST(CanvasTest, NewCanvasIsTransparentAndOnePixelWorks) {
 }
 
 struct FillCase {
+  const char* label;
   SrgbColor color;
   Bytes expected;
 };
@@ -62,14 +64,16 @@ TEST_P(CanvasFillTest, FillGivesTheColourBytesWithStraightAlpha) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, CanvasFillTest,
-                         ::testing::Values(FillCase{{1, 1, 1, 1}, {255, 255, 255, 255}},
-                                           FillCase{{0.2, 0.4, 0.6, 1}, {51, 102, 153, 255}},
-                                           FillCase{{1, 0, 0, 0.5}, {255, 0, 0, 128}},
-                                           FillCase{{0.5, 0.5, 0.5, 0}, {0, 0, 0, 0}},
-                                           FillCase{
-                                               {2, -1, std::numeric_limits<double>::quiet_NaN(), 1},
-                                               {255, 0, 0, 255}}));
+INSTANTIATE_TEST_SUITE_P(
+    Colours, CanvasFillTest,
+    ::testing::Values(FillCase{"white", {1, 1, 1, 1}, {255, 255, 255, 255}},
+                      FillCase{"opaque colour", {0.2, 0.4, 0.6, 1}, {51, 102, 153, 255}},
+                      FillCase{"half transparent", {1, 0, 0, 0.5}, {255, 0, 0, 128}},
+                      FillCase{"clear", {0.5, 0.5, 0.5, 0}, {0, 0, 0, 0}},
+                      FillCase{"out of range and not a number",
+                               {2, -1, std::numeric_limits<double>::quiet_NaN(), 1},
+                               {255, 0, 0, 255}}),
+    testing::NamedByLabel());
 
 TEST(CanvasTest, DrawIsSourceOverWithExactRounding) {
   Canvas canvas(1, 1);

@@ -23,6 +23,7 @@
 #include "scene/scene_colors.h"
 #include "scene/scene_controller.h"
 #include "support/example_model_file.h"
+#include "support/program_road_loading.h"
 #include "support/stored_rendered_view.h"
 #include "support/temporary_test_directory.h"
 
@@ -55,7 +56,8 @@ std::string text(const Pixel& p) {
 class InteractionPicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller_.loadScene(testing::writeHingedBoxGlb(directory_.path()), {}, ModelFormat::glb);
+    testing::loadAsTheProgramDoes(controller_, testing::writeHingedBoxGlb(directory_.path()),
+                                  ModelFormat::glb);
     id_ = *controller_.selectedModelInstanceID();
     ViewerOptions options;
     options.showsWorldAxes = true;

@@ -10,6 +10,7 @@
 #include "import/usd/usd_scene_loader.h"
 #include "platform/gpu/offscreen_renderer.h"
 #include "platform/scene/node.h"
+#include "support/case_name.h"
 #include "support/render_scene_fixture.h"
 #include "support/temporary_test_directory.h"
 
@@ -112,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     color3f[] primvars:displayColor = [(0.25, 0.5, 0), (0.25, 0.5, 0)] (interpolation = "vertex")
     float[] primvars:displayOpacity = [0.75]
 })",
-                        "P"}));
+                        "P"}),
+    testing::NamedByLabel());
 
 class UsdShapeOpacityTest : public ::testing::TestWithParam<const char*> {};
 
@@ -136,7 +138,10 @@ TEST_P(UsdShapeOpacityTest, DisplayOpacityMakesTheShapeTranslucent) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, UsdShapeOpacityTest,
                          ::testing::Values("Sphere", "Cube", "Cone", "Cylinder", "Capsule",
-                                           "Plane"));
+                                           "Plane"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace
 }  // namespace orvanel::import::usd

@@ -7,6 +7,7 @@
 
 #include "import/usd/usd_scene_loader.h"
 #include "platform/scene/node.h"
+#include "support/case_name.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel::import::usd {
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "    rel material:binding = </Looks/Green>",
                     "",
                     "",
-                    {"Green", "Green", "Green"}}));
+                    {"Green", "Green", "Green"}}),
+    testing::NamedByLabel());
 
 TEST(UsdMaterialBindingWarningTest, CollectionsOfMembershipExpressionsAreLeftOutWithAWarning) {
   testing::TemporaryTestDirectory folder;

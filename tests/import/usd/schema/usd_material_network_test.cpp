@@ -13,6 +13,7 @@
 #include "platform/image/png_codec.h"
 #include "platform/memory/work_budget_error.h"
 #include "platform/scene/node.h"
+#include "support/case_name.h"
 #include "support/materialx_document_writer.h"
 #include "support/sampled_texel.h"
 #include "support/temporary_test_directory.h"
@@ -166,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
             float inputs:roughness.connect = </Looks/Mat.inputs:roughness>
             float inputs:opacity.connect = </Looks/Mat.inputs:opacity>
         })",
-                    srgb(0.1, 0.2, 0.3), 0.9, 0.0, 1.0, srgb(0, 0, 0)}));
+                    srgb(0.1, 0.2, 0.3), 0.9, 0.0, 1.0, srgb(0, 0, 0)}),
+    testing::NamedByLabel());
 
 TEST(UsdMaterialNetworkTest, AMaterialXSurfaceIsDrawnBeforeAPreviewSurface) {
   const std::string preview = R"(
@@ -288,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                 standardSurface("float inputs:coat.connect = </Looks/Mat.inputs:coat>\n"
                                 "float inputs:transmission.connect = "
                                 "</Looks/Mat.inputs:transmission>"),
-            ""}));
+            ""}),
+    testing::NamedByLabel());
 
 TEST(UsdMaterialNetworkTest, NodesThatCannotBeReadGiveOneWarningPerMaterial) {
   testing::TemporaryTestDirectory folder;

@@ -6,6 +6,7 @@
 
 #include "import/usd/usd_scene_loader.h"
 #include "platform/scene/node.h"
+#include "support/case_name.h"
 #include "support/temporary_test_directory.h"
 
 namespace orvanel::import::usd {
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PurposeCase{"an unknown token inherited", "other", "", false},
                       PurposeCase{"render authored below a guide", "guide", "render", true},
                       PurposeCase{"default authored below a proxy", "proxy", "default", true},
-                      PurposeCase{"render inherited from the parent", "render", "", true}));
+                      PurposeCase{"render inherited from the parent", "render", "", true}),
+    testing::NamedByLabel());
 
 }  // namespace
 }  // namespace orvanel::import::usd

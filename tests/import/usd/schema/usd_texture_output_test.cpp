@@ -8,6 +8,7 @@
 #include "import/usd/usd_scene_loader.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
+#include "support/case_name.h"
 #include "support/sampled_texel.h"
 #include "support/temporary_test_directory.h"
 
@@ -149,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, 2, 3, 255},
                     mapping(1, normalScale, normalBias),
                     normal,
-                    Texel{1, 2, 3, 255}}));
+                    Texel{1, 2, 3, 255}}),
+    testing::NamedByLabel());
 
 TEST(UsdTextureConstantTest, ZeroScaleOnEveryChannelReadLeavesTheBias) {
   const TextureOutputMapping flat = mapping(rgba, zeros, {0.2, 0.4, 0.6, 0.8});

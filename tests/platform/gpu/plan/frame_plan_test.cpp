@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/gpu/element_indices.h"
 #include "support/render_scene_fixture.h"
@@ -143,13 +144,22 @@ TEST(TransparencyTest, MaterialsThatCanLetTheBackgroundThrough) {
   masked->transparent.contents = sg::Color{0, 0, 0, 1};
   EXPECT_TRUE(isTransparent(*masked));
 
-  // A cut-out draws opaque pixels only, whatever its opacity, unless it blends otherwise.
-  for (const auto& material : {masked, textured}) {
-    material->transparency = 0.5;
-    material->alphaCutoff = 0.5;
-    EXPECT_FALSE(isTransparent(*material));
-    material->blendMode = sg::BlendMode::add;
-    EXPECT_TRUE(isTransparent(*material));
+  // A cut-out, or a material that ignores alpha, draws opaque pixels only, whatever its
+  // opacity, and is drawn with the opaque ones, unless it blends otherwise.
+  const std::pair<const char*, void (*)(sg::Material&)> opaqueWays[] = {
+      {"cut out", [](sg::Material& m) { m.alphaCutoff = 0.5; }},
+      {"ignores alpha", [](sg::Material& m) { m.ignoresAlpha = true; }},
+  };
+  for (const auto& [way, makeOpaque] : opaqueWays) {
+    SCOPED_TRACE(way);
+    for (const auto& source : {masked, textured}) {
+      auto material = source->copy();
+      material->transparency = 0.5;
+      makeOpaque(*material);
+      EXPECT_FALSE(isTransparent(*material));
+      material->blendMode = sg::BlendMode::add;
+      EXPECT_TRUE(isTransparent(*material));
+    }
   }
 }
 
