@@ -23,10 +23,9 @@ namespace orvanel::import::usd {
 /// ("usd.draw-mode-unsupported"), the MDL materials ("usd.material-unsupported"), the meshes
 /// and curves whose topology does not fit their points ("usd.geometry-invalid") and the meshes
 /// whose authored subdivisionScheme asks for a subdivision surface, drawn unrefined
-/// ("usd.subdivision-unsupported"). Nodes, geometry
-/// elements, triangles and instances are charged to `budget` as they are made
-/// (memory::WorkBudgetError past a limit); a prototype left out because instancers nest too deep
-/// adds a sentence to `notices`.
+/// ("usd.subdivision-unsupported"). Nodes, geometry elements, triangles and instances are
+/// charged to `budget` as they are made (memory::WorkBudgetError past a limit); a prototype left
+/// out because instancers nest too deep adds a sentence to `notices`.
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
                                         memory::WorkBudget& budget,
                                         orvanel::import::ContentWarningTally& leftOut,
