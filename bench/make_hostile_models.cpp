@@ -21,6 +21,7 @@
 #include "support/collada_triangle_document.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/scn_archive_writer.h"
+#include "support/usd_composition_bombs.h"
 #include "support/usdc_mesh_file.h"
 #include "support/usdz_package_writer.h"
 
@@ -272,6 +273,14 @@ std::map<std::string, Writer> cases() {
     writeFile(folder / "a.usda", "#usda 1.0\n(\n    subLayers = [@model.usda@]\n)\n");
     writeFile(folder / "b.usda", "#usda 1.0\ndef \"B\" (references = @c.usda@</C>) {}\n");
     writeFile(folder / "c.usda", "#usda 1.0\ndef \"C\" (references = @b.usda@</B>) {}\n");
+  };
+  all["usd-24-layers-doubling"] = [](const fs::path& folder) {
+    for (const auto& [name, text] : orvanel::testing::doublingUsdLayers("model.usda", 24)) {
+      writeFile(folder / name, text);
+    }
+  };
+  all["usd-24-nested-variants-doubling"] = [](const fs::path& folder) {
+    writeFile(folder / "model.usda", orvanel::testing::nestedVariantUsdLayer(24));
   };
   all["usd-layer-over-its-budget"] = [](const fs::path& folder) {
     writeFile(folder / "big.usdc", orvanel::testing::writeUsdcZerosFile(std::size_t{40} << 20));

@@ -27,7 +27,7 @@ orvanel::import::SceneFileLoad loadUsdStage(const std::filesystem::path& file,
       std::move(readLayer), budget);
   Stage stage;
   try {
-    stage = composeStage(resolver, fileName);
+    stage = composeStage(resolver, budget, fileName);
   } catch (const UsdLoadError&) {
     throw;
   } catch (const memory::WorkBudgetError&) {

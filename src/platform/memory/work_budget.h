@@ -33,8 +33,11 @@ class WorkBudget {
     /// Bytes of RGBA pixels that the model's images decode to, each image once. Past the limit
     /// the largest images are reduced (or left out) rather than the load failing.
     imageBytes,
+    /// Nodes of the composition graphs of a USD stage's prims (each site an arc brings, for
+    /// every prim it reaches), charged as each is made, before its own arcs are followed.
+    compositionNodes,
   };
-  static constexpr std::size_t kMeasureCount = 6;
+  static constexpr std::size_t kMeasureCount = 7;
 
   /// What one measure may reach: `fixed`, plus one unit per `bytesPerUnit` model bytes on disk
   /// or `unitsPerByte` units per byte (whichever is not 0).

@@ -253,11 +253,19 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
     if (perVertex.color || perVertex.opacity) {
       vertexColors_.emplace(path, std::move(perVertex));
     }
-    // A displacement network of the material's own is not drawn either.
+    // A displacement network of the material's own is not drawn either. A UsdPreviewSurface
+    // wired as the displacement displaces by its displacement input, and at 0 (its default) by
+    // nothing, so only a displacement switched on there counts.
     for (const char* output : {"outputs:mtlx:displacement", "outputs:displacement"}) {
-      if (resolveInput(stage_, *prim, output).isShaderOutput &&
-          std::find(surface->undrawn.begin(), surface->undrawn.end(), "displacement") ==
-              surface->undrawn.end()) {
+      const InputSource displacement = resolveInput(stage_, *prim, output);
+      if (!displacement.isShaderOutput) {
+        continue;
+      }
+      const bool displaces =
+          surfaceKindOf(shaderIdOf(*displacement.prim)) != SurfaceKind::previewSurface ||
+          isSwitchedOn(stage_, *displacement.prim, "displacement");
+      if (displaces && std::find(surface->undrawn.begin(), surface->undrawn.end(),
+                                 "displacement") == surface->undrawn.end()) {
         surface->undrawn.emplace_back("displacement");
       }
     }
@@ -271,6 +279,12 @@ std::shared_ptr<sg::Material> MaterialConverter::material(const Path& path) {
     warnings_.push_back("The material " + path.text() + " uses shader nodes of the kinds " +
                         joined(inputs_.unsupported()) +
                         ", which are not read; it is drawn with the values that could be read.");
+  }
+  if (inputs_.passedDepthLimit()) {
+    warnings_.push_back("The material " + path.text() + " has a shader network more than " +
+                        std::to_string(kMaximumShaderNetworkDepth) +
+                        " nodes deep, which is read only to that depth; it is drawn with the "
+                        "values that could be read.");
   }
   materials_.emplace(path, material);
   return material;

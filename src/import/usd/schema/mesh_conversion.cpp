@@ -231,9 +231,9 @@ struct MeshPrimvars {
   std::optional<Primvar> opacities;
 };
 
-/// Reads the normals, texture coordinates and colours. A constant display colour (with display
-/// opacity) goes to `displayColor`; vertex colours are kept only when the material reads primvars
-/// or `useDisplayColors` is set and they vary.
+/// Reads the normals, texture coordinates and colours. A display colour and opacity that are
+/// both constant go to `displayColor`; vertex colours are kept only when the material reads
+/// primvars or `useDisplayColors` is set and either varies.
 MeshPrimvars readMeshPrimvars(const StagePrim& mesh, const MeshTopology& topology,
                               const std::string& stPrimvar, bool useDisplayColors,
                               const VertexColorInputs* materialColors,
@@ -274,19 +274,18 @@ MeshPrimvars readMeshPrimvars(const StagePrim& mesh, const MeshTopology& topolog
       colorPrimvar(materialColors ? materialColors->color : noInput, "primvars:displayColor", 3);
   opacities = colorPrimvar(materialColors ? materialColors->opacity : noInput,
                            "primvars:displayOpacity", 1);
-  if (materialColors == nullptr &&
-      ((colors && colors->interpolation == Interpolation::constant) ||
-       (!colors && opacities && opacities->interpolation == Interpolation::constant))) {
+  // Either varying makes both per-vertex: the vertex colours then carry the colour and the
+  // opacity alone, with a neutral material, so that neither is applied twice.
+  const bool varies = (colors && colors->interpolation != Interpolation::constant) ||
+                      (opacities && opacities->interpolation != Interpolation::constant);
+  if (materialColors == nullptr && !varies && (colors || opacities)) {
     const std::optional<glm::dvec4> color = colors ? colors->at(0, 0, 0) : std::nullopt;
     const std::optional<glm::dvec4> opacity = opacities ? opacities->at(0, 0, 0) : std::nullopt;
     glm::dvec3 rgb = color ? glm::dvec3(*color) : glm::dvec3(0.5);
     displayColor = sg::Color{{srgbFromLinear(rgb.r), srgbFromLinear(rgb.g), srgbFromLinear(rgb.b),
                               opacity ? std::clamp(opacity->x, 0.0, 1.0) : 1.0}};
   }
-  const bool vertexColors =
-      materialColors != nullptr ||
-      (useDisplayColors && ((colors && colors->interpolation != Interpolation::constant) ||
-                            (opacities && opacities->interpolation != Interpolation::constant)));
+  const bool vertexColors = materialColors != nullptr || (useDisplayColors && varies);
   if (!vertexColors) {
     colors.reset();
     opacities.reset();

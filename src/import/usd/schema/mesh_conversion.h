@@ -18,19 +18,20 @@ namespace orvanel::import::usd {
 struct ConvertedMesh {
   std::shared_ptr<sg::Geometry> geometry;
   std::vector<std::optional<std::size_t>> elementFaceSets;
-  /// The constant display colour (with display opacity as alpha), when authored.
+  /// The display colour (with display opacity as alpha), when authored and neither varies;
+  /// when either varies, the vertex colours carry both.
   std::optional<sg::Color> displayColor;
 };
 
 /// Converts a Mesh prim: points, faces (holes left out, left-handed faces reversed) split into
 /// triangles (ear clipping for concave faces), normals (authored in any interpolation, else
 /// smooth normals made from the faces), texture coordinates from the primvar `stPrimvar` (v
-/// turned so that 0 is the top), and per-vertex display colours when `useDisplayColors` is set
-/// and they vary. When the material reads primvars (`materialColors` not null), the vertex
-/// colours come from those instead, in any interpolation, with their fallbacks where the mesh has
-/// no such primvar. Primvars may be indexed. `faceSets` (GeomSubset face lists) get an element
-/// each, in order; the faces no set holds get a last element. Nothing when the mesh has no
-/// valid points and faces.
+/// turned so that 0 is the top), and per-vertex display colours and opacities when
+/// `useDisplayColors` is set and either varies. When the material reads primvars (`materialColors`
+/// not null), the vertex colours come from those instead, in any interpolation, with their
+/// fallbacks where the mesh has no such primvar. Primvars may be indexed. `faceSets` (GeomSubset
+/// face lists) get an element each, in order; the faces no set holds get a last element. Nothing
+/// when the mesh has no valid points and faces.
 std::optional<ConvertedMesh> convertMesh(const StagePrim& mesh,
                                          const std::vector<std::vector<std::int64_t>>& faceSets,
                                          const std::string& stPrimvar, bool useDisplayColors,

@@ -170,6 +170,18 @@ class SceneBuilder {
     }
   }
 
+  // A mesh that asks to be drawn as a subdivision surface is drawn as its control mesh: the
+  // faces as authored, without refinement.
+  void noteUnrefinedSubdivision(const StagePrim& mesh) {
+    if (const std::optional<std::string> scheme = readText(mesh.value("subdivisionScheme"));
+        scheme && !scheme->empty() && *scheme != "none") {
+      leftOut_.add("usd.subdivision-unsupported", "subdivision",
+                   "Meshes that are subdivision surfaces are drawn unrefined, as their control "
+                   "meshes",
+                   mesh.path.text());
+    }
+  }
+
   // One node per prototype target of the instancer, holding the prototype's nodes (empty when
   // the target is missing, holds the instancer, or lies past the instancing depth).
   std::vector<std::shared_ptr<sg::Node>> prototypeTemplates(const StagePrim& instancer) {
@@ -427,6 +439,7 @@ class SceneBuilder {
       noteUndrawnPoints(prim);
       return;
     }
+    noteUnrefinedSubdivision(prim);
     if (!material) {
       material = displayColorMaterial(mesh->displayColor);
     }

@@ -20,11 +20,12 @@ namespace orvanel::import::usd {
 /// prims make no nodes. The stage's authored upAxis becomes the scene's up axis. Into `leftOut`
 /// go the prim types not drawn ("usd.prim-unsupported"), the purposes that are no purpose
 /// token ("usd.purpose-invalid"), the draw modes drawn as full geometry
-/// ("usd.draw-mode-unsupported"), the MDL materials ("usd.material-unsupported") and the meshes
-/// and curves whose topology does not fit their points ("usd.geometry-invalid"). Nodes, geometry
-/// elements, triangles and instances are charged to `budget` as they are made
-/// (memory::WorkBudgetError past a limit); a prototype left out because instancers nest too deep
-/// adds a sentence to `notices`.
+/// ("usd.draw-mode-unsupported"), the MDL materials ("usd.material-unsupported"), the meshes
+/// and curves whose topology does not fit their points ("usd.geometry-invalid") and the meshes
+/// whose authored subdivisionScheme asks for a subdivision surface, drawn unrefined
+/// ("usd.subdivision-unsupported"). Nodes, geometry elements, triangles and instances are
+/// charged to `budget` as they are made (memory::WorkBudgetError past a limit); a prototype left
+/// out because instancers nest too deep adds a sentence to `notices`.
 std::shared_ptr<sg::Scene> convertStage(const Stage& stage, MaterialConverter& materials,
                                         memory::WorkBudget& budget,
                                         orvanel::import::ContentWarningTally& leftOut,

@@ -10,10 +10,8 @@
 namespace orvanel::import::usd {
 namespace {
 
-// Connections through node graphs and material interfaces are followed this far, and networks
-// are read this many nodes deep.
+// Connections through node graphs and material interfaces are followed this far.
 constexpr int kMaximumConnectionHops = 16;
-constexpr int kMaximumNodeDepth = 32;
 
 // MaterialX value types, the suffix of a node definition's name after its category.
 constexpr std::array<std::string_view, 14> kMaterialxTypes{
@@ -201,8 +199,8 @@ std::optional<InputValue> ShaderInputReader::readInput(const StagePrim& shader,
 
 std::optional<InputValue> ShaderInputReader::readNode(const StagePrim& node,
                                                       const std::string& output, int depth) {
-  if (depth > kMaximumNodeDepth) {
-    unsupported_.insert("networks deeper than " + std::to_string(kMaximumNodeDepth) + " nodes");
+  if (depth > kMaximumShaderNetworkDepth) {
+    passedDepthLimit_ = true;
     return std::nullopt;
   }
   const std::string id = previewNodeId(shaderIdOf(node));

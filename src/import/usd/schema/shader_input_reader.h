@@ -91,11 +91,15 @@ struct InputSource {
 /// output or to the attribute holding its value; empty when a connection leads nowhere.
 InputSource resolveInput(const Stage& stage, const StagePrim& prim, const std::string& name);
 
+/// Shader networks are read this many nodes deep; the nodes past it are not read.
+inline constexpr int kMaximumShaderNetworkDepth = 32;
+
 /// Evaluates the inputs of shaders through the networks they are connected to: values, material
 /// and node-graph interfaces, UsdUVTexture, UsdTransform2d and UsdPrimvarReader_* nodes, and the
 /// MaterialX nodes image, tiledimage, texcoord, geompropvalue, normalmap, constant, multiply and
 /// mix (the last two where at most one side varies). A node of another kind, or a combination
-/// these values cannot express, is recorded by its kind in `unsupported()`.
+/// these values cannot express, is recorded by its kind in `unsupported()`; a network deeper than
+/// kMaximumShaderNetworkDepth is read down to that depth and noted in `passedDepthLimit()`.
 class ShaderInputReader {
  public:
   explicit ShaderInputReader(const Stage& stage) : stage_(stage) {}
@@ -106,7 +110,13 @@ class ShaderInputReader {
 
   /// The node kinds met that could not be read, since the last `clearUnsupported()`.
   const std::set<std::string>& unsupported() const noexcept { return unsupported_; }
-  void clearUnsupported() { unsupported_.clear(); }
+  /// Whether a network read since the last `clearUnsupported()` went deeper than
+  /// kMaximumShaderNetworkDepth.
+  bool passedDepthLimit() const noexcept { return passedDepthLimit_; }
+  void clearUnsupported() {
+    unsupported_.clear();
+    passedDepthLimit_ = false;
+  }
 
  private:
   std::optional<InputValue> readNode(const StagePrim& node, const std::string& output, int depth);
@@ -126,6 +136,7 @@ class ShaderInputReader {
 
   const Stage& stage_;
   std::set<std::string> unsupported_;
+  bool passedDepthLimit_ = false;
 };
 
 /// The kind of a shader's node as named in messages: the node category of a MaterialX node

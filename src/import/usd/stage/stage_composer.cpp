@@ -21,8 +21,6 @@ constexpr std::size_t kMaximumSublayerDepth = 32;
 constexpr std::size_t kMaximumLayersPerStack = 256;
 constexpr std::size_t kMaximumNodesPerPrim = 4096;
 constexpr std::size_t kMaximumPrims = 2'000'000;
-// Composition graph nodes over all prims: bounds the work a file of many arcs can cause.
-constexpr std::size_t kMaximumNodes = 20'000'000;
 // Distinct warnings listed; a stage that cuts more says so once.
 constexpr std::size_t kMaximumWarnings = 64;
 
@@ -132,7 +130,8 @@ bool isPrimLike(const Spec& spec) {
 
 class Composer {
  public:
-  Composer(AssetResolver& resolver) : resolver_(resolver) {}
+  Composer(AssetResolver& resolver, memory::WorkBudget& budget)
+      : resolver_(resolver), budget_(budget) {}
 
   Stage compose(const std::string& rootIdentifier) {
     OpenedLayer root = resolver_.openLayer(rootIdentifier);  // throws when unreadable
@@ -332,9 +331,19 @@ class Composer {
            " sites, the most one may have.");
       return false;
     }
-    ++nodeCount;
+    countNode(nodeCount);
     child.depth = holder.depth + 1;
     return true;
+  }
+
+  // Counts a node about to join a prim's graph, before any of its opinions or arcs are read:
+  // the composition of the whole stage is charged to the model's work budget node by node, so
+  // that arcs that multiply at every level are refused as soon as they pass it. Each node is a
+  // cancellation point.
+  void countNode(std::size_t& nodeCount) {
+    checkProcessCancellation();
+    budget_.charge(memory::WorkBudget::Measure::compositionNodes, 1);
+    ++nodeCount;
   }
 
   // Adds the arcs authored at the node other than variants, each with the arcs below it.
@@ -420,9 +429,10 @@ class Composer {
     Node node = makeNode(parent.stack, parent.path.appendChild(name), parent.offset, parent.mapping,
                          parent.arc, parent.depth);
     node.contributes = parent.contributes;
-    if (node.path.isEmpty() || ++nodeCount > kMaximumNodesPerPrim) {
+    if (node.path.isEmpty() || nodeCount >= kMaximumNodesPerPrim) {
       return std::nullopt;
     }
+    countNode(nodeCount);
     ancestors.push_back(&node);
     for (const Node& child : parent.children) {
       if (std::optional<Node> carried = carry(child, name, stagePath, ancestors, nodeCount)) {
@@ -487,7 +497,7 @@ class Composer {
         if (present) {
           continue;
         }
-        ++nodeCount;
+        countNode(nodeCount);
         ++addedThisRound;
         candidate.node.depth = holder->depth + 1;
         if (candidate.node.contributes) {
@@ -785,11 +795,6 @@ class Composer {
           addImpliedClasses(*graph, stagePath, nodeCount);
           addVariants(*graph, stagePath, nodeCount);
         }
-        totalNodes_ += nodeCount;
-        if (totalNodes_ > kMaximumNodes) {
-          throw Error("its composition is too large (more than " + std::to_string(kMaximumNodes) +
-                      " composition nodes)");
-        }
         if (!graph || stagePath.isEmpty()) {
           continue;
         }
@@ -1001,20 +1006,21 @@ class Composer {
   }
 
   AssetResolver& resolver_;
+  memory::WorkBudget& budget_;
   std::vector<std::string> warnings_;
   std::set<std::string, std::less<>> warned_;
   std::map<std::string, std::unique_ptr<LayerStack>, std::less<>> stacks_;
   const LayerStack* rootStack_ = nullptr;
   std::optional<double> startTime_;
-  std::size_t totalNodes_ = 0;
   std::set<std::pair<std::string, std::string>> unavailablePairs_;
   std::vector<import::UnavailableFileNotice> unavailable_;
 };
 
 }  // namespace
 
-Stage composeStage(AssetResolver& resolver, const std::string& rootIdentifier) {
-  return Composer(resolver).compose(rootIdentifier);
+Stage composeStage(AssetResolver& resolver, memory::WorkBudget& budget,
+                   const std::string& rootIdentifier) {
+  return Composer(resolver, budget).compose(rootIdentifier);
 }
 
 }  // namespace orvanel::import::usd

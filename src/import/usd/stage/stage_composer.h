@@ -4,6 +4,7 @@
 
 #include "import/usd/stage/asset_resolver.h"
 #include "import/usd/stage/stage.h"
+#include "platform/memory/work_budget.h"
 
 namespace orvanel::import::usd {
 
@@ -20,8 +21,11 @@ namespace orvanel::import::usd {
 /// up to the root layer stack, ahead of what the arc brings. Instanceable prims are
 /// composed like any other. Arcs that form a cycle, go deeper than a fixed limit, or name files
 /// that cannot be resolved or read are skipped; the last are listed in the stage's
-/// `unavailableLayers`. Throws orvanel::Error with the reason when the root layer cannot be read
-/// or the stage exceeds the size limits.
-Stage composeStage(AssetResolver& resolver, const std::string& rootIdentifier);
+/// `unavailableLayers`. Every node of every prim's composition graph is charged to `budget`
+/// before its opinions and arcs are read (memory::WorkBudgetError past its limit); the process's
+/// cancellation is checked at each. Throws orvanel::Error with the reason when the root layer
+/// cannot be read or the stage has more prims than a stage may hold.
+Stage composeStage(AssetResolver& resolver, memory::WorkBudget& budget,
+                   const std::string& rootIdentifier);
 
 }  // namespace orvanel::import::usd

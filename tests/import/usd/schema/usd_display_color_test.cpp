@@ -60,6 +60,71 @@ TEST(UsdDisplayColorTest, AHalfGreyPerVertexDrawsLikeAConstantHalfGrey) {
   }
 }
 
+struct VaryingOpacityCase {
+  const char* label;
+  const char* interpolation;
+  // The opacities of the four quads' corners, faces or points, as authored.
+  const char* opacities;
+};
+
+void PrintTo(const VaryingOpacityCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class UsdVaryingOpacityTest : public ::testing::TestWithParam<VaryingOpacityCase> {};
+
+// One mesh of four separate quads side by side, a constant half grey, the first two quads
+// transparent and the last two opaque: the grey is drawn once, where the opacity is 1.
+TEST_P(UsdVaryingOpacityTest, AConstantColourIsDrawnOnceWithTheOpacityOfEachPart) {
+  std::string points;
+  std::string indices;
+  for (int q = 0; q < 4; ++q) {
+    const std::string left = std::to_string(-1.0 + 0.5 * q);
+    const std::string right = std::to_string(-0.6 + 0.5 * q);
+    points += std::string(q == 0 ? "" : ", ") + "(" + left + ", -0.2, -1), (" + right +
+              ", -0.2, -1), (" + right + ", 0.2, -1), (" + left + ", 0.2, -1)";
+    for (int c = 0; c < 4; ++c) {
+      indices += (indices.empty() ? "" : ", ") + std::to_string(4 * q + c);
+    }
+  }
+  const orvanel::import::SceneFileLoad load =
+      loadText("def Mesh \"Quads\"\n{\n    point3f[] points = [" + points +
+               "]\n    int[] faceVertexCounts = [4, 4, 4, 4]\n    int[] faceVertexIndices = [" +
+               indices + "]\n    color3f[] primvars:displayColor = [(0.5, 0.5, 0.5)]\n" +
+               "    float[] primvars:displayOpacity = [" + GetParam().opacities +
+               "] (interpolation = \"" + GetParam().interpolation + "\")\n}\n");
+  ASSERT_TRUE(load.warnings.empty());
+  auto node = load.scene->rootNode()->childNode("Quads", true);
+  ASSERT_TRUE(node && node->geometry());
+  for (const auto& material : node->geometry()->materials()) {
+    material->lightingModel = sg::LightingModel::constant;
+  }
+  gpu::testing::SceneFixture fixture;
+  fixture.scene = load.scene;
+  gpu::OffscreenRenderer renderer;
+  const image::RgbaImage image = renderer.render(*fixture.scene, *fixture.camera, 64, 64);
+  // The quads' centres lie at x = -0.8, -0.3, 0.2 and 0.7: pixels 6, 22, 38 and 54.
+  for (const int x : {6, 22}) {
+    EXPECT_EQ(gpu::testing::pixelAt(image, x, 32)[3], 0) << "transparent quad at " << x;
+  }
+  for (const int x : {38, 54}) {
+    const gpu::testing::Rgba pixel = gpu::testing::pixelAt(image, x, 32);
+    EXPECT_EQ(pixel[3], 255) << "opaque quad at " << x;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(pixel[c], 188, 1) << "opaque quad at " << x << ", channel " << c;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interpolations, UsdVaryingOpacityTest,
+    ::testing::Values(VaryingOpacityCase{"per_point", "vertex",
+                                         "0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1"},
+                      VaryingOpacityCase{"per_face", "uniform", "0, 0, 1, 1"},
+                      VaryingOpacityCase{"per_face_corner", "faceVarying",
+                                         "0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1"}),
+    [](const ::testing::TestParamInfo<VaryingOpacityCase>& info) { return info.param.label; });
+
 struct VertexColorCase {
   const char* label;
   std::string usda;

@@ -278,6 +278,16 @@ INSTANTIATE_TEST_SUITE_P(
             "token outputs:displacement.connect = </Looks/Mat/S.outputs:displacement>\n" +
                 previewSurface("float inputs:displacement = 0.1"),
             "displacement"},
+        UndrawnInputCase{
+            "a preview surface wired as the displacement, its displacement unauthored",
+            "token outputs:displacement.connect = </Looks/Mat/S.outputs:displacement>\n" +
+                previewSurface(""),
+            ""},
+        UndrawnInputCase{
+            "a preview surface wired as the displacement, its displacement 0",
+            "token outputs:displacement.connect = </Looks/Mat/S.outputs:displacement>\n" +
+                previewSurface("float inputs:displacement = 0"),
+            ""},
         UndrawnInputCase{"a MaterialX displacement network",
                          "token outputs:mtlx:displacement.connect = </Looks/Mat/D.outputs:out>\n" +
                              standardSurface("float inputs:base = 1") +
@@ -319,6 +329,33 @@ TEST(UsdMaterialNetworkTest, NodesThatCannotBeReadGiveOneWarningPerMaterial) {
   EXPECT_NE(unknownSurface.load.warnings[0].message.find(
                 "The material /Looks/Mat has a surface of the kind ArnoldStandardSurface"),
             std::string::npos);
+}
+
+TEST(UsdMaterialNetworkTest, ANetworkPastTheDepthLimitIsNamedInASentenceOfItsOwn) {
+  // The base colour passes through 40 dot nodes before it reaches a constant.
+  std::string chain;
+  for (int i = 0; i < 40; ++i) {
+    chain += "        def Shader \"D" + std::to_string(i) +
+             "\" {\n            uniform token info:id = \"ND_dot_color3\"\n"
+             "            color3f inputs:in.connect = </Looks/Mat/D" +
+             std::to_string(i + 1) + ".outputs:out>\n        }\n";
+  }
+  chain +=
+      "        def Shader \"D40\" {\n            uniform token info:id = "
+      "\"ND_constant_color3\"\n            color3f inputs:value = (1, 0, 0)\n        }";
+  testing::TemporaryTestDirectory folder;
+  const Loaded deep = loadTriangle(
+      folder,
+      triangleWithMaterial(
+          standardSurface("color3f inputs:base_color.connect = </Looks/Mat/D0.outputs:out>\n"
+                          "float inputs:metalness = 0.6") +
+          "\n" + chain));
+  ASSERT_EQ(deep.load.warnings.size(), 1u);
+  EXPECT_EQ(deep.load.warnings[0].code, "usd.material-unsupported");
+  EXPECT_EQ(deep.load.warnings[0].message,
+            "The material /Looks/Mat has a shader network more than 32 nodes deep, which is read "
+            "only to that depth; it is drawn with the values that could be read.");
+  EXPECT_NEAR(numberOf(deep.material->metalness), 0.6, 1e-6);
 }
 
 // A Knight-like document: a standard_surface reading an sRGB colour image, a roughness image

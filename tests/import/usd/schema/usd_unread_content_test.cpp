@@ -11,7 +11,8 @@ namespace orvanel::import::usd {
 namespace {
 
 // Prim types this reader does not draw, prims asking for stand-ins, materials of MDL shaders
-// alone and a mesh whose faces do not fit its points, beside content that is drawn or has nothing
+// alone, subdivision surfaces (drawn unrefined) and a mesh whose faces do not fit its points,
+// beside content that is drawn or has nothing
 // to draw and must not be named.
 constexpr const char* kStage = R"(#usda 1.0
 def Xform "World"
@@ -63,8 +64,43 @@ def Xform "World"
         int[] curveVertexCounts = [2]
         point3f[] points = [(0, 0, 0), (0, 1, 0)]
     }
+    def Mesh "SmoothA"
+    {
+        uniform token subdivisionScheme = "catmullClark"
+        point3f[] points = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
+        int[] faceVertexCounts = [4]
+        int[] faceVertexIndices = [0, 1, 2, 3]
+    }
+    def Mesh "SmoothB"
+    {
+        uniform token subdivisionScheme = "loop"
+        point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+        int[] faceVertexCounts = [3]
+        int[] faceVertexIndices = [0, 1, 2]
+    }
+    def Mesh "SmoothC"
+    {
+        uniform token subdivisionScheme = "bilinear"
+        point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+        int[] faceVertexCounts = [3]
+        int[] faceVertexIndices = [0, 1, 2]
+    }
+    def Mesh "Flat"
+    {
+        uniform token subdivisionScheme = "none"
+        point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+        int[] faceVertexCounts = [3]
+        int[] faceVertexIndices = [0, 1, 2]
+    }
+    def Mesh "Plain"
+    {
+        point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
+        int[] faceVertexCounts = [3]
+        int[] faceVertexIndices = [0, 1, 2]
+    }
     def Mesh "Broken"
     {
+        uniform token subdivisionScheme = "catmullClark"
         point3f[] points = [(0, 0, 0), (1, 0, 0), (0, 1, 0)]
         int[] faceVertexCounts = [4]
         int[] faceVertexIndices = [0, 1, 2]
@@ -127,6 +163,9 @@ TEST(UsdUnreadContentTest, EachKindLeftOutGivesOneWarningWithItsCountAndFirstPla
       {"usd.material-unsupported",
        "Materials of MDL shaders are not read; what they are bound to is drawn with its display "
        "colour (1, at /Looks/Chrome)."},
+      {"usd.subdivision-unsupported",
+       "Meshes that are subdivision surfaces are drawn unrefined, as their control meshes (3, the "
+       "first at /World/SmoothA)."},
       {"usd.geometry-invalid",
        "Mesh prims whose topology does not fit their points are not drawn (1, at /World/Broken)."},
   };

@@ -1,15 +1,19 @@
 // What a stage decodes and builds is charged to the model's one work budget: layers over the
-// whole stage (each time one is read), and the instances a point instancer places before any is
-// made. Small allowances stand in for the standard ones, which need gigabytes to reach.
+// whole stage (each time one is read), the nodes of its composition as they are made, and the
+// instances a point instancer places before any is made. Small allowances stand in for the standard
+// ones, which need gigabytes to reach.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "import/usd/usd_scene_loader.h"
 #include "platform/memory/work_budget_error.h"
+#include "platform/scene/node.h"
 #include "support/temporary_test_directory.h"
+#include "support/usd_composition_bombs.h"
 #include "support/usdc_mesh_file.h"
 
 namespace orvanel::import::usd {
@@ -74,6 +78,58 @@ TEST(UsdStageBudgetTest, AnInstancerIsRefusedBeforeItPlacesAnyInstance) {
   EXPECT_NO_THROW(loadUsdScene(model, withAllowance(Measure::instances, 50)));
   EXPECT_EQ(refusedMeasure(model, withAllowance(Measure::instances, 49)), Measure::instances);
 }
+
+struct DoublingCase {
+  const char* label;
+  // Writes a stage whose namespace doubles at each of `levels` levels; answers its root layer.
+  std::function<std::filesystem::path(testing::TemporaryTestDirectory&, int levels)> write;
+};
+
+void PrintTo(const DoublingCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+class UsdDoublingCompositionTest : public ::testing::TestWithParam<DoublingCase> {};
+
+TEST_P(UsdDoublingCompositionTest, IsRefusedOnceItsCompositionPassesTheBudget) {
+  const auto options = withAllowance(Measure::compositionNodes, 20'000);
+  {
+    testing::TemporaryTestDirectory folder;
+    const import::SceneFileLoad load = loadUsdScene(GetParam().write(folder, 5), options);
+    EXPECT_EQ(load.scene->rootNode()
+                  ->childNodes([](const sg::Node& node) { return node.name() == "Tri"; })
+                  .size(),
+              16u);
+  }
+  testing::TemporaryTestDirectory folder;
+  const std::filesystem::path model = GetParam().write(folder, 24);
+  try {
+    loadUsdScene(model, options);
+    ADD_FAILURE() << "the stage loaded within its budget";
+  } catch (const memory::WorkBudgetError& error) {
+    EXPECT_EQ(error.measure(), Measure::compositionNodes);
+    EXPECT_EQ(error.description(),
+              "root.usda could not be loaded: its composition is too large (more than 20000 "
+              "composition nodes).");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, UsdDoublingCompositionTest,
+    ::testing::Values(DoublingCase{"layers_each_referencing_the_next_twice",
+                                   [](testing::TemporaryTestDirectory& folder, int levels) {
+                                     for (const auto& [name, text] :
+                                          testing::doublingUsdLayers("root.usda", levels)) {
+                                       folder.writeFile(name, text);
+                                     }
+                                     return folder.path() / "root.usda";
+                                   }},
+                      DoublingCase{"nested_variants",
+                                   [](testing::TemporaryTestDirectory& folder, int levels) {
+                                     return folder.writeFile(
+                                         "root.usda", testing::nestedVariantUsdLayer(levels));
+                                   }}),
+    [](const ::testing::TestParamInfo<DoublingCase>& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace orvanel::import::usd

@@ -31,7 +31,7 @@ Stage compose(const stdfs::path& file) {
         return readUsdaLayer(bytes, identifier);
       },
       budget);
-  return composeStage(resolver, file.filename().string());
+  return composeStage(resolver, budget, file.filename().string());
 }
 
 const StagePrim* prim(const Stage& stage, const std::string& path) {
