@@ -10,7 +10,6 @@
 
 #include "import/common/parsed_manifest.h"
 #include "import/gltf/gltf_scene_loader_error.h"
-#include "import/model_scene_loading.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "support/gltf_document_builder.h"
@@ -148,14 +147,10 @@ TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
   GltfDocumentBuilder empty;
   empty.addTriangleMesh();  // a mesh that no node shows
   empty.setScene({empty.addNode({{"name", "nothing"}})});
-  // The reader's emptiness rule, applied by the dispatcher, fails a scene without geometry.
-  try {
-    loadModelScene(dir.writeFile("empty.glb", empty.glb()), ModelFormat::glb, {});
-    ADD_FAILURE() << "a scene without geometry loaded";
-  } catch (const GltfSceneLoaderError& noGeometry) {
-    EXPECT_EQ(noGeometry.kind(), GltfSceneLoaderError::Kind::emptyScene);
-    EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
-  }
+  // The loader fails a scene without geometry itself, whoever calls it.
+  const GltfSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
+  EXPECT_EQ(noGeometry.kind(), GltfSceneLoaderError::Kind::emptyScene);
+  EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
 
   // A chunk after the manifest that reaches past the container is refused before the reader
   // sees it.
