@@ -477,5 +477,29 @@ TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
   EXPECT_EQ(roots.front()->geometry(), roots.back()->geometry());
 }
 
+// Drawing a mesh at a node's morph weights reads the targets again and writes new vertices: each
+// set of weights counts against the budget. A 48 MiB mesh whose target is read once stays within
+// it at one set of weights shown by three nodes, and passes it at three different sets.
+TEST_F(GltfSceneLoaderTest, GeometryMorphedToEachNodesWeightsCountsAgainstTheBudget) {
+  const auto document = [](const std::vector<double>& nodeWeights) {
+    GltfDocumentBuilder builder;
+    const int positions = builder.addUnbackedFloats(4 << 20, "VEC3");
+    const int mesh = builder.addMesh(positions, builder.addIndices({0, 1, 2}));
+    builder.manifest()["meshes"][mesh]["primitives"][0]["targets"] = {{{"POSITION", positions}}};
+    std::vector<int> nodes;
+    for (double weight : nodeWeights) {
+      nodes.push_back(builder.addNode({{"mesh", mesh}, {"weights", {weight}}}));
+    }
+    builder.setScene(nodes);
+    return builder.glb();
+  };
+  const auto scene = load("same.glb", document({1.0, 1.0, 1.0})).scene;
+  const auto& roots = scene->rootNode()->children();
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots.front()->geometry(), roots.back()->geometry());
+  EXPECT_EQ(loadFailure("distinct.glb", document({1.0, 2.0, 3.0})).kind(),
+            GltfSceneLoaderError::Kind::geometryTooLarge);
+}
+
 }  // namespace
 }  // namespace orvanel::import::gltf
