@@ -62,7 +62,6 @@ ModelImportService::Settings ModelImportService::commandLineSettings() {
       {"usd", "usda", "usdc", "usdz", "mdl", "mtlx"},
       {"textures", "Textures", "materials", "Materials"},
       false,
-      false,
   };
 }
 
@@ -212,23 +211,8 @@ std::shared_ptr<const import::ParsedManifest> ModelImportService::copyNearbyAsse
     } catch (const RenderCancelledError&) {
       throw;
     } catch (const Error&) {
-      if (!settings_.usesRelatedItemCoordination) {
-        appendResourceCopyDiagnostic(source, format, diagnostics);
-        return nullptr;
-      }
-      // Without file coordination on Linux the retry is a second plain copy.
-      try {
-        stager.copyAssetDirectoryIfPresent(source, textureFolder, assetExtensions, false,
-                                           diagnostics);
-      } catch (const fs::FileError& retryError) {
-        if (retryError.kind() != fs::FileError::Kind::missing && retryError.errorCode() != ENOENT) {
-          appendResourceCopyDiagnostic(source, format, diagnostics);
-        }
-      } catch (const RenderCancelledError&) {
-        throw;
-      } catch (const Error&) {
-        appendResourceCopyDiagnostic(source, format, diagnostics);
-      }
+      // A texture folder that cannot be copied is left out with a warning; the import goes on.
+      appendResourceCopyDiagnostic(source, format, diagnostics);
     }
   }
   return nullptr;

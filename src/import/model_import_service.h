@@ -24,9 +24,6 @@ class ModelImportService {
     orvanel::import::staging::ExtensionSet usdResourceExtensions;
     /// Asset folders copied from the model's folder, in this order.
     std::vector<std::string> knownAssetDirectoryNames;
-    /// Retry a failed copy of an FBX texture folder under file coordination. Linux has no file
-    /// coordination, so the retry would be a second plain copy; off in the command-line tool.
-    bool usesRelatedItemCoordination = false;
     /// Stage and read a producer's articulation report beside FBX and GLB models (needs
     /// `articulationReports`); off in the command-line tool.
     bool discoversArticulationReports = false;

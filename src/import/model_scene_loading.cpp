@@ -11,16 +11,6 @@
 namespace orvanel::import {
 namespace {
 
-// Whether any node under `root` has a geometry.
-bool hasGeometry(sg::Node& root) {
-  bool found = false;
-  root.enumerateHierarchy([&](sg::Node& node, bool& stop) {
-    found = node.geometry() != nullptr;
-    stop = found;
-  });
-  return found;
-}
-
 // Whether anything under `root` is drawn: a node outside hidden subtrees whose geometry has an
 // element with indices.
 bool drawsGeometry(const sg::Node& root) {
@@ -55,7 +45,7 @@ void applyEmptinessRule(const EmptinessRule& rule, const ModelLoadRequest& reque
   }
   switch (rule.action) {
     case EmptinessRule::Action::fail:
-      if (!hasGeometry(*result.scene->rootNode())) {
+      if (!containsGeometry(*result.scene->rootNode())) {
         fail(request);
       }
       return;

@@ -110,7 +110,7 @@ ModelStatistics calculateModelStatistics(
       ModelAnimationInfo registered = original;
       registered.id = instanceID + "|" + original.id;
       statistics.fallbackAnimationTargets[registered.id] =
-          FallbackAnimationTarget{original.id, nullptr, registered};
+          FallbackAnimationTarget{original.id, sceneMetadata->animationPlayer, registered};
       info.animations.push_back(std::move(registered));
     }
   }

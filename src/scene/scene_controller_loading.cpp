@@ -156,6 +156,9 @@ LoadedModelSummary SceneController::installModelInstance(
   entry.id = instance.id;
   entry.rootNode = root;
   entry.modelInfo = info;
+  if (loaded.statistics) {
+    entry.fbxAnimationPlayer = loaded.statistics->animationPlayer;
+  }
   entry.diagnostics = diagnostics;
   entry.parts = runtime;
   entry.articulation = articulation;

@@ -35,6 +35,8 @@ struct SceneModelEntry {
   std::string id;  // instance UUID text
   std::shared_ptr<sg::Node> rootNode;
   ModelInfo modelInfo;
+  /// The FBX scene builder's animation player, kept with the model's animations (the same one
+  /// their `FallbackAnimationTarget`s hold); null for every other format.
   std::shared_ptr<import::fbx::FbxAnimationPlayer> fbxAnimationPlayer;
   std::vector<ModelLoadDiagnostic> diagnostics;
   ScenePartRuntime parts;

@@ -2,28 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvanel {
 namespace {
 
 constexpr const char* kLink = "resource.symlink-skipped";
-constexpr const char* kCopy = "resource.copy-failed";
+constexpr const char* kMissing = "resource.missing";
 constexpr const char* kPrim = "usd.prim-unsupported";
 
 ModelLoadDiagnostic remark(const std::string& code, int index) {
   return ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, code, ModelFormat::usda,
                              code + " #" + std::to_string(index),
                              "/assets/" + std::to_string(index));
-}
-
-std::string line(const std::string& code, const std::string& message) {
-  return "orvanel-render: warning [" + code + "]: " + message + "\n";
-}
-
-std::string line(const std::string& code, int index) {
-  return line(code, code + " #" + std::to_string(index));
 }
 
 // `counts` remarks of each code, taken in turn while any are left: {a: 2, b: 1} gives a b a.
@@ -44,44 +38,36 @@ std::vector<ModelLoadDiagnostic> interleaved(
   }
 }
 
-TEST(PrintedDiagnosticsTest, RepeatedStagingWarningsAreSummedUpAfterTheFirstFive) {
+// What standard error must show: each remark's own line, in list order.
+std::string eachOnItsOwnLine(const std::vector<ModelLoadDiagnostic>& list) {
+  std::string text;
+  for (const ModelLoadDiagnostic& diagnostic : list) {
+    text += "orvanel-render: warning [" + diagnostic.code + "]: " + diagnostic.message + "\n";
+  }
+  return text;
+}
+
+// Staging gives some warnings once per file or folder; however many there are, none is left
+// out or summed up.
+TEST(PrintedDiagnosticsTest, EveryDiagnosticIsPrintedOnItsOwnLineInListOrder) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, int>> counts;
-    std::string expected;
-  };
-  auto lines = [](const std::string& code, int from, int to) {
-    std::string text;
-    for (int index = from; index <= to; ++index) {
-      text += line(code, index);
-    }
-    return text;
   };
   const Case cases[] = {
-      {"nothing", {}, ""},
-      {"at the limit", {{kLink, 5}}, lines(kLink, 1, 5)},
-      {"one more than the limit is shown whole", {{kCopy, 6}}, lines(kCopy, 1, 6)},
-      {"over the limit",
-       {{kLink, 7}},
-       lines(kLink, 1, 5) + line(kLink, "2 more symbolic links were not imported.")},
-      {"other codes are never summed up", {{kPrim, 9}}, lines(kPrim, 1, 9)},
-      {"two codes interleaved, each counted on its own",
-       {{kLink, 8}, {kCopy, 7}, {kPrim, 1}},
-       line(kLink, 1) + line(kCopy, 1) + line(kPrim, 1) + line(kLink, 2) + line(kCopy, 2) +
-           line(kLink, 3) + line(kCopy, 3) + line(kLink, 4) + line(kCopy, 4) + line(kLink, 5) +
-           line(kCopy, 5) + line(kLink, "3 more symbolic links were not imported.") +
-           line(kCopy, "2 more resource files could not be imported.")},
+      {"nothing", {}},
+      {"one", {{kPrim, 1}}},
+      {"nine missing resources", {{kMissing, 9}}},
+      {"three kinds interleaved", {{kLink, 8}, {kMissing, 7}, {kPrim, 1}}},
+      {"the links of a large tree", {{kLink, 67'699}, {kPrim, 1}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(printedDiagnostics(interleaved(c.counts)), c.expected) << c.name;
+    SCOPED_TRACE(c.name);
+    const std::vector<ModelLoadDiagnostic> list = interleaved(c.counts);
+    const std::string text = printedDiagnostics(list);
+    EXPECT_EQ(text, eachOnItsOwnLine(list));
+    EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), list.size());
   }
-}
-
-TEST(PrintedDiagnosticsTest, TheCountOfALargeTreeIsGroupedInThousands) {
-  const std::string text = printedDiagnostics(interleaved({{kLink, 67'699}, {kPrim, 1}}));
-  EXPECT_EQ(text, line(kLink, 1) + line(kPrim, 1) + line(kLink, 2) + line(kLink, 3) +
-                      line(kLink, 4) + line(kLink, 5) +
-                      line(kLink, "67,694 more symbolic links were not imported."));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "import/common/scene_load_error.h"
+#include "import/fbx/fbx_animation_player.h"
+#include "import/model_scene_loading.h"
 #include "import/obj/obj_material_library_error.h"
 #include "import/usd/usd_load_error.h"
 #include "platform/scene/light.h"
 #include "platform/scene/scene_graph_queries.h"
 #include "scene_controller_test_fixture.h"
+#include "support/fbx_fixture_writer.h"
 #include "support/obj_box_writer.h"
 #include "support/program_road_loading.h"
 #include "support/scn_archive_writer.h"
@@ -141,6 +144,29 @@ TEST_F(ModelLoadingTest, SceneArchiveSkinningAndAnimationsReachTheStatistics) {
   ASSERT_EQ(info.animationCount, 1);
   EXPECT_EQ(info.animations[0].name, "body: walk");
   EXPECT_EQ(info.animations[0].duration, 1.5);
+}
+
+// The FBX scene builder's animation player stays with the model's record once the reader has
+// returned, and still plays the model's animation on the controller's scene.
+TEST_F(ModelLoadingTest, AnFbxModelKeepsItsAnimationPlayer) {
+  testing::FbxSceneFixture fixture;
+  const auto mover = fixture.addTriangleModel("Mover");
+  fixture.addTranslationCurve(fixture.addAnimationStack("", 0.0, 1.0), mover, 0.0, 4.0);
+  const auto file = directory_.path() / "mover.fbx";
+  fixture.writeAscii(file);
+  controller_.installScene(import::loadModelScene(file, ModelFormat::fbx, {}), file, {},
+                           ModelFormat::fbx, std::nullopt, SceneDisplaySettings{});
+
+  ASSERT_EQ(controller_.modelEntries().size(), 1u);
+  const SceneModelEntry& entry = controller_.modelEntries().begin()->second;
+  ASSERT_TRUE(entry.fbxAnimationPlayer);
+  ASSERT_EQ(entry.modelInfo.animationCount, 1);
+  EXPECT_TRUE(entry.fbxAnimationPlayer->canPlayAnimationWithId("0-Animation 1"));
+  ASSERT_TRUE(
+      entry.fbxAnimationPlayer->applyAnimationWithId("0-Animation 1", 0.5, *controller_.scene()));
+  const sg::Node& node = *entry.rootNode->children().at(0);
+  EXPECT_EQ(node.name(), "__fbx_1__Mover");
+  EXPECT_EQ(node.geometry()->firstSource(sg::GeometrySemantic::vertex)->vector(0)[0], 2.0f);
 }
 
 TEST_F(ModelLoadingTest, CamerasAndLightsOfAModelAreStrippedAndMarked) {

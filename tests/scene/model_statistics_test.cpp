@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "import/fbx/fbx_animation_player.h"
 #include "platform/scene/morpher.h"
 #include "platform/scene/scene_graph_queries.h"
 #include "platform/scene/skinner.h"
@@ -168,6 +169,23 @@ TEST_F(ModelStatisticsTest, NativeAnimations) {
   EXPECT_EQ(info.animations[0].id.rfind("UUID|", 0), 0u);
   EXPECT_NE(info.animations[0].id, info.animations[2].id);
   EXPECT_EQ(statistics.nativeAnimationTargets.count(info.animations[0].id), 1u);
+}
+
+// An FBX reader's own animations replace the counted ones, each registered under the instance's
+// id with the reader's animation player.
+TEST_F(ModelStatisticsTest, FbxAnimationsAreRegisteredWithTheReadersPlayer) {
+  auto root = emptyModelRoot();
+  import::ModelSceneStatistics fbx;
+  fbx.animations.push_back(ModelAnimationInfo{"0-Take", "Take", 0.0, 2.0, 2.0, 24.0});
+  fbx.animationPlayer = std::make_shared<import::fbx::FbxAnimationPlayer>(
+      import::fbx::Scene{}, import::fbx::FbxBuildInputs{});
+  const ModelStatistics statistics = calculateModelStatistics({root}, fbx, "UUID", nullptr);
+  ASSERT_EQ(statistics.info.animations.size(), 1u);
+  EXPECT_EQ(statistics.info.animations[0].id, "UUID|0-Take");
+  const FallbackAnimationTarget& target = statistics.fallbackAnimationTargets.at("UUID|0-Take");
+  EXPECT_EQ(target.originalID, "0-Take");
+  EXPECT_EQ(target.player, fbx.animationPlayer);
+  EXPECT_EQ(target.info, statistics.info.animations[0]);
 }
 
 TEST_F(ModelStatisticsTest, EmptyRootAndDeformationSearch) {

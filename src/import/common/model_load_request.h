@@ -22,7 +22,11 @@ struct ModelLoadRequest {
   std::filesystem::path modelPath;
   /// The model's format (a reader of several, such as USD's or glTF's, is told which).
   ModelFormat format{};
-  /// Folders searched, in order, after the model's own folder for the files the model names.
+  /// Folders searched, in order, after the model's own folder for the files the model names, by
+  /// the readers that look beyond that folder: FBX, OBJ and DAE for textures (OBJ also for its
+  /// material libraries), USD for layers, assets and textures, SCN for referenced archives and
+  /// textures. The glTF and GLB reader never searches them: it reads only the model's folder,
+  /// where staging put the files the manifest names. STL and PLY name no files.
   std::vector<std::filesystem::path> assetDirectories;
   /// Where the files in the model's folder were copied from, when the model was staged: files
   /// the model names by a path that climbs out of a file's folder are found from their source.

@@ -7,6 +7,10 @@
 #include "import/common/model_scene_load_result.h"
 #include "types/model_format.h"
 
+namespace orvanel::sg {
+class Node;
+}
+
 namespace orvanel::import {
 
 /// What the import service copies beside a model of one format, besides the model itself.
@@ -69,6 +73,10 @@ struct ModelReader {
 
 /// Throws SceneLoadError::noDrawableGeometry for the request's model.
 [[noreturn]] void throwNoDrawableGeometry(const ModelLoadRequest& request);
+
+/// The test of the `fail` rule, for the dispatcher and for readers that fail an empty scene
+/// themselves: whether `root` or any node below it (hidden ones included) has a geometry.
+bool containsGeometry(const sg::Node& root);
 
 /// The rule of a format that calls a file without geometry empty: the load fails with `fail`'s
 /// error (SceneLoadError::noDrawableGeometry unless the reader has one of its own).

@@ -44,6 +44,7 @@ ModelSceneStatistics sceneStatistics(const FbxSceneBuildResult& result) {
   ModelSceneStatistics statistics;
   statistics.skeletonCount = result.skeletonCount();
   statistics.boneCount = result.boneCount();
+  statistics.animationPlayer = result.animationPlayer();
   const auto& dictionaries = result.animations();
   for (std::size_t i = 0; i < dictionaries.size(); ++i) {
     const FbxAnimationDictionary& dictionary = dictionaries[i];

@@ -9,13 +9,13 @@ namespace orvanel::import::fbx {
 class FbxSceneBuildResult;
 
 /// The FBX road: the FBX scene builder (FbxSceneBuilder::loadScene), its result in the
-/// common shape. Its errors (FbxSceneBuilderError) leave it as they are. The parsed FBX scene
-/// is released before it returns.
+/// common shape. Its errors (FbxSceneBuilderError) leave it as they are.
 ModelSceneLoadResult readFbx(const ModelLoadRequest& request);
 
 /// The FBX scene builder's result in the common shape: its notices as "fbx.material-resource"
 /// warnings, a "fbx.material-fallback" warning when a fallback material was used, and its
-/// skeleton and bone counts and animations as the statistics.
+/// skeleton and bone counts, animations and animation player (which keeps the parsed FBX scene)
+/// as the statistics.
 ModelSceneLoadResult fbxSceneLoadResult(const FbxSceneBuildResult& result);
 
 /// FBX: staged with the textures, asset folders and the "<model>.fbm" texture folder (and a

@@ -1,5 +1,6 @@
 #include "import/fbx/fbx_scene_builder.h"
 
+#include "import/common/model_reader.h"
 #include "import/fbx/fbx_geometry_builder.h"
 #include "import/fbx/fbx_load_error.h"
 #include "import/fbx/fbx_loader.h"
@@ -150,10 +151,11 @@ std::vector<FbxAnimationDictionary> animationDictionaries(const fbx::Scene& scen
   return animations;
 }
 
-// The player rebuilds geometry only for a stack that animates something. Without one, the
-// meshes' vertex data, already converted into the built scene, is given back before rendering
-// needs its own memory.
-void releaseUnplayableMeshData(fbx::Scene& scene) {
+// The player rebuilds geometry only for a stack that animates something. Without one, what only
+// a rebuild reads (the meshes' vertex data, skin and blend shape weights, embedded image bytes,
+// all already converted into the built scene or copied into the texture cache) is given back
+// before rendering needs its own memory; the player keeps the rest for as long as it is held.
+void releaseUnplayableData(fbx::Scene& scene) {
   if (std::any_of(scene.animStacks.begin(), scene.animStacks.end(),
                   [](const fbx::AnimStack& stack) { return stack.hasAnimation(); })) {
     return;
@@ -168,6 +170,20 @@ void releaseUnplayableMeshData(fbx::Scene& scene) {
     mesh.uvSets = {};
     mesh.skinnedPosition = {};
     mesh.skinnedNormal = {};
+  }
+  for (fbx::SkinCluster& cluster : scene.skinClusters) {
+    cluster.vertices = {};
+    cluster.weights = {};
+  }
+  for (fbx::BlendShape& shape : scene.blendShapes) {
+    shape.vertices = {};
+    shape.offsets = {};
+  }
+  for (fbx::Texture& texture : scene.textures) {
+    texture.content = {};
+  }
+  for (fbx::Video& video : scene.videos) {
+    video.content = {};
   }
 }
 
@@ -208,12 +224,15 @@ FbxSceneBuildResult buildScene(const std::filesystem::path& modelPath,
   } else {
     buildAuthored(state, *scene);
   }
+  if (!containsGeometry(*scene->rootNode())) {
+    throw FbxSceneBuilderError::noGeometry();
+  }
   const auto skeletons = static_cast<std::int64_t>(fbxScene.skinDeformers.size());
   const std::int64_t bones = boneCount(fbxScene);
   std::vector<FbxAnimationDictionary> animations = animationDictionaries(fbxScene);
   std::vector<std::string> diagnostics = std::move(state.diagnostics);
   const bool usedFallback = state.usedFallback;
-  releaseUnplayableMeshData(fbxScene);
+  releaseUnplayableData(fbxScene);
   auto player = std::make_shared<FbxAnimationPlayer>(std::move(fbxScene), inputs);
   return FbxSceneBuildResult(std::move(scene), skeletons, bones, std::move(animations),
                              std::move(diagnostics), usedFallback, std::move(player));

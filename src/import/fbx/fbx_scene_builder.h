@@ -22,10 +22,10 @@ class FbxSceneBuilder {
   /// Loads the model at `modelPath`; textures are looked up in the model's folder, then in
   /// `assetDirectories` in order. The nodes, elements and triangles read and built are charged to
   /// `budget` when given; textures are registered with `images` when given (else with a cache of
-  /// the build's own), to be decoded by its owner. A file without geometry that can be shown
-  /// gives a scene without geometry nodes (the reader's emptiness rule refuses it with code 2).
-  /// Throws FbxSceneBuilderError code 1 when the file cannot be read; memory::WorkBudgetError
-  /// past a budget limit.
+  /// the build's own), to be decoded by its owner. The result's animation player keeps the
+  /// parsed file for as long as something holds it. Throws FbxSceneBuilderError code 1 when the
+  /// file cannot be read, code 2 when the build made no node with a geometry (the reader's
+  /// emptiness rule); memory::WorkBudgetError past a budget limit.
   static FbxSceneBuildResult loadScene(const std::filesystem::path& modelPath,
                                        const std::vector<std::filesystem::path>& assetDirectories,
                                        int maximumTextureSide = image::kMaximumTextureSide,

@@ -70,6 +70,12 @@ class GltfAccessorReader {
   void checkVertexAttribute(int accessor, std::size_t vertexCount, const std::string& what,
                             int minimumComponents, int maximumComponents) const;
 
+  /// Counts `count` elements of `bytesPerElement` that are worked out from arrays already read
+  /// (geometry morphed to a node's weights) against the same budget, before they are made.
+  void chargeComputed(std::uint64_t count, std::uint64_t bytesPerElement) const {
+    charge(count, bytesPerElement);
+  }
+
  private:
   // Counts `count` elements of `bytesPerElement` against the budget.
   void charge(std::uint64_t count, std::uint64_t bytesPerElement) const;

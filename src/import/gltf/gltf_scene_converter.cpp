@@ -15,6 +15,7 @@
 #include "platform/process/process_cancellation.h"
 #include "platform/scene/geometry.h"
 #include "platform/scene/linear_blend_skinning.h"
+#include "platform/scene/morph_target_blending.h"
 #include "platform/scene/node.h"
 #include "platform/scene/node_metadata.h"
 #include "platform/scene/scene_work.h"
@@ -461,6 +462,21 @@ class SceneBuilder {
     return morpher;
   }
 
+  // The primitive's geometry with its morph targets added at `morpher`'s weights, which is what
+  // a static picture shows; made once for all nodes that show the primitive at the same weights.
+  // The floats it reads and writes are charged to the accessors' budget first.
+  std::shared_ptr<sg::Geometry> atWeights(int meshIndex, std::size_t primitiveIndex,
+                                          const std::shared_ptr<sg::Geometry>& base,
+                                          const sg::Morpher& morpher) {
+    std::shared_ptr<sg::Geometry>& morphed =
+        morphedGeometries_[{meshIndex, primitiveIndex, morpher.weights}];
+    if (!morphed) {
+      accessors_.chargeComputed(sg::morphedGeometryFloats(*base, morpher), sizeof(float));
+      morphed = sg::morphedGeometry(base, morpher);
+    }
+    return morphed;
+  }
+
   void attachMesh(sg::Node& node, const tinygltf::Node& source) {
     const tinygltf::Mesh& mesh = model_.meshes[static_cast<std::size_t>(source.mesh)];
     const std::vector<double>& weights = source.weights.empty() ? mesh.weights : source.weights;
@@ -478,6 +494,9 @@ class SceneBuilder {
           "glTF mesh " + std::to_string(source.mesh) + " primitive " + std::to_string(p);
       if (auto geometry = this->geometry(source.mesh, p, where)) {
         auto morpher = this->morpher(primitive, where, geometry->vertexCount(), weights);
+        if (morpher) {
+          geometry = atWeights(source.mesh, p, geometry, *morpher);
+        }
         parts.push_back({std::move(geometry), std::move(morpher), &primitive, where});
       }
     }
@@ -609,6 +628,9 @@ class SceneBuilder {
   std::map<std::tuple<int, GeometrySemantic, int>, std::shared_ptr<sg::GeometrySource>> sources_;
   std::map<std::tuple<int, int, std::size_t>, std::shared_ptr<sg::GeometryElement>> elements_;
   std::map<std::pair<int, std::size_t>, std::shared_ptr<sg::Geometry>> geometries_;
+  // Geometries at a node's morph weights, by mesh, primitive and weights.
+  std::map<std::tuple<int, std::size_t, std::vector<double>>, std::shared_ptr<sg::Geometry>>
+      morphedGeometries_;
   // The nodes that draw a glTF node's mesh, each with the primitive it draws.
   struct GeometryNode {
     sg::Node* node;

@@ -31,7 +31,8 @@ namespace orvanel::import::gltf::detail {
 ///   one accessor sharing its source (or its element, for indices);
 /// - cameras, KHR_lights_punctual lights, skins (skinner with skeleton, bones and inverse bind
 ///   matrices, and the mesh drawn where the skin puts it at the joints' transforms, its own node's
-///   transform ignored), morph targets (morpher with target geometries and weights) and each
+///   transform ignored), morph targets (morpher with target geometries and the node's weights,
+///   else the mesh's; the node draws its mesh at those weights) and each
 ///   animation registered once, on the node its first channel targets, with its duration.
 /// `images` are the document's images by image index (null where none could be used);
 /// `bufferBytes` names buffers whose bytes lie outside the document (see GltfBufferBytes).

@@ -7,6 +7,7 @@
 
 #include "import/common/model_import_error.h"
 #include "import/common/model_load_request.h"
+#include "import/common/model_reader.h"
 #include "import/common/parsed_manifest.h"
 #include "import/common/texture_file_loader.h"
 #include "import/gltf/glb_container_split.h"
@@ -519,6 +520,11 @@ ModelSceneLoadResult GltfSceneLoader::loadScene(
 
     std::shared_ptr<sg::Scene> scene =
         convertDocument(model, preflight, read, resourceFolder, budget, std::move(bufferBytes));
+    const auto& converted = scene->rootNode()->children();
+    if (std::none_of(converted.begin(), converted.end(),
+                     [](const auto& child) { return containsRenderableGeometry(*child); })) {
+      throw GltfSceneLoaderError::emptyScene(model);
+    }
     if (const auto stillRead = inPlaceBytes.lock()) {
       releaseUnreadFileBytes(fileBytes, *scene);
     }
@@ -533,17 +539,7 @@ ModelSceneLoadResult GltfSceneLoader::loadScene(
 }
 
 bool GltfSceneLoader::containsRenderableGeometry(const sg::Node& node) {
-  if (node.geometry()) {
-    return true;
-  }
-  bool found = false;
-  const_cast<sg::Node&>(node).enumerateChildNodes([&](sg::Node& child, bool& stop) {
-    if (child.geometry()) {
-      found = true;
-      stop = true;
-    }
-  });
-  return found;
+  return containsGeometry(node);
 }
 
 void GltfSceneLoader::normalizeMaterials(sg::Node& node) {

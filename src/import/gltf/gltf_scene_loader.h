@@ -34,9 +34,9 @@ class GltfSceneLoader {
   /// parsed it from the bytes read here, is taken instead of parsing them again. Returns the
   /// scene with the remarks: "gltf.extension-ignored" warnings (one per optional extension not
   /// drawn, in name order), "gltf.texture-unavailable" warnings for images that could not be
-  /// decoded, then one "gltf.animation-static-frame" info when the model has animations. A scene
-  /// without geometry is returned as it is (the caller's emptiness rule judges it). Throws
-  /// GltfSceneLoaderError: unsupportedVersion for glTF 1.0, geometryTooLarge when the accessors
+  /// decoded, then one "gltf.animation-static-frame" info when the model has animations. Throws
+  /// GltfSceneLoaderError: emptyScene when no node of the converted scene has a geometry (the
+  /// reader's emptiness rule), unsupportedVersion for glTF 1.0, geometryTooLarge when the accessors
   /// would decode to more than 64 times the model's bytes plus 256 MiB, outOfMemory when an
   /// allocation fails. The images are registered with the request's texture cache (each image
   /// file, buffer view or data URI once), to be decoded by its owner; an image whose header
@@ -52,7 +52,8 @@ class GltfSceneLoader {
                                         const std::vector<std::filesystem::path>& assetDirectories,
                                         ModelFormat format);
 
-  /// True when `node` or any descendant has geometry.
+  /// True when `node` or any descendant has geometry (import::containsGeometry, the test every
+  /// reader's emptiness rule makes).
   static bool containsRenderableGeometry(const sg::Node& node);
   /// Physically based lighting for every material of `node` and its descendants, with roughness
   /// 1.0 and metalness 0.0 where those properties have no contents.

@@ -28,7 +28,7 @@ enum class TildeAndColon {
 /// percent-encoded), is absolute or names a host ("//host/a.png") is never followed as written,
 /// and a URI reference with a scheme ("C:/a.png" and "file:a.png" alike) never is.
 struct RelativePathRules {
-  /// The path is a relative URI reference (glTF and MTL resource paths, the URLs of SceneKit
+  /// The path is a relative URI reference (glTF and MTL resource paths, the URLs of SCN
   /// archives): a scheme, a host, a query or a fragment refuses it, and its percent escapes are
   /// decoded (an invalid escape refuses it). Otherwise a "%" is an ordinary character.
   bool uriReference = false;

@@ -8,8 +8,8 @@
 
 namespace orvanel::image {
 
-/// The named system colours the scene's overlays, gizmo and surface modes use. Their values are
-/// the standard light-appearance values of the desktop system colours of the same names.
+/// The named colours the scene's overlays, gizmo and surface modes use: one fixed sRGB value for
+/// each, given in the table below.
 enum class NamedColor {
   black,
   white,

@@ -7,8 +7,9 @@ namespace orvanel::sg {
 
 class Geometry;
 
-/// Morph targets of a node with their weights. Nothing is morphed when rendering: the base
-/// geometry is drawn.
+/// Morph targets of a node with their weights. Nothing is morphed when rendering: the node's
+/// geometry is drawn as it stands, so a reader whose format gives default weights hands the node
+/// its geometry at those weights already (see morphedGeometry).
 class Morpher {
  public:
   Morpher() = default;

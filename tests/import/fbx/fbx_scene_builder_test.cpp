@@ -2,7 +2,6 @@
 // the hierarchy notice, visibility, animation dictionaries, counts and load errors.
 #include "import/fbx/fbx_scene_builder.h"
 #include "import/fbx/fbx_scene_builder_error.h"
-#include "import/model_scene_loading.h"
 #include "platform/memory/work_budget_error.h"
 #include "support/fbx_fixture_writer.h"
 #include "support/temporary_test_directory.h"
@@ -267,11 +266,11 @@ TEST_F(FbxSceneBuilderTest, FailsWithCodedGermanErrors) {
   const FbxSceneFixture empty;
   for (const FbxSceneFixture* fixture :
        std::vector<const FbxSceneFixture*>{&onlyLights, &pointsOnly, &empty}) {
-    // The builder returns the scene it made; the reader's emptiness rule refuses it.
+    // The builder fails itself, whoever calls it.
     fixture->writeAscii(folder_ / "model.fbx");
     try {
-      loadModelScene(folder_ / "model.fbx", ModelFormat::fbx, {});
-      ADD_FAILURE() << "loaded a file without geometry";
+      FbxSceneBuilder::loadScene(folder_ / "model.fbx", {});
+      ADD_FAILURE() << "built a file without geometry";
     } catch (const FbxSceneBuilderError& error) {
       EXPECT_EQ(error.code(), 2);
       EXPECT_EQ(error.description(),

@@ -293,6 +293,52 @@ TEST_F(GltfExecutableTest, EmissiveTexturesGlowByTheirFactor) {
   EXPECT_LT(std::max(red[1], red[2]), 40);
 }
 
+// Standard error shows every load diagnostic on its own line: nine images that are not beside
+// the model give nine warnings, however many of one kind there are.
+TEST_F(GltfExecutableTest, EveryMissingImageIsWarnedAboutOnItsOwnLine) {
+  GltfDocumentBuilder builder = texturedSquare();
+  nlohmann::json images = nlohmann::json::array();
+  nlohmann::json textures = nlohmann::json::array();
+  nlohmann::json materials = nlohmann::json::array();
+  std::string expected;
+  for (int i = 1; i <= 9; ++i) {
+    const std::string name = "missing-" + std::to_string(i) + ".png";
+    images.push_back({{"uri", name}});
+    textures.push_back({{"source", i - 1}});
+    materials.push_back({{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", i - 1}}}}}});
+    expected +=
+        "orvanel-render: warning [resource.missing]: glTF resource '" + name + "' was not found.\n";
+  }
+  builder.manifest()["images"] = images;
+  builder.manifest()["textures"] = textures;
+  builder.manifest()["materials"] = materials;
+  const ExecutableRun result = run("nine.gltf", builder.gltfWithDataUri());
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, expected);
+}
+
+// A static picture shows each mesh at its default morph weights: a square moved by its target at
+// its mesh's weight 1 is drawn where the target puts it; a node whose own weight 0 overrides the
+// mesh's leaves its square where it is.
+TEST_F(GltfExecutableTest, MeshesAreDrawnAtTheirDefaultMorphWeights) {
+  GltfDocumentBuilder builder =
+      squares({{-1.5, 0.0, -1, std::nullopt}, {-1.5, 1.5, -1, std::nullopt}});
+  const int moveRight = builder.addFloats({3, 0, 0, 3, 0, 0, 3, 0, 0, 3, 0, 0}, "VEC3");
+  auto& manifest = builder.manifest();
+  for (auto& mesh : manifest["meshes"]) {
+    mesh["primitives"][0]["targets"] = {{{"POSITION", moveRight}}};
+    mesh["weights"] = {1.0};
+  }
+  manifest["nodes"][1]["weights"] = {0.0};
+  const ExecutableRun result = run("morphed.glb", builder.glb(), kFacingCamera, kSide);
+  ASSERT_EQ(result.exitStatus, 0) << result.standardError;
+  const image::RgbaImage picture = testing::readPng(output());
+  EXPECT_EQ(pixelOfPoint(picture, 1.5, 0.0)[3], 255);  // moved by the mesh's weight
+  EXPECT_EQ(pixelOfPoint(picture, -1.5, 0.0)[3], 0);
+  EXPECT_EQ(pixelOfPoint(picture, -1.5, 1.5)[3], 255);  // kept by the node's weight
+  EXPECT_EQ(pixelOfPoint(picture, 1.5, 1.5)[3], 0);
+}
+
 TEST_F(GltfExecutableTest, GltfOneIsRefusedWithItsVersion) {
   expectFailure("old.gltf", R"({"asset": {"version": "1.0"}, "meshes": {}})",
                 "old.gltf is a glTF 1.0 model; glTF 1.0 is not supported.");

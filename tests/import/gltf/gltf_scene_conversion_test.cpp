@@ -314,6 +314,80 @@ TEST(GltfSceneConversionTest, SkinsMorphTargetsAndAnimationsAreRepresented) {
   EXPECT_EQ(result.diagnostics[0].message, "glTF animations were loaded as a static render frame.");
 }
 
+// A static picture shows a mesh at its default morph weights: a node's own weights, else its
+// mesh's. Positions move by the weighted offsets; normals and tangents turn and stay unit length.
+TEST(GltfSceneConversionTest, MeshesAreDrawnAtTheirDefaultMorphWeights) {
+  GltfDocumentBuilder builder;
+  const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  const int normals = builder.addFloats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
+  const int tangents = builder.addFloats({1, 0, 0, -1, 1, 0, 0, -1, 1, 0, 0, -1}, "VEC4");
+  const int lift = builder.addFloats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
+  const int tilt = builder.addFloats({1, 0, -1, 1, 0, -1, 1, 0, -1}, "VEC3");
+  const int twist = builder.addFloats({0, 2, 0, 0, 2, 0, 0, 2, 0}, "VEC3");
+  const int stretch = builder.addFloats({0, 2, 0, 0, 2, 0, 0, 2, 0}, "VEC3");
+  const int mesh =
+      builder.addMesh(positions, -1, 4, -1, {{"NORMAL", normals}, {"TANGENT", tangents}});
+  auto& manifest = builder.manifest();
+  manifest["meshes"][mesh]["primitives"][0]["targets"] = {
+      {{"POSITION", lift}, {"NORMAL", tilt}, {"TANGENT", twist}}, {{"POSITION", stretch}}};
+  manifest["meshes"][mesh]["weights"] = {0.5, 0.0};
+
+  struct Case {
+    const char* name;
+    nlohmann::json weights;  // the node's; null: none
+    glm::dvec3 secondVertex;
+    glm::dvec3 normal;
+    glm::dvec3 tangent;
+  };
+  const double h = std::sqrt(0.5);
+  const glm::dvec3 steep = glm::normalize(glm::dvec3(1, 2, 0));
+  const Case cases[] = {
+      {"the mesh's weights", nullptr, {1, 0, 0.5}, {h, 0, h}, {h, h, 0}},
+      {"the node's weights win", {1.0, 0.25}, {1, 0.5, 1}, {1, 0, 0}, steep},
+      {"weights of zero leave the mesh as it is", {0.0, 0.0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"the mesh's weights again", nullptr, {1, 0, 0.5}, {h, 0, h}, {h, h, 0}},
+  };
+  std::vector<int> nodes;
+  for (const Case& c : cases) {
+    nlohmann::json node = {{"mesh", mesh}};
+    if (!c.weights.is_null()) {
+      node["weights"] = c.weights;
+    }
+    nodes.push_back(builder.addNode(node));
+  }
+  builder.setScene(nodes);
+
+  const auto scene = convert(builder);
+  const auto& roots = scene->rootNode()->children();
+  ASSERT_EQ(roots.size(), std::size(cases));
+  const auto vector = [](const sg::Geometry& geometry, sg::GeometrySemantic semantic,
+                         std::size_t index) {
+    const auto values = geometry.firstSource(semantic)->vector(index);
+    return glm::dvec3(values[0], values[1], values[2]);
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const sg::Geometry& geometry = *roots[i]->geometry();
+    EXPECT_EQ(vector(geometry, sg::GeometrySemantic::vertex, 0),
+              glm::dvec3(0, cases[i].secondVertex.y, cases[i].secondVertex.z));
+    EXPECT_EQ(vector(geometry, sg::GeometrySemantic::vertex, 1), cases[i].secondVertex);
+    for (std::size_t v = 0; v < 3; ++v) {
+      const glm::dvec3 normal = vector(geometry, sg::GeometrySemantic::normal, v);
+      const glm::dvec3 tangent = vector(geometry, sg::GeometrySemantic::tangent, v);
+      EXPECT_NEAR(glm::length(normal - cases[i].normal), 0.0, 1e-6);
+      EXPECT_NEAR(glm::length(tangent - cases[i].tangent), 0.0, 1e-6);
+      EXPECT_EQ(geometry.firstSource(sg::GeometrySemantic::tangent)->vector(v)[3], -1.0f);
+    }
+    // The morph targets and the weights shown stay with the node.
+    ASSERT_TRUE(roots[i]->morpher());
+    EXPECT_EQ(roots[i]->morpher()->targets.size(), 2u);
+  }
+  EXPECT_EQ(roots[1]->morpher()->weights, (std::vector<double>{1.0, 0.25}));
+  // Nodes that show the mesh at the same weights share one geometry.
+  EXPECT_EQ(roots[0]->geometry(), roots[3]->geometry());
+  EXPECT_NE(roots[0]->geometry(), roots[1]->geometry());
+}
+
 TEST(GltfSceneConversionTest, MeshWithSeveralPrimitivesGetsUnidentifiedChildren) {
   GltfDocumentBuilder builder;
   const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");

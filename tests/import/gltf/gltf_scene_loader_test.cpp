@@ -10,7 +10,6 @@
 
 #include "import/common/parsed_manifest.h"
 #include "import/gltf/gltf_scene_loader_error.h"
-#include "import/model_scene_loading.h"
 #include "platform/image/png_codec.h"
 #include "platform/scene/node.h"
 #include "support/gltf_document_builder.h"
@@ -148,14 +147,10 @@ TEST_F(GltfSceneLoaderTest, FailuresNameTheFileAndKeepTheirReasonApart) {
   GltfDocumentBuilder empty;
   empty.addTriangleMesh();  // a mesh that no node shows
   empty.setScene({empty.addNode({{"name", "nothing"}})});
-  // The reader's emptiness rule, applied by the dispatcher, fails a scene without geometry.
-  try {
-    loadModelScene(dir.writeFile("empty.glb", empty.glb()), ModelFormat::glb, {});
-    ADD_FAILURE() << "a scene without geometry loaded";
-  } catch (const GltfSceneLoaderError& noGeometry) {
-    EXPECT_EQ(noGeometry.kind(), GltfSceneLoaderError::Kind::emptyScene);
-    EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
-  }
+  // The loader fails a scene without geometry itself, whoever calls it.
+  const GltfSceneLoaderError noGeometry = loadFailure("empty.glb", empty.glb());
+  EXPECT_EQ(noGeometry.kind(), GltfSceneLoaderError::Kind::emptyScene);
+  EXPECT_EQ(noGeometry.description(), "empty.glb contains no renderable glTF scene.");
 
   // A chunk after the manifest that reaches past the container is refused before the reader
   // sees it.
@@ -480,6 +475,30 @@ TEST_F(GltfSceneLoaderTest, GeometryPastTheBudgetFailsTheLoad) {
   const auto& roots = scene->rootNode()->children();
   ASSERT_EQ(roots.size(), 6u);
   EXPECT_EQ(roots.front()->geometry(), roots.back()->geometry());
+}
+
+// Drawing a mesh at a node's morph weights reads the targets again and writes new vertices: each
+// set of weights counts against the budget. A 48 MiB mesh whose target is read once stays within
+// it at one set of weights shown by three nodes, and passes it at three different sets.
+TEST_F(GltfSceneLoaderTest, GeometryMorphedToEachNodesWeightsCountsAgainstTheBudget) {
+  const auto document = [](const std::vector<double>& nodeWeights) {
+    GltfDocumentBuilder builder;
+    const int positions = builder.addUnbackedFloats(4 << 20, "VEC3");
+    const int mesh = builder.addMesh(positions, builder.addIndices({0, 1, 2}));
+    builder.manifest()["meshes"][mesh]["primitives"][0]["targets"] = {{{"POSITION", positions}}};
+    std::vector<int> nodes;
+    for (double weight : nodeWeights) {
+      nodes.push_back(builder.addNode({{"mesh", mesh}, {"weights", {weight}}}));
+    }
+    builder.setScene(nodes);
+    return builder.glb();
+  };
+  const auto scene = load("same.glb", document({1.0, 1.0, 1.0})).scene;
+  const auto& roots = scene->rootNode()->children();
+  ASSERT_EQ(roots.size(), 3u);
+  EXPECT_EQ(roots.front()->geometry(), roots.back()->geometry());
+  EXPECT_EQ(loadFailure("distinct.glb", document({1.0, 2.0, 3.0})).kind(),
+            GltfSceneLoaderError::Kind::geometryTooLarge);
 }
 
 }  // namespace
