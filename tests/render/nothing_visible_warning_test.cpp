@@ -1,8 +1,13 @@
 // Runs the built executable on small models whose picture shows nothing, and on one whose
 // picture shows it: an empty picture is still written, with one warning on standard error that
 // says why.
+#include "render/nothing_visible_warning.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,12 +44,13 @@ std::string farApart() {
   return builder.glb();
 }
 
-// A unit triangle 1e10 + 600 from the origin, where single precision has a step of 1024: the
-// camera framing it is placed 424 away from it.
-std::string farOut() {
+// A unit triangle 1e10 + 600 from the origin along x (or -x), where single precision has a step
+// of 1024: the camera framing it is placed 424 away from it.
+std::string farOut(double direction = 1) {
   GltfDocumentBuilder builder;
   const int mesh = builder.addTriangleMesh();
-  builder.setScene({builder.addNode({{"mesh", mesh}, {"translation", {1e10 + 600, 0, 0}}})});
+  builder.setScene(
+      {builder.addNode({{"mesh", mesh}, {"translation", {direction * (1e10 + 600), 0, 0}}})});
   return builder.glb();
 }
 
@@ -91,6 +97,11 @@ TEST(NothingVisibleWarningTest, AnEmptyPictureIsWrittenWithOneWarningSayingWhy) 
        "drawn."},
       {"far-out.glb",
        farOut(),
+       {},
+       "The picture shows nothing of the model: its coordinates reach 1e+10, too far out to be "
+       "drawn."},
+      {"far-out-negative.glb",
+       farOut(-1),
        {},
        "The picture shows nothing of the model: its coordinates reach 1e+10, too far out to be "
        "drawn."},
@@ -143,6 +154,28 @@ TEST(NothingVisibleWarningTest, AnEmptyPictureIsWrittenWithOneWarningSayingWhy) 
           std::string::npos)
           << run.standardError;
     }
+  }
+}
+
+// A view covers the pixels its alpha covers, whatever their colour: exactly black or exactly blue
+// (nothing in red and green) is drawn, colour without alpha is not.
+TEST(NothingVisibleWarningTest, CoverageIsJudgedByAlphaWhateverTheColour) {
+  const struct {
+    const char* label;
+    std::array<std::uint8_t, 4> pixel;
+    bool covered;
+  } cases[] = {
+      {"clear", {0, 0, 0, 0}, false},
+      {"black", {0, 0, 0, 255}, true},
+      {"blue", {0, 0, 255, 255}, true},
+      {"faint", {0, 0, 0, 1}, true},
+      {"colour without alpha", {255, 255, 255, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    image::RgbaImage view(3, 2);
+    std::copy(c.pixel.begin(), c.pixel.end(), view.pixel(2, 1));
+    EXPECT_EQ(coversAnyPixel(view), c.covered);
   }
 }
 
