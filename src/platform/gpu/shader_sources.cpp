@@ -228,7 +228,15 @@ mat3 tangentFrame(vec3 n, vec2 uv) {
     return mat3(t, cross(n, t) * (vTangent.w < 0.0 ? -facing : facing), n);
   }
 #endif
-  return cotangentFrame(n, vViewPosition, uv);
+  // Derivatives give the same tangent and bitangent from either side of a face; turned with the
+  // normal on a back face, the frame is the front's turned around (as the geometry's own turns),
+  // so what bulges out of the front is a hollow seen from behind.
+  mat3 frame = cotangentFrame(n, vViewPosition, uv);
+  if (!gl_FrontFacing) {
+    frame[0] = -frame[0];
+    frame[1] = -frame[1];
+  }
+  return frame;
 }
 
 // A zero vector has no direction: a vertex without a normal of its own (a line or point vertex
