@@ -170,7 +170,7 @@ class DrawContext {
       const GlTexture* texture = resources_.texture(image->image, samplesSrgb(slot, property));
       if (texture != nullptr) {
         glBindTexture(GL_TEXTURE_2D, texture->id());
-        glBindSampler(slot.unit, resources_.sampler(property.wrapS, property.wrapT).id());
+        glBindSampler(slot.unit, resources_.sampler(property).id());
         textured = true;
       } else {
         // An image that could not be decoded leaves its factor (white or neutral without one).

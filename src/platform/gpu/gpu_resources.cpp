@@ -30,6 +30,21 @@ GLint glWrap(sg::WrapMode mode) {
   return GL_CLAMP_TO_EDGE;
 }
 
+// The filter of texels from the nearest level or between levels (`mip`); `none` reads the
+// full-size level alone, and the nearest texel where the filter itself is `none`.
+GLint glMinificationFilter(sg::FilterMode filter, sg::FilterMode mip) {
+  const bool linear = filter == sg::FilterMode::linear;
+  switch (mip) {
+    case sg::FilterMode::none:
+      return linear ? GL_LINEAR : GL_NEAREST;
+    case sg::FilterMode::nearest:
+      return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case sg::FilterMode::linear:
+      break;
+  }
+  return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
 void attach(GLuint location, const GpuBuffer& buffer, int components) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer.buffer.id());
   glEnableVertexAttribArray(location);
@@ -292,14 +307,19 @@ void GpuResources::uploadTextures(std::span<const TextureUse> uses) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-const GlSampler& GpuResources::sampler(sg::WrapMode wrapS, sg::WrapMode wrapT) {
-  auto [entry, inserted] = samplers_.try_emplace(std::pair{wrapS, wrapT});
+const GlSampler& GpuResources::sampler(const sg::MaterialProperty& property) {
+  auto [entry, inserted] =
+      samplers_.try_emplace(std::tuple{property.wrapS, property.wrapT, property.minificationFilter,
+                                       property.magnificationFilter, property.mipFilter});
   if (inserted) {
     const GLuint id = entry->second.id();
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, glWrap(wrapS));
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, glWrap(wrapT));
-    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, glWrap(property.wrapS));
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, glWrap(property.wrapT));
+    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER,
+                        glMinificationFilter(property.minificationFilter, property.mipFilter));
+    glSamplerParameteri(
+        id, GL_TEXTURE_MAG_FILTER,
+        property.magnificationFilter == sg::FilterMode::linear ? GL_LINEAR : GL_NEAREST);
   }
   return entry->second;
 }
