@@ -76,7 +76,10 @@ void releaseUnused(Map& uploads, std::uint64_t frame) {
 
 }  // namespace
 
-GpuResources::GpuResources(int maximumTextureSize) : maximumTextureSize_(maximumTextureSize) {
+GpuResources::GpuResources(int maximumTextureSize)
+    : maximumTextureSize_(maximumTextureSize),
+      textureStorage_(epoxy_gl_version() >= 42 ||
+                      epoxy_has_gl_extension("GL_ARB_texture_storage")) {
   if (epoxy_has_gl_extension("GL_AMD_pinned_memory")) {
     const long pageSize = sysconf(_SC_PAGESIZE);
     pinnedPageSize_ = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 0;
@@ -265,8 +268,21 @@ const GlTexture* GpuResources::texture(const std::shared_ptr<image::TextureImage
     clearErrors();
     // Rows go up top row first, so texture coordinate v = 0 is the image's top edge.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, pixels->width, pixels->height,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels.data());
+    const GLenum format = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    if (textureStorage_) {
+      // Every level at once: a texture made with its first level alone is made again, with its
+      // first level copied, when its smaller levels are generated (the driver holding both).
+      int levels = 1;
+      while ((std::max(pixels->width, pixels->height) >> levels) > 0) {
+        ++levels;
+      }
+      glTexStorage2D(GL_TEXTURE_2D, levels, format, pixels->width, pixels->height);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels->width, pixels->height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, pixels->pixels.data());
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), pixels->width, pixels->height, 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels.data());
+    }
     glGenerateMipmap(GL_TEXTURE_2D);
     requireNoOutOfMemory();
   } catch (...) {

@@ -100,6 +100,8 @@ class GpuResources {
   void fill(GpuBuffer& buffer, GLenum target, std::span<const std::byte> bytes, bool dataOutlives);
 
   int maximumTextureSize_;
+  // Whether textures can be made with all their levels at once (glTexStorage2D).
+  bool textureStorage_;
   // The page size when buffers may be made over the program's memory, else 0.
   std::size_t pinnedPageSize_ = 0;
   std::uint64_t frame_ = 0;
