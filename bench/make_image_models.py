@@ -6,14 +6,14 @@ and its textures:
   twelve-textures    OBJ, twelve materials with a 2048 x 2048 PNG each
   chess-like         USDA, fourteen materials reading base colour, roughness and normal maps:
                      42 PNGs of 2048 x 2048 on 42 quads
+  pbr-gltf           glTF in the style of the Khronos samples, six metal-roughness materials each
+                     reading a base colour, a packed occlusion-roughness-metal and a normal map:
+                     18 PNGs of 2048 x 2048 on six quads
   sixteen-8192       OBJ, sixteen materials with an 8192 x 8192 PNG each (solid colours, a few
                      KB per file)
   four-names-8192    OBJ, four materials naming one 8192 x 8192 PNG
   three-spellings    USDA, three materials naming one 8192 x 8192 PNG as t.png, ./t.png and
                      .//t.png
-  pbr-gltf           glTF in the style of the Khronos samples, six metal-roughness materials each
-                     reading a base colour, a packed occlusion-roughness-metal and a normal map:
-                     18 PNGs of 2048 x 2048 on six quads
 
   bench/make_image_models.py OUTPUT_DIR
 """
@@ -259,6 +259,15 @@ def main():
         materials.append(inputs)
     usda_quads(folder, materials)
 
+    folder = case("pbr-gltf")
+    materials = []
+    for i in range(6):
+        names = [f"m{i}_{kind}.png" for kind in ("baseColor", "occlusionRoughnessMetal", "normal")]
+        for j, name in enumerate(names):
+            pattern_png(os.path.join(folder, name), 2048, 50 + i * 3 + j)
+        materials.append(names)
+    gltf_quads(folder, materials)
+
     folder = case("sixteen-8192")
     for i in range(16):
         solid_png(os.path.join(folder, f"t{i}.png"), 8192, (i * 15, 255 - i * 15, 128))
@@ -271,15 +280,6 @@ def main():
     folder = case("three-spellings")
     solid_png(os.path.join(folder, "t.png"), 8192, (40, 120, 200))
     usda_quads(folder, [[("diffuseColor", p, "color")] for p in ("t.png", "./t.png", ".//t.png")])
-
-    folder = case("pbr-gltf")
-    materials = []
-    for i in range(6):
-        names = [f"m{i}_{kind}.png" for kind in ("baseColor", "occlusionRoughnessMetal", "normal")]
-        for j, name in enumerate(names):
-            pattern_png(os.path.join(folder, name), 2048, 50 + i * 3 + j)
-        materials.append(names)
-    gltf_quads(folder, materials)
 
 
 if __name__ == "__main__":
