@@ -6,6 +6,9 @@ and its textures:
   twelve-textures    OBJ, twelve materials with a 2048 x 2048 PNG each
   chess-like         USDA, fourteen materials reading base colour, roughness and normal maps:
                      42 PNGs of 2048 x 2048 on 42 quads
+  pbr-gltf           glTF in the style of the Khronos samples, six metal-roughness materials each
+                     reading a base colour, a packed occlusion-roughness-metal and a normal map:
+                     18 PNGs of 2048 x 2048 on six quads
   sixteen-8192       OBJ, sixteen materials with an 8192 x 8192 PNG each (solid colours, a few
                      KB per file)
   four-names-8192    OBJ, four materials naming one 8192 x 8192 PNG
@@ -15,6 +18,7 @@ and its textures:
   bench/make_image_models.py OUTPUT_DIR
 """
 
+import json
 import os
 import struct
 import sys
@@ -162,6 +166,67 @@ def Xform "root"
     write(os.path.join(folder, "model.usda"), text)
 
 
+def gltf_quads(folder, materials):
+    """A glTF of one quad per material; each material is (base colour, packed
+    occlusion-roughness-metal, normal) file names."""
+    positions, normals, texcoords = [], [], []
+    for i in range(len(materials)):
+        x = (i % 3) * 1.2
+        y = (i // 3) * 1.2
+        positions += [x, y, 0, x + 1, y, 0, x + 1, y + 1, 0, x, y + 1, 0]
+        normals += [0, 0, 1] * 4
+        texcoords += [0, 1, 1, 1, 1, 0, 0, 0]
+    indices = [0, 1, 2, 0, 2, 3]
+    blobs = [struct.pack(f"<{len(positions)}f", *positions),
+             struct.pack(f"<{len(normals)}f", *normals),
+             struct.pack(f"<{len(texcoords)}f", *texcoords),
+             struct.pack("<6H", *indices) + b"\0\0"]
+    views, offset = [], 0
+    for blob in blobs:
+        views.append({"buffer": 0, "byteOffset": offset, "byteLength": len(blob)})
+        offset += len(blob)
+    with open(os.path.join(folder, "model.bin"), "wb") as out:
+        out.write(b"".join(blobs))
+    accessors, meshes, nodes = [], [], []
+    for i in range(len(materials)):
+        base = len(accessors)
+        accessors += [
+            {"bufferView": 0, "byteOffset": i * 48, "componentType": 5126, "count": 4,
+             "type": "VEC3", "min": positions[i * 12:i * 12 + 3],
+             "max": positions[i * 12 + 6:i * 12 + 9]},
+            {"bufferView": 1, "byteOffset": i * 48, "componentType": 5126, "count": 4,
+             "type": "VEC3"},
+            {"bufferView": 2, "byteOffset": i * 32, "componentType": 5126, "count": 4,
+             "type": "VEC2"},
+            {"bufferView": 3, "componentType": 5123, "count": 6, "type": "SCALAR"},
+        ]
+        meshes.append({"primitives": [{
+            "attributes": {"POSITION": base, "NORMAL": base + 1, "TEXCOORD_0": base + 2},
+            "indices": base + 3, "material": i}]})
+        nodes.append({"mesh": i})
+    images = [{"uri": name} for textures in materials for name in textures]
+    document = {
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": list(range(len(nodes)))}],
+        "nodes": nodes,
+        "meshes": meshes,
+        "materials": [{
+            "pbrMetallicRoughness": {"baseColorTexture": {"index": 3 * i},
+                                     "metallicRoughnessTexture": {"index": 3 * i + 1}},
+            "occlusionTexture": {"index": 3 * i + 1},
+            "normalTexture": {"index": 3 * i + 2},
+        } for i in range(len(materials))],
+        "samplers": [{"magFilter": 9729, "minFilter": 9987, "wrapS": 10497, "wrapT": 10497}],
+        "textures": [{"source": i, "sampler": 0} for i in range(len(images))],
+        "images": images,
+        "accessors": accessors,
+        "bufferViews": views,
+        "buffers": [{"uri": "model.bin", "byteLength": offset}],
+    }
+    write(os.path.join(folder, "model.gltf"), json.dumps(document, indent=1))
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -193,6 +258,15 @@ def main():
             inputs.append((name, "./" + path, kind))
         materials.append(inputs)
     usda_quads(folder, materials)
+
+    folder = case("pbr-gltf")
+    materials = []
+    for i in range(6):
+        names = [f"m{i}_{kind}.png" for kind in ("baseColor", "occlusionRoughnessMetal", "normal")]
+        for j, name in enumerate(names):
+            pattern_png(os.path.join(folder, name), 2048, 50 + i * 3 + j)
+        materials.append(names)
+    gltf_quads(folder, materials)
 
     folder = case("sixteen-8192")
     for i in range(16):

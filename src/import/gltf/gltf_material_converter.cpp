@@ -1,6 +1,8 @@
 #include "import/gltf/gltf_material_converter.h"
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -17,6 +19,32 @@ sg::WrapMode wrapMode(int glWrap) {
       return sg::WrapMode::mirror;
     default:
       return sg::WrapMode::repeat;
+  }
+}
+
+// A sampler's magnification filter; without one, linear.
+sg::FilterMode magnificationFilter(int glFilter) {
+  return glFilter == TINYGLTF_TEXTURE_FILTER_NEAREST ? sg::FilterMode::nearest
+                                                     : sg::FilterMode::linear;
+}
+
+// A sampler's minification filter, as the filter within a level and the filter between levels
+// (none: the full-size level alone); without one, linear within and between levels.
+std::pair<sg::FilterMode, sg::FilterMode> minificationFilter(int glFilter) {
+  using sg::FilterMode;
+  switch (glFilter) {
+    case TINYGLTF_TEXTURE_FILTER_NEAREST:
+      return {FilterMode::nearest, FilterMode::none};
+    case TINYGLTF_TEXTURE_FILTER_LINEAR:
+      return {FilterMode::linear, FilterMode::none};
+    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST:
+      return {FilterMode::nearest, FilterMode::nearest};
+    case TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_NEAREST:
+      return {FilterMode::linear, FilterMode::nearest};
+    case TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_LINEAR:
+      return {FilterMode::nearest, FilterMode::linear};
+    default:
+      return {FilterMode::linear, FilterMode::linear};
   }
 }
 
@@ -166,6 +194,9 @@ void GltfMaterialConverter::assignTexture(sg::MaterialProperty& property, int te
     const tinygltf::Sampler& sampler = model_.samplers[static_cast<std::size_t>(texture.sampler)];
     property.wrapS = wrapMode(sampler.wrapS);
     property.wrapT = wrapMode(sampler.wrapT);
+    std::tie(property.minificationFilter, property.mipFilter) =
+        minificationFilter(sampler.minFilter);
+    property.magnificationFilter = magnificationFilter(sampler.magFilter);
   } else {
     property.wrapS = sg::WrapMode::repeat;
     property.wrapT = sg::WrapMode::repeat;

@@ -28,18 +28,21 @@ struct Slot {
 
 constexpr float kDefaultRoughness = 0.5f;
 
-const Slot kDiffuseSlot{"uDiffuse", "uDiffuseTexture", 0, SlotKind::color, glm::vec4(1.0f)};
-const Slot kEmissionSlot{"uEmission", "uEmissionTexture", 1, SlotKind::color,
+const Slot kDiffuseSlot{"uDiffuse", "uDiffuseTexture", kDiffuseUnit, SlotKind::color,
+                        glm::vec4(1.0f)};
+const Slot kEmissionSlot{"uEmission", "uEmissionTexture", kEmissionUnit, SlotKind::color,
                          glm::vec4(0, 0, 0, 1)};
-const Slot kNormalSlot{"uNormalMap", "uNormalTexture", 2, SlotKind::data, glm::vec4(0, 0, 1, 1)};
-const Slot kMetalnessSlot{"uMetalness", "uMetalnessTexture", 3, SlotKind::data,
+const Slot kNormalSlot{"uNormalMap", "uNormalTexture", kNormalUnit, SlotKind::data,
+                       glm::vec4(0, 0, 1, 1)};
+const Slot kMetalnessSlot{"uMetalness", "uMetalnessTexture", kMetalnessUnit, SlotKind::data,
                           glm::vec4(0, 0, 0, 1)};
-const Slot kRoughnessSlot{"uRoughness", "uRoughnessTexture", 4, SlotKind::data,
+const Slot kRoughnessSlot{"uRoughness", "uRoughnessTexture", kRoughnessUnit, SlotKind::data,
                           glm::vec4(kDefaultRoughness, kDefaultRoughness, kDefaultRoughness, 1)};
-const Slot kOcclusionSlot{"uOcclusion", "uOcclusionTexture", 5, SlotKind::data, glm::vec4(1.0f)};
-const Slot kTransparentSlot{"uTransparent", "uTransparentTexture", 6, SlotKind::color,
-                            glm::vec4(1.0f)};
-const Slot kSpecularSlot{"uSpecular", "uSpecularTexture", 7, SlotKind::color,
+const Slot kOcclusionSlot{"uOcclusion", "uOcclusionTexture", kOcclusionUnit, SlotKind::data,
+                          glm::vec4(1.0f)};
+const Slot kTransparentSlot{"uTransparent", "uTransparentTexture", kTransparentUnit,
+                            SlotKind::color, glm::vec4(1.0f)};
+const Slot kSpecularSlot{"uSpecular", "uSpecularTexture", kSpecularUnit, SlotKind::color,
                          glm::vec4(0, 0, 0, 1)};
 
 // Every slot with the material property it draws.
@@ -103,17 +106,19 @@ int shaderLightingModel(sg::LightingModel model) {
   return kShaderBlinn;
 }
 
-// Whether a material samples any image, and so reads texture coordinates.
-bool readsTexcoords(const sg::Material& material) {
-  for (const sg::MaterialProperty* property :
-       {&material.diffuse, &material.emission, &material.normal, &material.metalness,
-        &material.roughness, &material.ambientOcclusion, &material.transparent,
-        &material.specular}) {
-    if (property->image() != nullptr) {
-      return true;
+// Sets the bits of the slots that sample an image, and of those that map its channels.
+void setSampledSlots(ShaderVariant& variant, const sg::Material& material) {
+  variant.texturedSlots = 0;
+  variant.mappedSlots = 0;
+  for (const auto& [slot, member] : kMaterialSlots) {
+    const sg::MaterialProperty& property = material.*member;
+    if (const sg::MaterialImage* image = property.image(); image != nullptr && image->image) {
+      variant.texturedSlots |= 1u << slot->unit;
+      if (!property.readsImageAsIs()) {
+        variant.mappedSlots |= 1u << slot->unit;
+      }
     }
   }
-  return false;
 }
 
 // The geometry's tangents, when they carry their handedness sign (x, y, z, w).
@@ -132,15 +137,16 @@ ShaderVariant variantOf(const sg::Geometry& geometry, const sg::GeometryElement&
   variant.normals = geometry.firstSource(sg::GeometrySemantic::normal) != nullptr;
   variant.colors = geometry.firstSource(sg::GeometrySemantic::color) != nullptr;
   variant.texcoords = false;
-  variant.textures = readsTexcoords(material);
-  if (variant.textures) {
+  setSampledSlots(variant, material);
+  if (variant.texturedSlots != 0) {
     for (int channel = 0; channel < kTexcoordChannels && !variant.texcoords; ++channel) {
       variant.texcoords = geometry.texcoordSource(channel) != nullptr;
     }
   }
   // Tangents go with the vertex normals they were made for; without those the normal comes
   // from the faces, and the frame from the texture coordinates.
-  variant.tangents = variant.texcoords && variant.normals && material.normal.image() != nullptr &&
+  variant.tangents = variant.texcoords && variant.normals &&
+                     (variant.texturedSlots & (1u << kNormalUnit)) != 0 &&
                      tangentsWithHandedness(geometry) != nullptr;
   return variant;
 }
@@ -170,7 +176,7 @@ class DrawContext {
       const GlTexture* texture = resources_.texture(image->image, samplesSrgb(slot, property));
       if (texture != nullptr) {
         glBindTexture(GL_TEXTURE_2D, texture->id());
-        glBindSampler(slot.unit, resources_.sampler(property.wrapS, property.wrapT).id());
+        glBindSampler(slot.unit, resources_.sampler(property).id());
         textured = true;
       } else {
         // An image that could not be decoded leaves its factor (white or neutral without one).
@@ -180,7 +186,6 @@ class DrawContext {
     }
     program_.set(member(slot.uniform, "value").c_str(), value);
     program_.set(member(slot.uniform, "factor").c_str(), glm::vec4(property.imageFactor));
-    program_.set(member(slot.uniform, "mapped").c_str(), property.readsImageAsIs() ? 0 : 1);
     program_.set(member(slot.uniform, "channels").c_str(), glm::mat4(property.imageChannels));
     program_.set(member(slot.uniform, "offset").c_str(), glm::vec4(property.imageOffset));
     program_.set(member(slot.uniform, "textured").c_str(), textured ? 1 : 0);

@@ -30,6 +30,21 @@ GLint glWrap(sg::WrapMode mode) {
   return GL_CLAMP_TO_EDGE;
 }
 
+// The filter of texels from the nearest level or between levels (`mip`); `none` reads the
+// full-size level alone, and the nearest texel where the filter itself is `none`.
+GLint glMinificationFilter(sg::FilterMode filter, sg::FilterMode mip) {
+  const bool linear = filter == sg::FilterMode::linear;
+  switch (mip) {
+    case sg::FilterMode::none:
+      return linear ? GL_LINEAR : GL_NEAREST;
+    case sg::FilterMode::nearest:
+      return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    case sg::FilterMode::linear:
+      break;
+  }
+  return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+}
+
 void attach(GLuint location, const GpuBuffer& buffer, int components) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer.buffer.id());
   glEnableVertexAttribArray(location);
@@ -61,7 +76,10 @@ void releaseUnused(Map& uploads, std::uint64_t frame) {
 
 }  // namespace
 
-GpuResources::GpuResources(int maximumTextureSize) : maximumTextureSize_(maximumTextureSize) {
+GpuResources::GpuResources(int maximumTextureSize)
+    : maximumTextureSize_(maximumTextureSize),
+      textureStorage_(epoxy_gl_version() >= 42 ||
+                      epoxy_has_gl_extension("GL_ARB_texture_storage")) {
   if (epoxy_has_gl_extension("GL_AMD_pinned_memory")) {
     const long pageSize = sysconf(_SC_PAGESIZE);
     pinnedPageSize_ = pageSize > 0 ? static_cast<std::size_t>(pageSize) : 0;
@@ -250,8 +268,21 @@ const GlTexture* GpuResources::texture(const std::shared_ptr<image::TextureImage
     clearErrors();
     // Rows go up top row first, so texture coordinate v = 0 is the image's top edge.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, pixels->width, pixels->height,
-                 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels.data());
+    const GLenum format = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+    if (textureStorage_) {
+      // Every level at once: a texture made with its first level alone is made again, with its
+      // first level copied, when its smaller levels are generated (the driver holding both).
+      int levels = 1;
+      while ((std::max(pixels->width, pixels->height) >> levels) > 0) {
+        ++levels;
+      }
+      glTexStorage2D(GL_TEXTURE_2D, levels, format, pixels->width, pixels->height);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels->width, pixels->height, GL_RGBA,
+                      GL_UNSIGNED_BYTE, pixels->pixels.data());
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), pixels->width, pixels->height, 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels.data());
+    }
     glGenerateMipmap(GL_TEXTURE_2D);
     requireNoOutOfMemory();
   } catch (...) {
@@ -292,14 +323,19 @@ void GpuResources::uploadTextures(std::span<const TextureUse> uses) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-const GlSampler& GpuResources::sampler(sg::WrapMode wrapS, sg::WrapMode wrapT) {
-  auto [entry, inserted] = samplers_.try_emplace(std::pair{wrapS, wrapT});
+const GlSampler& GpuResources::sampler(const sg::MaterialProperty& property) {
+  auto [entry, inserted] =
+      samplers_.try_emplace(std::tuple{property.wrapS, property.wrapT, property.minificationFilter,
+                                       property.magnificationFilter, property.mipFilter});
   if (inserted) {
     const GLuint id = entry->second.id();
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, glWrap(wrapS));
-    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, glWrap(wrapT));
-    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glSamplerParameteri(id, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_S, glWrap(property.wrapS));
+    glSamplerParameteri(id, GL_TEXTURE_WRAP_T, glWrap(property.wrapT));
+    glSamplerParameteri(id, GL_TEXTURE_MIN_FILTER,
+                        glMinificationFilter(property.minificationFilter, property.mipFilter));
+    glSamplerParameteri(
+        id, GL_TEXTURE_MAG_FILTER,
+        property.magnificationFilter == sg::FilterMode::linear ? GL_LINEAR : GL_NEAREST);
   }
   return entry->second;
 }

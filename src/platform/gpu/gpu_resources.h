@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -78,8 +79,8 @@ class GpuResources {
   /// data images such as normals are not), made now when it does not exist yet (the pixels are
   /// kept then); null when the image has no pixels or is larger than the device allows.
   const GlTexture* texture(const std::shared_ptr<image::TextureImage>& image, bool srgb);
-  /// A sampler with the wrap modes, made once per combination.
-  const GlSampler& sampler(sg::WrapMode wrapS, sg::WrapMode wrapT);
+  /// A sampler with the wrap modes and filters of a property, made once per combination.
+  const GlSampler& sampler(const sg::MaterialProperty& property);
 
   /// How many source buffers, element buffers and textures are held.
   std::size_t uploadCount() const { return sources_.size() + elements_.size() + textures_.size(); }
@@ -99,6 +100,8 @@ class GpuResources {
   void fill(GpuBuffer& buffer, GLenum target, std::span<const std::byte> bytes, bool dataOutlives);
 
   int maximumTextureSize_;
+  // Whether textures can be made with all their levels at once (glTexStorage2D).
+  bool textureStorage_;
   // The page size when buffers may be made over the program's memory, else 0.
   std::size_t pinnedPageSize_ = 0;
   std::uint64_t frame_ = 0;
@@ -108,7 +111,10 @@ class GpuResources {
       textures_;
   // By the sources a vertex array reads: positions, normals, colours, texture channels, tangents.
   std::map<std::array<const sg::GeometrySource*, 8>, GlVertexArray> vertexArrays_;
-  std::map<std::pair<sg::WrapMode, sg::WrapMode>, GlSampler> samplers_;
+  // By wrap modes (s, t) and filters (minification, magnification, mip).
+  std::map<std::tuple<sg::WrapMode, sg::WrapMode, sg::FilterMode, sg::FilterMode, sg::FilterMode>,
+           GlSampler>
+      samplers_;
 };
 
 }  // namespace orvanel::gpu::detail

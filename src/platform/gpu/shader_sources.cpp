@@ -6,9 +6,10 @@ namespace orvanel::gpu::detail {
 namespace {
 
 // The sources below follow a prologue that defines HAS_NORMALS, HAS_COLORS, HAS_TEXCOORDS,
-// HAS_TEXTURES, ALPHA_CUTOFF, SCALED_POINTS and HAS_TANGENTS to 0 or 1. An input left out gives the
-// fragments the same values as the attribute without a source does when interpolated; what the
-// rasteriser need not interpolate it does not set up per triangle.
+// ALPHA_CUTOFF, SCALED_POINTS and HAS_TANGENTS to 0 or 1, TEXTURED_SLOTS and MAPPED_SLOTS to bit
+// sets of texture units, and the texture unit of each material slot (DIFFUSE_UNIT, ...). An input
+// left out gives the fragments the same values as the attribute without a source does when
+// interpolated; what the rasteriser need not interpolate it does not set up per triangle.
 const char* const kVertexShaderBody = R"glsl(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -115,15 +116,14 @@ in vec4 vTangent;
 out vec4 fragColor;
 
 // One material slot: a constant (linear colour, or a number in .r) or a texture sampled with a
-// texture-coordinate channel and a contents transform, its channels mapped when `mapped` is set,
-// and multiplied by a factor.
+// texture-coordinate channel and a contents transform, its channels mapped where the slot maps
+// them, and multiplied by a factor.
 struct MaterialMap {
   vec4 value;
   vec4 factor;
   bool textured;
   int channel;
   mat3 transform;
-  bool mapped;
   mat4 channels;
   vec4 offset;
 };
@@ -178,21 +178,28 @@ vec2 mapCoordinates(MaterialMap map) {
   return (map.transform * vec3(uv, 1.0)).xy;
 }
 
-// A texel as the slot reads it: each channel a weighted sum of the texel's channels plus an
-// offset (one channel of a packed image, an alpha ignored), when the map says so.
-vec4 mapTexel(MaterialMap map, vec4 texel) {
-  return map.mapped ? clamp(map.channels * texel + map.offset, 0.0, 1.0) : texel;
+// Whether the slot of a texture unit samples an image (else it is its constant alone), and whether
+// it maps the image's channels. Both are constants of the program, so what a slot does not do is
+// compiled out of it: the software rasteriser compiles every program again for each combination
+// of textures bound, and code for unused slots would cost time each time.
+bool slotSamples(int unit) {
+  return (TEXTURED_SLOTS & (1 << unit)) != 0;
+}
+bool slotMaps(int unit) {
+  return (MAPPED_SLOTS & (1 << unit)) != 0;
 }
 
-vec4 sampleMap(MaterialMap map, sampler2D textureUnit) {
-#if HAS_TEXTURES
-  if (!map.textured) {
+// A texel as the slot reads it: each channel a weighted sum of the texel's channels plus an
+// offset (one channel of a packed image, an alpha ignored), where the slot maps them.
+vec4 mapTexel(MaterialMap map, int unit, vec4 texel) {
+  return slotMaps(unit) ? clamp(map.channels * texel + map.offset, 0.0, 1.0) : texel;
+}
+
+vec4 sampleMap(MaterialMap map, sampler2D textureUnit, int unit) {
+  if (!slotSamples(unit) || !map.textured) {
     return map.value;
   }
-  return mapTexel(map, texture(textureUnit, mapCoordinates(map))) * map.factor;
-#else
-  return map.value;
-#endif
+  return mapTexel(map, unit, texture(textureUnit, mapCoordinates(map))) * map.factor;
 }
 
 // Tangent frame from screen-space derivatives of position and texture coordinates, so normal
@@ -228,7 +235,15 @@ mat3 tangentFrame(vec3 n, vec2 uv) {
     return mat3(t, cross(n, t) * (vTangent.w < 0.0 ? -facing : facing), n);
   }
 #endif
-  return cotangentFrame(n, vViewPosition, uv);
+  // Derivatives give the same tangent and bitangent from either side of a face; turned with the
+  // normal on a back face, the frame is the front's turned around (as the geometry's own turns),
+  // so what bulges out of the front is a hollow seen from behind.
+  mat3 frame = cotangentFrame(n, vViewPosition, uv);
+  if (!gl_FrontFacing) {
+    frame[0] = -frame[0];
+    frame[1] = -frame[1];
+  }
+  return frame;
 }
 
 // A zero vector has no direction: a vertex without a normal of its own (a line or point vertex
@@ -255,10 +270,9 @@ vec3 surfaceNormal(vec3 view) {
   } else {
     return view;
   }
-#if HAS_TEXTURES
-  if (uHasNormalMap) {
+  if (slotSamples(NORMAL_UNIT) && uHasNormalMap) {
     vec2 uv = mapCoordinates(uNormalMap);
-    vec3 mapped = mapTexel(uNormalMap, texture(uNormalTexture, uv)).xyz * 2.0 - 1.0;
+    vec3 mapped = mapTexel(uNormalMap, NORMAL_UNIT, texture(uNormalTexture, uv)).xyz * 2.0 - 1.0;
     mapped.y *= uNormalMapGreen;
     mapped.xy *= uNormalIntensity;
     vec3 perturbed = tangentFrame(n, uv) * mapped;
@@ -266,7 +280,6 @@ vec3 surfaceNormal(vec3 view) {
       n = normalize(perturbed);
     }
   }
-#endif
   return n;
 }
 
@@ -284,10 +297,10 @@ void main() {
     discard;
   }
 #endif
-  vec4 diffuse = sampleMap(uDiffuse, uDiffuseTexture) * vertexColor();
+  vec4 diffuse = sampleMap(uDiffuse, uDiffuseTexture, DIFFUSE_UNIT) * vertexColor();
   float coverage = 1.0;
   if (uHasTransparentMap) {
-    vec4 t = sampleMap(uTransparent, uTransparentTexture);
+    vec4 t = sampleMap(uTransparent, uTransparentTexture, TRANSPARENT_UNIT);
     coverage = uTransparencyFromLuminance ? 1.0 - dot(t.rgb, vec3(0.2126, 0.7152, 0.0722)) : t.a;
   }
   float alpha = clamp(diffuse.a * coverage * uTransparency, 0.0, 1.0);
@@ -309,11 +322,11 @@ void main() {
   } else {
     vec3 view = uOrthographic ? vec3(0.0, 0.0, 1.0) : normalize(-vViewPosition);
     vec3 n = surfaceNormal(view);
-    float occlusion = sampleMap(uOcclusion, uOcclusionTexture).r;
+    float occlusion = sampleMap(uOcclusion, uOcclusionTexture, OCCLUSION_UNIT).r;
     vec3 base = diffuse.rgb;
-    float metalness = clamp(sampleMap(uMetalness, uMetalnessTexture).r, 0.0, 1.0);
-    float roughness = clamp(sampleMap(uRoughness, uRoughnessTexture).r, 0.03, 1.0);
-    vec3 specularColor = sampleMap(uSpecular, uSpecularTexture).rgb;
+    float metalness = clamp(sampleMap(uMetalness, uMetalnessTexture, METALNESS_UNIT).r, 0.0, 1.0);
+    float roughness = clamp(sampleMap(uRoughness, uRoughnessTexture, ROUGHNESS_UNIT).r, 0.03, 1.0);
+    vec3 specularColor = sampleMap(uSpecular, uSpecularTexture, SPECULAR_UNIT).rgb;
     vec3 f0 = mix(vec3(0.04), base, metalness);
 
     if (uLightingModel == 4) {
@@ -363,21 +376,26 @@ void main() {
         }
       }
     }
-    color += sampleMap(uEmission, uEmissionTexture).rgb * uEmissionIntensity;
+    color += sampleMap(uEmission, uEmissionTexture, EMISSION_UNIT).rgb * uEmissionIntensity;
   }
   fragColor = vec4(clamp(color, 0.0, 1.0) * alpha, alpha);
 }
 )glsl";
 
 std::string withPrologue(const ShaderVariant& variant, const char* body) {
-  const auto flag = [](const char* name, bool on) {
-    return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
+  const auto define = [](const char* name, unsigned value) {
+    return std::string("#define ") + name + " " + std::to_string(value) + "\n";
   };
-  return "#version 330 core\n" + flag("HAS_NORMALS", variant.normals) +
-         flag("HAS_COLORS", variant.colors) + flag("HAS_TEXCOORDS", variant.texcoords) +
-         flag("HAS_TEXTURES", variant.textures) + flag("ALPHA_CUTOFF", variant.alphaCutoff) +
-         flag("SCALED_POINTS", variant.scaledPoints) + flag("HAS_TANGENTS", variant.tangents) +
-         body;
+  return "#version 330 core\n" + define("HAS_NORMALS", variant.normals) +
+         define("HAS_COLORS", variant.colors) + define("HAS_TEXCOORDS", variant.texcoords) +
+         define("ALPHA_CUTOFF", variant.alphaCutoff) +
+         define("SCALED_POINTS", variant.scaledPoints) + define("HAS_TANGENTS", variant.tangents) +
+         define("TEXTURED_SLOTS", variant.texturedSlots) +
+         define("MAPPED_SLOTS", variant.mappedSlots) + define("DIFFUSE_UNIT", kDiffuseUnit) +
+         define("EMISSION_UNIT", kEmissionUnit) + define("NORMAL_UNIT", kNormalUnit) +
+         define("METALNESS_UNIT", kMetalnessUnit) + define("ROUGHNESS_UNIT", kRoughnessUnit) +
+         define("OCCLUSION_UNIT", kOcclusionUnit) + define("TRANSPARENT_UNIT", kTransparentUnit) +
+         define("SPECULAR_UNIT", kSpecularUnit) + body;
 }
 
 }  // namespace

@@ -5,6 +5,19 @@
 
 namespace orvanel::gpu::detail {
 
+/// The texture unit each material slot samples its image on.
+enum TextureUnit : unsigned {
+  kDiffuseUnit = 0,
+  kEmissionUnit = 1,
+  kNormalUnit = 2,
+  kMetalnessUnit = 3,
+  kRoughnessUnit = 4,
+  kOcclusionUnit = 5,
+  kTransparentUnit = 6,
+  kSpecularUnit = 7,
+};
+inline constexpr unsigned kAllTextureUnits = 0xFF;
+
 /// The vertex inputs, besides positions, that a draw's shaders pass on to its fragments, and the
 /// optional steps of a draw. Each input costs a software rasteriser work for every vertex and
 /// every triangle, so a draw whose geometry lacks one (or whose material cannot read it) uses a
@@ -14,11 +27,14 @@ struct ShaderVariant {
   bool normals = true;
   bool colors = true;
   bool texcoords = true;
-  /// Whether the material samples images at all. Without them the fragment shader has no
-  /// texture lookups, which the software rasteriser would otherwise compile for every sampler
-  /// of every program (a tenth of a second at the first draw); what a map without an image
-  /// gives is the same either way.
-  bool textures = true;
+  /// The material slots that sample an image, and those of them whose texels' channels are
+  /// mapped, as bit sets of their texture units (bit u for unit u, TextureUnit). A slot without
+  /// an image is its constant alone, with no texture lookup, and a slot that does not map its
+  /// channels has no code for it: the software rasteriser compiles a program again for every
+  /// combination of textures it draws with (a tenth of a second or more each time), in time
+  /// that grows with the code of every slot; what a slot gives is the same either way.
+  unsigned texturedSlots = kAllTextureUnits;
+  unsigned mappedSlots = kAllTextureUnits;
   /// A cut-out material: fragments below the cutoff are discarded, the rest drawn opaque.
   bool alphaCutoff = false;
   /// Points sized in scene units (seen smaller farther away) and drawn round.

@@ -21,6 +21,16 @@ enum class WrapMode {
   mirror,
 };
 
+/// How the texels of an image are combined where it is sampled.
+enum class FilterMode {
+  /// No filtering: the nearest texel, and as a mip filter, the full-size level alone.
+  none,
+  /// The nearest texel (or level).
+  nearest,
+  /// Interpolated between the nearest texels (or levels).
+  linear,
+};
+
 /// An image as material contents: the image, shared by every property that shows it (decoded
 /// once, its pixels given up once the GPU holds them), and the path it was read from when one is
 /// known. A property can name a path whose image could not be read (`image` null); it still
@@ -66,6 +76,11 @@ struct MaterialProperty {
   glm::dvec4 imageFactor{1.0};
   WrapMode wrapS = WrapMode::clamp;
   WrapMode wrapT = WrapMode::clamp;
+  /// How an image drawn smaller than its texels, and larger, is filtered, and how its smaller
+  /// levels are chosen between.
+  FilterMode minificationFilter = FilterMode::linear;
+  FilterMode magnificationFilter = FilterMode::linear;
+  FilterMode mipFilter = FilterMode::linear;
   /// Applied to every sample of an image before `imageFactor`: the sample (red, green, blue and
   /// alpha, colours in linear light) becomes `imageChannels · sample + imageOffset`, clamped to
   /// 0 … 1. One image serves several properties this way without a copy of its own for each: a

@@ -621,3 +621,63 @@ TEST(GltfSceneConversionTest, EmbeddedMetalRoughnessImageIsSplitIntoItsChannels)
 
 }  // namespace
 }  // namespace orvanel::import::gltf
+
+namespace orvanel::import::gltf {
+namespace {
+
+// A sampler's filters reach every property its texture fills; the mipmap half of a minification
+// filter becomes the mip filter, and what a sampler leaves out (or a texture without a sampler)
+// is filtered linearly within and between levels.
+TEST(GltfSceneConversionTest, SamplerFiltersReachTheProperties) {
+  constexpr sg::FilterMode none = sg::FilterMode::none;
+  constexpr sg::FilterMode nearest = sg::FilterMode::nearest;
+  constexpr sg::FilterMode linear = sg::FilterMode::linear;
+  struct Case {
+    const char* name;
+    nlohmann::json sampler;  // null: the texture has no sampler
+    sg::FilterMode minification, mip, magnification;
+  };
+  const Case cases[] = {
+      {"nearest", {{"minFilter", 9728}, {"magFilter", 9728}}, nearest, none, nearest},
+      {"linear", {{"minFilter", 9729}, {"magFilter", 9729}}, linear, none, linear},
+      {"nearest mipmap nearest", {{"minFilter", 9984}}, nearest, nearest, linear},
+      {"linear mipmap nearest", {{"minFilter", 9985}}, linear, nearest, linear},
+      {"nearest mipmap linear", {{"minFilter", 9986}}, nearest, linear, linear},
+      {"linear mipmap linear", {{"minFilter", 9987}, {"magFilter", 9728}}, linear, linear, nearest},
+      {"unset", nlohmann::json::object(), linear, linear, linear},
+      {"no sampler", nullptr, linear, linear, linear},
+  };
+  GltfDocumentBuilder builder;
+  auto& manifest = builder.manifest();
+  manifest["images"] = nlohmann::json::array({{{"uri", "missing.png"}}});
+  const int positions = builder.addFloats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3");
+  std::vector<int> nodes;
+  for (const Case& c : cases) {
+    nlohmann::json texture = {{"source", 0}};
+    if (!c.sampler.is_null()) {
+      texture["sampler"] = manifest["samplers"].size();
+      manifest["samplers"].push_back(c.sampler);
+    }
+    const int index = static_cast<int>(manifest["textures"].size());
+    manifest["textures"].push_back(texture);
+    manifest["materials"].push_back(
+        {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", index}}}}},
+         {"normalTexture", {{"index", index}}}});
+    const int material = static_cast<int>(manifest["materials"].size()) - 1;
+    nodes.push_back(builder.addNode({{"mesh", builder.addMesh(positions, -1, 4, material)}}));
+  }
+  builder.setScene(nodes);
+  const auto scene = convert(builder);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const auto material = scene->rootNode()->children()[i]->geometry()->materials()[0];
+    for (const sg::MaterialProperty* property : {&material->diffuse, &material->normal}) {
+      EXPECT_EQ(property->minificationFilter, cases[i].minification);
+      EXPECT_EQ(property->mipFilter, cases[i].mip);
+      EXPECT_EQ(property->magnificationFilter, cases[i].magnification);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanel::import::gltf

@@ -3,6 +3,7 @@
 // in frames rebuilt from texture coordinates and in frames of the geometry's own tangents.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,15 @@ class SurfaceOrientationTest : public ::testing::Test, public SceneFixture {
   }
 
   image::RgbaImage render() { return renderer.render(*scene, *camera, kSize, kSize); }
+
+  // Checks that a light from the side `side` (x, y) in front of the scene lights the middle of
+  // the view, and one from the opposite side barely does.
+  void expectLitFromItsSide(glm::dvec2 side) {
+    lightFrom({side.x, side.y, 1});
+    EXPECT_GT(pixelAt(render(), kSize / 2, kSize / 2)[0], 240);
+    lightFrom({-side.x, -side.y, 1});
+    EXPECT_LT(pixelAt(render(), kSize / 2, kSize / 2)[0], 160);
+  }
 
   static std::shared_ptr<sg::Material> litMaterial() {
     auto material = sg::Material::make();
@@ -104,18 +114,22 @@ std::shared_ptr<const image::RgbaImage> leaningNormalMap(glm::dvec2 lean) {
   return image;
 }
 
-// A square of half-size 0.5 facing +Z with normals +Z, texture coordinates running right and
-// down the image (u mirrored: running left), and, when given, one tangent for every vertex.
-std::shared_ptr<sg::Geometry> mappedQuad(bool mirroredU, std::optional<glm::vec4> tangent) {
+// A square of half-size 0.5 facing +Z with normals +Z (unless left out), texture coordinates
+// running right and down the image (u mirrored: running left), and, when given, one tangent for
+// every vertex.
+std::shared_ptr<sg::Geometry> mappedQuad(bool mirroredU, std::optional<glm::vec4> tangent,
+                                         bool normals = true) {
   const float u0 = mirroredU ? 1.0f : 0.0f;
   const float u1 = 1.0f - u0;
   std::vector<std::shared_ptr<sg::GeometrySource>> sources{
       sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3,
                                {-0.5, -0.5, 0, 0.5, -0.5, 0, 0.5, 0.5, 0, -0.5, 0.5, 0}),
-      sg::GeometrySource::make(sg::GeometrySemantic::normal, 3,
-                               {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}),
       sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, {u0, 1, u1, 1, u1, 0, u0, 0}),
   };
+  if (normals) {
+    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::normal, 3,
+                                               {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}));
+  }
   if (tangent) {
     std::vector<float> tangents;
     for (int v = 0; v < 4; ++v) {
@@ -224,12 +238,40 @@ TEST_F(SurfaceOrientationTest, ANormalMapLightsTheSideItsNormalLeansTo) {
     auto geometry = mappedQuad(c.mirroredU, c.tangent);
     geometry->setMaterials({material});
     add(geometry, {0, 0, -1})->setScale(c.scale);
-    lightFrom({c.litSide.x, c.litSide.y, 1});
-    const int lit = pixelAt(render(), 32, 32)[0];
-    lightFrom({-c.litSide.x, -c.litSide.y, 1});
-    const int unlit = pixelAt(render(), 32, 32)[0];
-    EXPECT_GT(lit, 240);
-    EXPECT_LT(unlit, 160);
+    expectLitFromItsSide(c.litSide);
+  }
+}
+
+TEST_F(SurfaceOrientationTest, ANormalMapSeenFromBehindIsTheFrontTurnedAround) {
+  // A double-sided quad turned half a turn about Y shows its back. A thin sheet's back is its
+  // front turned around: where the front bulges toward the map's lean, the back is hollow, and
+  // seen from behind (u now running left) a lean along u still lights the side u started on,
+  // while a lean up the image lights the side below. Frames rebuilt from texture coordinates,
+  // with vertex normals or without, turn as the geometry's own tangents do.
+  const struct {
+    const char* name;
+    std::optional<glm::vec4> tangent;
+    bool normals;
+    glm::dvec2 lean;
+    glm::dvec2 litSide;
+  } cases[] = {
+      {"along u", std::nullopt, true, {1, 0}, {1, 0}},
+      {"up the image", std::nullopt, true, {0, 1}, {0, -1}},
+      {"along u without vertex normals", std::nullopt, false, {1, 0}, {1, 0}},
+      {"up the image without vertex normals", std::nullopt, false, {0, 1}, {0, -1}},
+      {"along a tangent", glm::vec4(1, 0, 0, 1), true, {1, 0}, {1, 0}},
+      {"up a tangent frame", glm::vec4(1, 0, 0, 1), true, {0, 1}, {0, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    startAgain();
+    auto material = litMaterial();
+    material->isDoubleSided = true;
+    material->normal.contents = sg::MaterialImage{leaningNormalMap(c.lean), std::nullopt};
+    auto geometry = mappedQuad(false, c.tangent, c.normals);
+    geometry->setMaterials({material});
+    add(geometry, {0, 0, -1})->setEulerAngles({0, M_PI, 0});
+    expectLitFromItsSide(c.litSide);
   }
 }
 
