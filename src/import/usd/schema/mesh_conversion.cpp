@@ -499,10 +499,14 @@ std::vector<float> vertexColors(const MeshPrimvars& primvars, const VertexLayout
                         layout, [](const glm::dvec4& o) { return o; });
   }
   const std::size_t vertexCount = layout.vertexCount();
+  // Without a colour the display colour's fallback holds, a half grey, as for a constant
+  // opacity; colours a material reads default to white, leaving its own colour as it is.
+  const float fallback = materialColors == nullptr ? 0.5f : 1.0f;
   std::vector<float> rgba(4 * vertexCount, 1.0f);
   for (std::size_t v = 0; v < vertexCount; ++v) {
-    for (int k = 0; k < 3 && !rgb.empty(); ++k) {
-      rgba[4 * v + static_cast<std::size_t>(k)] = rgb[3 * v + static_cast<std::size_t>(k)];
+    for (int k = 0; k < 3; ++k) {
+      rgba[4 * v + static_cast<std::size_t>(k)] =
+          rgb.empty() ? fallback : rgb[3 * v + static_cast<std::size_t>(k)];
     }
     if (!alpha.empty()) {
       rgba[4 * v + 3] = std::clamp(alpha[v], 0.0f, 1.0f);

@@ -167,6 +167,37 @@ TEST(MaterialxLayerReaderTest, Version137MaterialsBindTheirShaderInputs) {
   EXPECT_NE(layer.spec(path("/MaterialX/Materials/Plastic/metal.inputs:value")), nullptr);
 }
 
+// A version 1.37 shader reference to a displacement shader (by its node, with or without a type)
+// is the material's displacement, never its surface, whichever comes first.
+TEST(MaterialxLayerReaderTest, Version137DisplacementReferencesAreNotTakenForTheSurface) {
+  const std::string surface = R"(<shaderref name="S" node="standard_surface" />)";
+  const struct {
+    const char* label;
+    std::string references;
+    bool hasSurface;
+  } cases[] = {
+      {"displacement first, no type", R"(<shaderref name="D" node="displacement" />)" + surface,
+       true},
+      {"displacement first, typed",
+       R"(<shaderref name="D" node="displacement" type="displacementshader" />)" + surface, true},
+      {"displacement alone", R"(<shaderref name="D" node="displacement" />)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Layer layer = readMaterialxLayer(
+        "<?xml version=\"1.0\"?>\n<materialx version=\"1.37\">\n  <material name=\"M\">" +
+            c.references + "</material>\n</materialx>\n",
+        "m.mtlx");
+    EXPECT_EQ(connections(layer, "/MaterialX/Materials/M.outputs:mtlx:surface"),
+              c.hasSurface ? std::vector{path("/MaterialX/Materials/M/"
+                                              "ND_standard_surface_surfaceshader.outputs:surface")}
+                           : std::vector<Path>{});
+    EXPECT_EQ(connections(layer, "/MaterialX/Materials/M.outputs:mtlx:displacement"),
+              std::vector{path("/MaterialX/Materials/M/"
+                               "ND_displacement_displacementshader.outputs:displacement")});
+  }
+}
+
 TEST(MaterialxLayerReaderTest, NetworksCopiedBelowMaterialsAreChargedAndStopAtTheBudget) {
   // Each material composes to 303 prims: itself, its shader, the graph and its 300 nodes. An
   // allowance of 1000 nodes holds three of them; the others are written without a network.

@@ -125,6 +125,39 @@ INSTANTIATE_TEST_SUITE_P(
                                          "0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1"}),
     [](const ::testing::TestParamInfo<VaryingOpacityCase>& info) { return info.param.label; });
 
+// A mesh with an opacity and no colour is drawn in the display colour's fallback, a half grey,
+// whether its opacity is constant or varies.
+TEST(UsdDisplayColorTest, AnOpacityWithoutAColourIsDrawnHalfGrey) {
+  const struct {
+    const char* label;
+    const char* opacity;
+  } cases[] = {
+      {"constant", "float[] primvars:displayOpacity = [1]"},
+      {"per face", "float[] primvars:displayOpacity = [1] (interpolation = \"uniform\")"},
+      {"per point", "float[] primvars:displayOpacity = [1, 1, 1, 1] (interpolation = \"vertex\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    orvanel::import::SceneFileLoad load =
+        loadText(quad("Quad", -0.4, std::string("    ") + c.opacity));
+    ASSERT_TRUE(load.warnings.empty());
+    auto node = load.scene->rootNode()->childNode("Quad", true);
+    ASSERT_TRUE(node && node->geometry());
+    for (const auto& material : node->geometry()->materials()) {
+      material->lightingModel = sg::LightingModel::constant;
+    }
+    gpu::testing::SceneFixture fixture;
+    fixture.scene = load.scene;
+    gpu::OffscreenRenderer renderer;
+    const image::RgbaImage image = renderer.render(*fixture.scene, *fixture.camera, 64, 64);
+    const gpu::testing::Rgba pixel = gpu::testing::pixelAt(image, 32, 32);
+    EXPECT_EQ(pixel[3], 255);
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_NEAR(pixel[channel], 188, 1) << "channel " << channel;  // linear 0.5
+    }
+  }
+}
+
 struct VertexColorCase {
   const char* label;
   std::string usda;

@@ -95,6 +95,41 @@ def Xform "Outer"
   EXPECT_EQ(loop->childNode("Outer", true), nullptr);
 }
 
+// A prototype takes the purpose of its ancestors in the stage, as any prim does: under a scope of
+// the guide or proxy purpose its instances are not drawn; under render, or none, they are.
+TEST(UsdPointInstancerTest, PrototypesTakeThePurposeOfTheirAncestors) {
+  const struct {
+    const char* purpose;  // of the prototypes' scope; "" for none
+    bool drawn;
+  } cases[] = {{"", true}, {"render", true}, {"guide", false}, {"proxy", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.purpose);
+    const std::string purpose =
+        *c.purpose != 0 ? std::string("        uniform token purpose = \"") + c.purpose + "\"\n"
+                        : std::string();
+    testing::TemporaryTestDirectory folder;
+    orvanel::import::SceneFileLoad load = loadUsdScene(folder.writeFile("model.usda", R"(#usda 1.0
+def PointInstancer "Trees"
+{
+    rel prototypes = [</Trees/Prototypes/Box>]
+    int[] protoIndices = [0]
+    point3f[] positions = [(0, 0, 0)]
+    def Scope "Prototypes"
+    {
+)" + purpose + R"(        def Cube "Box" {}
+    }
+}
+)"),
+                                                       {});
+    auto box = load.scene->rootNode()->childNode("instance_0", true);
+    ASSERT_NE(box, nullptr);
+    box = box->childNode("Box", true);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->geometry(), nullptr);
+    EXPECT_EQ(!box->isHiddenInHierarchy(), c.drawn);
+  }
+}
+
 TEST(UsdPointInstancerTest, InactiveIdsComposedOverLayersLeaveInstancesOut) {
   testing::TemporaryTestDirectory folder;
   folder.writeFile("base.usda", R"(#usda 1.0

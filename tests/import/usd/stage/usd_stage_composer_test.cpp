@@ -123,6 +123,49 @@ def Xform "Mid" (
   }
 }
 
+TEST(UsdStageComposerTest, AStrongerSublayersVariantSelectionBeatsAWeakerOnes) {
+  // The root defines the variant set; two sublayers choose differently. The sublayer listed
+  // first is the stronger, whichever of the two it is.
+  testing::TemporaryTestDirectory folder;
+  folder.writeFile("cube.usda",
+                   "#usda 1.0\nover \"Model\" (\n    variants = {\n"
+                   "        string shape = \"cube\"\n    }\n)\n{\n}\n");
+  folder.writeFile("sphere.usda",
+                   "#usda 1.0\nover \"Model\" (\n    variants = {\n"
+                   "        string shape = \"sphere\"\n    }\n)\n{\n}\n");
+  const struct {
+    const char* subLayers;
+    const char* bodyType;
+  } cases[] = {
+      {"@cube.usda@, @sphere.usda@", "Cube"},
+      {"@sphere.usda@, @cube.usda@", "Sphere"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subLayers);
+    const stdfs::path root = folder.writeFile(
+        "root.usda", std::string("#usda 1.0\n(\n    subLayers = [") + c.subLayers + R"(]
+)
+
+def Xform "Model" (
+    prepend variantSets = "shape"
+)
+{
+    variantSet "shape" = {
+        "cube" {
+            def Cube "Body" {}
+        }
+        "sphere" {
+            def Sphere "Body" {}
+        }
+    }
+}
+)");
+    const Stage stage = compose(root);
+    const StagePrim* body = prim(stage, "/Model/Body");
+    EXPECT_EQ(body != nullptr ? body->typeName : "", c.bodyType);
+  }
+}
+
 TEST(UsdStageComposerTest, ClassesInsideAnInternallyReferencedPrimAreImpliedIntoTheReferencer) {
   // /World/other references /World/cubeScene of the same layer. A class beside the inheriting
   // prims maps through the reference to /World/other/_local, whose opinions then beat what the
