@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "import/common/scene_load_error.h"
 #include "import/obj/obj_material_library_error.h"
 #include "import/usd/usd_reader.h"
+#include "platform/image/png_codec.h"
+#include "platform/image/rgba_image.h"
 #include "platform/scene/node.h"
 #include "platform/scene/parametric_shapes.h"
 #include "support/obj_box_writer.h"
@@ -205,6 +208,28 @@ TEST(ModelSceneLoadingTest, ObjTexturesThatCannotBeUsedAreNamedInWarnings) {
       EXPECT_NE(diagnostic.message.find("--asset-dir"), std::string::npos) << diagnostic.message;
     }
   }
+}
+
+// The reader's warnings come first, the warnings of the texture decoding that follows it last,
+// whatever order the materials name the images in.
+TEST(ModelSceneLoadingTest, TheReadersWarningsComeBeforeThoseOfTheTextures) {
+  testing::TemporaryTestDirectory directory;
+  // A PNG whose header reads (so the reader takes it) and whose pixels are cut off.
+  std::vector<std::uint8_t> png = image::encodePng(image::RgbaImage(16, 16));
+  png.resize(png.size() - 20);
+  directory.writeFile("model/cut.png", std::string(png.begin(), png.end()));
+  directory.writeFile("model/box.mtl",
+                      "newmtl Cut\nmap_Kd cut.png\nnewmtl Missing\nmap_Kd gone.png\n");
+  const auto file = directory.writeFile(
+      "model/box.obj",
+      testing::objBoxes(
+          {{"A", {0, 0, 0}, {1, 1, 1}, "Cut"}, {"B", {2, 0, 0}, {3, 1, 1}, "Missing"}}, "box.mtl"));
+  const ModelSceneLoadResult result = loadModelScene(file, ModelFormat::obj, {});
+  std::vector<std::string> named;
+  for (const ModelLoadDiagnostic& diagnostic : result.diagnostics) {
+    named.push_back(diagnostic.resourcePath.value_or(""));
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{"gone.png", "cut.png"}));
 }
 
 }  // namespace
