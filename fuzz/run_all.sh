@@ -24,7 +24,9 @@ if [ -z "$compiler" ]; then
 fi
 c_compiler=${compiler/clang++/clang}
 build_dir=${ORVANEL_FUZZ_BUILD_DIR:-build-fuzz}
+# Line tables (-g1) are enough for a finding's stack trace and keep the tree small on disk.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DCMAKE_C_COMPILER="$c_compiler" -DCMAKE_CXX_COMPILER="$compiler" \
   -DORVANEL_SANITIZE=ON -DORVANEL_BUILD_FUZZERS=ON \
   -DORVANEL_BUILD_TESTS=OFF -DORVANEL_BUILD_BENCHMARKS=OFF -DORVANEL_BUILD_TOOLS=OFF
