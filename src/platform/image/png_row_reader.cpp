@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/image/image_reduction.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::image {
 namespace {
@@ -17,12 +18,6 @@ struct ReadState {
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
   std::size_t offset = 0;
-};
-
-// Where decoded rows go: each row is handed to `add`, with `target`.
-struct RowSink {
-  void (*add)(void* target, const std::uint8_t* row) = nullptr;
-  void* target = nullptr;
 };
 
 void readBytes(png_structp png, png_bytep out, png_size_t count) {
@@ -102,12 +97,20 @@ bool readHeader(png_structp png, png_infop info, ImageSize declared, int* passes
   return png_get_rowbytes(png, info) == static_cast<std::size_t>(declared.width) * 4;
 }
 
+// How often, in rows, a long decode checks whether it was asked to stop.
+constexpr int kRowsBetweenCancellationChecks = 64;
+
 // Reads the rows of a non-interlaced image one by one into `row` and hands each to `sink`.
-bool readRows(png_structp png, int height, std::uint8_t* row, RowSink sink) {
+// False when libpng failed, or (with `cancelled` set) when cancellation was requested.
+bool readRows(png_structp png, int height, std::uint8_t* row, RowSink sink, bool* cancelled) {
   if (setjmp(png_jmpbuf(png))) {
     return false;
   }
   for (int y = 0; y < height; ++y) {
+    if (y % kRowsBetweenCancellationChecks == 0 && isProcessCancellationRequested()) {
+      *cancelled = true;
+      return false;
+    }
     png_read_row(png, row, nullptr);
     sink.add(sink.target, row);
   }
@@ -123,35 +126,35 @@ bool readImage(png_structp png, png_bytepp rows) {
   return true;
 }
 
-void addToAccumulator(void* target, const std::uint8_t* row) {
-  static_cast<HalvingAccumulator*>(target)->addRow(row);
-}
-
 }  // namespace
 
 std::optional<RgbaImage> readPngRows(std::span<const std::uint8_t> bytes, ImageSize declared,
                                      int halvings) {
   ReadState state{bytes.data(), bytes.size(), 0};
-  PngRead read(state);
+  PngRead png(state);
   int passes = 1;
-  if (!read.valid() || !readHeader(read.png(), read.info(), declared, &passes)) {
+  if (!png.valid() || !readHeader(png.png(), png.info(), declared, &passes)) {
     return std::nullopt;
   }
-  if (halvings > 0 && passes == 1) {
-    HalvingAccumulator accumulator(declared.width, declared.height, halvings);
+  if (passes == 1) {
+    ReducedRows rows(declared.width, declared.height, halvings);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(declared.width) * 4);
-    if (!readRows(read.png(), declared.height, row.data(), {addToAccumulator, &accumulator})) {
+    bool cancelled = false;
+    if (!readRows(png.png(), declared.height, row.data(), rows.sink(), &cancelled)) {
+      if (cancelled) {
+        throw RenderCancelledError();
+      }
       return std::nullopt;
     }
-    return accumulator.finish();
+    return rows.finish();
   }
-  // Whole: rows are decoded straight into place (an interlaced image's passes fill them in).
+  // An interlaced image's passes fill its rows in: it is decoded whole, straight into place.
   RgbaImage image(declared.width, declared.height);
   std::vector<png_bytep> rows(static_cast<std::size_t>(declared.height));
   for (int y = 0; y < declared.height; ++y) {
     rows[static_cast<std::size_t>(y)] = image.pixel(0, y);
   }
-  if (!readImage(read.png(), rows.data())) {
+  if (!readImage(png.png(), rows.data())) {
     return std::nullopt;
   }
   return halvings > 0 ? halveImage(image, halvings) : std::move(image);

@@ -30,11 +30,17 @@ class WorkBudget {
     triangles,
     /// Bytes that layers decode to, over the whole stage: each layer every time it is read.
     decodedBytes,
-    /// Bytes of RGBA pixels that the model's images decode to, each image once. Past the limit
-    /// the largest images are reduced (or left out) rather than the load failing.
+    /// Bytes the model's images take as textures, each image once: RGBA pixels with the smaller
+    /// levels the driver makes of them (a third more). Past the limit the largest images are
+    /// reduced (or left out) rather than the load failing.
     imageBytes,
+    /// The work of decoding the model's images, each image once, in pixels: those their headers
+    /// declare, however small the image is drawn, and more for decoders that hold the whole
+    /// image (see image::ImageHeader::decodeWork). Charged before any pixel is decoded; past the
+    /// limit the images of the most work are left out rather than the load failing.
+    imageDecodeWork,
   };
-  static constexpr std::size_t kMeasureCount = 6;
+  static constexpr std::size_t kMeasureCount = 7;
 
   /// What one measure may reach: `fixed`, plus one unit per `bytesPerUnit` model bytes on disk
   /// or `unitsPerByte` units per byte (whichever is not 0).

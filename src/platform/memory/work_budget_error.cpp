@@ -29,6 +29,10 @@ std::string describe(const std::string& modelName, WorkBudget::Measure measure,
       what = "its images decode to more than " + std::to_string(limit >> 20) +
              " MiB, the most a model of its size may use";
       break;
+    case WorkBudget::Measure::imageDecodeWork:
+      what = "its images would take more than " + count +
+             " pixels of decoding, the most a model of its size may decode";
+      break;
   }
   return (modelName.empty() ? std::string("The model") : modelName) +
          " could not be loaded: " + what + ".";
