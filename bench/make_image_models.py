@@ -15,6 +15,8 @@ and its textures:
                      short after a few bytes, then 30 AC scans of end-of-band runs
   jpeg-ac-only       OBJ, 64 progressive 8192 x 8192 JPEGs of about 4 KB each whose 30 AC scans
                      are complete (no DC scan): every scan a pass over a million blocks
+  jpeg-dc-complete   OBJ, 64 such JPEGs with a complete DC scan before their AC scans (one bit
+                     for each of their three million blocks: 388 KB each, 25 MB in all)
   tga-rle            OBJ, 64 TGAs of 18 bytes, each a header declaring 8192 x 8192 RLE pixels
   glb-jpeg           GLB, the 64 JPEGs of jpeg-ac-only embedded in its binary chunk
   glb-tga            GLB, the 64 TGAs of tga-rle embedded in its binary chunk
@@ -70,11 +72,12 @@ def jpeg_segment(marker, payload):
     return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
 
 
-def hostile_jpeg(size, ac_scans, dc_scan):
-    """A progressive JPEG of size x size pixels in three components (no subsampling) of a few KB:
-    Huffman tables of one DC code and two end-of-band run codes; a DC scan holding a few bytes
-    (far too few for its blocks) when dc_scan, then ac_scans AC scans, round the components,
-    each a complete run of end-of-band codes over the component's blocks."""
+def hostile_jpeg(size, ac_scans, dc_bytes):
+    """A progressive JPEG of size x size pixels in three components (no subsampling): Huffman
+    tables of one DC code and two end-of-band run codes; a DC scan of dc_bytes zero bytes (unless
+    None: 16 are far too few for its blocks, one bit for each block makes it complete), then
+    ac_scans AC scans, round the components, each a complete run of end-of-band codes over the
+    component's blocks."""
     out = b"\xFF\xD8"
     out += jpeg_segment(0xDB, b"\x00" + bytes([1] * 64))
     components = b"".join(bytes([i + 1, 0x11, 0]) for i in range(3))
@@ -83,9 +86,9 @@ def hostile_jpeg(size, ac_scans, dc_scan):
     out += jpeg_segment(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
     # AC table 0: EOB run 2^14 (symbol 0xE0) as code 0, EOB run 2^5 (0x50) as code 10.
     out += jpeg_segment(0xC4, b"\x10" + bytes([1, 1] + [0] * 14) + b"\xE0\x50")
-    if dc_scan:
+    if dc_bytes is not None:
         header = bytes([3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0x00])
-        out += jpeg_segment(0xDA, header) + bytes(16)
+        out += jpeg_segment(0xDA, header) + bytes(dc_bytes)
     blocks = (size // 8) * (size // 8)
     runs = blocks // 16384  # each code 0 plus 14 zero bits: a run of exactly 16384 blocks
     scan_data = bytes(runs * 15 // 8)
@@ -297,11 +300,14 @@ def main():
     usda_quads(folder, [[("diffuseColor", p, "color")] for p in ("t.png", "./t.png", ".//t.png")])
 
     # Hostile images: a few KB each, declaring 8192 x 8192 pixels.
-    cut_short = hostile_jpeg(8192, 30, True)
-    ac_only = hostile_jpeg(8192, 30, False)
+    cut_short = hostile_jpeg(8192, 30, 16)
+    ac_only = hostile_jpeg(8192, 30, None)
+    dc_complete = hostile_jpeg(8192, 30, 3 * (8192 // 8) ** 2 // 8)
     tga = rle_tga_header(8192)
     for name, data, extension in (("jpeg-progressive", cut_short, "jpg"),
-                                  ("jpeg-ac-only", ac_only, "jpg"), ("tga-rle", tga, "tga")):
+                                  ("jpeg-ac-only", ac_only, "jpg"),
+                                  ("jpeg-dc-complete", dc_complete, "jpg"),
+                                  ("tga-rle", tga, "tga")):
         folder = case(name)
         names = [f"t{i}.{extension}" for i in range(64)]
         for file_name in names:

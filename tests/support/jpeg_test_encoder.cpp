@@ -71,6 +71,7 @@ std::vector<std::uint8_t> encodeJpeg(const image::RgbaImage& image, const JpegEn
     jpeg_set_colorspace(&info, JCS_GRAYSCALE);
   }
   jpeg_set_quality(&info, encoding.quality, TRUE);
+  info.arith_code = encoding.arithmetic ? TRUE : FALSE;
   if (encoding.progressive) {
     jpeg_simple_progression(&info);
   }
@@ -80,6 +81,41 @@ std::vector<std::uint8_t> encodeJpeg(const image::RgbaImage& image, const JpegEn
     jpeg_write_marker(&info, JPEG_APP0 + 1, data.data(), static_cast<unsigned int>(data.size()));
   }
   return jpeg.write(std::move(pixels), static_cast<std::size_t>(image.width) * 4);
+}
+
+std::vector<std::uint8_t> jpegOfEndOfBandRuns(int side, int scans) {
+  const auto segment = [](std::vector<std::uint8_t>& out, std::uint8_t marker,
+                          const std::vector<std::uint8_t>& payload) {
+    const std::size_t length = payload.size() + 2;
+    out.insert(out.end(), {0xFF, marker, static_cast<std::uint8_t>(length >> 8),
+                           static_cast<std::uint8_t>(length)});
+    out.insert(out.end(), payload.begin(), payload.end());
+  };
+  std::vector<std::uint8_t> out = {0xFF, 0xD8};
+  std::vector<std::uint8_t> quantisation(65, 1);
+  quantisation[0] = 0;
+  segment(out, 0xDB, quantisation);
+  const auto high = static_cast<std::uint8_t>(side >> 8);
+  const auto low = static_cast<std::uint8_t>(side);
+  segment(out, 0xC2, {8, high, low, high, low, 1, 1, 0x11, 0});
+  // AC table 0: one code, 0, for an end-of-band run of 2^14 blocks and 14 more bits.
+  std::vector<std::uint8_t> table = {0x10, 1};
+  table.resize(17, 0);
+  table.push_back(0xE0);
+  segment(out, 0xC4, table);
+  const std::size_t blocks = static_cast<std::size_t>((side + 7) / 8) * ((side + 7) / 8);
+  const std::size_t runs = (blocks + 16383) / 16384;
+  for (int scan = 0; scan < scans; ++scan) {
+    segment(out, 0xDA, {1, 1, 0x00, 1, 63, 0x00});
+    // Each run: the code 0 and 14 zero bits; the last byte padded with ones.
+    std::vector<std::uint8_t> data((runs * 15 + 7) / 8, 0);
+    if (runs * 15 % 8 != 0) {
+      data.back() = static_cast<std::uint8_t>(0xFF >> (runs * 15 % 8));
+    }
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
 }
 
 std::vector<std::uint8_t> encodeJpegInScans(const image::RgbaImage& image, int scans) {

@@ -1,6 +1,5 @@
 #include "platform/image/image_decoder.h"
 
-#include <optional>
 #include <utility>
 
 #include "platform/image/image_error.h"
@@ -17,12 +16,8 @@ RgbaImage decodePixels(std::span<const std::uint8_t> bytes, const ImageHeader& h
       return decodeJpeg(bytes, header.size, halvings);
     case ImageFormat::png:
       // libpng hands the rows over one at a time, so a PNG is reduced as it is decoded and never
-      // held whole; a file libpng refuses (a damaged checksum, an Apple-specific chunk) is left
-      // to stb_image, which reads more leniently.
-      if (std::optional<RgbaImage> image = readPngRows(bytes, header.size, halvings)) {
-        return std::move(*image);
-      }
-      break;
+      // held whole.
+      return readPngRows(bytes, header.size, halvings);
     case ImageFormat::tga:
     case ImageFormat::bmp:
       break;

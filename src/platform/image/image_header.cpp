@@ -17,7 +17,7 @@ namespace orvanel::image {
 namespace {
 
 // The header of every format but JPEG lies within its file's first bytes (a BMP's, the longest,
-// takes 150; a PNG's header chunk follows its signature, or Apple's CgBI chunk).
+// takes 150; a PNG's header chunk follows its signature).
 constexpr std::size_t kHeaderPrefixBytes = 256;
 
 // The format by the file's first bytes; TGA, which has no signature, is what is left.
@@ -54,14 +54,14 @@ ImageSize checkedSize(ImageSize size, int maximumSide) {
   return size;
 }
 
-// The header of an image of `format` whose size (and coefficients, for a JPEG) were read as
-// `declared`, checked against the limits and against the file of `fileBytes` bytes that starts
-// with `start`.
+// The header of an image of `format` whose size (and blocks and scans, for a JPEG; none for
+// other formats) were read as `declared`, checked against the limits and against the file of
+// `fileBytes` bytes that starts with `start`.
 ImageHeader checked(ImageFormat format, const JpegHeader& declared,
                     std::span<const std::uint8_t> start, std::uint64_t fileBytes, int maximumSide) {
   const ImageSize size = checkedSize(declared.size, maximumSide);
-  checkDataHoldsPixels(format, start, fileBytes, size);
-  return {format, size, decodeWork(format, start, size, declared.heldCoefficients)};
+  checkDataHoldsPixels(format, start, fileBytes, size, declared.blocks);
+  return {format, size, decodeWork(format, start, size, declared.heldCoefficients())};
 }
 
 std::vector<std::uint8_t> readPrefix(int fd, std::size_t count) {

@@ -29,10 +29,11 @@ struct ImageHeader {
   ImageFormat format = ImageFormat::png;
   ImageSize size;
   /// The work of decoding it, in pixels: one for each pixel decoded, however small it is drawn,
-  /// and one more for each two bytes a decoder holds for the whole image before it hands over
-  /// its first row (stb_image's RGBA pixels of a TGA or BMP, two for each pixel; libjpeg's DCT
-  /// coefficients of a progressive JPEG, one for each). Decoders that hand over rows as they go
-  /// (libpng, libjpeg for a JPEG of one scan) hold no more than a few rows.
+  /// and one more for each byte a decoder holds for the whole image before it hands over its
+  /// first row: stb_image's RGBA pixels of a TGA or BMP (four for each pixel), libjpeg's DCT
+  /// coefficients of a progressive JPEG (two for each, 64 for each block of each component).
+  /// Decoders that hand over rows as they go (libpng, libjpeg for a JPEG of one scan) hold no
+  /// more than a few rows.
   std::uint64_t decodeWork = 0;
 
   friend bool operator==(const ImageHeader&, const ImageHeader&) = default;

@@ -34,14 +34,8 @@ bool chunkTypeIs(std::span<const std::uint8_t> bytes, std::size_t at, const char
   return true;
 }
 
-bool isApplePng(std::span<const std::uint8_t> header) {
-  return chunkTypeIs(header, 12, "CgBI");
-}
-
-// Where a PNG's header chunk starts: after the signature, or after Apple's CgBI chunk.
-std::size_t pngHeaderChunk(std::span<const std::uint8_t> header) {
-  return isApplePng(header) ? 8 + 12 + bigEndian32(header, 8) : 8;
-}
+// Where a PNG's header chunk starts: right after the signature.
+constexpr std::size_t kPngHeaderChunk = 8;
 
 // Whether `depth` bits per sample is allowed for the PNG colour type `colour`.
 bool pngDepthAllowed(std::uint64_t colour, std::uint64_t depth) {
@@ -61,7 +55,7 @@ bool pngDepthAllowed(std::uint64_t colour, std::uint64_t depth) {
 
 // The bits of one pixel as a PNG stores it, from its header chunk; 1 when there is none to read.
 std::uint64_t pngBitsPerPixel(std::span<const std::uint8_t> header) {
-  const std::size_t chunk = pngHeaderChunk(header);
+  const std::size_t chunk = kPngHeaderChunk;
   if (!chunkTypeIs(header, chunk + 4, "IHDR")) {
     return 1;
   }
@@ -111,7 +105,10 @@ std::uint64_t bmpBytesNeeded(std::span<const std::uint8_t> header, ImageSize siz
 }  // namespace
 
 ImageSize readPngSize(std::span<const std::uint8_t> header) {
-  const std::size_t chunk = pngHeaderChunk(header);
+  if (chunkTypeIs(header, kPngHeaderChunk + 4, "CgBI")) {
+    throw ImageError::imageUndecodable("Apple's CgBI variant of PNG is not supported");
+  }
+  const std::size_t chunk = kPngHeaderChunk;
   const std::uint64_t width = bigEndian32(header, chunk + 8);
   const std::uint64_t height = bigEndian32(header, chunk + 12);
   if (header.size() < chunk + 8 + 13 || bigEndian32(header, chunk) != 13 ||
@@ -129,7 +126,7 @@ ImageSize readPngSize(std::span<const std::uint8_t> header) {
 }
 
 void checkDataHoldsPixels(ImageFormat format, std::span<const std::uint8_t> header,
-                          std::uint64_t fileBytes, ImageSize size) {
+                          std::uint64_t fileBytes, ImageSize size, std::uint64_t jpegBlocks) {
   const std::uint64_t pixels = size.pixelCount();
   bool holds = true;
   switch (format) {
@@ -145,6 +142,7 @@ void checkDataHoldsPixels(ImageFormat format, std::span<const std::uint8_t> head
       holds = bmpBytesNeeded(header, size) <= fileBytes;
       break;
     case ImageFormat::jpeg:
+      holds = jpegBlocks / 8 <= fileBytes;
       break;
   }
   if (!holds) {
@@ -158,15 +156,15 @@ void checkDataHoldsPixels(ImageFormat format, std::span<const std::uint8_t> head
 std::uint64_t decodeWork(ImageFormat format, std::span<const std::uint8_t> header, ImageSize size,
                          std::uint64_t heldCoefficients) {
   const std::uint64_t pixels = size.pixelCount();
-  const std::uint64_t heldWhole = 3 * pixels;
+  // Four bytes a pixel held as RGBA, two a DCT coefficient.
+  const std::uint64_t heldWhole = 5 * pixels;
   switch (format) {
     case ImageFormat::png: {
-      const std::size_t chunk = pngHeaderChunk(header);
-      const bool interlaced = byteAt(header, chunk + 8 + 12) != 0;
-      return isApplePng(header) || interlaced ? heldWhole : pixels;
+      const bool interlaced = byteAt(header, kPngHeaderChunk + 8 + 12) != 0;
+      return interlaced ? heldWhole : pixels;
     }
     case ImageFormat::jpeg:
-      return pixels + heldCoefficients;
+      return pixels + 2 * heldCoefficients;
     case ImageFormat::tga:
     case ImageFormat::bmp:
       break;

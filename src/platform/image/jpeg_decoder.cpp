@@ -257,13 +257,15 @@ class JpegDecompression {
         throw ImageError::imageUndecodable("the JPEG's colour space is not supported");
     }
     singleScan_ = !multipleScans;
-    JpegHeader header{{static_cast<int>(info_.image_width), static_cast<int>(info_.image_height)}};
-    if (multipleScans) {
-      for (int c = 0; c < info_.num_components; ++c) {
-        const jpeg_component_info& component = info_.comp_info[c];
-        header.heldCoefficients +=
-            std::uint64_t{64} * component.width_in_blocks * component.height_in_blocks;
-      }
+    if (info_.arith_code) {
+      throw ImageError::imageUndecodable("arithmetic-coded JPEGs are not supported");
+    }
+    JpegHeader header{{static_cast<int>(info_.image_width), static_cast<int>(info_.image_height)},
+                      0,
+                      multipleScans};
+    for (int c = 0; c < info_.num_components; ++c) {
+      const jpeg_component_info& component = info_.comp_info[c];
+      header.blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
     }
     return header;
   }

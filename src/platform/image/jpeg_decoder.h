@@ -22,15 +22,20 @@ inline constexpr std::size_t kMaximumJpegDecoderBytes =
 /// What a JPEG's header declares.
 struct JpegHeader {
   ImageSize size;
+  /// Its 8 x 8 blocks, over all its components (each coded in at least one bit).
+  std::uint64_t blocks = 0;
+  bool multipleScans = false;
+
   /// The DCT coefficients libjpeg holds for the whole image before it hands over a row: every
-  /// coefficient of every component for a JPEG of several scans (a progressive one), none for a
-  /// JPEG of one scan.
-  std::uint64_t heldCoefficients = 0;
+  /// coefficient of every block for a JPEG of several scans (a progressive one), none for a JPEG
+  /// of one scan, which is decoded a row of blocks at a time.
+  std::uint64_t heldCoefficients() const { return multipleScans ? 64 * blocks : 0; }
 };
 
 /// The header of a JPEG held in memory, read by libjpeg up to the first scan (its tables are
 /// checked on the way). Throws ImageError (imageUndecodable) for a header libjpeg refuses, one
-/// whose data ends early, or a colour space other than grey, YCbCr, RGB, CMYK and YCCK.
+/// whose data ends early, arithmetic coding, or a colour space other than grey, YCbCr, RGB, CMYK
+/// and YCCK.
 JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes);
 
 /// As above, for the JPEG file open at `fd`, read from its start (whatever the descriptor's

@@ -8,8 +8,7 @@
 #include "platform/image/image_error.h"
 #include "platform/image/image_reduction.h"
 
-// JPEG is left to libjpeg: stb_image is built without it.
-#define STBI_ONLY_PNG
+// PNG and JPEG are left to libpng and libjpeg: stb_image is built without them.
 #define STBI_ONLY_TGA
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
@@ -20,10 +19,14 @@
 #define STB_IMAGE_IMPLEMENTATION
 // GCC's optimiser takes the callback fields of stb_image's reading context for reads of
 // uninitialised members: decoding from memory never calls the callbacks that read them.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <stb/stb_image.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 namespace orvanel::image {
 namespace {

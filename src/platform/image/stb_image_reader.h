@@ -13,7 +13,7 @@ namespace orvanel::image {
 /// does not take for one of these formats.
 ImageSize readStbImageSize(std::span<const std::uint8_t> header);
 
-/// Decodes a PNG, TGA or BMP image whole with stb_image into 8-bit RGBA, then reduces it by
+/// Decodes a TGA or BMP image whole with stb_image into 8-bit RGBA, then reduces it by
 /// `halvings` halvings (see HalvingAccumulator). `declared` is the size its header was read to
 /// declare; a decode of another size is refused. Throws ImageError (imageUndecodable).
 RgbaImage decodeWithStb(std::span<const std::uint8_t> bytes, ImageSize declared, int halvings);

@@ -32,7 +32,7 @@ const WorkBudget::Allowances& WorkBudget::standardAllowances() {
       {4'000'000, 0, 4},                  // triangles
       {std::uint64_t{512} << 20, 0, 64},  // decoded bytes
       {std::uint64_t{1536} << 20, 0, 4},  // image bytes
-      {std::uint64_t{1} << 30, 0, 16},    // image decode work
+      {std::uint64_t{1} << 30, 0, 4},     // image decode work
   }};
   return allowances;
 }

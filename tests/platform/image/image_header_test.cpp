@@ -127,6 +127,8 @@ TEST(ImageHeaderTest, HeadersDeclaringMoreThanTheirFileHoldsAreRefused) {
        "cannot hold"},
       {"an RLE-compressed BMP", bmp(4, 4, 8, 1, {4, 1, 0, 1}), "not of any known type"},
       {"a JPEG with a Huffman table of 2295 codes", jpegWithHuffmanCodes(2295), "Huffman"},
+      {"a progressive JPEG of a few hundred bytes declaring 8192 x 8192",
+       testing::jpegOfEndOfBandRuns(8192, 3), "cannot hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -170,9 +172,9 @@ TEST(ImageHeaderTest, FilesHoldingWhatTheyDeclareAreDecoded) {
   }
 }
 
-// The work of a decode counts each pixel, and two more for each pixel a decoder holds whole
-// (stb_image's TGA and BMP, libpng's interlaced PNG) or one more for each coefficient libjpeg
-// keeps of a progressive JPEG.
+// The work of a decode counts each pixel, and one more for each byte a decoder holds whole:
+// four for each pixel of stb_image's TGA and BMP and libpng's interlaced PNG, two for each
+// coefficient libjpeg keeps of a progressive JPEG.
 TEST(ImageHeaderTest, TheWorkOfADecodeCountsWhatTheDecoderHoldsWhole) {
   std::vector<std::uint8_t> interlaced = encodePng(RgbaImage(16, 8));
   interlaced[28] = 1;  // the header chunk's interlace method
@@ -184,12 +186,12 @@ TEST(ImageHeaderTest, TheWorkOfADecodeCountsWhatTheDecoderHoldsWhole) {
   };
   const Case cases[] = {
       {"PNG", encodePng(image), 128},
-      {"interlaced PNG", interlaced, 3 * 128},
-      {"TGA", tga(3, 16, 8, 8, std::vector<std::uint8_t>(128, 0)), 3 * 128},
-      {"BMP", bmp(16, 8, 24, 0, std::vector<std::uint8_t>(16 * 8 * 3, 0)), 3 * 128},
+      {"interlaced PNG", interlaced, 5 * 128},
+      {"TGA", tga(3, 16, 8, 8, std::vector<std::uint8_t>(128, 0)), 5 * 128},
+      {"BMP", bmp(16, 8, 24, 0, std::vector<std::uint8_t>(16 * 8 * 3, 0)), 5 * 128},
       {"baseline JPEG", testing::encodeJpeg(image), 128},
       // Two blocks of luma and one of each chroma component, 64 coefficients each.
-      {"progressive JPEG", testing::encodeJpeg(image, {.progressive = true}), 128 + 4 * 64},
+      {"progressive JPEG", testing::encodeJpeg(image, {.progressive = true}), 128 + 2 * 4 * 64},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readImageHeader(c.bytes, 64).decodeWork, c.work) << c.label;

@@ -99,11 +99,12 @@ TEST(JpegDecoderTest, ScaledDecodesHaveThePlannedSizeAndLookLikeTheWholeImageHal
 TEST(JpegDecoderTest, CountsTheCoefficientsAProgressiveDecodeHolds) {
   const RgbaImage image = gradient(64, 48);
   // 8 x 6 blocks of luma and 4 x 3 of each chroma component (halved both ways).
-  EXPECT_EQ(readJpegHeader(encodeJpeg(image, {.progressive = true})).heldCoefficients,
+  EXPECT_EQ(readJpegHeader(encodeJpeg(image, {.progressive = true})).heldCoefficients(),
             64u * (48 + 12 + 12));
-  EXPECT_EQ(readJpegHeader(encodeJpeg(image, {.progressive = true, .grey = true})).heldCoefficients,
-            64u * 48);
-  EXPECT_EQ(readJpegHeader(encodeJpeg(image)).heldCoefficients, 0u);
+  EXPECT_EQ(
+      readJpegHeader(encodeJpeg(image, {.progressive = true, .grey = true})).heldCoefficients(),
+      64u * 48);
+  EXPECT_EQ(readJpegHeader(encodeJpeg(image)).heldCoefficients(), 0u);
 }
 
 TEST(JpegDecoderTest, EveryColourSpaceBecomesOpaqueRgb) {
@@ -149,6 +150,18 @@ TEST(JpegDecoderTest, DataThatEndsEarlyMakesTheImageUnusable) {
   EXPECT_NE(refusal(cut(progressive, progressive.size() * 2 / 3), {64, 64}), "");
   EXPECT_NE(refusal(cut(progressive, progressive.size() - 2), {64, 64}), "");
   EXPECT_EQ(refusal(cut(baseline, baseline.size() - 2), {64, 64}), "");
+}
+
+// Arithmetic coding can describe many blocks in less than a bit each (and encoders do not write
+// it): such JPEGs are refused from their header.
+TEST(JpegDecoderTest, RefusesArithmeticCoding) {
+  try {
+    readJpegHeader(encodeJpeg(gradient(16, 16), {.arithmetic = true}));
+    FAIL();
+  } catch (const ImageError& error) {
+    EXPECT_EQ(error.description(),
+              "The image could not be decoded: arithmetic-coded JPEGs are not supported.");
+  }
 }
 
 // Each scan of a progressive JPEG is another pass over the whole image: the decoder counts them
