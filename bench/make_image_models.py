@@ -14,6 +14,15 @@ and its textures:
   four-names-8192    OBJ, four materials naming one 8192 x 8192 PNG
   three-spellings    USDA, three materials naming one 8192 x 8192 PNG as t.png, ./t.png and
                      .//t.png
+  jpeg-progressive   OBJ, 64 progressive 8192 x 8192 JPEGs of about 4 KB each: a DC scan cut
+                     short after a few bytes, then 30 AC scans of end-of-band runs
+  jpeg-ac-only       OBJ, 64 progressive 8192 x 8192 JPEGs of about 4 KB each whose 30 AC scans
+                     are complete (no DC scan): every scan a pass over a million blocks
+  jpeg-dc-complete   OBJ, 64 such JPEGs with a complete DC scan before their AC scans (one bit
+                     for each of their three million blocks: 388 KB each, 25 MB in all)
+  tga-rle            OBJ, 64 TGAs of 18 bytes, each a header declaring 8192 x 8192 RLE pixels
+  glb-jpeg           GLB, the 64 JPEGs of jpeg-ac-only embedded in its binary chunk
+  glb-tga            GLB, the 64 TGAs of tga-rle embedded in its binary chunk
 
   bench/make_image_models.py OUTPUT_DIR
 """
@@ -61,6 +70,89 @@ def pattern_png(path, size, tint):
 def solid_png(path, size, color):
     row = bytes(color) * size
     write_png(path, size, lambda y: row)
+
+
+def jpeg_segment(marker, payload):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(payload) + 2) + payload
+
+
+def hostile_jpeg(size, ac_scans, dc_bytes):
+    """A progressive JPEG of size x size pixels in three components (no subsampling): Huffman
+    tables of one DC code and two end-of-band run codes; a DC scan of dc_bytes zero bytes (unless
+    None: 16 are far too few for its blocks, one bit for each block makes it complete), then
+    ac_scans AC scans, round the components, each a complete run of end-of-band codes over the
+    component's blocks."""
+    out = b"\xFF\xD8"
+    out += jpeg_segment(0xDB, b"\x00" + bytes([1] * 64))
+    components = b"".join(bytes([i + 1, 0x11, 0]) for i in range(3))
+    out += jpeg_segment(0xC2, struct.pack(">BHHB", 8, size, size, 3) + components)
+    # DC table 0: category 0 as the one code of length 1.
+    out += jpeg_segment(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    # AC table 0: EOB run 2^14 (symbol 0xE0) as code 0, EOB run 2^5 (0x50) as code 10.
+    out += jpeg_segment(0xC4, b"\x10" + bytes([1, 1] + [0] * 14) + b"\xE0\x50")
+    if dc_bytes is not None:
+        header = bytes([3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0x00])
+        out += jpeg_segment(0xDA, header) + bytes(dc_bytes)
+    blocks = (size // 8) * (size // 8)
+    runs = blocks // 16384  # each code 0 plus 14 zero bits: a run of exactly 16384 blocks
+    scan_data = bytes(runs * 15 // 8)
+    for i in range(ac_scans):
+        header = bytes([1, i % 3 + 1, 0x00, 1, 63, 0x00])
+        out += jpeg_segment(0xDA, header) + scan_data
+    return out + b"\xFF\xD9"
+
+
+def rle_tga_header(size):
+    """The 18 bytes of an RLE true-colour TGA header declaring size x size 32-bit pixels."""
+    return bytes([0, 0, 10]) + bytes(9) + struct.pack("<HHBB", size, size, 32, 0x20)
+
+
+def glb_quads(path, images, mime_type):
+    """A GLB of one quad per image (8 to a row), each in a material showing its image; the
+    images' bytes lie in the binary chunk."""
+    import json
+    positions = struct.pack("<12f", 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0)
+    uvs = struct.pack("<8f", 0, 1, 1, 1, 1, 0, 0, 0)
+    indices = struct.pack("<6H", 0, 1, 2, 0, 2, 3)
+    binary = bytearray(positions + uvs + indices)
+    views = [{"buffer": 0, "byteOffset": 0, "byteLength": 48},
+             {"buffer": 0, "byteOffset": 48, "byteLength": 32},
+             {"buffer": 0, "byteOffset": 80, "byteLength": 12}]
+    for data in images:
+        views.append({"buffer": 0, "byteOffset": len(binary), "byteLength": len(data)})
+        binary += data + bytes(-len(data) % 4)
+    count = len(images)
+    document = {
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": list(range(count))}],
+        "nodes": [{"mesh": i, "translation": [(i % 8) * 1.2, (i // 8) * 1.2, 0]}
+                  for i in range(count)],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1},
+                                    "indices": 2, "material": i}]} for i in range(count)],
+        "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": i}}}
+                      for i in range(count)],
+        "textures": [{"source": i} for i in range(count)],
+        "images": [{"bufferView": 3 + i, "mimeType": mime_type} for i in range(count)],
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3",
+             "min": [0, 0, 0], "max": [1, 1, 0]},
+            {"bufferView": 1, "componentType": 5126, "count": 4, "type": "VEC2"},
+            {"bufferView": 2, "componentType": 5123, "count": 6, "type": "SCALAR"}],
+        "bufferViews": views,
+        "buffers": [{"byteLength": len(binary)}],
+    }
+    text = json.dumps(document).encode()
+    text += b" " * (-len(text) % 4)
+    body = struct.pack("<II", len(text), 0x4E4F534A) + text
+    body += struct.pack("<II", len(binary), 0x004E4942) + bytes(binary)
+    with open(path, "wb") as out:
+        out.write(struct.pack("<III", 0x46546C67, 2, 12 + len(body)) + body)
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as out:
+        out.write(data)
 
 
 def write(path, text):
@@ -280,6 +372,23 @@ def main():
     folder = case("three-spellings")
     solid_png(os.path.join(folder, "t.png"), 8192, (40, 120, 200))
     usda_quads(folder, [[("diffuseColor", p, "color")] for p in ("t.png", "./t.png", ".//t.png")])
+
+    # Hostile images: a few KB each, declaring 8192 x 8192 pixels.
+    cut_short = hostile_jpeg(8192, 30, 16)
+    ac_only = hostile_jpeg(8192, 30, None)
+    dc_complete = hostile_jpeg(8192, 30, 3 * (8192 // 8) ** 2 // 8)
+    tga = rle_tga_header(8192)
+    for name, data, extension in (("jpeg-progressive", cut_short, "jpg"),
+                                  ("jpeg-ac-only", ac_only, "jpg"),
+                                  ("jpeg-dc-complete", dc_complete, "jpg"),
+                                  ("tga-rle", tga, "tga")):
+        folder = case(name)
+        names = [f"t{i}.{extension}" for i in range(64)]
+        for file_name in names:
+            write_bytes(os.path.join(folder, file_name), data)
+        obj_quads(folder, 64, names)
+    glb_quads(os.path.join(case("glb-jpeg"), "model.glb"), [ac_only] * 64, "image/jpeg")
+    glb_quads(os.path.join(case("glb-tga"), "model.glb"), [tga] * 64, "image/x-tga")
 
 
 if __name__ == "__main__":

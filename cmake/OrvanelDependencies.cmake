@@ -56,6 +56,7 @@ orvanel_require_pkg(EPOXY epoxy libepoxy-dev)
 orvanel_require_pkg(EGL egl libegl-dev)
 orvanel_require_pkg(FREETYPE freetype2 libfreetype-dev)
 orvanel_require_pkg(GLU glu libglu1-mesa-dev)
+orvanel_require_pkg(JPEG libjpeg libjpeg62-turbo-dev)
 orvanel_require_header(STB_IMAGE_INCLUDE_DIR stb/stb_image.h libstb-dev)
 orvanel_require_header(TINYGLTF_INCLUDE_DIR tiny_gltf.h libtinygltf-dev)
 

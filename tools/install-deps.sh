@@ -12,7 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang-format time
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libicu-dev libssl-dev libpng-dev libstb-dev uuid-dev zlib1g-dev
-  libdeflate-dev libpugixml-dev
+  libjpeg62-turbo-dev libdeflate-dev libpugixml-dev
   libassimp-dev assimp-testmodels libtinygltf-dev liblz4-dev
   libegl-dev libgl-dev libepoxy-dev libegl-mesa0 libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core libglu1-mesa-dev locales

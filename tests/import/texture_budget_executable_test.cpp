@@ -66,10 +66,12 @@ std::string solidPng(std::uint32_t side, std::uint8_t red, std::uint8_t green, s
   return png;
 }
 
-// Sixteen 8192 x 8192 PNGs in a folder of a few hundred KB would decode to 4 GiB: the largest
-// are halved, one at a time and the first of equals first, until the model's images fit its
-// 1.5 GiB, each with a warning naming the size it is drawn at; none is left out and the picture
-// is written.
+// Sixteen 8192 x 8192 PNGs in a folder of a few hundred KB would take 5.3 GiB as textures (a
+// third more than their 4 GiB of pixels for the driver's smaller levels): the largest are
+// halved, one at a time and the first of equals first, until the model's images fit its
+// 1.5 GiB. Fifteen halved and one whole would take 1621 MiB, so all sixteen are halved
+// (1365 MiB), each with a warning naming the size it is drawn at; none is left out and the
+// picture is written.
 TEST(TextureBudgetExecutableTest, SixteenLargeImagesAreReducedToFitTheModelsAllowance) {
   testing::TemporaryTestDirectory dir;
   dir.makeFolder("tmp");
@@ -110,8 +112,8 @@ TEST(TextureBudgetExecutableTest, SixteenLargeImagesAreReducedToFitTheModelsAllo
     reduced.push_back(run.standardError.substr(at, end - at));
     at = end;
   }
-  ASSERT_EQ(reduced.size(), 14u) << run.standardError;
-  for (int i = 0; i < 14; ++i) {
+  ASSERT_EQ(reduced.size(), 16u) << run.standardError;
+  for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(reduced[i], "[scene.texture-reduced]: The texture t" + std::to_string(i) +
                               ".png of 8192 x 8192 pixels is drawn at 4096 x 4096 pixels: the "
                               "model's images decode to more than 1536 MiB, the most a model "

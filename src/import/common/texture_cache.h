@@ -37,8 +37,9 @@ class TextureCache {
   TextureCache();
 
   /// The image of the file `open` opens. The file is opened now for its identity (device and
-  /// inode) and header, checked against `maximumSide` (see image::readImageSize), and opened
-  /// again when the image is decoded, when it must still be the same file. `name` names the
+  /// inode) and header, checked against `maximumSide` (see image::readImageHeader), and opened
+  /// again when the image is decoded, when it must still be the same file declaring the same
+  /// image. `name` names the
   /// image in warnings (the first name a file was registered under is kept). Throws
   /// orvanel::Error (the file's, or the image library's) when the file cannot be opened, is
   /// larger than kMaximumTextureFileByteCount or its header cannot be read, each time the
@@ -67,12 +68,17 @@ class TextureCache {
   /// How many decodes were run for the images of this cache.
   std::size_t decodeCount() const { return *decodes_; }
 
-  /// Plans the images that are still to be decoded within `budget`'s limit of image bytes (the
-  /// largest are halved first, see image::planImageReductions), charges the bytes they are drawn
-  /// at to `budget`, and decodes each, checking for cancellation between them. Returns, in the
-  /// order the images were registered, one "scene.texture-reduced" warning for each image drawn
-  /// smaller than it is, naming the size it is drawn at, and one "scene.texture-unavailable"
-  /// warning for each image left out or found undecodable. Throws RenderCancelledError.
+  /// Plans the images that are still to be decoded within `budget` and decodes them. First the
+  /// work: while the pixels their headers declare pass the budget's limit of pixels to decode,
+  /// the largest image is left out (of equals, the first registered). Then the memory: the rest
+  /// are planned within the limit of image bytes, counted as the textures the driver makes of
+  /// them (see image::planImageReductions: the largest are halved first). Both are charged to
+  /// `budget` before any pixel is decoded; then each image is decoded, checking for cancellation
+  /// between them. Returns, in the order the images were registered, one
+  /// "scene.texture-reduced" warning for each image drawn smaller than it is, naming the size it
+  /// is drawn at, and one "scene.texture-unavailable" warning for each image left out or found
+  /// undecodable (an image file that no longer declares the image planned from it: "The texture
+  /// file was replaced while the model was read."). Throws RenderCancelledError.
   std::vector<ModelLoadDiagnostic> decodeAll(memory::WorkBudget& budget, ModelFormat format);
 
  private:

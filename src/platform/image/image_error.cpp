@@ -42,4 +42,9 @@ ImageError ImageError::imageHasTooManyPixels(int width, int height, std::uint64_
                                                   std::to_string(maximumPixels) + " pixels.");
 }
 
+ImageError ImageError::headerChanged() {
+  return ImageError(Kind::headerChanged,
+                    "The image's header changed after the image was planned from it.");
+}
+
 }  // namespace orvanel::image

@@ -18,6 +18,7 @@ class ImageError : public Error {
     imageTooLarge,
     imageUndecodable,
     pixelLimitExceeded,
+    headerChanged,
   };
 
   /// A canvas of the given size cannot be made (a side below 1 or a size beyond memory limits).
@@ -32,6 +33,8 @@ class ImageError : public Error {
   static ImageError imageUndecodable(const std::string& reason);
   /// The image has more pixels than one image may have.
   static ImageError imageHasTooManyPixels(int width, int height, std::uint64_t maximumPixels);
+  /// The image's header no longer declares what it declared when its decode was planned.
+  static ImageError headerChanged();
 
   Kind kind() const noexcept { return kind_; }
 

@@ -1,6 +1,7 @@
 #include "platform/image/image_reduction.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvanel::image {
 namespace {
@@ -70,6 +71,33 @@ void HalvingAccumulator::emitRow() {
 
 RgbaImage HalvingAccumulator::finish() {
   return std::move(result_);
+}
+
+ReducedRows::ReducedRows(int width, int height, int halvings) {
+  if (halvings > 0) {
+    accumulator_.emplace(width, height, halvings);
+  } else {
+    image_ = RgbaImage(width, height);
+  }
+}
+
+void ReducedRows::add(const std::uint8_t* row) {
+  if (accumulator_) {
+    accumulator_->addRow(row);
+  } else if (rowsAdded_ < image_.height) {
+    std::memcpy(image_.pixel(0, rowsAdded_), row, static_cast<std::size_t>(image_.width) * 4);
+    ++rowsAdded_;
+  }
+}
+
+RowSink ReducedRows::sink() {
+  return {
+      [](void* target, const std::uint8_t* row) { static_cast<ReducedRows*>(target)->add(row); },
+      this};
+}
+
+RgbaImage ReducedRows::finish() {
+  return accumulator_ ? accumulator_->finish() : std::move(image_);
 }
 
 RgbaImage halveImage(const RgbaImage& image, int halvings) {

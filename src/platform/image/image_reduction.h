@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/image/rgba_image.h"
@@ -37,6 +38,34 @@ class HalvingAccumulator {
   // Per column of the result: the sums of red, green and blue weighted by alpha, of alpha, of
   // the plain red, green and blue, and the number of pixels.
   std::vector<std::uint64_t> sums_;
+};
+
+/// Where a decoder hands its rows: a plain function and its target, for decoders whose library
+/// reports errors by longjmp (the frames calling into such a library hold nothing with a
+/// destructor).
+struct RowSink {
+  void (*add)(void* target, const std::uint8_t* row) = nullptr;
+  void* target = nullptr;
+};
+
+/// Collects a decoded image's rows, top row first, reduced by `halvings` halvings as they arrive
+/// (see HalvingAccumulator) or, for none, copied as they are.
+class ReducedRows {
+ public:
+  /// For rows of `width` RGBA pixels, `height` of them (both at least 1).
+  ReducedRows(int width, int height, int halvings);
+
+  /// Adds the next row. Rows past the image's height are ignored.
+  void add(const std::uint8_t* row);
+  /// A sink that adds each row it is handed here.
+  RowSink sink();
+  /// The image, once every row was added.
+  RgbaImage finish();
+
+ private:
+  std::optional<HalvingAccumulator> accumulator_;
+  RgbaImage image_;
+  int rowsAdded_ = 0;
 };
 
 /// The image reduced by `halvings` halvings (see HalvingAccumulator); 0 gives a copy.

@@ -20,6 +20,13 @@ struct ImageSize {
     return std::uint64_t{4} * static_cast<std::uint64_t>(width) *
            static_cast<std::uint64_t>(height);
   }
+  /// The bytes of an RGBA8 texture of this size with its full chain of smaller levels (each
+  /// level half the one before, rounded down, to 1 x 1): about a third more than rgbaBytes.
+  std::uint64_t textureBytes() const;
+  /// The number of its pixels.
+  std::uint64_t pixelCount() const {
+    return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  }
   friend bool operator==(const ImageSize&, const ImageSize&) = default;
 };
 
@@ -31,10 +38,11 @@ struct PlannedImage {
   friend bool operator==(const PlannedImage&, const PlannedImage&) = default;
 };
 
-/// Plans how the images of `sizes` fit `allowanceBytes` of RGBA pixels in all. While they do not
-/// fit, the largest image that can still be halved (see kSmallestReducedSide; the first of
-/// equals) is halved; when none can, the largest is left out. Images that fit as they are stay
-/// whole. One entry per size, in order.
+/// Plans how the images of `sizes` fit `allowanceBytes` of texture memory in all (see
+/// ImageSize::textureBytes: what the driver holds of them). While they do not fit, the largest
+/// image that can still be halved (see kSmallestReducedSide; the first of equals) is halved; when
+/// none can, the largest is left out. Images that fit as they are stay whole. One entry per size,
+/// in order.
 std::vector<PlannedImage> planImageReductions(std::span<const ImageSize> sizes,
                                               std::uint64_t allowanceBytes);
 

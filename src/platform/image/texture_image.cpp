@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/error/error.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::image {
 namespace {
@@ -19,8 +20,12 @@ bool anyTranslucent(const RgbaImage& image) {
 
 }  // namespace
 
-TextureImage::TextureImage(ImageSize size, Decoder decode)
-    : state_(State::pending), declaredSize_(size), size_(size), decode_(std::move(decode)) {}
+TextureImage::TextureImage(ImageSize size, Decoder decode, std::uint64_t decodeWork)
+    : state_(State::pending),
+      declaredSize_(size),
+      size_(size),
+      decodeWork_(decodeWork != 0 ? decodeWork : size.pixelCount()),
+      decode_(std::move(decode)) {}
 
 TextureImage::TextureImage(std::shared_ptr<const RgbaImage> pixels) : state_(State::unavailable) {
   if (pixels && !pixels->empty()) {
@@ -65,6 +70,9 @@ bool TextureImage::decode() {
       return false;
     }
     take(std::move(pixels));
+  } catch (const RenderCancelledError& error) {
+    failure_ = error.description();
+    throw;
   } catch (const Error& error) {
     failure_ = error.description();
   } catch (const std::bad_alloc&) {

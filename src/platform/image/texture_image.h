@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,8 +32,9 @@ class TextureImage {
     unavailable,
   };
 
-  /// An image whose header declares `size`, decoded later by `decode`.
-  TextureImage(ImageSize size, Decoder decode);
+  /// An image whose header declares `size`, decoded later by `decode` at the cost of
+  /// `decodeWork` (see ImageHeader::decodeWork; its pixels when 0).
+  TextureImage(ImageSize size, Decoder decode, std::uint64_t decodeWork = 0);
   /// An image whose pixels are at hand (decoded already, or made by the program).
   explicit TextureImage(std::shared_ptr<const RgbaImage> pixels);
 
@@ -46,6 +48,8 @@ class TextureImage {
   /// decoder made once decoded.
   ImageSize size() const { return size_; }
   int halvings() const { return halvings_; }
+  /// The work of decoding it, in pixels (see ImageHeader::decodeWork).
+  std::uint64_t decodeWork() const { return decodeWork_; }
   /// Why the image is unavailable: the decoder's failure or why it was left out; empty
   /// otherwise.
   const std::string& failure() const { return failure_; }
@@ -58,6 +62,7 @@ class TextureImage {
 
   /// Decodes the pixels when pending (once: a failure leaves the image unavailable with its
   /// reason, and the decoder is dropped either way). Returns whether the pixels are at hand.
+  /// Passes on RenderCancelledError (the image is then unavailable).
   bool decode();
   /// The pixels, decoded first when pending; null when unavailable or released.
   const RgbaImage* pixels();
@@ -74,6 +79,7 @@ class TextureImage {
   ImageSize declaredSize_;
   ImageSize size_;
   int halvings_ = 0;
+  std::uint64_t decodeWork_ = 0;
   Decoder decode_;
   std::shared_ptr<const RgbaImage> pixels_;
   bool hasTransparency_ = false;

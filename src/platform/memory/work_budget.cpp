@@ -33,6 +33,7 @@ const WorkBudget::Allowances& WorkBudget::standardAllowances() {
       {std::uint64_t{512} << 20, 0, 64},  // decoded bytes
       {std::uint64_t{1536} << 20, 0, 4},  // image bytes
       {1'000'000, 0, 4},                  // composition nodes
+      {std::uint64_t{1} << 30, 0, 4},     // image decode work
   }};
   return allowances;
 }

@@ -30,14 +30,20 @@ class WorkBudget {
     triangles,
     /// Bytes that layers decode to, over the whole stage: each layer every time it is read.
     decodedBytes,
-    /// Bytes of RGBA pixels that the model's images decode to, each image once. Past the limit
-    /// the largest images are reduced (or left out) rather than the load failing.
+    /// Bytes the model's images take as textures, each image once: RGBA pixels with the smaller
+    /// levels the driver makes of them (a third more). Past the limit the largest images are
+    /// reduced (or left out) rather than the load failing.
     imageBytes,
     /// Nodes of the composition graphs of a USD stage's prims (each site an arc brings, for
     /// every prim it reaches), charged as each is made, before its own arcs are followed.
     compositionNodes,
+    /// The work of decoding the model's images, each image once, in pixels: those their headers
+    /// declare, however small the image is drawn, and more for decoders that hold the whole
+    /// image (see image::ImageHeader::decodeWork). Charged before any pixel is decoded; past the
+    /// limit the images of the most work are left out rather than the load failing.
+    imageDecodeWork,
   };
-  static constexpr std::size_t kMeasureCount = 7;
+  static constexpr std::size_t kMeasureCount = 8;
 
   /// What one measure may reach: `fixed`, plus one unit per `bytesPerUnit` model bytes on disk
   /// or `unitsPerByte` units per byte (whichever is not 0).

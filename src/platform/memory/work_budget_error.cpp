@@ -32,6 +32,10 @@ std::string describe(const std::string& modelName, WorkBudget::Measure measure,
     case WorkBudget::Measure::compositionNodes:
       what = "its composition is too large (more than " + count + " composition nodes)";
       break;
+    case WorkBudget::Measure::imageDecodeWork:
+      what = "its images would take more than " + count +
+             " pixels of decoding, the most a model of its size may decode";
+      break;
   }
   return (modelName.empty() ? std::string("The model") : modelName) +
          " could not be loaded: " + what + ".";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ TEST_F(TextureCacheTest, OneImagePerFileWhateverNamesIt) {
   EXPECT_TRUE(cache_.decodeAll(budget, ModelFormat::obj).empty());
   EXPECT_EQ(cache_.decodeCount(), 2u);
   EXPECT_EQ(image->state(), TextureImage::State::decoded);
-  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::imageBytes), 2u * 4 * 4 * 4);
+  // Each counted as the texture the driver makes of it: 4 x 4, 2 x 2 and 1 x 1 RGBA pixels.
+  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::imageBytes), 2u * 4 * (16 + 4 + 1));
+  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::imageDecodeWork), 2u * 16);
   // Decoded images are not decoded again.
   EXPECT_TRUE(cache_.decodeAll(budget, ModelFormat::obj).empty());
   EXPECT_EQ(cache_.decodeCount(), 2u);
@@ -111,7 +114,8 @@ TEST_F(TextureCacheTest, DecodesWithinTheBudgetAndSaysWhatWasReducedOrLeftOut) {
   const auto broken = fileImage("corrupt.png");
 
   memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
-  // 1024² halves twice, to 256², and still 300² does not fit beside it.
+  // 1024² halves twice, to 256², and still 300² does not fit beside it (each with its smaller
+  // levels).
   allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::imageBytes)] = {600'000, 0, 0};
   memory::WorkBudget budget(0, "model.obj", allowances);
   const std::vector<ModelLoadDiagnostic> warnings = cache_.decodeAll(budget, ModelFormat::obj);
@@ -133,7 +137,8 @@ TEST_F(TextureCacheTest, DecodesWithinTheBudgetAndSaysWhatWasReducedOrLeftOut) {
   EXPECT_EQ(small->state(), TextureImage::State::unavailable);
   EXPECT_EQ(broken->state(), TextureImage::State::unavailable);
   EXPECT_EQ(cache_.decodeCount(), 2u);  // the one left out is never decoded
-  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::imageBytes), 256u * 256 * 4 + 64 * 64 * 4);
+  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::imageBytes),
+            (image::ImageSize{256, 256}.textureBytes() + image::ImageSize{64, 64}.textureBytes()));
 }
 
 // The file decoded must be the file whose header was read.
@@ -149,6 +154,82 @@ TEST_F(TextureCacheTest, AFileReplacedBeforeItIsDecodedIsNotUsed) {
             "The texture t.png could not be used: The texture file was replaced while the model "
             "was read.");
   EXPECT_EQ(image->state(), TextureImage::State::unavailable);
+}
+
+// Rewritten in place (the same inode) between its registration and its decode, a file that now
+// declares another image is not decoded: its decode was planned, and charged, for the image
+// declared before.
+TEST_F(TextureCacheTest, AFileRewrittenInPlaceIsNotDecodedPastItsPlan) {
+  const auto path = folder_.writeFile("t.png", png(16, 16));
+  const auto image = fileImage("t.png");
+  {
+    std::ofstream rewrite(path, std::ios::binary | std::ios::trunc);
+    rewrite << png(512, 512);
+  }
+  memory::WorkBudget budget;
+  const std::vector<ModelLoadDiagnostic> warnings = cache_.decodeAll(budget, ModelFormat::obj);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].code, "scene.texture-unavailable");
+  EXPECT_EQ(warnings[0].message,
+            "The texture t.png could not be used: The texture file was replaced while the model "
+            "was read.");
+  EXPECT_EQ(image->state(), TextureImage::State::unavailable);
+}
+
+// The pixels images declare are work to decode however small they are drawn: past the budget's
+// allowance of that work, the images of the most (of equals, the first registered) are left out
+// before any is decoded, each with one warning, and the rest are decoded.
+TEST_F(TextureCacheTest, ImagesPastTheDecodeWorkAllowanceAreLeftOutLargestFirst) {
+  struct Case {
+    const char* label;
+    std::uint64_t allowance;
+    std::vector<std::string> leftOut;
+  };
+  const Case cases[] = {
+      {"all fit", 46'080, {}},
+      {"the first of the two largest", 30'000, {"b.png"}},
+      {"both largest", 20'000, {"b.png", "d.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TextureCache cache;
+    const std::filesystem::path root = folder_.path();
+    std::vector<std::shared_ptr<TextureImage>> images;
+    for (const auto& [name, side] : {std::pair{"a.png", 64}, std::pair{"b.png", 128},
+                                     std::pair{"c.png", 96}, std::pair{"d.png", 128}}) {
+      folder_.writeFile(name, png(side, side));
+      images.push_back(cache.file(
+          [root, name = std::string(name)] {
+            return fs::openConfinedRegularFileOrThrow(root, name);
+          },
+          name, image::kMaximumTextureSide));
+    }
+    memory::WorkBudget::Allowances allowances = memory::WorkBudget::standardAllowances();
+    allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::imageDecodeWork)] = {
+        c.allowance, 0, 0};
+    memory::WorkBudget budget(0, "model.obj", allowances);
+    const std::vector<ModelLoadDiagnostic> warnings = cache.decodeAll(budget, ModelFormat::obj);
+
+    ASSERT_EQ(warnings.size(), c.leftOut.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_EQ(warnings[i].code, "scene.texture-unavailable");
+      EXPECT_EQ(warnings[i].message, "The texture " + c.leftOut[i] +
+                                         " could not be used: the model's images would take "
+                                         "more than " +
+                                         std::to_string(c.allowance) +
+                                         " pixels of decoding, the most a model of its size "
+                                         "may decode");
+    }
+    EXPECT_EQ(cache.decodeCount(), 4 - c.leftOut.size());
+    std::uint64_t decoded = 0;
+    for (const auto& image : images) {
+      if (image->state() == TextureImage::State::decoded) {
+        EXPECT_EQ(image->decodeWork(), image->declaredSize().pixelCount());
+        decoded += image->decodeWork();
+      }
+    }
+    EXPECT_EQ(budget.used(memory::WorkBudget::Measure::imageDecodeWork), decoded);
+  }
 }
 
 }  // namespace

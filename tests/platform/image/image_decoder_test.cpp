@@ -73,9 +73,10 @@ TEST(ImageDecoderTest, DecodesEveryFormatTopRowFirst) {
   }
 }
 
+// (A JPEG is scaled by its decoder instead: see jpeg_decoder_test.cpp.)
 TEST(ImageDecoderTest, AReducedDecodeIsTheWholeDecodeHalved) {
   const RgbaImage source = opaqueQuadrants(21);
-  for (const std::string format : {"bmp", "tga", "jpg"}) {
+  for (const std::string format : {"bmp", "tga"}) {
     const std::vector<std::uint8_t> bytes = writeWithStb(format, source);
     for (int halvings : {1, 3}) {
       const RgbaImage reduced = decodeImage(bytes, 32, halvings);
@@ -186,11 +187,32 @@ ImageError::Kind failureKind(const std::vector<std::uint8_t>& bytes) {
 
 TEST(ImageDecoderLimitsTest, ImagesWithTooManyPixelsAreRefusedFromTheirHeader) {
   // 16384 x 16384 keeps within the side limit but holds four times the pixels one image may
-  // have; a 16384 x 4097 strip is just past it; 8192 x 8192 is allowed and only fails later,
-  // for want of data.
+  // have; a 16384 x 4097 strip is just past it; 8192 x 8192 is allowed and fails for want of
+  // data.
   EXPECT_EQ(failureKind(pngAnnouncing(16384, 16384)), ImageError::Kind::pixelLimitExceeded);
   EXPECT_EQ(failureKind(pngAnnouncing(16384, 4097)), ImageError::Kind::pixelLimitExceeded);
   EXPECT_EQ(failureKind(pngAnnouncing(8192, 8192)), ImageError::Kind::imageUndecodable);
+}
+
+// Deflate expands a byte to at most 1032: a PNG of a few bytes cannot hold millions of pixels,
+// and is refused from its header, in memory and as a file alike.
+TEST(ImageDecoderLimitsTest, APngDeclaringMoreThanDeflateCanExpandItsDataToIsRefused) {
+  const std::vector<std::uint8_t> bytes = pngAnnouncing(8192, 8192);
+  try {
+    readImageHeader(bytes, kMaximumTextureSide);
+    FAIL();
+  } catch (const ImageError& error) {
+    EXPECT_EQ(error.description(),
+              "The image could not be decoded: the image's " + std::to_string(bytes.size()) +
+                  " bytes cannot hold the 8192 x 8192 pixels its header declares.");
+  }
+  testing::TemporaryTestDirectory folder;
+  const auto path = folder.writeFile("big.png", std::string(bytes.begin(), bytes.end()));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_THROW(readImageHeader(fd, kMaximumTextureSide), ImageError);
+  ::close(fd);
+  // Within what its bytes can expand to, the same header is read.
+  EXPECT_EQ(readImageHeader(pngAnnouncing(64, 64), kMaximumTextureSide).size, (ImageSize{64, 64}));
 }
 
 // The size a file's header declares is read without its pixels (this one has none to give),
@@ -204,7 +226,7 @@ TEST(ImageDecoderLimitsTest, AFilesSizeIsReadFromItsHeaderAlone) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ::lseek(fd, 0, SEEK_END);
     try {
-      const ImageSize size = readImageSize(fd, maximumSide);
+      const ImageSize size = readImageHeader(fd, maximumSide).size;
       ::close(fd);
       return size;
     } catch (...) {
@@ -212,11 +234,11 @@ TEST(ImageDecoderLimitsTest, AFilesSizeIsReadFromItsHeaderAlone) {
       throw;
     }
   };
-  EXPECT_EQ(sizeOf(fileOf("big.png", pngAnnouncing(8192, 4096)), kMaximumTextureSide),
-            (ImageSize{8192, 4096}));
+  EXPECT_EQ(sizeOf(fileOf("wide.png", pngAnnouncing(64, 32)), kMaximumTextureSide),
+            (ImageSize{64, 32}));
   EXPECT_EQ(sizeOf(fileOf("q.jpg", writeWithStb("jpg", opaqueQuadrants(32))), 64),
             (ImageSize{32, 32}));
-  EXPECT_THROW(sizeOf(fileOf("big.png", pngAnnouncing(8192, 4096)), 4096), ImageError);
+  EXPECT_THROW(sizeOf(fileOf("wide.png", pngAnnouncing(64, 32)), 32), ImageError);
   EXPECT_THROW(sizeOf(fileOf("huge.png", pngAnnouncing(16384, 16384)), kMaximumTextureSide),
                ImageError);
   EXPECT_THROW(sizeOf(fileOf("empty.png", {}), 64), ImageError);

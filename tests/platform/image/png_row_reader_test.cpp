@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/image/image_decoder.h"
+#include "platform/image/image_error.h"
 #include "platform/image/image_reduction.h"
 #include "platform/image/png_row_reader.h"
 
@@ -152,7 +153,7 @@ TEST_P(PngRowReaderTest, ReadsEveryKindOfPngAsStbImageDid) {
   const PngKind& kind = GetParam();
   const std::vector<std::uint8_t> bytes = writePng(kind, 13, 7);
   const RgbaImage reference = decodedByStb(bytes);
-  ASSERT_TRUE(readPngRows(bytes, {13, 7}, 0).has_value());  // read by libpng, not left to stb
+  EXPECT_EQ(readPngRows(bytes, {13, 7}, 0).pixels, reference.pixels);
   const RgbaImage decoded = decodeImage(bytes, 64);
   ASSERT_EQ(decoded.width, 13);
   ASSERT_EQ(decoded.height, 7);
@@ -185,16 +186,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PngKind{"interlacedPalette2", PNG_COLOR_TYPE_PALETTE, 2, true, true}),
     [](const ::testing::TestParamInfo<PngKind>& info) { return std::string(info.param.label); });
 
-// libpng refuses a PNG whose checksum is damaged; stb_image, which does not check them, reads it
-// as it always did.
-TEST(PngRowReaderFallbackTest, AFileLibpngRefusesIsReadAsBefore) {
-  std::vector<std::uint8_t> bytes = writePng({"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8}, 9, 5);
+// A damaged checksum does not make the data unusable: the file is read as decoders that do not
+// check checksums read it. Data libpng cannot read is refused with its reason.
+TEST(PngRowReaderTest, IgnoresDamagedChecksumsAndRefusesDamagedData) {
+  const std::vector<std::uint8_t> intact = writePng({"rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8}, 9, 5);
+  std::vector<std::uint8_t> bytes = intact;
   // The CRC of the IDAT chunk: the four bytes before IEND's length and type.
   const std::size_t iend = bytes.size() - 12;
   bytes[iend - 1] ^= 0xFF;
-  EXPECT_FALSE(readPngRows(bytes, {9, 5}, 1).has_value());
-  const RgbaImage decoded = decodeImage(bytes, 64, 1);
-  EXPECT_EQ(decoded.pixels, halveImage(decodedByStb(bytes), 1).pixels);
+  EXPECT_EQ(readPngRows(bytes, {9, 5}, 1).pixels, readPngRows(intact, {9, 5}, 1).pixels);
+
+  // The compressed data's first bytes (after the IDAT chunk's length and type) garbled.
+  std::vector<std::uint8_t> garbled = intact;
+  const std::size_t idat = 8 + 25 + 8;
+  garbled[idat] ^= 0xFF;
+  garbled[idat + 1] ^= 0xFF;
+  try {
+    readPngRows(garbled, {9, 5}, 0);
+    FAIL();
+  } catch (const ImageError& error) {
+    EXPECT_EQ(error.kind(), ImageError::Kind::imageUndecodable);
+    EXPECT_GT(error.description().size(), std::string("The image could not be decoded: .").size());
+  }
 }
 
 }  // namespace
