@@ -203,7 +203,7 @@ TEST(TransparencyTest, TexturedMaterialsGoByTheAlphaRecordedAtDecodeAndHowItIsRe
     auto decoded = std::make_shared<image::TextureImage>(pixels);
     decoded->releasePixels();
     auto material = sg::Material::make();
-    material->diffuse.contents = sg::MaterialImage{decoded};
+    material->diffuse.contents.emplace<sg::MaterialImage>(decoded);
     c.read(material->diffuse);
     EXPECT_EQ(isTransparent(*material), c.transparent);
   }
