@@ -32,6 +32,7 @@ const WorkBudget::Allowances& WorkBudget::standardAllowances() {
       {4'000'000, 0, 4},                  // triangles
       {std::uint64_t{512} << 20, 0, 64},  // decoded bytes
       {std::uint64_t{1536} << 20, 0, 4},  // image bytes
+      {std::uint64_t{64} << 20, 0, 64},   // covered pixels, per pixel of the frame
   }};
   return allowances;
 }
@@ -43,6 +44,12 @@ WorkBudget::WorkBudget(std::uint64_t modelBytes, std::string modelName,
 WorkBudget WorkBudget::forModelFile(const std::filesystem::path& path) {
   WorkBudget budget(0, path.filename().string());
   budget.addFile(path);
+  return budget;
+}
+
+WorkBudget WorkBudget::forFrame(std::uint64_t framePixels, const Allowances& allowances) {
+  WorkBudget budget(0, {}, allowances);
+  budget.framePixels_ = framePixels;
   return budget;
 }
 
@@ -72,9 +79,10 @@ void WorkBudget::addModelBytes(std::uint64_t bytes) {
 
 std::uint64_t WorkBudget::limit(Measure measure) const {
   const Allowance& allowance = allowances_[index(measure)];
+  const std::uint64_t size = measure == Measure::coveredPixels ? framePixels_ : modelBytes_;
   const std::uint64_t bought = allowance.bytesPerUnit != 0
-                                   ? modelBytes_ / allowance.bytesPerUnit
-                                   : saturatingMultiply(modelBytes_, allowance.unitsPerByte);
+                                   ? size / allowance.bytesPerUnit
+                                   : saturatingMultiply(size, allowance.unitsPerByte);
   return saturatingAdd(allowance.fixed, bought);
 }
 

@@ -33,11 +33,17 @@ class WorkBudget {
     /// Bytes of RGBA pixels that the model's images decode to, each image once. Past the limit
     /// the largest images are reduced (or left out) rather than the load failing.
     imageBytes,
+    /// Pixels one frame's triangles, lines and points cover, each as often as it is drawn over
+    /// another: their projected areas clipped to the view, estimated before anything is drawn.
+    /// Charged to a frame's budget (forFrame), whose allowance grows with the frame's pixels
+    /// instead of the model's bytes.
+    coveredPixels,
   };
-  static constexpr std::size_t kMeasureCount = 6;
+  static constexpr std::size_t kMeasureCount = 7;
 
   /// What one measure may reach: `fixed`, plus one unit per `bytesPerUnit` model bytes on disk
-  /// or `unitsPerByte` units per byte (whichever is not 0).
+  /// or `unitsPerByte` units per byte (whichever is not 0). For covered pixels the unit of size
+  /// is a pixel of the frame, not a byte of the model.
   struct Allowance {
     std::uint64_t fixed = 0;
     std::uint64_t bytesPerUnit = 0;
@@ -56,6 +62,13 @@ class WorkBudget {
 
   /// The budget of the model file at `path` (named by its file name), counted as by addFile.
   static WorkBudget forModelFile(const std::filesystem::path& path);
+
+  /// The budget of one frame of `framePixels` pixels, charged with what the frame covers
+  /// (Measure::coveredPixels): so that drawing costs a bounded multiple of the picture's size
+  /// however many layers a model stacks in front of the camera. Its error names the model as
+  /// "The model".
+  static WorkBudget forFrame(std::uint64_t framePixels,
+                             const Allowances& allowances = standardAllowances());
 
   /// Raises every allowance by that of the regular file open at `fd` (a buffer, layer, package
   /// or archive the model names), unless the same file was counted before.
@@ -85,6 +98,8 @@ class WorkBudget {
   void addFile(std::uint64_t device, std::uint64_t inode, std::uint64_t bytes);
 
   std::uint64_t modelBytes_;
+  // The pixels of the frame a frame's budget is for; 0 in a model's budget.
+  std::uint64_t framePixels_ = 0;
   std::string modelName_;
   Allowances allowances_;
   std::array<std::uint64_t, kMeasureCount> used_{};

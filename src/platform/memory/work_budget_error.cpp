@@ -29,6 +29,12 @@ std::string describe(const std::string& modelName, WorkBudget::Measure measure,
       what = "its images decode to more than " + std::to_string(limit >> 20) +
              " MiB, the most a model of its size may use";
       break;
+    case WorkBudget::Measure::coveredPixels:
+      // A frame is refused before it is drawn, not when the model is read.
+      return (modelName.empty() ? std::string("The model") : modelName) +
+             " could not be drawn: one view of it covers more than " + count +
+             " pixels, counting each surface drawn over another, the most a view of its size may "
+             "cover.";
   }
   return (modelName.empty() ? std::string("The model") : modelName) +
          " could not be loaded: " + what + ".";
