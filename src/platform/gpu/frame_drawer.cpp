@@ -342,7 +342,14 @@ void FrameDrawer::drawElements(const GpuElement& gpu, std::span<const std::uint3
 }
 
 void FrameDrawer::finishPiece() {
-  glFinish();
+  Fence issued(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+  glFlush();
+  if (previousPiece_) {
+    constexpr GLuint64 kWaitNanoseconds = 100'000'000;
+    while (glClientWaitSync(previousPiece_.get(), 0, kWaitNanoseconds) == GL_TIMEOUT_EXPIRED) {
+    }
+  }
+  previousPiece_ = std::move(issued);
   checkProcessCancellation();
   if (betweenPieces_) {
     betweenPieces_();

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "platform/gpu/frame_plan.h"
@@ -15,13 +17,16 @@ namespace orvanel::gpu::detail {
 
 /// Carries out a frame plan on the current OpenGL context: uploads what the draws use, issues the
 /// draw calls of each element with its state and reads the image back. The draws are issued in
-/// the plan's pieces: at the end of each piece the work so far is finished (glFinish) before the
-/// next is issued, so that the driver never holds more than one piece, and the run may stop there.
+/// the plan's pieces, and the driver is never given more than two of them: once a piece is
+/// issued (and flushed) the one before it is waited for, and the run may stop there. So a run
+/// told to stop waits at most for the piece in the driver's hands, and the driver's binned data
+/// stays that of two pieces. (Waiting for each piece itself, glFinish, would let the driver free
+/// and make again its binning memory for every piece: some three times the processor time.)
 class FrameDrawer {
  public:
   /// Draws with the programs of `programs`, each draw with the variant its geometry and
   /// material need, uploading through `resources` (which keep what the next frame may use again).
-  /// `betweenPieces`, when given, is called after each finished piece, after the check for
+  /// `betweenPieces`, when given, is called after each piece is handed over, after the check for
   /// cancellation of the run.
   FrameDrawer(ShaderPrograms& programs, GpuResources& resources,
               std::function<void()> betweenPieces = {})
@@ -36,12 +41,20 @@ class FrameDrawer {
   void drawItems(const FramePlan& plan);
   // Draws an element's primitives, ending a piece before each of `pieceEnds`.
   void drawElements(const GpuElement& gpu, std::span<const std::uint32_t> pieceEnds);
-  // Finishes the work issued so far, then gives the run the chance to stop.
+  // Ends the piece just issued and waits for the one before it, then gives the run the chance to
+  // stop.
   void finishPiece();
+
+  struct FenceDeleter {
+    void operator()(GLsync fence) const { glDeleteSync(fence); }
+  };
+  using Fence = std::unique_ptr<std::remove_pointer_t<GLsync>, FenceDeleter>;
 
   ShaderPrograms& programs_;
   GpuResources& resources_;
   std::function<void()> betweenPieces_;
+  // The end of the piece issued last, which the driver may still be drawing.
+  Fence previousPiece_;
 };
 
 }  // namespace orvanel::gpu::detail

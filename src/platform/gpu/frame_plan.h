@@ -56,7 +56,7 @@ struct DrawItem {
   /// The pixels its primitives cover, estimated (see estimateCoverage).
   std::uint64_t coveredPixels = 0;
   /// The primitives (triangles, lines or points, counted in the order they are drawn) before
-  /// which a piece of the frame ends, ascending: the work drawn so far is finished there and the
+  /// which a piece of the frame ends, ascending: the piece is handed to the driver there and the
   /// run may stop. 0 ends the piece before the draw begins.
   std::vector<std::uint32_t> pieceEnds;
 };
@@ -96,17 +96,17 @@ struct FramePlan {
 
 /// The most triangles, lines or points one piece of a frame draws. A software rasterizer
 /// (llvmpipe) bins a whole draw call before it rasterises any of it, so one call of a million
-/// triangles holds about 100 MB of binned data; drawn in pieces of this size, each finished
-/// before the next, the binned memory is reused.
+/// triangles holds about 100 MB of binned data; drawn in pieces of this size, at most two in the
+/// driver's hands at a time, the binned memory is that of two pieces.
 inline constexpr std::uint32_t kPiecePrimitives = 16384;
 /// The most pixels one piece of a frame covers by the estimate (unless one primitive alone
 /// covers more): small enough that the software rasterizer finishes a piece in well under a
 /// second at the largest viewport, so that a run told to stop ends within about a second.
 inline constexpr std::uint64_t kPieceCoveredPixels = std::uint64_t{4} << 20;
 
-/// Where a frame is cut into pieces: each is drawn and finished before the next begins, and
-/// between them the run may stop. The cuts leave the picture as one whole draw makes it: the
-/// primitives keep their order.
+/// Where a frame is cut into pieces: the driver is given one piece at a time, never more than two
+/// ahead of what it has finished, and between pieces the run may stop. The cuts leave the picture
+/// as one whole draw makes it: the primitives keep their order.
 struct FramePieceLimits {
   std::uint32_t primitives = kPiecePrimitives;
   std::uint64_t coveredPixels = kPieceCoveredPixels;

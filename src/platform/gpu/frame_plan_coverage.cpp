@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "platform/memory/work_budget.h"
 #include "platform/process/process_cancellation.h"
@@ -20,15 +21,6 @@ constexpr std::size_t kMostClippedCorners = 9;
 constexpr std::uint32_t kPrimitivesPerCancellationCheck = 65536;
 
 using Polygon = std::array<glm::dvec4, kMostClippedCorners>;
-
-// The planes a point lies outside of, one bit each.
-unsigned outsideBits(const glm::dvec4 (&planes)[6], const glm::dvec4& p) {
-  unsigned bits = 0;
-  for (unsigned i = 0; i < 6; ++i) {
-    bits |= glm::dot(planes[i], p) < 0 ? 1u << i : 0u;
-  }
-  return bits;
-}
 
 // Keeps the part of the polygon on the inner side of `plane` (Sutherland–Hodgman).
 std::size_t clip(const Polygon& in, std::size_t count, const glm::dvec4& plane, Polygon& out) {
@@ -48,71 +40,126 @@ std::size_t clip(const Polygon& in, std::size_t count, const glm::dvec4& plane, 
   return written;
 }
 
+// The pixels along an edge's longer axis.
+double edgePixels(glm::dvec2 a, glm::dvec2 b) {
+  return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+// What an estimate comes to: a corner that is not a number makes the clipper drop the primitive,
+// and nothing covers more than the view.
+double bounded(double pixels, double viewPixels) {
+  return std::isfinite(pixels) ? std::min(pixels, viewPixels) : 0;
+}
+
 }  // namespace
 
 CoverageEstimator::CoverageEstimator(int width, int height, bool reversedDepth)
-    : planes_{{1, 0, 0, 1},
+    : reversedDepth_(reversedDepth),
+      planes_{{1, 0, 0, 1},
               {-1, 0, 0, 1},
               {0, 1, 0, 1},
               {0, -1, 0, 1},
               // The near plane and the far plane: 0 ≤ z ≤ w with reversed depth, else −w ≤ z ≤ w.
               reversedDepth ? glm::dvec4(0, 0, -1, 1) : glm::dvec4(0, 0, 1, 1),
               reversedDepth ? glm::dvec4(0, 0, 1, 0) : glm::dvec4(0, 0, -1, 1)},
-      halfWidth_(0.5 * width),
-      halfHeight_(0.5 * height),
+      halfWidth_(0.5f * static_cast<float>(width)),
+      halfHeight_(0.5f * static_cast<float>(height)),
       viewPixels_(static_cast<double>(width) * height) {}
 
-double CoverageEstimator::triangle(const glm::dvec4& a, const glm::dvec4& b, const glm::dvec4& c,
-                                   FaceCulling culling, FrontFace frontFace) const {
-  const unsigned bitsA = outsideBits(planes_, a);
-  const unsigned bitsB = outsideBits(planes_, b);
-  const unsigned bitsC = outsideBits(planes_, c);
-  if ((bitsA & bitsB & bitsC) != 0) {
-    return 0;  // wholly outside one plane
+ProjectedCorner CoverageEstimator::project(const glm::mat4& transform,
+                                           const glm::vec3& position) const {
+  ProjectedCorner corner;
+  const glm::vec4 p = transform * glm::vec4(position, 1.0f);
+  corner.clip = p;
+  // The same planes as planes_, compared directly (a corner that is not a number is inside).
+  corner.outside = (p.x < -p.w ? 1u : 0u) | (p.x > p.w ? 2u : 0u) | (p.y < -p.w ? 4u : 0u) |
+                   (p.y > p.w ? 8u : 0u) |
+                   (reversedDepth_ ? (p.z > p.w ? 16u : 0u) | (p.z < 0 ? 32u : 0u)
+                                   : (p.z < -p.w ? 16u : 0u) | (p.z > p.w ? 32u : 0u));
+  if (corner.outside == 0) {
+    corner.screen = glm::vec2(p.x / p.w * halfWidth_, p.y / p.w * halfHeight_);
   }
-  Polygon polygon{a, b, c};
-  std::size_t count = 3;
-  if (const unsigned crossed = bitsA | bitsB | bitsC; crossed != 0) {
-    Polygon clipped;
-    for (unsigned i = 0; i < 6 && count >= 3; ++i) {
-      if ((crossed & (1u << i)) != 0) {
-        count = clip(polygon, count, planes_[i], clipped);
-        polygon = clipped;
-      }
-    }
-    if (count < 3) {
-      return 0;
-    }
-  }
-  // On screen, in pixels: twice the signed area (counter-clockwise positive) and the outline.
-  double twiceArea = 0;
-  double outline = 0;
-  glm::dvec2 previous(polygon[count - 1].x / polygon[count - 1].w * halfWidth_,
-                      polygon[count - 1].y / polygon[count - 1].w * halfHeight_);
-  for (std::size_t i = 0; i < count; ++i) {
-    const glm::dvec2 current(polygon[i].x / polygon[i].w * halfWidth_,
-                             polygon[i].y / polygon[i].w * halfHeight_);
-    twiceArea += previous.x * current.y - current.x * previous.y;
-    outline += glm::length(current - previous);
-    previous = current;
-  }
-  const double facing = frontFace == FrontFace::clockwise ? -twiceArea : twiceArea;
-  if ((culling == FaceCulling::back && facing < 0) ||
-      (culling == FaceCulling::front && facing > 0)) {
-    return 0;
-  }
-  const double pixels = 0.5 * std::abs(twiceArea) + 0.5 * outline;
-  // Corners that are not numbers are dropped by the clipper: they draw nothing.
-  return std::isfinite(pixels) ? std::min(pixels, viewPixels_) : 0;
+  return corner;
 }
 
-double CoverageEstimator::line(const glm::dvec4& a, const glm::dvec4& b) const {
+bool CoverageEstimator::culled(double twiceArea, FaceCulling culling, FrontFace frontFace) const {
+  const double facing = frontFace == FrontFace::clockwise ? -twiceArea : twiceArea;
+  return (culling == FaceCulling::back && facing < 0) ||
+         (culling == FaceCulling::front && facing > 0);
+}
+
+double CoverageEstimator::triangle(const ProjectedCorner& a, const ProjectedCorner& b,
+                                   const ProjectedCorner& c, FaceCulling culling,
+                                   FrontFace frontFace) const {
+  if ((a.outside & b.outside & c.outside) != 0) {
+    return 0;  // wholly outside one plane
+  }
+  if ((a.outside | b.outside | c.outside) != 0) {
+    return clippedTriangle(a, b, c, culling, frontFace);
+  }
+  const glm::vec2 ab = b.screen - a.screen;
+  const glm::vec2 ac = c.screen - a.screen;
+  const double twiceArea = static_cast<double>(ab.x) * ac.y - static_cast<double>(ac.x) * ab.y;
+  if (culled(twiceArea, culling, frontFace)) {
+    return 0;
+  }
+  const glm::vec2 bc = c.screen - b.screen;
+  const double edges = std::max(std::abs(ab.x), std::abs(ab.y)) +
+                       std::max(std::abs(ac.x), std::abs(ac.y)) +
+                       std::max(std::abs(bc.x), std::abs(bc.y));
+  return bounded(0.5 * std::abs(twiceArea) + 0.5 * edges, viewPixels_);
+}
+
+double CoverageEstimator::clippedTriangle(const ProjectedCorner& a, const ProjectedCorner& b,
+                                          const ProjectedCorner& c, FaceCulling culling,
+                                          FrontFace frontFace) const {
+  Polygon polygon{glm::dvec4(a.clip), glm::dvec4(b.clip), glm::dvec4(c.clip)};
+  std::size_t count = 3;
+  const unsigned crossed = a.outside | b.outside | c.outside;
+  Polygon clipped;
+  for (unsigned i = 0; i < 6 && count >= 3; ++i) {
+    if ((crossed & (1u << i)) != 0) {
+      count = clip(polygon, count, planes_[i], clipped);
+      polygon = clipped;
+    }
+  }
+  if (count < 3) {
+    return 0;
+  }
+  // On screen, in pixels: twice the signed area (counter-clockwise positive) and the edges.
+  const auto onScreen = [this](const glm::dvec4& p) {
+    return glm::dvec2(p.x / p.w * halfWidth_, p.y / p.w * halfHeight_);
+  };
+  double twiceArea = 0;
+  double edges = 0;
+  glm::dvec2 previous = onScreen(polygon[count - 1]);
+  for (std::size_t i = 0; i < count; ++i) {
+    const glm::dvec2 current = onScreen(polygon[i]);
+    twiceArea += previous.x * current.y - current.x * previous.y;
+    edges += edgePixels(previous, current);
+    previous = current;
+  }
+  if (culled(twiceArea, culling, frontFace)) {
+    return 0;
+  }
+  return bounded(0.5 * std::abs(twiceArea) + 0.5 * edges, viewPixels_);
+}
+
+double CoverageEstimator::line(const ProjectedCorner& a, const ProjectedCorner& b) const {
+  if ((a.outside & b.outside) != 0) {
+    return 0;
+  }
+  if ((a.outside | b.outside) == 0) {
+    return bounded(edgePixels(a.screen, b.screen) + 1, viewPixels_);
+  }
   // Liang–Barsky: the part of a + t (b − a), 0 ≤ t ≤ 1, inside every plane.
+  const glm::dvec4 from(a.clip);
+  const glm::dvec4 to(b.clip);
   double first = 0;
   double last = 1;
   for (const glm::dvec4& plane : planes_) {
-    const double da = glm::dot(plane, a);
-    const double db = glm::dot(plane, b);
+    const double da = glm::dot(plane, from);
+    const double db = glm::dot(plane, to);
     if (da < 0 && db < 0) {
       return 0;
     }
@@ -125,19 +172,18 @@ double CoverageEstimator::line(const glm::dvec4& a, const glm::dvec4& b) const {
   if (!(first <= last)) {
     return 0;
   }
-  const glm::dvec4 from = a + (b - a) * first;
-  const glm::dvec4 to = a + (b - a) * last;
-  const double dx = (to.x / to.w - from.x / from.w) * halfWidth_;
-  const double dy = (to.y / to.w - from.y / from.w) * halfHeight_;
-  const double pixels = std::max(std::abs(dx), std::abs(dy)) + 1;
-  return std::isfinite(pixels) ? std::min(pixels, viewPixels_) : 0;
+  const glm::dvec4 p = from + (to - from) * first;
+  const glm::dvec4 q = from + (to - from) * last;
+  const glm::dvec2 scale(halfWidth_, halfHeight_);
+  return bounded(edgePixels(glm::dvec2(p) / p.w * scale, glm::dvec2(q) / q.w * scale) + 1,
+                 viewPixels_);
 }
 
-double CoverageEstimator::point(const glm::dvec4& centre, double diameter) const {
-  if (outsideBits(planes_, centre) != 0 || !(diameter > 0)) {
+double CoverageEstimator::point(const ProjectedCorner& centre, double diameter) const {
+  if (centre.outside != 0 || !(diameter > 0)) {
     return 0;
   }
-  return std::min(diameter * diameter, viewPixels_);
+  return bounded(diameter * diameter, viewPixels_);
 }
 
 glm::dvec2 pointDiameterLimits(const sg::GeometryElement& element) {
@@ -178,7 +224,8 @@ class DrawEstimate {
     }
     positions_ = positions->data();
     components_ = static_cast<std::size_t>(positions->componentsPerVector());
-    transform_ = glm::dmat4(plan_.projection) * glm::dmat4(item.modelView);
+    transform_ = plan_.projection * item.modelView;
+    ++generation_;  // the corners projected for the last draw are not this one's
     if (element.isSequential()) {
       walk(element, [](std::size_t i) { return static_cast<std::uint32_t>(i); });
     } else {
@@ -190,11 +237,18 @@ class DrawEstimate {
   }
 
  private:
-  glm::dvec4 corner(std::uint32_t index) const {
-    const float* p = positions_.data() + index * components_;
-    const glm::dvec4 position(p[0], components_ > 1 ? p[1] : 0.0f, components_ > 2 ? p[2] : 0.0f,
-                              1.0);
-    return transform_ * position;
+  // The corner of vertex `index`, projected once while the vertices around it are in use:
+  // neighbouring triangles share most of their corners.
+  const ProjectedCorner& corner(std::uint32_t index) {
+    CachedCorner& cached = corners_[index % kCachedCorners];
+    if (cached.index != index || cached.generation != generation_) {
+      const float* p = positions_.data() + static_cast<std::size_t>(index) * components_;
+      cached.corner = estimator_.project(transform_, glm::vec3(p[0], components_ > 1 ? p[1] : 0.0f,
+                                                               components_ > 2 ? p[2] : 0.0f));
+      cached.index = index;
+      cached.generation = generation_;
+    }
+    return cached.corner;
   }
 
   // Counts one primitive of `pixels`, first ending the piece before it when the piece is full
@@ -222,9 +276,10 @@ class DrawEstimate {
     const std::size_t count = element.indexCount();
     const auto triangle = [&](std::uint32_t primitive, std::uint32_t i0, std::uint32_t i1,
                               std::uint32_t i2, bool mayCut) {
-      const glm::dvec4 a = corner(i0);
-      const glm::dvec4 b = corner(i1);
-      const glm::dvec4 c = corner(i2);
+      // Copies: projecting one corner may evict another from the cache.
+      const ProjectedCorner a = corner(i0);
+      const ProjectedCorner b = corner(i1);
+      const ProjectedCorner c = corner(i2);
       const double pixels =
           state.wireframe ? estimator_.line(a, b) + estimator_.line(b, c) + estimator_.line(c, a)
                           : estimator_.triangle(a, b, c, state.culling, state.frontFace);
@@ -263,8 +318,8 @@ class DrawEstimate {
       }
       case sg::PrimitiveType::line:
         for (std::size_t l = 0; 2 * l + 1 < count; ++l) {
-          add(static_cast<std::uint32_t>(l),
-              estimator_.line(corner(at(2 * l)), corner(at(2 * l + 1))), true);
+          const ProjectedCorner a = corner(at(2 * l));
+          add(static_cast<std::uint32_t>(l), estimator_.line(a, corner(at(2 * l + 1))), true);
         }
         break;
       case sg::PrimitiveType::point: {
@@ -274,9 +329,10 @@ class DrawEstimate {
         const double scale = pointScale(plan_, item_->modelView);
         const double fixedDiameter = pointDiameter(element);
         for (std::size_t p = 0; p < count; ++p) {
-          const glm::dvec4 centre = corner(at(p));
+          const ProjectedCorner& centre = corner(at(p));
           const double diameter =
-              scaled ? std::clamp(size * scale / std::max(centre.w, 1e-6), range.x, range.y)
+              scaled ? std::clamp(size * scale / std::max<double>(centre.clip.w, 1e-6), range.x,
+                                  range.y)
                      : fixedDiameter;
           add(static_cast<std::uint32_t>(p), estimator_.point(centre, diameter), true);
         }
@@ -285,13 +341,23 @@ class DrawEstimate {
     }
   }
 
+  // How many projected corners are kept, by vertex index.
+  static constexpr std::size_t kCachedCorners = 1024;
+  struct CachedCorner {
+    std::uint32_t index = 0;
+    std::uint64_t generation = 0;  // 0: never filled
+    ProjectedCorner corner;
+  };
+
   const FramePlan& plan_;
   const CoverageEstimator& estimator_;
   const FramePieceLimits& limits_;
   DrawItem* item_ = nullptr;
   std::span<const float> positions_;
   std::size_t components_ = 3;
-  glm::dmat4 transform_{1.0};
+  glm::mat4 transform_{1.0f};
+  std::uint64_t generation_ = 0;
+  std::vector<CachedCorner> corners_ = std::vector<CachedCorner>(kCachedCorners);
   double sum_ = 0;
   // The piece being filled: its primitives and pixels so far, over the draws it spans.
   std::uint32_t pieceCount_ = 0;

@@ -27,8 +27,9 @@ struct RendererOptions {
 struct FramePieceOptions {
   /// Where frames are cut; the defaults suit every viewport.
   detail::FramePieceLimits limits;
-  /// Called after each finished piece of a frame, once the run's cancellation was checked; what
-  /// it throws stops the frame there (lets callers count pieces or stop a frame part-way).
+  /// Called after each piece of a frame is handed to the driver, once the run's cancellation was
+  /// checked; what it throws stops the frame there (lets callers count pieces or stop a frame
+  /// part-way).
   std::function<void()> betweenPieces;
 };
 
@@ -46,10 +47,10 @@ struct FramePieceOptions {
 /// antialiasing. Before anything is drawn, the pixels the frame's primitives cover are estimated
 /// and charged to a budget of the frame's own (memory::WorkBudget::forFrame), so a model that
 /// stacks surfaces without end is refused instead of drawn for hours; then the frame is drawn
-/// in pieces, each finished before the next, and between them the run may stop (a signal ends
-/// a frame within a piece's time). Uploads are kept for the next render, which uses again the
-/// geometry sources, elements and images it shares with this one (the views of a contact sheet, the
-/// poses of a series) and releases the rest; the renderer's end releases everything.
+/// in pieces, never more than two in the driver's hands, and between them the run may stop (a
+/// signal ends a frame within two pieces' time). Uploads are kept for the next render, which uses
+/// again the geometry sources, elements and images it shares with this one (the views of a contact
+/// sheet, the poses of a series) and releases the rest; the renderer's end releases everything.
 class OffscreenRenderer {
  public:
   explicit OffscreenRenderer(RendererOptions options = {}, FramePieceOptions pieces = {});

@@ -20,11 +20,11 @@ using gpu::testing::SceneFixture;
 
 // The fixture's camera on a 64 × 32 viewport: 16 pixels per unit at distance 1, the view spanning
 // ±2 across and ±1 up and down there. A quad of half-size 0.5 at distance 1 covers 16 × 16
-// pixels; its two triangles' outlines are its own 64 pixels and the diagonal twice: it costs
-// 256 + (64 + 2 · 22.6) / 2.
+// pixels; the edges of its two triangles are its own four sides of 16 pixels and the diagonal
+// (16 pixels along either axis) twice: it costs 256 + (64 + 2 · 16) / 2.
 constexpr int kWidth = 64;
 constexpr int kHeight = 32;
-constexpr double kDiagonal = 22.627;
+constexpr double kDiagonal = 16;
 constexpr double kQuadInView = 256 + 32 + kDiagonal;
 
 class FramePlanCoverageTest : public ::testing::Test, public SceneFixture {
@@ -204,7 +204,7 @@ TEST_F(FramePlanCoverageTest, StripsAndPolygonsCostTheTrianglesTheyAreDrawnAs) {
 }
 
 TEST_F(FramePlanCoverageTest, PiecesEndAtEitherLimitAndRunOnFromDrawToDraw) {
-  // Each triangle of the quad costs 128 + (16 + 16 + 22.6) / 2 = 155.3 pixels.
+  // Each triangle of the quad costs 128 + (16 + 16 + 16) / 2 = 152 pixels.
   struct Case {
     const char* label;
     FramePieceLimits limits;
@@ -242,7 +242,7 @@ TEST_F(FramePlanCoverageTest, AStripIsOnlyCutWhereItsWindingStartsAfresh) {
 
 TEST_F(FramePlanCoverageTest, AFramePastItsBudgetIsRefusedAtTheDrawThatPassesIt) {
   memory::WorkBudget::Allowances allowances{};
-  // Each quad costs 311 pixels.
+  // Each quad costs 304 pixels.
   allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::coveredPixels)] = {500, 0, 0};
   add(quad(0.5, white()), {0, 0, -1});
   add(quad(0.5, white()), {0, 0, -1.0001});
@@ -255,11 +255,11 @@ TEST_F(FramePlanCoverageTest, AFramePastItsBudgetIsRefusedAtTheDrawThatPassesIt)
     EXPECT_EQ(error.measure(), memory::WorkBudget::Measure::coveredPixels);
     EXPECT_EQ(error.limit(), 500u);
   }
-  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::coveredPixels), 311u);
+  EXPECT_EQ(budget.used(memory::WorkBudget::Measure::coveredPixels), 304u);
 
-  allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::coveredPixels)] = {622, 0, 0};
+  allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::coveredPixels)] = {608, 0, 0};
   memory::WorkBudget enough = memory::WorkBudget::forFrame(kWidth * kHeight, allowances);
-  EXPECT_EQ(plan({}, &enough).coveredPixels, 622u);
+  EXPECT_EQ(plan({}, &enough).coveredPixels, 608u);
 }
 
 }  // namespace
