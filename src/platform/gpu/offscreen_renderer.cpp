@@ -11,7 +11,6 @@
 #include "platform/gpu/render_target.h"
 #include "platform/gpu/shader_programs.h"
 #include "platform/memory/memory_headroom.h"
-#include "platform/memory/work_budget.h"
 
 namespace orvanel::gpu {
 namespace detail {
@@ -100,9 +99,9 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   settings.background = scene.background().value_or(sg::Color::clear());
   settings.reversedDepth = device.clipControl;
   settings.pieces = pieces_.limits;
-  memory::WorkBudget budget = memory::WorkBudget::forFrame(static_cast<std::uint64_t>(width) *
-                                                           static_cast<std::uint64_t>(height));
-  settings.budget = &budget;
+  frameBudget_.addFramePixels(static_cast<std::uint64_t>(width) *
+                              static_cast<std::uint64_t>(height));
+  settings.budget = &frameBudget_;
   const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
   // The driver's own work while drawing (vertices passed through, binned tiles) must have room.
   memory::requireForDriver(0);

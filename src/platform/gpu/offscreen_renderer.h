@@ -5,6 +5,7 @@
 
 #include "platform/gpu/frame_plan.h"
 #include "platform/image/rgba_image.h"
+#include "platform/memory/work_budget.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -45,8 +46,12 @@ struct FramePieceOptions {
 /// diffuse colour; transparency, blend modes, wireframe, culling, depth switches, rendering order
 /// and billboards. Shading is in linear light, the result sRGB with straight alpha, no
 /// antialiasing. Before anything is drawn, the pixels the frame's primitives cover are estimated
-/// and charged to a budget of the frame's own (memory::WorkBudget::forFrame), so a model that
-/// stacks surfaces without end is refused instead of drawn for hours; then the frame is drawn
+/// and charged to the renderer's budget of covered pixels, which each frame raises by its own
+/// pixels (memory::WorkBudget::addFramePixels): all the frames of one renderer (a single view,
+/// the views of a contact sheet, the cells of a pose series) may cover a fixed amount plus a
+/// multiple of the pixels they fill, so a model that stacks surfaces without end is refused
+/// instead of drawn for hours, and a heavy view may use what lighter ones before it left; then
+/// the frame is drawn
 /// in pieces, never more than two in the driver's hands, and between them the run may stop (a
 /// signal ends a frame within two pieces' time). Uploads are kept for the next render, which uses
 /// again the geometry sources, elements and images it shares with this one (the views of a contact
@@ -65,7 +70,7 @@ class OffscreenRenderer {
   /// Throws GpuError: deviceUnavailable when no EGL display or context can be made (or when the
   /// options simulate that), invalidViewport for a side below 1 or above kMaximumViewportSide,
   /// renderFailed when the driver refuses the frame. Throws memory::WorkBudgetError, before
-  /// drawing, when the frame would cover more pixels than its budget allows, and
+  /// drawing, when the frame would take the pixels covered past the renderer's budget, and
   /// RenderCancelledError when the run is told to stop while the frame is planned or drawn. Throws
   /// std::bad_alloc, before asking the driver, when what it would ask for (the room to load and
   /// start it, buffers it copies, textures, the framebuffer, room to draw) does not fit the memory
@@ -79,6 +84,8 @@ class OffscreenRenderer {
 
   RendererOptions options_;
   FramePieceOptions pieces_;
+  // What the frames drawn so far were allowed to cover and covered.
+  memory::WorkBudget frameBudget_;
   std::unique_ptr<detail::RenderDevice> device_;
 };
 

@@ -32,7 +32,7 @@ const WorkBudget::Allowances& WorkBudget::standardAllowances() {
       {4'000'000, 0, 4},                  // triangles
       {std::uint64_t{512} << 20, 0, 64},  // decoded bytes
       {std::uint64_t{1536} << 20, 0, 4},  // image bytes
-      {std::uint64_t{64} << 20, 0, 64},   // covered pixels, per pixel of the frame
+      {std::uint64_t{64} << 20, 0, 64},   // covered pixels, per pixel of the frames
   }};
   return allowances;
 }
@@ -44,12 +44,6 @@ WorkBudget::WorkBudget(std::uint64_t modelBytes, std::string modelName,
 WorkBudget WorkBudget::forModelFile(const std::filesystem::path& path) {
   WorkBudget budget(0, path.filename().string());
   budget.addFile(path);
-  return budget;
-}
-
-WorkBudget WorkBudget::forFrame(std::uint64_t framePixels, const Allowances& allowances) {
-  WorkBudget budget(0, {}, allowances);
-  budget.framePixels_ = framePixels;
   return budget;
 }
 
@@ -75,6 +69,10 @@ void WorkBudget::addFile(std::uint64_t device, std::uint64_t inode, std::uint64_
 
 void WorkBudget::addModelBytes(std::uint64_t bytes) {
   modelBytes_ = saturatingAdd(modelBytes_, bytes);
+}
+
+void WorkBudget::addFramePixels(std::uint64_t pixels) {
+  framePixels_ = saturatingAdd(framePixels_, pixels);
 }
 
 std::uint64_t WorkBudget::limit(Measure measure) const {

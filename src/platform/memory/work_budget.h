@@ -33,9 +33,9 @@ class WorkBudget {
     /// Bytes of RGBA pixels that the model's images decode to, each image once. Past the limit
     /// the largest images are reduced (or left out) rather than the load failing.
     imageBytes,
-    /// Pixels one frame's triangles, lines and points cover, each as often as it is drawn over
-    /// another: their projected areas clipped to the view, estimated before anything is drawn.
-    /// Charged to a frame's budget (forFrame), whose allowance grows with the frame's pixels
+    /// Pixels the triangles, lines and points of a renderer's frames cover, each as often as it
+    /// is drawn over another: their projected areas clipped to the view, estimated before
+    /// anything is drawn. The allowance grows with the pixels of the frames (addFramePixels)
     /// instead of the model's bytes.
     coveredPixels,
   };
@@ -63,13 +63,6 @@ class WorkBudget {
   /// The budget of the model file at `path` (named by its file name), counted as by addFile.
   static WorkBudget forModelFile(const std::filesystem::path& path);
 
-  /// The budget of one frame of `framePixels` pixels, charged with what the frame covers
-  /// (Measure::coveredPixels): so that drawing costs a bounded multiple of the picture's size
-  /// however many layers a model stacks in front of the camera. Its error names the model as
-  /// "The model".
-  static WorkBudget forFrame(std::uint64_t framePixels,
-                             const Allowances& allowances = standardAllowances());
-
   /// Raises every allowance by that of the regular file open at `fd` (a buffer, layer, package
   /// or archive the model names), unless the same file was counted before.
   void addFile(int fd);
@@ -78,6 +71,11 @@ class WorkBudget {
   /// Raises every allowance by that of `bytes` more bytes read from further files that are not
   /// at hand as files (the external buffers a glTF reader loaded).
   void addModelBytes(std::uint64_t bytes);
+  /// Raises the allowance of covered pixels by that of a frame of `pixels` more pixels: a
+  /// renderer adds each frame before it charges what the frame covers, so that drawing costs a
+  /// bounded multiple of the pictures' size however many layers a model stacks in front of the
+  /// camera.
+  void addFramePixels(std::uint64_t pixels);
   /// Adds `count` to what `measure` has used. Throws WorkBudgetError naming the limit when that
   /// passes it; nothing is added then.
   void charge(Measure measure, std::uint64_t count);
@@ -98,7 +96,7 @@ class WorkBudget {
   void addFile(std::uint64_t device, std::uint64_t inode, std::uint64_t bytes);
 
   std::uint64_t modelBytes_;
-  // The pixels of the frame a frame's budget is for; 0 in a model's budget.
+  // The pixels of the frames added so far; 0 in a model's budget.
   std::uint64_t framePixels_ = 0;
   std::string modelName_;
   Allowances allowances_;

@@ -32,9 +32,9 @@ std::string describe(const std::string& modelName, WorkBudget::Measure measure,
     case WorkBudget::Measure::coveredPixels:
       // A frame is refused before it is drawn, not when the model is read.
       return (modelName.empty() ? std::string("The model") : modelName) +
-             " could not be drawn: one view of it covers more than " + count +
-             " pixels, counting each surface drawn over another, the most a view of its size may "
-             "cover.";
+             " could not be drawn: its picture would cover more than " + count +
+             " pixels, counting each surface drawn over another, the most a picture of its size "
+             "may cover.";
   }
   return (modelName.empty() ? std::string("The model") : modelName) +
          " could not be loaded: " + what + ".";

@@ -157,8 +157,9 @@ TEST_F(FramePiecesTest, ARunToldToStopEndsTheFrameAtTheNextPieceAndTheRendererDr
 TEST_F(FramePiecesTest, AFrameCoveringMoreThanItsBudgetIsRefusedBeforeAnythingIsDrawn) {
   // Full-view quads stacked in one element, one more than the frame's allowance takes (each
   // covers the view's 64 × 64 pixels and half its outline).
-  const std::uint64_t limit =
-      memory::WorkBudget::forFrame(kSize * kSize).limit(memory::WorkBudget::Measure::coveredPixels);
+  memory::WorkBudget oneFrame;
+  oneFrame.addFramePixels(kSize * kSize);
+  const std::uint64_t limit = oneFrame.limit(memory::WorkBudget::Measure::coveredPixels);
   const std::uint64_t quads = limit / (kSize * kSize + 2 * kSize) + 1;
   std::vector<std::uint32_t> indices;
   for (std::uint64_t q = 0; q < quads; ++q) {
@@ -176,9 +177,9 @@ TEST_F(FramePiecesTest, AFrameCoveringMoreThanItsBudgetIsRefusedBeforeAnythingIs
   } catch (const memory::WorkBudgetError& error) {
     EXPECT_EQ(error.measure(), memory::WorkBudget::Measure::coveredPixels);
     EXPECT_EQ(error.description(),
-              "The model could not be drawn: one view of it covers more than " +
+              "The model could not be drawn: its picture would cover more than " +
                   std::to_string(limit) +
-                  " pixels, counting each surface drawn over another, the most a view of its "
+                  " pixels, counting each surface drawn over another, the most a picture of its "
                   "size may cover.");
   }
   EXPECT_EQ(finished, 0);

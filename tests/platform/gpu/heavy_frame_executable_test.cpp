@@ -74,14 +74,15 @@ TEST_F(HeavyFrameExecutableTest, AFrameCoveringTooMuchIsRefusedWithOneSentence) 
   // 2,000 quads of some 700,000 pixels each in a 1024 × 1024 picture.
   const testing::ExecutableRun result = run(stackedQuads(2000));
   EXPECT_EQ(result.exitStatus, 1);
-  const std::uint64_t limit =
-      memory::WorkBudget::forFrame(1024 * 1024).limit(memory::WorkBudget::Measure::coveredPixels);
+  memory::WorkBudget oneView;
+  oneView.addFramePixels(1024 * 1024);
+  const std::uint64_t limit = oneView.limit(memory::WorkBudget::Measure::coveredPixels);
   const std::string sentence =
-      "orvanel-render: The model could not be drawn: one view of it "
-      "covers more than " +
+      "orvanel-render: The model could not be drawn: its picture would "
+      "cover more than " +
       std::to_string(limit) +
       " pixels, counting each surface drawn over another, the most a "
-      "view of its size may cover.\n\n";
+      "picture of its size may cover.\n\n";
   EXPECT_EQ(result.standardError.rfind(std::string(kIgnoredExtension) + sentence, 0), 0u)
       << result.standardError;
 }

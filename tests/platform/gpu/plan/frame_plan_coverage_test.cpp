@@ -247,7 +247,8 @@ TEST_F(FramePlanCoverageTest, AFramePastItsBudgetIsRefusedAtTheDrawThatPassesIt)
   add(quad(0.5, white()), {0, 0, -1});
   add(quad(0.5, white()), {0, 0, -1.0001});
 
-  memory::WorkBudget budget = memory::WorkBudget::forFrame(kWidth * kHeight, allowances);
+  memory::WorkBudget budget(0, {}, allowances);
+  budget.addFramePixels(kWidth * kHeight);
   try {
     plan({}, &budget);
     FAIL() << "the second quad was allowed";
@@ -258,7 +259,8 @@ TEST_F(FramePlanCoverageTest, AFramePastItsBudgetIsRefusedAtTheDrawThatPassesIt)
   EXPECT_EQ(budget.used(memory::WorkBudget::Measure::coveredPixels), 304u);
 
   allowances[static_cast<std::size_t>(memory::WorkBudget::Measure::coveredPixels)] = {608, 0, 0};
-  memory::WorkBudget enough = memory::WorkBudget::forFrame(kWidth * kHeight, allowances);
+  memory::WorkBudget enough(0, {}, allowances);
+  enough.addFramePixels(kWidth * kHeight);
   EXPECT_EQ(plan({}, &enough).coveredPixels, 608u);
 }
 
