@@ -2,7 +2,7 @@
 // and SIGHUP, once or repeatedly, while it loads a model and while it renders a single view.
 // Every interrupted run prints nothing of its own, writes no output, leaves no import folder
 // behind and then ends by the signal it was sent, so that a shell loop over many models stops
-// with it.
+// with it. A signal the program was started with ignored stays ignored.
 
 #include <gtest/gtest.h>
 
@@ -170,6 +170,33 @@ TEST_F(InterruptExecutableTest, ASingleViewIsNotWrittenOnceInterrupted) {
     EXPECT_EQ(result.terminatingSignal, signal) << result.standardError;
     EXPECT_EQ(result.standardError, "");
     EXPECT_FALSE(stdfs::exists(output));
+  }
+}
+
+// A signal the program was started with ignored (nohup's SIGHUP, SIGINT of a background job)
+// stays ignored: sent while the model is loaded and drawn, it changes nothing.
+TEST_F(InterruptExecutableTest, ASignalIgnoredAtStartStaysIgnored) {
+  const stdfs::path model = testing::writeHingedBoxGlb(root());
+  const stdfs::path output = root() / "view.png";
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    stdfs::remove(output);
+    bool sent = false;
+    ExecutableRunOptions options;
+    options.signalsIgnoredAtStart = {signal};
+    options.sendSignalWhen = [&] {
+      sent = staged(model.filename().string(), stdfs::file_size(model));
+      return sent;
+    };
+    options.signalToSend = signal;
+    options.signalRepeats = 2;
+    const ExecutableRun result = run({model.string(), "--output", output.string(), "--background",
+                                      "transparent", "--width", "8192", "--height", "2048"},
+                                     options);
+    ASSERT_TRUE(sent) << "the run ended before the signal could be sent";
+    EXPECT_EQ(result.terminatingSignal, 0);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_TRUE(stdfs::exists(output));
   }
 }
 
