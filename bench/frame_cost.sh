@@ -24,15 +24,7 @@ export TMPDIR="$work/tmp" LIBGL_ALWAYS_SOFTWARE=1
 mkdir -p "$TMPDIR"
 python3 bench/make_bench_models.py "$work" 50 100 sphere-10k glb >/dev/null
 python3 bench/make_bench_models.py "$work" 500 1000 sphere-1m glb >/dev/null
-{
-  printf '{"schema": "org.orvanel.orvanel-render.poses", "version": 1, "poses": ['
-  for i in $(seq 0 63); do
-    [ "$i" -gt 0 ] && printf ', '
-    printf '{"id": "p%02d", "rotations": [{"selector": "DoorPivot", "local_degrees": {"y": %s}}]}' \
-      "$i" "$(awk "BEGIN { print -$i * 1.5 }")"
-  done
-  printf ']}\n'
-} > "$work/poses-64.json"
+bench/door_poses.sh 64 > "$work/poses-64.json"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
