@@ -22,16 +22,8 @@ mkdir -p "$TMPDIR"
 python3 bench/make_bench_models.py "$work" 50 100 sphere-10k
 python3 bench/make_bench_models.py "$work" 500 1000 sphere-1m
 
-# A pose file of 64 poses turning the example's door pivot in steps of 1.5 degrees.
-{
-  printf '{"schema": "org.orvanel.orvanel-render.poses", "version": 1, "poses": ['
-  for i in $(seq 0 63); do
-    [ "$i" -gt 0 ] && printf ', '
-    printf '{"id": "p%02d", "rotations": [{"selector": "DoorPivot", "local_degrees": {"y": %s}}]}' \
-      "$i" "$(awk "BEGIN { print -$i * 1.5 }")"
-  done
-  printf ']}\n'
-} > "$work/poses-64.json"
+# A pose file of 64 poses turning the example's door pivot.
+bench/door_poses.sh 64 > "$work/poses-64.json"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

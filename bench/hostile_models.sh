@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Renders each hostile model written by make_hostile_models (one folder per case, the model named
-# model.<format>) with one or more orvanel-render executables under an address-space limit and a
-# processor-time limit, and prints one table row per case and executable: exit status (or the
-# signal that ended the run), processor seconds, wall-clock seconds, peak memory, whether the
-# import folder was left behind, and the first line of standard error (the error, or the first
-# warning).
+# model.<format>, and optionally a file `options` of the options to render it with instead of
+# --width 512 --height 512) with one or more orvanel-render executables under an address-space
+# limit and a processor-time limit, and prints one table row per case and executable: exit
+# status (or the signal that ended the run), processor seconds, wall-clock seconds, peak memory,
+# whether the import folder was left behind, and the first line of standard error (the error, or
+# the first warning).
 #
 #   bench/hostile_models.sh MODELS_DIR EXECUTABLE [EXECUTABLE ...]
 #
@@ -25,13 +26,15 @@ echo "|---|---|---|---|---|---|---|---|"
 for name in $cases; do
   model="$(find "$models/$name" -maxdepth 1 -name 'model.*' | head -n 1)"
   [ -n "$model" ] || continue
+  options=(--width 512 --height 512)
+  [ -f "$models/$name/options" ] && read -r -a options < "$models/$name/options"
   for executable in "$@"; do
     mkdir -p "$work/tmp"
     rm -rf "$work/tmp"/* "$work/out.png"
     TMPDIR="$work/tmp" LIBGL_ALWAYS_SOFTWARE=1 \
       prlimit --as="$limit_as" --cpu="$limit_cpu" \
       /usr/bin/time -v -o "$work/time.txt" \
-      "$executable" "$model" --output "$work/out.png" --width 512 --height 512 \
+      "$executable" "$model" --output "$work/out.png" "${options[@]}" \
       >/dev/null 2>"$work/stderr.txt"
     status=$?
     exit_text="$(grep -E 'Exit status|Command terminated by signal' "$work/time.txt" |

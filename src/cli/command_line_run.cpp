@@ -28,16 +28,10 @@ CommandLineOutcome success(std::string standardOutput = {}) {
 
 }  // namespace
 
-std::string stoppedRunPrint(std::string_view description) {
+std::string errorPrint(std::string_view description) {
   std::string text = "orvanel-render: ";
   text += description;
-  text += "\n";
-  return text;
-}
-
-std::string errorPrint(std::string_view description) {
-  std::string text = stoppedRunPrint(description);
-  text += "\n";
+  text += "\n\n";
   text += usageText();
   text += "\n";
   return text;

@@ -39,8 +39,4 @@ CommandLineOutcome runCommandLine(const std::vector<std::string>& arguments,
 /// "orvanel-render: " + description + an empty line + the usage text + a line feed.
 std::string errorPrint(std::string_view description);
 
-/// "orvanel-render: " + description + a line feed: the one line a run stopped by a signal
-/// prints, without the usage text.
-std::string stoppedRunPrint(std::string_view description);
-
 }  // namespace orvanel

@@ -30,12 +30,13 @@ extern "C" void cancelOnSignal(int signalNumber) {
   orvanel::requestProcessCancellation(signalNumber);
 }
 
-// SIGINT, SIGTERM and SIGHUP cancel the render: it stops at its next cancellation point (staging
-// and every reader have them) and the error unwinds through the owners of the temporary file,
-// the staging folder and the import folder, which remove them. The handler stays in place, so a
-// second signal while those are being removed only asks again and never cuts the removal short;
-// once they are gone the process ends by the first signal (main). A signal the process was
-// started with ignored stays ignored (nohup's SIGHUP, SIGINT of a background job).
+// SIGINT, SIGTERM and SIGHUP cancel the render: it stops at its next cancellation point (staging,
+// every reader and each frame between its pieces have them) and the error unwinds through the
+// owners of the temporary file, the staging folder and the import folder, which remove them. The
+// handler stays in place, so a second signal while those are being removed only asks again and
+// never cuts the removal short; once they are gone the process ends by the first signal (main). A
+// signal the process was started with ignored stays ignored (nohup's SIGHUP, SIGINT of a background
+// job).
 void cancelRenderOnInterrupt() {
   struct sigaction action {};
   action.sa_handler = cancelOnSignal;
@@ -79,14 +80,12 @@ int main(int argc, char** argv) {
       outcome.errorDescription = error.description();
     }
   }
-  // A run that a signal stopped says so in one line, without the usage text: it was not used
-  // wrongly.
-  if (outcome.errorDescription) {
-    const std::string print = orvanel::processCancellationSignal() != 0
-                                  ? orvanel::stoppedRunPrint(*outcome.errorDescription)
-                                  : orvanel::errorPrint(*outcome.errorDescription);
+  // A run that a signal stopped prints nothing of its own: it ends by that signal below, as it
+  // would have ended at once by the signal's default action.
+  if (outcome.errorDescription && orvanel::processCancellationSignal() == 0) {
     try {
-      orvanel::fs::writeAll(STDERR_FILENO, print, "standard error");
+      orvanel::fs::writeAll(STDERR_FILENO, orvanel::errorPrint(*outcome.errorDescription),
+                            "standard error");
     } catch (const orvanel::Error&) {
       // Nowhere left to report it; the exit status still says the run failed.
     }

@@ -72,8 +72,6 @@ class CommandLineRunTest : public ::testing::Test {
 TEST_F(CommandLineRunTest, ErrorPrintIsMessageEmptyLineUsageAndLineFeed) {
   EXPECT_EQ(errorPrint("Missing input model path."),
             "orvanel-render: Missing input model path.\n\n" + usageText() + "\n");
-  EXPECT_EQ(stoppedRunPrint("The render was cancelled."),
-            "orvanel-render: The render was cancelled.\n");
 }
 
 TEST_F(CommandLineRunTest, VersionOnlyAsTheWholeArgumentList) {

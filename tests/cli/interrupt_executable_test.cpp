@@ -1,8 +1,8 @@
 // The built orvanel-render interrupted as a user or a supervisor interrupts it: SIGINT, SIGTERM
 // and SIGHUP, once or repeatedly, while it loads a model and while it renders a single view.
-// Every interrupted run prints the cancellation sentence alone (no usage text), writes no output,
-// leaves no import folder behind and then ends by the signal it was sent, so that a shell loop
-// over many models stops with it.
+// Every interrupted run prints nothing of its own, writes no output, leaves no import folder
+// behind and then ends by the signal it was sent, so that a shell loop over many models stops
+// with it. A signal the program was started with ignored stays ignored.
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,6 @@ namespace stdfs = std::filesystem;
 using testing::ExecutableRun;
 using testing::ExecutableRunOptions;
 
-constexpr const char* kCancelled = "orvanel-render: The render was cancelled.\n";
-
 std::string repeated(std::string_view piece, std::size_t byteCount) {
   std::string text;
   text.reserve(byteCount + piece.size());
@@ -35,7 +33,7 @@ std::string repeated(std::string_view piece, std::size_t byteCount) {
 }
 
 // A model of about `byteCount` bytes whose last bytes are faulty: a load that runs to its end
-// fails with the reader's own error, so only a load stopped part-way reports the cancellation.
+// fails with the reader's own error, so only a load stopped part-way ends silently.
 struct SlowModel {
   const char* extension;
   std::function<std::string(std::size_t byteCount)> text;
@@ -141,12 +139,12 @@ TEST_F(InterruptExecutableTest, EveryReaderStopsPartWayThroughItsLoad) {
       options.signalRepeats = model.repeats;
       const ExecutableRun result = run({file.string(), "--output", output.string()}, options);
       EXPECT_FALSE(stdfs::exists(output));
-      // A load that ended by itself failed with the reader's own error (status 1, or, when the
-      // signal came as the run ended, that error in one line and then the signal).
-      interrupted = result.standardError == kCancelled;
+      // A load that ended by itself failed with the reader's own error (status 1).
+      interrupted = result.terminatingSignal != 0;
       if (interrupted) {
         EXPECT_EQ(result.terminatingSignal, model.signal);
-      } else if (result.terminatingSignal == 0) {
+        EXPECT_EQ(result.standardError, "");
+      } else {
         ASSERT_EQ(result.exitStatus, 1) << result.standardError;
       }
       lastError = result.standardError.substr(0, result.standardError.find('\n'));
@@ -170,8 +168,35 @@ TEST_F(InterruptExecutableTest, ASingleViewIsNotWrittenOnceInterrupted) {
                                       "transparent", "--width", "8192", "--height", "2048"},
                                      options);
     EXPECT_EQ(result.terminatingSignal, signal) << result.standardError;
-    EXPECT_EQ(result.standardError, kCancelled);
+    EXPECT_EQ(result.standardError, "");
     EXPECT_FALSE(stdfs::exists(output));
+  }
+}
+
+// A signal the program was started with ignored (nohup's SIGHUP, SIGINT of a background job)
+// stays ignored: sent while the model is loaded and drawn, it changes nothing.
+TEST_F(InterruptExecutableTest, ASignalIgnoredAtStartStaysIgnored) {
+  const stdfs::path model = testing::writeHingedBoxGlb(root());
+  const stdfs::path output = root() / "view.png";
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    stdfs::remove(output);
+    bool sent = false;
+    ExecutableRunOptions options;
+    options.signalsIgnoredAtStart = {signal};
+    options.sendSignalWhen = [&] {
+      sent = staged(model.filename().string(), stdfs::file_size(model));
+      return sent;
+    };
+    options.signalToSend = signal;
+    options.signalRepeats = 2;
+    const ExecutableRun result = run({model.string(), "--output", output.string(), "--background",
+                                      "transparent", "--width", "8192", "--height", "2048"},
+                                     options);
+    ASSERT_TRUE(sent) << "the run ended before the signal could be sent";
+    EXPECT_EQ(result.terminatingSignal, 0);
+    EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+    EXPECT_TRUE(stdfs::exists(output));
   }
 }
 

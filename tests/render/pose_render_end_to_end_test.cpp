@@ -290,7 +290,7 @@ TEST_F(PoseRenderEndToEndTest, AnInterruptedSeriesLeavesNothingBehind) {
           run({"--output-directory", (parent / "series").string(), "--pose-file", poses.string(),
                "--tile-width", "8192", "--tile-height", "1025"},
               interrupt);
-      if (result.standardError.empty()) {
+      if (stdfs::exists(parent / "series")) {
         // The series was in place before the signal came, which may then have ended the run.
         EXPECT_TRUE(result.exitStatus == 0 || result.terminatingSignal == signal);
         stdfs::remove_all(parent / "series");
@@ -298,7 +298,7 @@ TEST_F(PoseRenderEndToEndTest, AnInterruptedSeriesLeavesNothingBehind) {
       }
       interrupted = true;
       EXPECT_EQ(result.terminatingSignal, signal) << result.standardError;
-      EXPECT_EQ(result.standardError, "orvanel-render: The render was cancelled.\n");
+      EXPECT_EQ(result.standardError, "");
       EXPECT_EQ(namesIn(parent), std::set<std::string>{"keep.txt"});
     }
     EXPECT_TRUE(interrupted) << "every run finished before the signal";

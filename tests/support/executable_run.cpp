@@ -89,6 +89,8 @@ struct ChildSetup {
   std::optional<std::uint64_t> fileSizeLimit;
   bool ignoreFileSizeSignal;
   std::optional<std::uint64_t> addressSpaceLimit;
+  const int* ignoredSignals;
+  std::size_t ignoredSignalCount;
 };
 
 // Lowers the soft limit of `resource` to `value` (at most the hard limit).
@@ -106,11 +108,17 @@ bool lowerLimit(int resource, std::uint64_t value) {
 
 [[noreturn]] void startChild(const ChildSetup& setup) {
   // The child starts with the signals a user sends at their default action, as from a terminal,
-  // even where the test runner was started with them ignored.
+  // even where the test runner was started with them ignored, unless the run asks for some of
+  // them ignored.
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     sigaction(signalNumber, &standard, nullptr);
+  }
+  struct sigaction ignoredAction {};
+  ignoredAction.sa_handler = SIG_IGN;
+  for (std::size_t index = 0; index < setup.ignoredSignalCount; ++index) {
+    sigaction(setup.ignoredSignals[index], &ignoredAction, nullptr);
   }
   sigset_t none;
   sigemptyset(&none);
@@ -161,7 +169,9 @@ ExecutableRun runExecutable(const std::filesystem::path& executable,
       execFailure.writeEnd(),
       options.fileSizeLimit,
       options.childIgnoresFileSizeSignal,
-      options.addressSpaceLimit};
+      options.addressSpaceLimit,
+      options.signalsIgnoredAtStart.data(),
+      options.signalsIgnoredAtStart.size()};
 
   const pid_t pid = fork();
   if (pid < 0) {

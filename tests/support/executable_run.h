@@ -43,6 +43,10 @@ struct ExecutableRunOptions {
   /// this is false: then the signal keeps its default action and the program must ignore it
   /// itself.
   bool childIgnoresFileSizeSignal = true;
+  /// Signals the child is started with ignored, as nohup starts a program with SIGHUP ignored
+  /// and a non-interactive shell starts a background job with SIGINT ignored; the others of
+  /// SIGINT, SIGTERM and SIGHUP start at their default action.
+  std::vector<int> signalsIgnoredAtStart;
   /// Checked about every 10 ms while the child runs; the first time it returns true the child is
   /// sent `signalToSend` (once).
   std::function<bool()> sendSignalWhen;

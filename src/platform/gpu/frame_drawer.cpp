@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "platform/gpu/color_space.h"
+#include "platform/gpu/frame_plan_coverage.h"
 #include "platform/gpu/gpu_resources.h"
 #include "platform/gpu/render_target.h"
 #include "platform/gpu/shader_sources.h"
+#include "platform/process/process_cancellation.h"
 
 namespace orvanel::gpu::detail {
 namespace {
@@ -295,72 +297,84 @@ void setLights(ShaderProgram& program, const FramePlan& plan) {
   }
 }
 
-// The limits of a point's diameter in pixels, from its radius limits.
-glm::dvec2 pointDiameterLimits(const sg::GeometryElement& element) {
-  const double low = 2.0 * element.minimumPointScreenSpaceRadius();
-  return {low, std::max(low, 2.0 * element.maximumPointScreenSpaceRadius())};
-}
+// How many indices a run of n primitives of a draw mode takes: n · perPrimitive + extra.
+struct IndexLayout {
+  GLsizei perPrimitive;
+  GLsizei extra;
+};
 
-// The diameter in pixels of a point sized in pixels: at least one pixel.
-float pointDiameter(const sg::GeometryElement& element) {
-  const glm::dvec2 limits = pointDiameterLimits(element);
-  return static_cast<float>(std::max(1.0, std::clamp(element.pointSize(), limits.x, limits.y)));
-}
-
-// Pixels per unit of a node's own length at distance 1 from the camera (at any distance for an
-// orthographic camera): the projection's vertical scale over half the viewport height, times the
-// node's mean scale in view space.
-float pointScale(const FramePlan& plan, const glm::mat4& modelView) {
-  const double scale = std::cbrt(std::abs(glm::determinant(glm::dmat3(glm::mat3(modelView)))));
-  return static_cast<float>(scale * plan.projection[1][1] * 0.5 * plan.height);
-}
-
-void drawElements(const GpuElement& gpu) {
-  // Indices first … first + count − 1: implied for a sequential element, else from its buffer.
-  const auto draw = [&gpu](GLenum mode, GLsizei first, GLsizei count) {
-    if (gpu.sequential) {
-      glDrawArrays(mode, first, count);
-      return;
-    }
-    const auto offset = gpu.indices.offset + static_cast<std::uintptr_t>(first) * sizeof(GLuint);
-    glDrawElements(mode, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
-  };
-  const GLsizei slice = 3 * kTrianglesPerDrawCall;
-  if (gpu.mode != GL_TRIANGLES || gpu.count <= slice) {
-    draw(gpu.mode, 0, gpu.count);
-    return;
-  }
-  for (GLsizei first = 0; first < gpu.count; first += slice) {
-    draw(GL_TRIANGLES, first, std::min(slice, gpu.count - first));
-    glFlush();
+IndexLayout indexLayout(GLenum mode) {
+  switch (mode) {
+    case GL_TRIANGLE_STRIP:
+      return {1, 2};
+    case GL_LINES:
+      return {2, 0};
+    case GL_POINTS:
+      return {1, 0};
+    default:
+      return {3, 0};
   }
 }
 
 }  // namespace
 
-image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& target) {
-  target.bind();
-  GpuResources& resources = resources_;
-  resources.beginFrame();
-  const sg::Material defaultMaterial;
-  // Every texture is made before anything is drawn, so that each image's pixels can go as soon
-  // as its textures exist.
-  const std::vector<GpuResources::TextureUse> textures = texturesSampled(plan);
-  resources.uploadTextures(textures);
-
-  if (plan.reversedDepth) {
-    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+void FrameDrawer::drawElements(const GpuElement& gpu, std::span<const std::uint32_t> pieceEnds) {
+  // Indices first … first + count − 1: implied for a sequential element, else from its buffer.
+  const IndexLayout layout = indexLayout(gpu.mode);
+  const auto draw = [&gpu, layout](GLsizei begin, GLsizei end) {
+    const GLsizei first = begin * layout.perPrimitive;
+    const GLsizei count = (end - begin) * layout.perPrimitive + layout.extra;
+    if (gpu.sequential) {
+      glDrawArrays(gpu.mode, first, count);
+      return;
+    }
+    const auto offset = gpu.indices.offset + static_cast<std::uintptr_t>(first) * sizeof(GLuint);
+    glDrawElements(gpu.mode, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+  };
+  const GLsizei primitives = std::max(gpu.count - layout.extra, 0) / layout.perPrimitive;
+  GLsizei begin = 0;
+  for (const std::uint32_t end : pieceEnds) {
+    const GLsizei cut = static_cast<GLsizei>(std::min<std::uint32_t>(end, primitives));
+    if (cut > begin) {
+      draw(begin, cut);
+      begin = cut;
+    }
+    finishPiece();
   }
-  glEnable(GL_FRAMEBUFFER_SRGB);
-  glEnable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_PROGRAM_POINT_SIZE);
-  glDisable(GL_MULTISAMPLE);
-  glDepthMask(GL_TRUE);
-  glClearColor(plan.clearColor.r, plan.clearColor.g, plan.clearColor.b, plan.clearColor.a);
-  glClearDepth(plan.reversedDepth ? 0.0 : 1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (primitives > begin) {
+    draw(begin, primitives);
+  }
+}
 
+void FrameDrawer::finishPiece() {
+  Fence issued(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+  glFlush();
+  if (previousPiece_) {
+    constexpr GLuint64 kWaitNanoseconds = 100'000'000;
+    while (glClientWaitSync(previousPiece_.get(), 0, kWaitNanoseconds) == GL_TIMEOUT_EXPIRED) {
+    }
+  }
+  previousPiece_ = std::move(issued);
+  checkProcessCancellation();
+  if (betweenPieces_) {
+    betweenPieces_();
+  }
+}
+
+namespace {
+
+// Puts back the state a frame's draws changed that the next frame does not set again.
+void endDrawing() {
+  glBindVertexArray(0);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+}  // namespace
+
+void FrameDrawer::drawItems(const FramePlan& plan) {
+  GpuResources& resources = resources_;
+  const sg::Material defaultMaterial;
   // Each program in use holds its own uniforms: the frame's are set on its first draw, and the
   // material's again whenever the program changes.
   std::vector<const ShaderProgram*> framePrograms;
@@ -412,11 +426,41 @@ image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& ta
     }
     applyState(item.state, plan.reversedDepth);
     glPolygonMode(GL_FRONT_AND_BACK, item.state.wireframe && gpu.triangles ? GL_LINE : GL_FILL);
-    drawElements(gpu);
+    drawElements(gpu, item.pieceEnds);
   }
-  glBindVertexArray(0);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+image::RgbaImage FrameDrawer::draw(const FramePlan& plan, const RenderTarget& target) {
+  target.bind();
+  GpuResources& resources = resources_;
+  resources.beginFrame();
+  // Every texture is made before anything is drawn, so that each image's pixels can go as soon
+  // as its textures exist.
+  const std::vector<GpuResources::TextureUse> textures = texturesSampled(plan);
+  resources.uploadTextures(textures);
+
+  if (plan.reversedDepth) {
+    glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+  }
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  glEnable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  glDisable(GL_MULTISAMPLE);
+  glDepthMask(GL_TRUE);
+  glClearColor(plan.clearColor.r, plan.clearColor.g, plan.clearColor.b, plan.clearColor.a);
+  glClearDepth(plan.reversedDepth ? 0.0 : 1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  try {
+    drawItems(plan);
+  } catch (...) {
+    // A frame stopped between pieces leaves the context ready for another.
+    endDrawing();
+    resources.endFrame();
+    throw;
+  }
+  endDrawing();
   image::RgbaImage image = target.read();
   resources.endFrame();
   return image;

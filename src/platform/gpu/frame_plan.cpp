@@ -10,6 +10,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/gpu/color_space.h"
+#include "platform/gpu/frame_plan_coverage.h"
 
 namespace orvanel::gpu::detail {
 namespace {
@@ -254,6 +255,7 @@ FramePlan planFrame(const sg::Node& root, const sg::Node& cameraNode,
     }
     return false;
   });
+  estimateCoverage(plan, settings.pieces, settings.budget);
   return plan;
 }
 

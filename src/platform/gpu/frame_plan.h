@@ -12,6 +12,10 @@
 #include "platform/scene/material.h"
 #include "platform/scene/node.h"
 
+namespace orvanel::memory {
+class WorkBudget;
+}
+
 namespace orvanel::gpu::detail {
 
 /// Which faces are dropped.
@@ -49,6 +53,12 @@ struct DrawItem {
   bool transparent = false;
   /// Distance of the node's origin from the camera plane (larger is farther).
   double viewDepth = 0;
+  /// The pixels its primitives cover, estimated (see estimateCoverage).
+  std::uint64_t coveredPixels = 0;
+  /// The primitives (triangles, lines or points, counted in the order they are drawn) before
+  /// which a piece of the frame ends, ascending: the piece is handed to the driver there and the
+  /// run may stop. 0 ends the piece before the draw begins.
+  std::vector<std::uint32_t> pieceEnds;
 };
 
 /// One light in view space; colour already in linear light and scaled by intensity / 1000.
@@ -80,6 +90,26 @@ struct FramePlan {
   std::vector<LightItem> lights;
   /// Draws in submission order.
   std::vector<DrawItem> draws;
+  /// The pixels all draws cover, estimated: each surface as often as it is drawn.
+  std::uint64_t coveredPixels = 0;
+};
+
+/// The most triangles, lines or points one piece of a frame draws. A software rasterizer
+/// (llvmpipe) bins a whole draw call before it rasterises any of it, so one call of a million
+/// triangles holds about 100 MB of binned data; drawn in pieces of this size, at most two in the
+/// driver's hands at a time, the binned memory is that of two pieces.
+inline constexpr std::uint32_t kPiecePrimitives = 16384;
+/// The most pixels one piece of a frame covers by the estimate (unless one primitive alone
+/// covers more): small enough that the software rasterizer finishes a piece in well under a
+/// second at the largest viewport, so that a run told to stop ends within about a second.
+inline constexpr std::uint64_t kPieceCoveredPixels = std::uint64_t{4} << 20;
+
+/// Where a frame is cut into pieces: the driver is given one piece at a time, never more than two
+/// ahead of what it has finished, and between pieces the run may stop. The cuts leave the picture
+/// as one whole draw makes it: the primitives keep their order.
+struct FramePieceLimits {
+  std::uint32_t primitives = kPiecePrimitives;
+  std::uint64_t coveredPixels = kPieceCoveredPixels;
 };
 
 struct FrameSettings {
@@ -87,12 +117,19 @@ struct FrameSettings {
   int height = 1;
   sg::Color background = sg::Color::clear();
   bool reversedDepth = true;
+  FramePieceLimits pieces;
+  /// Charged with the frame's covered pixels as they are estimated, when given: a frame past
+  /// its limit is refused before it is drawn.
+  memory::WorkBudget* budget = nullptr;
 };
 
 /// Plans a frame of the tree under `root` seen from `cameraNode` (its camera, or the default
 /// camera when the node has none). Hidden subtrees are skipped, billboards turned toward the
 /// camera, and the draws ordered by rendering order, then opaque before transparent (opaque in
-/// tree order, transparent from far to near).
+/// tree order, transparent from far to near). What each draw covers is estimated, charged to the
+/// settings' budget and cut into pieces (estimateCoverage). Throws memory::WorkBudgetError
+/// when the frame would cover more than its budget allows, RenderCancelledError when the run
+/// is told to stop.
 FramePlan planFrame(const sg::Node& root, const sg::Node& cameraNode,
                     const FrameSettings& settings);
 

@@ -1,6 +1,7 @@
 #include "platform/gpu/offscreen_renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/gpu/egl_context.h"
 #include "platform/gpu/frame_drawer.h"
@@ -63,7 +64,8 @@ struct RenderDevice {
 
 }  // namespace detail
 
-OffscreenRenderer::OffscreenRenderer(RendererOptions options) : options_(options) {}
+OffscreenRenderer::OffscreenRenderer(RendererOptions options, FramePieceOptions pieces)
+    : options_(options), pieces_(std::move(pieces)) {}
 
 OffscreenRenderer::~OffscreenRenderer() = default;
 
@@ -96,11 +98,15 @@ image::RgbaImage OffscreenRenderer::render(const sg::Scene& scene, const sg::Nod
   settings.height = height;
   settings.background = scene.background().value_or(sg::Color::clear());
   settings.reversedDepth = device.clipControl;
+  settings.pieces = pieces_.limits;
+  frameBudget_.addFramePixels(static_cast<std::uint64_t>(width) *
+                              static_cast<std::uint64_t>(height));
+  settings.budget = &frameBudget_;
   const detail::FramePlan plan = detail::planFrame(*scene.rootNode(), pointOfView, settings);
   // The driver's own work while drawing (vertices passed through, binned tiles) must have room.
   memory::requireForDriver(0);
 
-  detail::FrameDrawer drawer(device.programs, *device.resources);
+  detail::FrameDrawer drawer(device.programs, *device.resources, pieces_.betweenPieces);
   image::RgbaImage image = drawer.draw(plan, device.targetOfSize(width, height));
   if (const GLenum error = glGetError(); error == GL_OUT_OF_MEMORY) {
     throw GpuError::renderFailed("the device ran out of memory");

@@ -34,6 +34,7 @@ const WorkBudget::Allowances& WorkBudget::standardAllowances() {
       {std::uint64_t{1536} << 20, 0, 4},  // image bytes
       {1'000'000, 0, 4},                  // composition nodes
       {std::uint64_t{1} << 30, 0, 4},     // image decode work
+      {std::uint64_t{64} << 20, 0, 64},   // covered pixels, per pixel of the frames
   }};
   return allowances;
 }
@@ -72,11 +73,16 @@ void WorkBudget::addModelBytes(std::uint64_t bytes) {
   modelBytes_ = saturatingAdd(modelBytes_, bytes);
 }
 
+void WorkBudget::addFramePixels(std::uint64_t pixels) {
+  framePixels_ = saturatingAdd(framePixels_, pixels);
+}
+
 std::uint64_t WorkBudget::limit(Measure measure) const {
   const Allowance& allowance = allowances_[index(measure)];
+  const std::uint64_t size = measure == Measure::coveredPixels ? framePixels_ : modelBytes_;
   const std::uint64_t bought = allowance.bytesPerUnit != 0
-                                   ? modelBytes_ / allowance.bytesPerUnit
-                                   : saturatingMultiply(modelBytes_, allowance.unitsPerByte);
+                                   ? size / allowance.bytesPerUnit
+                                   : saturatingMultiply(size, allowance.unitsPerByte);
   return saturatingAdd(allowance.fixed, bought);
 }
 

@@ -42,11 +42,17 @@ class WorkBudget {
     /// image (see image::ImageHeader::decodeWork). Charged before any pixel is decoded; past the
     /// limit the images of the most work are left out rather than the load failing.
     imageDecodeWork,
+    /// Pixels the triangles, lines and points of a renderer's frames cover, each as often as it
+    /// is drawn over another: their projected areas clipped to the view, estimated before
+    /// anything is drawn. The allowance grows with the pixels of the frames (addFramePixels)
+    /// instead of the model's bytes.
+    coveredPixels,
   };
-  static constexpr std::size_t kMeasureCount = 8;
+  static constexpr std::size_t kMeasureCount = 9;
 
   /// What one measure may reach: `fixed`, plus one unit per `bytesPerUnit` model bytes on disk
-  /// or `unitsPerByte` units per byte (whichever is not 0).
+  /// or `unitsPerByte` units per byte (whichever is not 0). For covered pixels the unit of size
+  /// is a pixel of the frame, not a byte of the model.
   struct Allowance {
     std::uint64_t fixed = 0;
     std::uint64_t bytesPerUnit = 0;
@@ -74,6 +80,11 @@ class WorkBudget {
   /// Raises every allowance by that of `bytes` more bytes read from further files that are not
   /// at hand as files (the external buffers a glTF reader loaded).
   void addModelBytes(std::uint64_t bytes);
+  /// Raises the allowance of covered pixels by that of a frame of `pixels` more pixels: a
+  /// renderer adds each frame before it charges what the frame covers, so that drawing costs a
+  /// bounded multiple of the pictures' size however many layers a model stacks in front of the
+  /// camera.
+  void addFramePixels(std::uint64_t pixels);
   /// Adds `count` to what `measure` has used. Throws WorkBudgetError naming the limit when that
   /// passes it; nothing is added then.
   void charge(Measure measure, std::uint64_t count);
@@ -94,6 +105,8 @@ class WorkBudget {
   void addFile(std::uint64_t device, std::uint64_t inode, std::uint64_t bytes);
 
   std::uint64_t modelBytes_;
+  // The pixels of the frames added so far; 0 in a model's budget.
+  std::uint64_t framePixels_ = 0;
   std::string modelName_;
   Allowances allowances_;
   std::array<std::uint64_t, kMeasureCount> used_{};

@@ -36,6 +36,12 @@ std::string describe(const std::string& modelName, WorkBudget::Measure measure,
       what = "its images would take more than " + count +
              " pixels of decoding, the most a model of its size may decode";
       break;
+    case WorkBudget::Measure::coveredPixels:
+      // A frame is refused before it is drawn, not when the model is read.
+      return (modelName.empty() ? std::string("The model") : modelName) +
+             " could not be drawn: its picture would cover more than " + count +
+             " pixels, counting each surface drawn over another, the most a picture of its size "
+             "may cover.";
   }
   return (modelName.empty() ? std::string("The model") : modelName) +
          " could not be loaded: " + what + ".";

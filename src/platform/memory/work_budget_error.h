@@ -10,7 +10,8 @@ namespace orvanel::memory {
 
 /// A load that would pass one of its work budget's limits. The description names the model,
 /// the measure and the limit, as "<file> could not be loaded: it has more than 250000 nodes,
-/// the most a model of its size may have." Readers let it pass unchanged: it is never a reason
+/// the most a model of its size may have." (a renderer's: "The model could not be drawn: its
+/// picture would cover more than …"). Readers let it pass unchanged: it is never a reason
 /// to leave a part of the model out.
 class WorkBudgetError : public Error {
  public:

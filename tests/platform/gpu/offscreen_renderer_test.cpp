@@ -495,7 +495,7 @@ TEST_F(OffscreenRendererTest, TriangleListsLongerThanOneDrawCallAreDrawnWholeAnd
     colors.insert(colors.end(), {i < 4 ? 0.0f : 1.0f, 0, i < 4 ? 1.0f : 0.0f, 1});
   }
   std::vector<std::uint32_t> indices = {0, 1, 2, 0, 2, 3};
-  indices.resize(3 * (2 * detail::kTrianglesPerDrawCall + 100), 0);
+  indices.resize(3 * (2 * int(detail::kPiecePrimitives) + 100), 0);
   indices.insert(indices.end(), {4, 5, 6, 4, 6, 7});
   auto geometry = sg::Geometry::make(
       {sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, positions),
@@ -509,7 +509,7 @@ TEST_F(OffscreenRendererTest, TriangleListsLongerThanOneDrawCallAreDrawnWholeAnd
 TEST_F(OffscreenRendererTest, SequentialElementsDrawAsTheirStoredIndicesWould) {
   // A fan of thin triangles around the centre, each with vertices of its own, in more slices than
   // one draw call takes: drawn from implied indices and from stored ones.
-  const int triangles = 2 * detail::kTrianglesPerDrawCall + 100;
+  const int triangles = 2 * int(detail::kPiecePrimitives) + 100;
   std::vector<float> positions;
   std::vector<float> colors;
   for (int t = 0; t < triangles; ++t) {

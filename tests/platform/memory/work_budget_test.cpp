@@ -83,6 +83,29 @@ TEST(WorkBudgetTest, EverySentenceNamesTheModelTheMeasureAndTheLimit) {
             "may have.");
 }
 
+// A renderer's frames share one allowance of covered pixels that grows with each frame's pixels,
+// not with the model's bytes: a heavy frame may use what lighter ones before it left.
+TEST(WorkBudgetTest, CoveredPixelsAreAllowedByTheFramesPixels) {
+  WorkBudget::Allowances allowances{};
+  allowances[static_cast<std::size_t>(Measure::coveredPixels)] = {100, 0, 4};
+  WorkBudget budget(1'000'000, "", allowances);
+  EXPECT_EQ(budget.limit(Measure::coveredPixels), 100u);
+  budget.addFramePixels(50);
+  budget.charge(Measure::coveredPixels, 60);
+  budget.addFramePixels(50);
+  EXPECT_EQ(budget.limit(Measure::coveredPixels), 500u);
+  budget.charge(Measure::coveredPixels, 440);
+  try {
+    budget.charge(Measure::coveredPixels, 1);
+    FAIL() << "a pixel past the limit was allowed";
+  } catch (const WorkBudgetError& error) {
+    EXPECT_EQ(error.description(),
+              "The model could not be drawn: its picture would cover more than 500 pixels, "
+              "counting each surface drawn over another, the most a picture of its size may "
+              "cover.");
+  }
+}
+
 TEST(WorkBudgetTest, EachFileCountsOnceHoweverOftenItIsNamed) {
   testing::TemporaryTestDirectory folder;
   const std::filesystem::path path = folder.path() / "layer.usda";
