@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/geometry.h"
+#include "platform/scene/scene.h"
 #include "support/executable_run.h"
 #include "support/obj_box_writer.h"
 #include "support/temporary_test_directory.h"
@@ -60,6 +62,47 @@ TEST(ObjModelLoaderTest, EachMaterialLibraryFoundNowhereIsOneWarningNamingIt) {
                 ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, kUnavailable,
                                     ModelFormat::obj, missingMessage(c.missing[i]), c.missing[i]));
     }
+  }
+}
+
+// A library names materials by their words, one space apart; the model's material switches are
+// read the same way, so that a name with a run of blanks (or a tab) finds its definition on our
+// reader's road and on the general importer's.
+TEST(ObjModelLoaderTest, AMaterialNameWithARunOfBlanksFindsItsDefinition) {
+  const testing::TemporaryTestDirectory folder;
+  folder.writeFile("red.mtl", "newmtl Red   Metal\nKd 1 0 0\nKe 0.5 0 0\n");
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* sceneName;
+  };
+  const Case cases[] = {
+      {"our reader", "mtllib red.mtl\n" + triangle + "usemtl Red   Metal\nf 1//1 2//1 3//1\n",
+       "Red   Metal"},
+      {"a tab between the words", "mtllib red.mtl\n" + triangle + "usemtl Red\tMetal\nf 1 2 3\n",
+       "Red\tMetal"},
+      {"the general importer",
+       "mtllib red.mtl\n" + triangle + "usemtl Red   Metal\nf 1//1 2//1 3//1\nl 1 2\n",
+       "Red   Metal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelLoadRequest request;
+    request.modelPath = folder.writeFile("model.obj", c.text);
+    request.format = ModelFormat::obj;
+    const ModelSceneLoadResult result = import::obj::readObj(request);
+    std::shared_ptr<sg::Material> material;
+    result.scene->rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
+      if (node.geometry() && !material) {
+        material = node.geometry()->materials().at(0);
+      }
+    });
+    ASSERT_TRUE(material);
+    EXPECT_EQ(material->name, c.sceneName);
+    EXPECT_EQ(material->diffuse.contents, sg::MaterialContents(sg::Color{{1, 0, 0, 1}}));
+    EXPECT_EQ(material->emission.contents, sg::MaterialContents(sg::Color{{0.5, 0, 0, 1}}));
+    EXPECT_EQ(material->lightingModel, sg::LightingModel::physicallyBased);
   }
 }
 
