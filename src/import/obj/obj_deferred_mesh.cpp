@@ -37,6 +37,12 @@ void ObjDeferredMesh::addPoint(std::uint32_t position) {
   points_.push_back(position);
 }
 
+void ObjDeferredMesh::besideJoinedFaces(bool withTexcoords) {
+  facesElsewhere_ = true;
+  withTexcoords_ = withTexcoords;
+  anyNormal_ = true;
+}
+
 std::size_t ObjDeferredMesh::primitiveCount() const {
   std::size_t triangles = 0;
   for (const std::uint8_t shape : shapes_) {
@@ -47,7 +53,7 @@ std::size_t ObjDeferredMesh::primitiveCount() const {
 
 std::vector<ObjFinishedMesh> ObjDeferredMesh::finish(const ObjVertexData& data) const {
   std::vector<ObjFinishedMesh> meshes;
-  const bool split = !points_.empty() && !shapes_.empty();
+  const bool split = !points_.empty() && (!shapes_.empty() || facesElsewhere_);
   if (!points_.empty()) {
     meshes.push_back(finishPoints(data, split));
   }

@@ -49,6 +49,10 @@ class ObjDeferredMesh {
   void addFace(std::span<const Corner> corners, unsigned fanStart);
   /// A point at position number `position`.
   void addPoint(std::uint32_t position);
+  /// Says that the mesh's faces are joined as they are read, elsewhere (every corner naming a
+  /// usable normal, and a texture coordinate when `withTexcoords`), so that the points kept here
+  /// are split off them. No face may be added here then.
+  void besideJoinedFaces(bool withTexcoords);
 
   bool empty() const { return shapes_.empty() && points_.empty(); }
   bool hasFaces() const { return !shapes_.empty(); }
@@ -69,6 +73,7 @@ class ObjDeferredMesh {
   // Per face: 0 for a triangle, 1 + the fan's start corner for a quadrilateral.
   std::vector<std::uint8_t> shapes_;
   std::vector<std::uint32_t> points_;
+  bool facesElsewhere_ = false;
   bool withTexcoords_ = false;
   // Whether any corner names a normal.
   bool anyNormal_ = false;

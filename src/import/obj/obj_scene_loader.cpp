@@ -87,13 +87,16 @@ class FacesAhead {
 // A mesh's faces are joined into vertices as they are read (`builder`) when every corner of its
 // first face has a usable normal; otherwise, or when it starts with points, its corners are kept
 // until the end of the file (`deferred`), when the normals of the faces around each vertex are
-// known.
+// known. Points that follow faces joined as they were read are kept in `deferred` too.
 struct Mesh {
   std::string name;
   std::uint32_t material = kNoMaterial;
   std::optional<ObjMeshBuilder> builder;
   std::optional<ObjDeferredMesh> deferred;
   std::size_t corners = 0;
+  // Whether a quadrilateral joined as read was fanned from a corner other than its first (its
+  // vertices then come in another order once the importer splits points off the mesh).
+  bool turnedQuadrilateral = false;
 
   bool hasFaces() const {
     return (builder && !builder->empty()) || (deferred && !deferred->empty());
@@ -194,7 +197,8 @@ class ObjReader {
       if (mesh.builder) {
         budget_.charge(memory::WorkBudget::Measure::triangles,
                        mesh.builder->triangles().size() / 3);
-      } else if (mesh.deferred) {
+      }
+      if (mesh.deferred) {
         budget_.charge(memory::WorkBudget::Measure::triangles, mesh.deferred->primitiveCount());
       }
     }
@@ -211,14 +215,16 @@ class ObjReader {
           continue;
         }
         const auto& material = materials[mesh.material == kNoMaterial ? 0 : mesh.material];
-        if (mesh.builder) {
-          parts.push_back({ObjFinishedMesh{std::move(*mesh.builder), false}, material, mesh.name});
-          mesh.builder.reset();
-        } else {
+        // Points first, as the importer splits them off.
+        if (mesh.deferred) {
           for (ObjFinishedMesh& finished : mesh.deferred->finish(data)) {
             parts.push_back({std::move(finished), material, mesh.name});
           }
           mesh.deferred.reset();
+        }
+        if (mesh.builder) {
+          parts.push_back({ObjFinishedMesh{std::move(*mesh.builder), false}, material, mesh.name});
+          mesh.builder.reset();
         }
       }
       if (!parts.empty()) {
@@ -385,13 +391,19 @@ class ObjReader {
                                                              &positions_[corners[1].position * 3],
                                                              &positions_[corners[2].position * 3],
                                                              &positions_[corners[3].position * 3]);
-    if (mesh.deferred) {
+    if (!mesh.builder) {
       deferFace(*mesh.deferred, corners, count, fanStart);
       return;
     }
     // A face of a mesh whose vertices are made as it is read.
     if (!withNormals || mesh.builder->withTexcoords() != withTexcoords) {
       needsGeneralImporter();
+    }
+    if (fanStart != 0) {
+      if (mesh.deferred) {
+        needsGeneralImporter();
+      }
+      mesh.turnedQuadrilateral = true;
     }
     std::uint32_t vertices[4];
     for (std::size_t i = 0; i < count; ++i) {
@@ -440,19 +452,21 @@ class ObjReader {
     return static_cast<std::uint32_t>(element);
   }
 
-  // A point statement: `count` position index numbers. Points go to the current mesh, unless
-  // its faces were joined as they were read.
+  // A point statement: `count` position index numbers, for the current mesh.
   void readPoints(const std::int32_t* numbers, std::size_t count) {
     std::vector<std::uint32_t> positions(count);
     for (std::size_t i = 0; i < count; ++i) {
       positions[i] = numberOf(resolvedIndex(numbers[i], positions_.size() / 3));
     }
     Mesh& mesh = currentMeshForPrimitives(count);
-    if (mesh.builder) {
+    if (mesh.builder && mesh.turnedQuadrilateral) {
       needsGeneralImporter();
     }
     if (!mesh.deferred) {
       mesh.deferred.emplace();
+      if (mesh.builder) {
+        mesh.deferred->besideJoinedFaces(mesh.builder->withTexcoords());
+      }
     }
     for (const std::uint32_t position : positions) {
       mesh.deferred->addPoint(position);

@@ -28,7 +28,8 @@ namespace orvanel::import::obj {
 /// usable normal get the normals the general importer generates (see objImporterSmoothNormals)
 /// in a mesh whose vertices are made at the end of the file; a mesh whose first face has usable
 /// normals everywhere has its vertices made as it is read, and goes to the general importer if a
-/// later face or point of it lacks them. Once one vertex has a colour, every vertex does: white
+/// later face of it lacks them, or if it has points as well as a quadrilateral fanned from a
+/// corner other than its first. Once one vertex has a colour, every vertex does: white
 /// and opaque where the file gives none (where the general importer would give the colours to
 /// other vertices). A last line without a line break is read like any other. Vertices without
 /// any face or point (a point cloud, as scanners write them, which the general importer refuses)

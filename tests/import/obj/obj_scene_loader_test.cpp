@@ -242,6 +242,9 @@ const Case kReadCases[] = {
      "g both\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0.5 0.25\nvn 0 0 1\n"
      "p 4\nf 1/1/1 2/1/1 3/1/1 4/1/1\np 1 2\nusemtl other\np 3\ng faces\nf 1 2 3\np 4\n"
      "f 1 2 4 3\n"},
+    {"points after faces with normals in one mesh",
+     "o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0.5\nvn 0 0 1\n"
+     "f 1/1/1 2/1/1 4/1/1 3/1/1\np 1 4\nf 1/1/1 3/1/1 2/1/1\np 2\n"},
     {"vertex colours on every vertex",
      "o c\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nv 1 1 0 0.5 0.5 0.5\nvn 0 0 1\n"
      "f 1//1 2//1 3//1\no d\nf 2 4 3\np 4\n"},
@@ -275,8 +278,8 @@ const Case kLeftCases[] = {
     {"a line cut short", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//\n"},
     {"a normal of zero length in a mesh begun with usable ones",
      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 0\nf 1//1 2//1 3//1\nf 1//2 3//2 2//2\n"},
-    {"points after faces with normals in one mesh",
-     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\np 1\n"},
+    {"points after a quadrilateral joined as read and fanned from its second corner",
+     "v 0 0 0\nv 2 1 0\nv 4 0 0\nv 2 3 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1\np 1\n"},
     {"a point written with a texture coordinate", "v 0 0 0\nv 1 0 0\nvt 0 0\np 1/1 2\n"},
     {"a backslash inside a line", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 \\ 3//1\n"},
     {"a continuation followed by an empty line",
