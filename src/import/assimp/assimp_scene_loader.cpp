@@ -66,6 +66,15 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
     throw AssimpLoadError(modelFile.filename().string(), reason,
                           unchecked != nullptr && unchecked->mNumMeshes == 0);
   }
+  if (options.withoutVertexColors) {
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+      aiMesh& mesh = *scene->mMeshes[i];
+      for (aiColor4D*& colors : mesh.mColors) {
+        delete[] colors;
+        colors = nullptr;
+      }
+    }
+  }
   detail::MissingNormals missingNormals(*scene);
   scene = importer.ApplyPostProcessing(aiProcess_GenSmoothNormals);
   checkProcessCancellation();

@@ -106,6 +106,46 @@ TEST(ObjModelLoaderTest, AMaterialNameWithARunOfBlanksFindsItsDefinition) {
   }
 }
 
+// Colours on some vertices only: our reader draws each vertex in its own colour (white where it
+// has none) without a word; a file that needs the general importer (which would give the colours
+// to other vertices) is drawn without its vertex colours, and says so.
+TEST(ObjModelLoaderTest, ColoursOnSomeVerticesOnlyAreNeverGivenToOtherVertices) {
+  const testing::TemporaryTestDirectory folder;
+  const std::string vertices = "v 0 0 0\nv 1 0 0 1 0 0\nv 0 1 0\nvn 0 0 1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool colored;
+  };
+  const Case cases[] = {
+      {"our reader", vertices + "f 1//1 2//1 3//1\n", true},
+      {"the general importer", vertices + "f 1//1 2//1 3//1\nl 1 2\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelLoadRequest request;
+    request.modelPath = folder.writeFile("model.obj", c.text);
+    request.format = ModelFormat::obj;
+    const ModelSceneLoadResult result = import::obj::readObj(request);
+    bool colored = false;
+    result.scene->rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
+      colored =
+          colored || (node.geometry() && node.geometry()->firstSource(sg::GeometrySemantic::color));
+    });
+    EXPECT_EQ(colored, c.colored);
+    const std::vector<ModelLoadDiagnostic> expected =
+        c.colored
+            ? std::vector<ModelLoadDiagnostic>{}
+            : std::vector<ModelLoadDiagnostic>{ModelLoadDiagnostic(
+                  ModelDiagnosticSeverity::warning, "obj.vertex-colors-left-out", ModelFormat::obj,
+                  "The vertex colours of model.obj were left out: only some of its vertices "
+                  "have one, and the importer this file needs would give them to other "
+                  "vertices.",
+                  std::nullopt)};
+    EXPECT_EQ(result.diagnostics, expected);
+  }
+}
+
 // Staging copies the material libraries beside the model and in its known asset folders, not
 // those of other subfolders: the user reads why the box is grey, and the asset directory that
 // stages the library takes the warning away.
