@@ -28,6 +28,25 @@ std::string missingMessage(const std::string& library) {
          "directory (--asset-dir).";
 }
 
+// The OBJ road's load of the model at `path`, and the one geometry it draws.
+struct Loaded {
+  ModelSceneLoadResult result;
+  std::shared_ptr<sg::Geometry> geometry;
+};
+
+Loaded readModelAt(const fs::path& path) {
+  ModelLoadRequest request;
+  request.modelPath = path;
+  request.format = ModelFormat::obj;
+  Loaded loaded{import::obj::readObj(request), nullptr};
+  loaded.result.scene->rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
+    if (node.geometry() && !loaded.geometry) {
+      loaded.geometry = node.geometry();
+    }
+  });
+  return loaded;
+}
+
 // A box in material "red", after the given mtllib lines.
 std::string boxNaming(const std::string& libraryLines) {
   return libraryLines + testing::objBoxes({{"box", {-1, -1, -1}, {1, 1, 1}, "red"}});
@@ -88,17 +107,9 @@ TEST(ObjModelLoaderTest, AMaterialNameWithARunOfBlanksFindsItsDefinition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ModelLoadRequest request;
-    request.modelPath = folder.writeFile("model.obj", c.text);
-    request.format = ModelFormat::obj;
-    const ModelSceneLoadResult result = import::obj::readObj(request);
-    std::shared_ptr<sg::Material> material;
-    result.scene->rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
-      if (node.geometry() && !material) {
-        material = node.geometry()->materials().at(0);
-      }
-    });
-    ASSERT_TRUE(material);
+    const Loaded loaded = readModelAt(folder.writeFile("model.obj", c.text));
+    ASSERT_TRUE(loaded.geometry);
+    const std::shared_ptr<sg::Material> material = loaded.geometry->materials().at(0);
     EXPECT_EQ(material->name, c.sceneName);
     EXPECT_EQ(material->diffuse.contents, sg::MaterialContents(sg::Color{{1, 0, 0, 1}}));
     EXPECT_EQ(material->emission.contents, sg::MaterialContents(sg::Color{{0.5, 0, 0, 1}}));
@@ -123,16 +134,9 @@ TEST(ObjModelLoaderTest, ColoursOnSomeVerticesOnlyAreNeverGivenToOtherVertices) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ModelLoadRequest request;
-    request.modelPath = folder.writeFile("model.obj", c.text);
-    request.format = ModelFormat::obj;
-    const ModelSceneLoadResult result = import::obj::readObj(request);
-    bool colored = false;
-    result.scene->rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
-      colored =
-          colored || (node.geometry() && node.geometry()->firstSource(sg::GeometrySemantic::color));
-    });
-    EXPECT_EQ(colored, c.colored);
+    const Loaded loaded = readModelAt(folder.writeFile("model.obj", c.text));
+    ASSERT_TRUE(loaded.geometry);
+    EXPECT_EQ(loaded.geometry->firstSource(sg::GeometrySemantic::color) != nullptr, c.colored);
     const std::vector<ModelLoadDiagnostic> expected =
         c.colored
             ? std::vector<ModelLoadDiagnostic>{}
@@ -142,7 +146,7 @@ TEST(ObjModelLoaderTest, ColoursOnSomeVerticesOnlyAreNeverGivenToOtherVertices) 
                   "have one, and the importer this file needs would give them to other "
                   "vertices.",
                   std::nullopt)};
-    EXPECT_EQ(result.diagnostics, expected);
+    EXPECT_EQ(loaded.result.diagnostics, expected);
   }
 }
 
