@@ -117,7 +117,7 @@ ObjFinishedMesh ObjDeferredMesh::finishTriangles(const ObjVertexData& data, bool
     const float* normal = &data.normals[std::size_t{corner.normal} * 3];
     return assimp::detail::usableNormal(normal[0], normal[1], normal[2]) ? normal : nullptr;
   };
-  std::vector<aiVector3D> generated;
+  SmoothNormals generated;
   for (std::size_t v = 0; v < vertexCount; ++v) {
     if (stated(cornerOf(v)) == nullptr) {
       std::vector<aiVector3D> positions(vertexCount);
@@ -130,7 +130,7 @@ ObjFinishedMesh ObjDeferredMesh::finishTriangles(const ObjVertexData& data, bool
       break;
     }
   }
-  ObjFinishedMesh mesh{ObjMeshBuilder(withTexcoords_), false};
+  ObjFinishedMesh mesh{ObjMeshBuilder(withTexcoords_), false, generated.smoothed};
   if (!data.colors.empty()) {
     mesh.builder.useColors();
   }
@@ -143,7 +143,7 @@ ObjFinishedMesh ObjDeferredMesh::finishTriangles(const ObjVertexData& data, bool
     const std::size_t position = corner.position;
     const float* normal = stated(corner);
     if (normal == nullptr) {
-      normal = &generated[v].x;
+      normal = &generated.normals[v].x;
     }
     std::array<float, 3> texcoord{};
     if (withTexcoords_) {

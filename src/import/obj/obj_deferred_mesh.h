@@ -24,6 +24,8 @@ struct ObjVertexData {
 struct ObjFinishedMesh {
   ObjMeshBuilder builder;
   bool points = false;
+  /// False when normals had to be made and were left unsmoothed (see objImporterSmoothNormals).
+  bool smoothed = true;
 };
 
 /// An OBJ mesh whose vertices can only be made once all its faces are read: one with faces

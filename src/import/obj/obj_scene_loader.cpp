@@ -183,6 +183,17 @@ class ObjReader {
     }
   }
 
+  // What the reader drew otherwise than the general importer would: normals left unsmoothed.
+  std::vector<import::LoadWarning> warnings() const {
+    if (!unsmoothed_) {
+      return {};
+    }
+    return {{"obj.normals-not-smoothed",
+             "Some faces of " + modelFileName_ +
+                 " are lit flat: the normals made for their vertices could not be smoothed (too "
+                 "many vertices lie close together, or too far out)."}};
+  }
+
   std::shared_ptr<sg::Scene> scene() {
     std::size_t drawnMeshes = 0;
     for (const Object& object : objects_) {
@@ -218,6 +229,7 @@ class ObjReader {
         // Points first, as the importer splits them off.
         if (mesh.deferred) {
           for (ObjFinishedMesh& finished : mesh.deferred->finish(data)) {
+            unsmoothed_ = unsmoothed_ || !finished.smoothed;
             parts.push_back({std::move(finished), material, mesh.name});
           }
           mesh.deferred.reset();
@@ -686,6 +698,8 @@ class ObjReader {
 
   std::string modelFileName_;
   memory::WorkBudget& budget_;
+  // Whether a mesh's normals were made without smoothing.
+  bool unsmoothed_ = false;
   std::vector<float> positions_;
   std::vector<float> normals_;
   std::vector<float> texcoords_;
@@ -732,6 +746,7 @@ std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path
     }
     orvanel::import::SceneFileLoad load;
     load.scene = reader.scene();
+    load.warnings = reader.warnings();
 
     budget = std::move(attempt);
     return load;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -266,6 +267,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjReadTest, ::testing::ValuesIn(kReadCases), []
       name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
   return name;
 });
+
+// Normals made for faces without them are smoothed over the vertices near each position; when a
+// great many distinct positions lie near one another (work that grows as their square), each
+// vertex keeps the normal of its own face and a warning says so. The cluster alternates
+// triangles facing +Z with triangles tilted 30 degrees from them: smoothed, every vertex of it
+// gets the normal between the two.
+TEST(ObjReaderTest, NormalsOfVerticesCrowdedTogetherAreLeftFlatWithAWarning) {
+  const auto clusterFile = [](int triangles) {
+    std::ostringstream text;
+    text.precision(9);
+    const double d = 1e-6;
+    for (int i = 0; i < triangles; ++i) {
+      const double a = i * 1e-8;
+      const bool tilted = i % 2 == 1;
+      text << "v " << a << " 0 0\nv " << a + d << " 0 0\nv " << a << ' '
+           << (tilted ? d * std::cos(M_PI / 6) : d) << ' ' << (tilted ? d * 0.5 : 0.0) << '\n'
+           << "f -3 -2 -1\n";
+    }
+    // One triangle far off, so that the cluster lies within the distance counted as one place.
+    text << "v 10 10 10\nv 11 10 10\nv 10 11 10\nf -3 -2 -1\n";
+    return text.str();
+  };
+  const float flat[] = {0, 0, 1};
+  const float tilted[] = {0, -0.5f, std::sqrt(3.0f) / 2};
+  const float between[] = {0, -0.258819f, 0.965926f};
+  const auto near = [](std::span<const float> normal, const float* expected) {
+    return std::abs(normal[0] - expected[0]) < 1e-4f && std::abs(normal[1] - expected[1]) < 1e-4f &&
+           std::abs(normal[2] - expected[2]) < 1e-4f;
+  };
+  struct CrowdCase {
+    const char* name;
+    int triangles;
+    bool smoothed;
+  };
+  const CrowdCase cases[] = {{"a few", 20, true}, {"thousands", 4000, false}};
+  testing::TemporaryTestDirectory folder;
+  for (const CrowdCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<import::SceneFileLoad> own =
+        readOwn(folder.writeFile("model.obj", clusterFile(c.triangles)));
+    ASSERT_TRUE(own.has_value());
+    const sg::Geometry& geometry = *own->scene->rootNode()->children().at(0)->geometry();
+    const auto positions = geometry.firstSource(sg::GeometrySemantic::vertex);
+    const auto normals = geometry.firstSource(sg::GeometrySemantic::normal);
+    ASSERT_TRUE(normals);
+    std::size_t clusterCount = 0;
+    std::size_t flatCount = 0;
+    std::size_t tiltedCount = 0;
+    for (std::size_t v = 0; v < positions->vectorCount(); ++v) {
+      if (positions->vector(v)[0] > 1) {
+        continue;
+      }
+      ++clusterCount;
+      const std::span<const float> normal = normals->vector(v);
+      if (c.smoothed) {
+        EXPECT_TRUE(near(normal, between)) << "vertex " << v;
+      } else {
+        flatCount += near(normal, flat) ? 1 : 0;
+        tiltedCount += near(normal, tilted) ? 1 : 0;
+      }
+    }
+    if (c.smoothed) {
+      EXPECT_TRUE(own->warnings.empty());
+    } else {
+      EXPECT_EQ(flatCount + tiltedCount, clusterCount);
+      EXPECT_GT(flatCount, 0u);
+      EXPECT_GT(tiltedCount, 0u);
+      ASSERT_EQ(own->warnings.size(), 1u);
+      EXPECT_EQ(own->warnings[0].code, "obj.normals-not-smoothed");
+    }
+  }
+}
 
 // Files the reader leaves to the Assimp road, which alone knows what to make of them.
 const Case kLeftCases[] = {
