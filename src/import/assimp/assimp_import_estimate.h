@@ -6,6 +6,13 @@
 
 namespace orvanel::import::assimp::detail {
 
+/// What the estimate of an OBJ file saw besides the counts it charged.
+struct ObjImportFacts {
+  /// Some vertex statements give a colour ("v x y z r g b") and others none: the importer gives
+  /// the colours in order to the first vertices, not to those that have them.
+  bool someVerticesColored = false;
+};
+
 /// Charges to `budget` what Assimp's OBJ importer will make of the OBJ file at `file`, read
 /// ahead in one cheap pass over its statements: a node per object (an "o" line naming an object
 /// not seen before, a "g" line changing the group), an element per mesh that gets faces (a mesh
@@ -15,7 +22,8 @@ namespace orvanel::import::assimp::detail {
 /// by a backslash are read as one. The counts never exceed what the converted scene is charged.
 /// Throws memory::WorkBudgetError at the first limit passed, so that a file too large for its
 /// budget is refused before Assimp holds it; a file that cannot be opened charges nothing.
-void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudget& budget);
+ObjImportFacts chargeObjImportEstimate(const std::filesystem::path& file,
+                                       memory::WorkBudget& budget);
 
 /// Charges to `budget` what Assimp's Collada importer will make of the DAE file at `file`, from
 /// the document's structure: the nodes of the scene it instances, with every node that

@@ -8,13 +8,16 @@ namespace orvanel::import::assimp::detail {
 namespace {
 
 bool usable(const aiVector3D& normal) {
-  const double lengthSquared = static_cast<double>(normal.x) * normal.x +
-                               static_cast<double>(normal.y) * normal.y +
-                               static_cast<double>(normal.z) * normal.z;
-  return std::isfinite(lengthSquared) && lengthSquared > 0.0;
+  return usableNormal(normal.x, normal.y, normal.z);
 }
 
 }  // namespace
+
+bool usableNormal(float x, float y, float z) {
+  const double lengthSquared =
+      static_cast<double>(x) * x + static_cast<double>(y) * y + static_cast<double>(z) * z;
+  return std::isfinite(lengthSquared) && lengthSquared > 0.0;
+}
 
 MissingNormals::MissingNormals(const aiScene& scene) {
   for (unsigned m = 0; m < scene.mNumMeshes; ++m) {

@@ -10,6 +10,13 @@ struct aiScene;
 
 namespace orvanel::import::assimp::detail {
 
+/// Where normals are generated, faces meeting at more than this angle keep their own normals: a
+/// cube's faces stay flat while a sphere is smooth.
+inline constexpr float kCreaseAngleDegrees = 80.0f;
+
+/// Whether a stated normal (x, y, z) gives a direction: of a length above zero, and finite.
+bool usableNormal(float x, float y, float z);
+
 /// Normals a file states with zero length (or not as numbers) count as missing: a face drawn
 /// with them would have no direction to be lit from. Constructed on an imported scene, it takes
 /// the normals of every mesh that holds such a normal, so that Assimp's normal generation fills

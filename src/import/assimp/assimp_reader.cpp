@@ -32,7 +32,9 @@ orvanel::import::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& reque
   // conversion charges the budget itself afterwards).
   memory::WorkBudget estimate = *request.budget;
   if (objFile) {
-    orvanel::import::assimp::detail::chargeObjImportEstimate(request.modelPath, estimate);
+    assimpOptions.withoutVertexColors =
+        orvanel::import::assimp::detail::chargeObjImportEstimate(request.modelPath, estimate)
+            .someVerticesColored;
   } else {
     orvanel::import::assimp::detail::chargeColladaImportEstimate(request.modelPath, estimate);
   }
@@ -48,6 +50,12 @@ orvanel::import::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& reque
   orvanel::import::SceneFileLoad load;
   load.scene = std::move(loaded.scene);
   load.textureNotices = std::move(loaded.textureNotices);
+  if (assimpOptions.withoutVertexColors) {
+    load.warnings.push_back({"obj.vertex-colors-left-out",
+                             "The vertex colours of " + request.modelPath.filename().string() +
+                                 " were left out: only some of its vertices have one, and the "
+                                 "importer this file needs would give them to other vertices."});
+  }
   return load;
 }
 

@@ -15,7 +15,9 @@ namespace orvanel::import::assimp {
 /// Assimp reading the file; the converted scene is charged to the budget as well. A file Assimp
 /// finds no meshes in fails with SceneLoadError::noDrawableGeometry; other failures keep
 /// Assimp's reason (AssimpLoadError). A scene without geometry is returned as it is: the
-/// dispatcher refuses it (kReader's emptiness rule).
+/// dispatcher refuses it (kReader's emptiness rule). An OBJ file some of whose vertices have a
+/// colour and others none is read without its vertex colours, which Assimp would give to other
+/// vertices, with an "obj.vertex-colors-left-out" warning.
 orvanel::import::SceneFileLoad readAssimpSceneFile(const ModelLoadRequest& request, bool objFile);
 
 /// The DAE road: Assimp, as readAssimpSceneFile reads a file that is not OBJ.

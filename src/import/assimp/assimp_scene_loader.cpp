@@ -19,10 +19,6 @@
 namespace orvanel::import::assimp {
 namespace {
 
-// Where a mesh has no normals, faces meeting at more than this angle keep their own normals: a
-// cube's faces stay flat while a sphere is smooth.
-constexpr float kCreaseAngleDegrees = 80.0f;
-
 // Assimp's readers report progress from their main loops (the OBJ reader once per block of the
 // file) and its post-processing between steps; a cancelled run is stopped there. The readers
 // ignore Update's answer, so the cancellation is thrown: Assimp's importer catches it as a failed
@@ -52,7 +48,7 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
       detail::makeConfinedIOSystem(folder, std::move(onlyFile)).release());  // importer owns it
   // A file's skeleton without meshes is not drawn as made-up bone geometry.
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
-  importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, kCreaseAngleDegrees);
+  importer.SetPropertyFloat(AI_CONFIG_PP_GSN_MAX_SMOOTHING_ANGLE, detail::kCreaseAngleDegrees);
   importer.SetProgressHandler(new CancellationProgress);  // importer owns it
 
   // In three passes, in the order Assimp runs these steps in one: the stated normals that are
@@ -69,6 +65,15 @@ AssimpLoadResult loadAssimpScene(const std::filesystem::path& modelFile,
     const aiScene* unchecked = importer.ReadFile(modelFile.string(), 0);
     throw AssimpLoadError(modelFile.filename().string(), reason,
                           unchecked != nullptr && unchecked->mNumMeshes == 0);
+  }
+  if (options.withoutVertexColors) {
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
+      aiMesh& mesh = *scene->mMeshes[i];
+      for (aiColor4D*& colors : mesh.mColors) {
+        delete[] colors;
+        colors = nullptr;
+      }
+    }
   }
   detail::MissingNormals missingNormals(*scene);
   scene = importer.ApplyPostProcessing(aiProcess_GenSmoothNormals);

@@ -26,6 +26,8 @@ struct AssimpLoadOptions {
   /// Assimp opens the model file and no file it names (an OBJ file's material libraries are read
   /// by our own reader, which applies them afterwards).
   bool readModelFileOnly = false;
+  /// The meshes' vertex colours are left out (an OBJ file whose colours the importer misplaces).
+  bool withoutVertexColors = false;
   /// When set, the nodes, elements and triangles converted are charged to it.
   memory::WorkBudget* budget = nullptr;
   /// Where the textures are registered, each file and each embedded texture once; when unset,

@@ -82,10 +82,13 @@ class ObjImportTally {
     }
   }
 
+  // Whether some vertex statements give a colour and others none.
+  bool someVerticesColored() const { return coloredVertices_ > 0 && plainVertices_ > 0; }
+
  private:
   // What a statement is read for: the primitives of a face, line or point statement by its
   // words, the others by their text.
-  enum class Kind { skipped, face, line, point, text };
+  enum class Kind { skipped, face, line, point, vertex, text };
 
   void begin(std::string_view line) {
     kind_ = Kind::skipped;
@@ -102,6 +105,8 @@ class ObjImportTally {
       kind_ = first == 'e' ? Kind::text : Kind::skipped;
     } else if (first == 'f' || first == 'l' || first == 'p') {
       kind_ = first == 'f' ? Kind::face : first == 'l' ? Kind::line : Kind::point;
+    } else if (first == 'v' && line.size() > 1 && isBlank(line[1])) {
+      kind_ = Kind::vertex;
     } else if (first == 'g' || first == 'o' || first == 'u' || first == 'c') {
       kind_ = Kind::text;
     }
@@ -140,6 +145,10 @@ class ObjImportTally {
       case Kind::line:
       case Kind::point:
         addPrimitives(words_ > 0 ? words_ - 1 : 0);
+        return;
+      case Kind::vertex:
+        // A position of three numbers (or four), with a colour of three more.
+        ++(words_ == 7 ? coloredVertices_ : plainVertices_);
         return;
       case Kind::text:
         readText();
@@ -232,6 +241,8 @@ class ObjImportTally {
   }
 
   memory::WorkBudget& budget_;
+  std::uint64_t coloredVertices_ = 0;
+  std::uint64_t plainVertices_ = 0;
   bool inStatement_ = false;
   Kind kind_ = Kind::skipped;
   std::uint64_t words_ = 0;
@@ -250,11 +261,12 @@ class ObjImportTally {
 
 }  // namespace
 
-void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudget& budget) {
+ObjImportFacts chargeObjImportEstimate(const std::filesystem::path& file,
+                                       memory::WorkBudget& budget) {
   std::optional<import::detail::ModelFileStream> stream =
       orvanel::import::detail::ModelFileStream::open(file);
   if (!stream) {
-    return;
+    return {};
   }
   ObjImportTally tally(budget);
   while (std::optional<std::string_view> line = stream->nextLine()) {
@@ -262,6 +274,7 @@ void chargeObjImportEstimate(const std::filesystem::path& file, memory::WorkBudg
     tally.addLine(continues ? line->substr(0, line->size() - 1) : *line, continues);
   }
   tally.finish();
+  return ObjImportFacts{tally.someVerticesColored()};
 }
 
 }  // namespace orvanel::import::assimp::detail

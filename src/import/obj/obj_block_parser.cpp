@@ -100,6 +100,8 @@ class BlockParser {
         parseFace(line, words);
         break;
       case 'p':
+        parsePoints(line, words);
+        break;
       case 'l':
       case 'c':
         needsGeneralImporter();
@@ -210,8 +212,8 @@ class BlockParser {
     return values.data() + values.size() - 3;
   }
 
-  // Triangles and quadrilaterals whose corners name a position and a normal, and perhaps a
-  // texture coordinate ("1//2", "1/3/2").
+  // Triangles and quadrilaterals whose corners name a position, and perhaps a texture
+  // coordinate and a normal ("1", "1/3", "1//2", "1/3/2").
   void parseFace(std::string_view line, const LineWords& words) {
     if (line.size() < 2 || !isBlank(line[1]) || words.size() < 4 || words.size() > 5) {
       needsGeneralImporter();
@@ -221,24 +223,55 @@ class BlockParser {
     face[0] = static_cast<std::int32_t>(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::string_view word = words[i + 1];
+      std::int32_t* corner = face + 1 + i * 3;
       const std::size_t firstSlash = word.find('/');
+      corner[0] = faceIndexNumber(word.substr(0, firstSlash));
+      corner[1] = 0;
+      corner[2] = 0;
       if (firstSlash == std::string_view::npos) {
-        needsGeneralImporter();  // no normal
+        continue;
       }
       const std::size_t secondSlash = word.find('/', firstSlash + 1);
-      if (secondSlash == std::string_view::npos ||
-          word.find('/', secondSlash + 1) != std::string_view::npos) {
+      const std::string_view texcoord = word.substr(firstSlash + 1, secondSlash - firstSlash - 1);
+      if (secondSlash == std::string_view::npos) {
+        corner[1] = faceIndexNumber(texcoord);
+        continue;
+      }
+      if (word.find('/', secondSlash + 1) != std::string_view::npos) {
         needsGeneralImporter();
       }
-      std::int32_t* corner = face + 1 + i * 3;
-      corner[0] = faceIndexNumber(word.substr(0, firstSlash));
-      const std::string_view texcoord = word.substr(firstSlash + 1, secondSlash - firstSlash - 1);
       corner[1] = texcoord.empty() ? 0 : faceIndexNumber(texcoord);
       corner[2] = faceIndexNumber(word.substr(secondSlash + 1));
     }
     memory::reserveGrowing(records_.faces, 1 + count * 3);
     records_.faces.insert(records_.faces.end(), face, face + 1 + count * 3);
     add(Kind::faces);
+  }
+
+  // Points: "p" and one or more position index numbers.
+  void parsePoints(std::string_view line, const LineWords& words) {
+    if (line.size() < 2 || !isBlank(line[1]) || words.size() < 2) {
+      needsGeneralImporter();
+    }
+    const std::size_t countAt = records_.points.size();
+    records_.points.push_back(0);
+    std::size_t at = 1;
+    for (;;) {
+      while (at < line.size() && isBlank(line[at])) {
+        ++at;
+      }
+      if (at == line.size()) {
+        break;
+      }
+      const std::size_t start = at;
+      while (at < line.size() && !isBlank(line[at])) {
+        ++at;
+      }
+      memory::reserveGrowing(records_.points, 1);
+      records_.points.push_back(faceIndexNumber(line.substr(start, at - start)));
+    }
+    records_.points[countAt] = static_cast<std::int32_t>(records_.points.size() - countAt - 1);
+    add(Kind::points);
   }
 
   ObjBlockRecords& records_;
@@ -253,6 +286,7 @@ void ObjBlockRecords::clear() {
   normals.clear();
   texcoords.clear();
   faces.clear();
+  points.clear();
   statements.clear();
   joinedLines.clear();
 }

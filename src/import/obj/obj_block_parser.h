@@ -27,8 +27,12 @@ struct ObjBlockRecords {
     /// not finite, as the importer reads them).
     texcoords,
     /// Triangles and quadrilaterals in `faces`: the corner count, then per corner the position,
-    /// texture-coordinate (0 for none) and normal index numbers as `faceIndexNumber` reads them.
+    /// texture-coordinate and normal index numbers as `faceIndexNumber` reads them (0 for a
+    /// texture coordinate or normal the corner does not name).
     faces,
+    /// Point statements ("p" and the position index numbers) in `points`: the number of points,
+    /// then their position index numbers as `faceIndexNumber` reads them.
+    points,
     /// Lines for the pass in file order to read whole (objects, groups, material switches and
     /// libraries), one per entry of `statements`.
     statements,
@@ -49,6 +53,7 @@ struct ObjBlockRecords {
   std::vector<float> normals;
   std::vector<float> texcoords;
   std::vector<std::int32_t> faces;
+  std::vector<std::int32_t> points;
   /// Views into the text that was parsed, or into `joinedLines`.
   std::vector<std::string_view> statements;
   /// The lines made of several joined by line continuations (a deque, so that the views of
@@ -73,7 +78,7 @@ constexpr bool continuesLine(std::string_view text, std::size_t at) {
 /// A line that the general importer must read, whatever came before it, ends the block with a
 /// refusal run: one longer than the importer's line buffer, with control characters or
 /// backslashes, a continuation followed by an empty line or by one starting with a backslash
-/// (which the importer joins otherwise), points, lines and curves, vertex data and faces not of
+/// (which the importer joins otherwise), lines and curves, vertex data, faces and points not of
 /// the kind our reader takes, numbers the importer cannot read, and malformed face corners.
 void parseObjBlock(std::string_view text, ObjBlockRecords& records);
 

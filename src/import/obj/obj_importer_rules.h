@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,12 @@ std::optional<float> objImporterNumber(std::string_view word);
 /// Whether Assimp's OBJ importer counts `word` as a number of a vertex statement: it starts
 /// with a digit or a sign, or spells "nan" or "inf" in any case.
 bool objImporterCountsAsNumber(std::string_view word);
+
+/// A texture coordinate as written (u, v, w) the way the importer gives it to a vertex: v
+/// flipped for images whose first row is the top one, in single precision.
+inline std::array<float, 3> objImporterTexcoord(const float* stated) {
+  return {stated[0], 1.0f - stated[1], stated[2]};
+}
 
 /// The corner (0 to 3) from which Assimp's triangulation fans the quadrilateral with corners
 /// a, b, c, d (three floats each): the first corner whose two angles towards the opposite

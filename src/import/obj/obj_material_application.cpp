@@ -5,6 +5,7 @@
 
 #include "import/common/texture_file_loader.h"
 #include "import/obj/obj_material_library.h"
+#include "import/obj/obj_material_library_reader.h"
 #include "import/obj/obj_resource_confinement.h"
 #include "platform/image/image_decoder.h"
 #include "platform/scene/scene.h"
@@ -61,6 +62,18 @@ void forEachMaterial(sg::Scene& scene, const std::function<void(sg::Material&)>&
   });
 }
 
+// The definition of `material` in `definitions` (by its name as the libraries write names), or
+// null.
+template <typename Definition>
+const Definition* definitionOf(const sg::Material& material,
+                               const std::map<std::string, Definition>& definitions) {
+  if (!material.name) {
+    return nullptr;
+  }
+  const auto found = definitions.find(libraryMaterialName(*material.name));
+  return found == definitions.end() ? nullptr : &found->second;
+}
+
 sg::Color opaque(const glm::dvec3& color) {
   return sg::Color{{color.r, color.g, color.b, 1.0}};
 }
@@ -91,14 +104,11 @@ std::vector<import::TextureNotice> applySurfaces(const Prepared& prepared, sg::S
     return notices.take();
   }
   forEachMaterial(scene, [&](sg::Material& material) {
-    if (!material.name) {
+    const SurfaceDefinition* found = definitionOf(material, prepared.surfaces);
+    if (found == nullptr) {
       return;
     }
-    const auto found = prepared.surfaces.find(*material.name);
-    if (found == prepared.surfaces.end()) {
-      return;
-    }
-    const SurfaceDefinition& surface = found->second;
+    const SurfaceDefinition& surface = *found;
     for (const auto& [keyword, path] : surface.missingTextures) {
       notices.add(path, kNotFoundReason);
     }
@@ -142,14 +152,11 @@ std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& sc
     return notices.take();
   }
   forEachMaterial(scene, [&](sg::Material& material) {
-    if (!material.name) {
+    const MaterialDefinition* definition = definitionOf(material, prepared.materials);
+    if (definition == nullptr) {
       return;
     }
-    const auto definition = prepared.materials.find(*material.name);
-    if (definition == prepared.materials.end()) {
-      return;
-    }
-    const MaterialDefinition& d = definition->second;
+    const MaterialDefinition& d = *definition;
     const double s = std::max({d.emission.r, d.emission.g, d.emission.b, 1.0});
     material.emission.contents =
         sg::Color{d.emission.r / s, d.emission.g / s, d.emission.b / s, 1.0};

@@ -75,7 +75,8 @@ struct SurfaceDefinition {
   bool operator==(const SurfaceDefinition&) const = default;
 };
 
-/// The result of `prepare`: material name (exact newmtl text) to definition.
+/// The result of `prepare`: material name (the words of the newmtl line, joined with single
+/// spaces) to definition.
 struct Prepared {
   std::map<std::string, MaterialDefinition> materials;
   /// Material name to what the scene loader takes from the libraries.
@@ -93,8 +94,9 @@ struct Prepared {
 Prepared prepare(const std::filesystem::path& modelPath,
                  const std::vector<std::filesystem::path>& assetDirectories);
 
-/// Writes the definitions onto the materials, found by exact name, of the geometry below the
-/// scene's root node: emission colour scaled into 0...1 with the scale as intensity, the
+/// Writes the definitions onto the materials of the geometry below the scene's root node, found
+/// by name as the libraries read names (see libraryMaterialName: "Red   Metal" is "Red Metal",
+/// "wood" is not "Wood"): emission colour scaled into 0...1 with the scale as intensity, the
 /// physically based lighting model, and the texture files. A material shared by several
 /// geometries is written once. The texture files are registered with `images` (one image per
 /// file; a side above `maximumTextureSide` is not decoded). Never fails: returns the textures
@@ -103,15 +105,15 @@ std::vector<import::TextureNotice> apply(const Prepared& prepared, sg::Scene& sc
                                          orvanel::import::TextureCache& images,
                                          int maximumTextureSide = image::kMaximumTextureSide);
 
-/// Writes the surface definitions onto the materials, found by exact name, of the geometry
-/// below the scene's root node, as the scene loader would have read them from the libraries:
-/// lighting model (illum 0 constant, 2 phong, any other lambert), diffuse and specular colours,
-/// shininess, opacity, and the texture maps with their wrap
-/// modes (repeat, or clamp for "-clamp on") on the first UV set. The specular and transparent
-/// maps are read here; the others are left to `apply`. Runs before `apply`. Never fails: a
-/// texture that cannot be read stays a reference to its file. Returns, each path once, the
-/// textures these materials name that were not found, and those that could not be read or
-/// decoded here. Texture files are registered with `images`, as by `apply`.
+/// Writes the surface definitions onto the materials, found by name as `apply` finds them, of
+/// the geometry below the scene's root node, as the scene loader would have read them from the
+/// libraries: lighting model (illum 0 constant, 2 phong, any other lambert), diffuse and specular
+/// colours, shininess, opacity, and the texture maps with their wrap modes (repeat, or clamp for
+/// "-clamp on") on the first UV set. The specular and transparent maps are read here; the others
+/// are left to `apply`. Runs before `apply`. Never fails: a texture that cannot be read stays a
+/// reference to its file. Returns, each path once, the textures these materials name that were not
+/// found, and those that could not be read or decoded here. Texture files are registered with
+/// `images`, as by `apply`.
 std::vector<import::TextureNotice> applySurfaces(
     const Prepared& prepared, sg::Scene& scene, import::TextureCache& images,
     int maximumTextureSide = image::kMaximumTextureSide);

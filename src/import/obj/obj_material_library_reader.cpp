@@ -289,6 +289,15 @@ std::vector<std::string> tokens(std::string_view line) {
   return result;
 }
 
+std::string libraryMaterialName(std::string_view written) {
+  const std::string name = text::decodeUtf8Lossy(written);
+  try {
+    return joinedWithSpaces(tokens(name), 0);
+  } catch (const MaterialError&) {
+    return name;
+  }
+}
+
 std::vector<std::string> materialLibraryReferences(const std::filesystem::path& filePath) {
   std::vector<std::string> references;
   std::set<std::string> seen;

@@ -41,6 +41,12 @@ void forEachLine(const std::filesystem::path& filePath,
 /// malformedDirective (the line) for an unclosed quote.
 std::vector<std::string> tokens(std::string_view line);
 
+/// The name under which the libraries define the material a model's scene names `written` (a
+/// material switch's argument as the scene keeps it): its words read as those of a newmtl line
+/// (white space between words counts once, quotes group, "#" begins a comment), joined with
+/// single spaces. A name with an unclosed quote is kept as written.
+std::string libraryMaterialName(std::string_view written);
+
 /// The distinct mtllib references of the OBJ file in order of first appearance. Throws
 /// tooManyMaterialLibraries past 64, malformedDirective for a bad line starting with m or M.
 std::vector<std::string> materialLibraryReferences(const std::filesystem::path& filePath);

@@ -10,9 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "import/assimp/assimp_missing_normals.h"
 #include "import/common/mesh_node_assembly.h"
 #include "import/common/model_file_stream.h"
 #include "import/obj/obj_block_parser.h"
+#include "import/obj/obj_deferred_mesh.h"
 #include "import/obj/obj_importer_rules.h"
 #include "import/obj/obj_mesh_builder.h"
 #include "import/obj/obj_statement_words.h"
@@ -29,6 +31,8 @@ using detail::LineWords;
 using detail::needsGeneralImporter;
 using detail::NeedsGeneralImporter;
 using detail::ObjBlockRecords;
+using detail::ObjDeferredMesh;
+using detail::ObjFinishedMesh;
 using detail::ObjMeshBuilder;
 using detail::resolvedIndex;
 using import::detail::ModelFileStream;
@@ -46,20 +50,17 @@ constexpr char kDefaultMaterialName[] = "DefaultMaterial";
 // How many faces ahead of the one being added have their vertex-table slots fetched.
 constexpr std::size_t kSlotsAhead = 16;
 
+// The opaque white of a vertex without a colour in a file where others have one.
+constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
 // Vertex, texture-coordinate and normal numbers of one face corner.
 struct Corner {
   std::size_t position = 0;
   std::size_t texcoord = 0;
   std::size_t normal = 0;
   bool hasTexcoord = false;
+  bool hasNormal = false;
 };
-
-bool usableNormal(const float* normal) {
-  const double lengthSquared = static_cast<double>(normal[0]) * normal[0] +
-                               static_cast<double>(normal[1]) * normal[1] +
-                               static_cast<double>(normal[2]) * normal[2];
-  return std::isfinite(lengthSquared) && lengthSquared > 0.0;
-}
 
 // A cursor over a run of faces (a corner count, then three index numbers per corner) that
 // visits each face once, ahead of the face being added.
@@ -83,13 +84,23 @@ class FacesAhead {
   std::size_t visited_ = 0;
 };
 
+// A mesh's faces are joined into vertices as they are read (`builder`) when every corner of its
+// first face has a usable normal; otherwise, or when it starts with points, its corners are kept
+// until the end of the file (`deferred`), when the normals of the faces around each vertex are
+// known. Points that follow faces joined as they were read are kept in `deferred` too.
 struct Mesh {
   std::string name;
   std::uint32_t material = kNoMaterial;
   std::optional<ObjMeshBuilder> builder;
+  std::optional<ObjDeferredMesh> deferred;
   std::size_t corners = 0;
+  // Whether a quadrilateral joined as read was fanned from a corner other than its first (its
+  // vertices then come in another order once the importer splits points off the mesh).
+  bool turnedQuadrilateral = false;
 
-  bool hasFaces() const { return builder && !builder->empty(); }
+  bool hasFaces() const {
+    return (builder && !builder->empty()) || (deferred && !deferred->empty());
+  }
 };
 
 struct Object {
@@ -114,15 +125,18 @@ class ObjReader {
     const float* normals = records.normals.data();
     const float* texcoords = records.texcoords.data();
     const std::int32_t* faces = records.faces.data();
+    const std::int32_t* points = records.points.data();
     const std::string_view* statements = records.statements.data();
     for (const ObjBlockRecords::Run& run : records.runs) {
       switch (run.kind) {
         case Kind::positions:
-          if (!colors_.empty()) {
-            needsGeneralImporter();  // colours on some vertices only
-          }
           append(positions_, positions, run.count * 3);
           positions += run.count * 3;
+          if (!colors_.empty()) {
+            for (std::size_t i = 0; i < run.count; ++i) {
+              append(colors_, kWhite, 4);
+            }
+          }
           break;
         case Kind::coloredPositions:
           for (std::size_t i = 0; i < run.count; ++i, coloredPositions += 6) {
@@ -151,6 +165,13 @@ class ObjReader {
           }
           break;
         }
+        case Kind::points:
+          for (std::size_t i = 0; i < run.count; ++i) {
+            const auto count = static_cast<std::size_t>(*points);
+            readPoints(points + 1, count);
+            points += 1 + count;
+          }
+          break;
         case Kind::statements:
           for (std::size_t i = 0; i < run.count; ++i) {
             readStatement(*statements++);
@@ -162,38 +183,64 @@ class ObjReader {
     }
   }
 
+  // What the reader drew otherwise than the general importer would: normals left unsmoothed.
+  std::vector<import::LoadWarning> warnings() const {
+    if (!unsmoothed_) {
+      return {};
+    }
+    return {{"obj.normals-not-smoothed",
+             "Some faces of " + modelFileName_ +
+                 " are lit flat: the normals made for their vertices could not be smoothed (too "
+                 "many vertices lie close together, or too far out)."}};
+  }
+
   std::shared_ptr<sg::Scene> scene() {
-    std::size_t faceMeshes = 0;
+    std::size_t drawnMeshes = 0;
     for (const Object& object : objects_) {
       for (std::size_t mesh : object.meshes) {
-        faceMeshes += meshes_[mesh].hasFaces() ? 1 : 0;
+        drawnMeshes += meshes_[mesh].hasFaces() ? 1 : 0;
       }
     }
-    if (faceMeshes == 0) {
+    if (drawnMeshes == 0) {
       return pointCloud();
-    }
-    if (!colors_.empty()) {
-      needsGeneralImporter();
     }
     for (Mesh& mesh : meshes_) {
       if (mesh.builder) {
         budget_.charge(memory::WorkBudget::Measure::triangles,
                        mesh.builder->triangles().size() / 3);
       }
+      if (mesh.deferred) {
+        budget_.charge(memory::WorkBudget::Measure::triangles, mesh.deferred->primitiveCount());
+      }
     }
     const auto materials = detail::objImporterDefaultMaterials(materialNames_);
+    const detail::ObjVertexData data{positions_, normals_, texcoords_, colors_};
     auto scene = sg::Scene::make();
     for (Object& object : objects_) {
       auto node = sg::Node::make();
       node->setName(object.name);
-      std::vector<Mesh*> meshes;
-      for (std::size_t mesh : object.meshes) {
-        if (meshes_[mesh].hasFaces()) {
-          meshes.push_back(&meshes_[mesh]);
+      std::vector<Part> parts;
+      for (std::size_t index : object.meshes) {
+        Mesh& mesh = meshes_[index];
+        if (!mesh.hasFaces()) {
+          continue;
+        }
+        const auto& material = materials[mesh.material == kNoMaterial ? 0 : mesh.material];
+        // Points first, as the importer splits them off.
+        if (mesh.deferred) {
+          for (ObjFinishedMesh& finished : mesh.deferred->finish(data)) {
+            unsmoothed_ = unsmoothed_ || !finished.smoothed;
+            parts.push_back({std::move(finished), material, mesh.name});
+          }
+          mesh.deferred.reset();
+        }
+        if (mesh.builder) {
+          parts.push_back({ObjFinishedMesh{std::move(*mesh.builder), false}, material, mesh.name});
+          mesh.builder.reset();
         }
       }
-      if (!meshes.empty()) {
-        node->setGeometry(geometryOf(meshes, materials));
+      if (!parts.empty()) {
+        node->setGeometry(geometryOf(parts));
       }
       scene->rootNode()->addChild(node);
     }
@@ -201,20 +248,32 @@ class ObjReader {
   }
 
  private:
+  // One mesh the general importer road makes, its material and its name.
+  struct Part {
+    ObjFinishedMesh mesh;
+    std::shared_ptr<sg::Material> material;
+    std::string name;
+  };
+
   static void append(std::vector<float>& values, const float* from, std::size_t count) {
     memory::reserveGrowing(values, count);
     values.insert(values.end(), from, from + count);
   }
 
-  // A vertex with a colour ("v x y z r g b", as scanners write point clouds). The colours are
-  // kept when every vertex has one (else the importer decides).
+  // A vertex with a colour ("v x y z r g b", as scanners write them). Once one vertex has a
+  // colour, every vertex has one: white and opaque where the file gives none.
   void addColoredPosition(const float* read) {
-    if (colors_.size() / 4 != positions_.size() / 3) {
-      needsGeneralImporter();
+    if (colors_.empty()) {
+      colors_.assign(positions_.size() / 3 * 4, 1.0f);
+      for (Mesh& mesh : meshes_) {
+        if (mesh.builder) {
+          mesh.builder->useColors();
+        }
+      }
     }
     append(positions_, read, 3);
-    memory::reserveGrowing(colors_, 4);
-    colors_.insert(colors_.end(), {read[3], read[4], read[5], 1.0f});
+    const float color[4] = {read[3], read[4], read[5], 1.0f};
+    append(colors_, color, 4);
   }
 
   // Objects, groups, material switches and libraries.
@@ -247,15 +306,43 @@ class ObjReader {
       corner.texcoord = resolvedIndex(numbers[1], texcoords_.size() / 3);
       corner.hasTexcoord = true;
     }
-    corner.normal = resolvedIndex(numbers[2], normals_.size() / 3);
+    if (numbers[2] != 0) {
+      corner.normal = resolvedIndex(numbers[2], normals_.size() / 3);
+      corner.hasNormal = true;
+    }
     return corner;
   }
 
   // Texture coordinate `element` as a vertex takes it: v flipped for a top-left image origin, in
   // single precision as the importer's step.
   std::array<float, 3> drawnTexcoord(std::size_t element) const {
-    const float* stated = &texcoords_[element * 3];
-    return {stated[0], 1.0f - stated[1], stated[2]};
+    return detail::objImporterTexcoord(&texcoords_[element * 3]);
+  }
+
+  // The colour of the vertex at `position`, or nothing when no vertex has one.
+  const float* colorOf(std::size_t position) const {
+    return colors_.empty() ? nullptr : &colors_[position * 4];
+  }
+
+  bool usableNormal(std::size_t normal) const {
+    const float* n = &normals_[normal * 3];
+    return assimp::detail::usableNormal(n[0], n[1], n[2]);
+  }
+
+  // The mesh faces and points are added to, made (with its object) when there is none yet.
+  Mesh& currentMeshForPrimitives(std::size_t corners) {
+    if (!currentObject_) {
+      createObject(kDefaultObjectName);
+    }
+    if (!currentMesh_) {
+      createMesh(kDefaultObjectName);
+    }
+    Mesh& mesh = meshes_[*currentMesh_];
+    mesh.corners += corners;
+    if (mesh.corners > kMostMeshCorners) {
+      needsGeneralImporter();
+    }
+    return mesh;
   }
 
   // Starts loading what adding the face will look up (see ObjMeshBuilder::prefetchCorner): the
@@ -286,33 +373,49 @@ class ObjReader {
 
   // A triangle or quadrilateral: `count` corners of three index numbers each.
   void readFace(const std::int32_t* numbers, std::size_t count) {
-    if (!colors_.empty()) {
-      needsGeneralImporter();  // vertex colours are read for point clouds only
-    }
     Corner corners[4];
+    bool withNormals = true;
     for (std::size_t i = 0; i < count; ++i) {
       corners[i] = resolvedCorner(numbers + i * 3);
+      // The importer gives a face's texture coordinates and normals to its first corners, in
+      // order, whichever corners name them.
       if (corners[i].hasTexcoord != corners[0].hasTexcoord ||
-          !usableNormal(&normals_[corners[i].normal * 3])) {
+          corners[i].hasNormal != corners[0].hasNormal) {
         needsGeneralImporter();
       }
+      withNormals = withNormals && corners[i].hasNormal && usableNormal(corners[i].normal);
     }
-    if (!currentObject_) {
-      createObject(kDefaultObjectName);
-    }
-    if (!currentMesh_) {
-      createMesh(kDefaultObjectName);
-    }
-    Mesh& mesh = meshes_[*currentMesh_];
     const bool withTexcoords = corners[0].hasTexcoord;
+    Mesh& mesh = currentMeshForPrimitives(count);
+    if (!mesh.builder && !mesh.deferred) {
+      if (withNormals) {
+        mesh.builder.emplace(withTexcoords);
+        if (!colors_.empty()) {
+          mesh.builder->useColors();
+        }
+      } else {
+        mesh.deferred.emplace();
+      }
+    }
+    const unsigned fanStart = count == 3
+                                  ? 0
+                                  : detail::objQuadFanCorner(&positions_[corners[0].position * 3],
+                                                             &positions_[corners[1].position * 3],
+                                                             &positions_[corners[2].position * 3],
+                                                             &positions_[corners[3].position * 3]);
     if (!mesh.builder) {
-      mesh.builder.emplace(withTexcoords);
-    } else if (mesh.builder->withTexcoords() != withTexcoords) {
+      deferFace(*mesh.deferred, corners, count, fanStart);
+      return;
+    }
+    // A face of a mesh whose vertices are made as it is read.
+    if (!withNormals || mesh.builder->withTexcoords() != withTexcoords) {
       needsGeneralImporter();
     }
-    mesh.corners += count;
-    if (mesh.corners > kMostMeshCorners) {
-      needsGeneralImporter();
+    if (fanStart != 0) {
+      if (mesh.deferred) {
+        needsGeneralImporter();
+      }
+      mesh.turnedQuadrilateral = true;
     }
     std::uint32_t vertices[4];
     for (std::size_t i = 0; i < count; ++i) {
@@ -320,21 +423,66 @@ class ObjReader {
       if (withTexcoords) {
         texcoord = drawnTexcoord(corners[i].texcoord);
       }
-      vertices[i] =
-          mesh.builder->addCorner(corners[i].position, &positions_[corners[i].position * 3],
-                                  &normals_[corners[i].normal * 3], texcoord.data());
+      const std::size_t position = corners[i].position;
+      vertices[i] = mesh.builder->addCorner(position, &positions_[position * 3],
+                                            &normals_[corners[i].normal * 3], texcoord.data(),
+                                            colorOf(position));
     }
     if (count == 3) {
       mesh.builder->addTriangle(vertices[0], vertices[1], vertices[2]);
       return;
     }
-    const unsigned start = detail::objQuadFanCorner(
-        &positions_[corners[0].position * 3], &positions_[corners[1].position * 3],
-        &positions_[corners[2].position * 3], &positions_[corners[3].position * 3]);
-    mesh.builder->addTriangle(vertices[start], vertices[(start + 1) % 4],
-                              vertices[(start + 2) % 4]);
-    mesh.builder->addTriangle(vertices[start], vertices[(start + 2) % 4],
-                              vertices[(start + 3) % 4]);
+    mesh.builder->addTriangle(vertices[fanStart], vertices[(fanStart + 1) % 4],
+                              vertices[(fanStart + 2) % 4]);
+    mesh.builder->addTriangle(vertices[fanStart], vertices[(fanStart + 2) % 4],
+                              vertices[(fanStart + 3) % 4]);
+  }
+
+  static void deferFace(ObjDeferredMesh& mesh, const Corner* corners, std::size_t count,
+                        unsigned fanStart) {
+    if (mesh.hasFaces() && mesh.withTexcoords() != corners[0].hasTexcoord) {
+      needsGeneralImporter();
+    }
+    ObjDeferredMesh::Corner numbers[4];
+    for (std::size_t i = 0; i < count; ++i) {
+      numbers[i].position = numberOf(corners[i].position);
+      if (corners[i].hasTexcoord) {
+        numbers[i].texcoord = numberOf(corners[i].texcoord);
+      }
+      if (corners[i].hasNormal) {
+        numbers[i].normal = numberOf(corners[i].normal);
+      }
+    }
+    mesh.addFace(std::span(numbers, count), fanStart);
+  }
+
+  // An element number as a deferred mesh keeps it.
+  static std::uint32_t numberOf(std::size_t element) {
+    if (element >= ObjDeferredMesh::kNone) {
+      needsGeneralImporter();
+    }
+    return static_cast<std::uint32_t>(element);
+  }
+
+  // A point statement: `count` position index numbers, for the current mesh.
+  void readPoints(const std::int32_t* numbers, std::size_t count) {
+    std::vector<std::uint32_t> positions(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      positions[i] = numberOf(resolvedIndex(numbers[i], positions_.size() / 3));
+    }
+    Mesh& mesh = currentMeshForPrimitives(count);
+    if (mesh.builder && mesh.turnedQuadrilateral) {
+      needsGeneralImporter();
+    }
+    if (!mesh.deferred) {
+      mesh.deferred.emplace();
+      if (mesh.builder) {
+        mesh.deferred->besideJoinedFaces(mesh.builder->withTexcoords());
+      }
+    }
+    for (const std::uint32_t position : positions) {
+      mesh.deferred->addPoint(position);
+    }
   }
 
   // Vertices without faces are a point cloud, drawn as a PLY file of vertices is: one unnamed
@@ -458,78 +606,105 @@ class ObjReader {
 
   void createMesh(std::string name) {
     budget_.charge(memory::WorkBudget::Measure::elements, 1);
-    meshes_.push_back(Mesh{std::move(name), kNoMaterial, std::nullopt, 0});
+    meshes_.push_back(Mesh{std::move(name), kNoMaterial, std::nullopt, std::nullopt, 0});
     currentMesh_ = meshes_.size() - 1;
     if (currentObject_) {
       objects_[*currentObject_].meshes.push_back(*currentMesh_);
     }
   }
 
-  // One geometry for the meshes of a node, with a triangle element per mesh, as the general
-  // road assembles them.
-  static std::shared_ptr<sg::Geometry> geometryOf(
-      const std::vector<Mesh*>& meshes,
-      const std::vector<std::shared_ptr<sg::Material>>& materials) {
+  // One geometry for the meshes of a node, with an element per mesh, as the general road
+  // assembles them: an attribute some meshes lack is zero for them.
+  static std::shared_ptr<sg::Geometry> geometryOf(std::vector<Part>& parts) {
     std::vector<float> positions;
     std::vector<float> normals;
     std::vector<float> texcoords;
+    std::vector<float> colors;
+    bool withNormals = false;
     bool withTexcoords = false;
-    for (const Mesh* mesh : meshes) {
-      withTexcoords = withTexcoords || mesh->builder->withTexcoords();
+    bool withColors = false;
+    for (const Part& part : parts) {
+      withNormals = withNormals || part.mesh.builder.withNormals();
+      withTexcoords = withTexcoords || part.mesh.builder.withTexcoords();
+      withColors = withColors || part.mesh.builder.withColors();
     }
     std::vector<std::shared_ptr<sg::GeometryElement>> elements;
     std::vector<std::shared_ptr<sg::Material>> elementMaterials;
-    if (meshes.size() == 1) {
-      ObjMeshBuilder& builder = *meshes.front()->builder;
+    if (parts.size() == 1) {
+      ObjMeshBuilder& builder = parts.front().mesh.builder;
       positions = std::move(builder.positions());
       normals = std::move(builder.normals());
       texcoords = std::move(builder.texcoords());
+      colors = std::move(builder.colors());
     }
     std::uint32_t offset = 0;
-    for (Mesh* mesh : meshes) {
-      ObjMeshBuilder& builder = *mesh->builder;
-      std::vector<std::uint32_t> triangles = std::move(builder.triangles());
-      if (meshes.size() > 1) {
+    for (Part& part : parts) {
+      ObjMeshBuilder& builder = part.mesh.builder;
+      std::vector<std::uint32_t> indices = std::move(builder.triangles());
+      if (parts.size() > 1) {
         const std::size_t vertices = builder.vertexCount();
         positions.insert(positions.end(), builder.positions().begin(), builder.positions().end());
-        normals.insert(normals.end(), builder.normals().begin(), builder.normals().end());
-        if (builder.withTexcoords()) {
-          texcoords.insert(texcoords.end(), builder.texcoords().begin(), builder.texcoords().end());
-        } else if (withTexcoords) {
-          texcoords.resize(texcoords.size() + vertices * 2, 0.0f);
-        }
-        for (std::uint32_t& index : triangles) {
+        appendOrFill(normals, builder.normals(), withNormals, vertices * 3, 0.0f);
+        appendOrFill(texcoords, builder.texcoords(), withTexcoords, vertices * 2, 0.0f);
+        appendOrFill(colors, builder.colors(), withColors, vertices * 4, 1.0f);
+        for (std::uint32_t& index : indices) {
           index += offset;
         }
         offset += static_cast<std::uint32_t>(vertices);
       }
-      elements.push_back(
-          sg::GeometryElement::make(sg::PrimitiveType::triangles, std::move(triangles), {}));
-      elementMaterials.push_back(materials[mesh->material == kNoMaterial ? 0 : mesh->material]);
+      elements.push_back(sg::GeometryElement::make(
+          part.mesh.points ? sg::PrimitiveType::point : sg::PrimitiveType::triangles,
+          std::move(indices), {}));
+      if (part.mesh.points) {
+        orvanel::import::detail::usePointCloudSize(*elements.back());
+      }
+      elementMaterials.push_back(part.material);
     }
     std::vector<std::shared_ptr<sg::GeometrySource>> sources;
     sources.push_back(
         sg::GeometrySource::make(sg::GeometrySemantic::vertex, 3, std::move(positions)));
-    sources.push_back(
-        sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normals)));
+    if (withNormals) {
+      sources.push_back(
+          sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, std::move(normals)));
+    }
+    if (withColors) {
+      sources.push_back(
+          sg::GeometrySource::make(sg::GeometrySemantic::color, 4, std::move(colors)));
+    }
     if (withTexcoords) {
       sources.push_back(
           sg::GeometrySource::make(sg::GeometrySemantic::texcoord, 2, std::move(texcoords), 0));
     }
     auto geometry = sg::Geometry::make(std::move(sources), std::move(elements));
-    if (meshes.size() == 1 && !meshes.front()->name.empty()) {
-      geometry->name = meshes.front()->name;
+    if (parts.size() == 1 && !parts.front().name.empty()) {
+      geometry->name = parts.front().name;
     }
     geometry->setMaterials(std::move(elementMaterials));
     return geometry;
   }
 
+  // Appends a mesh's values of one attribute, or `count` times `fill` when it has none.
+  static void appendOrFill(std::vector<float>& values, const std::vector<float>& own, bool used,
+                           std::size_t count, float fill) {
+    if (!used) {
+      return;
+    }
+    if (own.empty()) {
+      values.resize(values.size() + count, fill);
+    } else {
+      values.insert(values.end(), own.begin(), own.end());
+    }
+  }
+
   std::string modelFileName_;
   memory::WorkBudget& budget_;
+  // Whether a mesh's normals were made without smoothing.
+  bool unsmoothed_ = false;
   std::vector<float> positions_;
   std::vector<float> normals_;
   std::vector<float> texcoords_;
-  // Four floats per vertex when the vertices have colours (red, green, blue and an alpha of 1).
+  // Four floats per vertex once a vertex has a colour (red, green, blue and an alpha of 1; white
+  // for the vertices without one); empty before.
   std::vector<float> colors_;
   std::vector<Object> objects_;
   // The first object of each name.
@@ -571,6 +746,7 @@ std::optional<import::SceneFileLoad> tryLoadObjScene(const std::filesystem::path
     }
     orvanel::import::SceneFileLoad load;
     load.scene = reader.scene();
+    load.warnings = reader.warnings();
 
     budget = std::move(attempt);
     return load;

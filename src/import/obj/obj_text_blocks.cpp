@@ -6,9 +6,6 @@
 namespace orvanel::import::obj::detail {
 namespace {
 
-// The general importer reads a file in blocks of this size; in a larger file it drops a last
-// line that no line break ends.
-constexpr std::uint64_t kImporterBlockSize = 4096 * 4096;
 // The most bytes a line the importer reads whole may span, with its line break: a line of
 // kObjLongestLine characters, each of which may come after a continuation (a backslash, a
 // carriage return and a line feed), and a carriage return and line feed at its end.
@@ -71,17 +68,6 @@ bool ObjTextBlocks::next() {
   }
   finished_ = true;
   consumed_ = bytes.size();
-  const std::size_t ended = pastLastEndingBreak(bytes);
-  if (ended < bytes.size() && stream_.size() > kImporterBlockSize) {
-    // The importer drops the last line; that changes its scene unless the line makes nothing.
-    parseObjBlock(bytes.substr(ended), lastLine_);
-    parseObjBlock(bytes.substr(0, ended), records_);
-    if (!lastLine_.runs.empty() &&
-        (records_.runs.empty() || records_.runs.back().kind != ObjBlockRecords::Kind::refusal)) {
-      records_.runs.push_back({ObjBlockRecords::Kind::refusal, 1});
-    }
-    return true;
-  }
   parseObjBlock(bytes, records_);
   return true;
 }

@@ -18,8 +18,9 @@ constexpr std::size_t kObjBlockBytes = std::size_t{1} << 20;
 /// records can be applied in file order while the file is never held whole. A block ends at a
 /// line break that ends its line (not at one a backslash continues). The lines the general
 /// importer reads differently are refused where they stand: a first line that starts with a
-/// byte-order mark, a line longer than its line buffer, and in a file larger than its read
-/// block a last line that no line break ends, unless it is one that makes nothing (a comment).
+/// byte-order mark and a line longer than its line buffer. A last line that no line break ends
+/// is read like any other, whatever the file's size (the general importer drops it from a file
+/// larger than its own read block, 16 MiB).
 class ObjTextBlocks {
  public:
   /// Reads `stream` in blocks of about `blockBytes` bytes (at least one line each).
@@ -43,9 +44,6 @@ class ObjTextBlocks {
   orvanel::import::detail::ModelFileStream& stream_;
   std::size_t blockBytes_;
   ObjBlockRecords records_;
-  // The records of a file's last line that no line break ends, to tell whether it makes
-  // anything.
-  ObjBlockRecords lastLine_;
   std::size_t consumed_ = 0;
   bool started_ = false;
   bool finished_ = false;

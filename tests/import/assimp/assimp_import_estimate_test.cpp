@@ -60,8 +60,11 @@ bool isObj(const fs::path& file) {
 
 Counts estimated(const fs::path& file) {
   const auto budget = budgetOf(1'000'000'000);
-  isObj(file) ? detail::chargeObjImportEstimate(file, *budget)
-              : detail::chargeColladaImportEstimate(file, *budget);
+  if (isObj(file)) {
+    detail::chargeObjImportEstimate(file, *budget);
+  } else {
+    detail::chargeColladaImportEstimate(file, *budget);
+  }
   return usedOf(*budget);
 }
 

@@ -51,12 +51,12 @@ TEST(ObjWorkBudgetTest, OurReaderChargesNodesElementsAndTriangles) {
       });
 }
 
-// Faces without normals: our reader hands the file to Assimp.
+// A line: our reader hands the file to Assimp.
 constexpr const char* kHandedOver =
     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
     "o A\nf 1 2 3 4\n"
     "o B\nusemtl red\nf 1 2 3\nusemtl blue\nf 1 3 4\n"
-    "o C\nf 1 2 4\n";
+    "o C\nl 1 2\n";
 
 TEST(ObjWorkBudgetTest, FilesHandedToAssimpChargeNodesElementsAndTriangles) {
   ASSERT_FALSE(readByOurReader(kHandedOver));

@@ -170,12 +170,12 @@ TEST(ObjBlockReadingTest, RefusalsAndBudgetLimitsComeWhereTheLinesPutThem) {
       {"a node limit met before a line the importer must read", kVertices + objects(40) + "l 1 2\n",
        Answer::nodeLimit, 10},
       {"a line the importer must read before the node limit",
-       kVertices + objects(5) + "p 1\n" + objects(40), Answer::refused, 10},
+       kVertices + objects(5) + "l 1 2\n" + objects(40), Answer::refused, 10},
       {"the triangle limit, counted at the end, after a refusal",
-       kVertices + objects(40) + "v 0 0 0 1 0 0\n", Answer::refused, 1000, 5},
+       kVertices + objects(40) + "l 1 2\n", Answer::refused, 1000, 5},
       {"the triangle limit", kVertices + objects(40), Answer::triangleLimit, 1000, 5},
-      {"colours on some vertices only, blocks apart", pointCloudText() + kVertices,
-       Answer::refused},
+      {"colours on some vertices only, blocks apart", pointCloudText() + kVertices + objects(3),
+       Answer::read},
       {"an index beyond what was read yet", kVertices + objects(30) + "f 1//1 2//1 4//1\n",
        Answer::refused},
       {"a byte-order mark", "\xEF\xBB\xBF# made by hand\n" + kVertices + objects(20),
@@ -215,10 +215,9 @@ TEST(ObjBlockReadingTest, RefusalsAndBudgetLimitsComeWhereTheLinesPutThem) {
   }
 }
 
-// The importer drops the last line of a file larger than its read block when no line break
-// ends it (none at all, or one a backslash continues); ours then leaves the file to it, unless
-// that line makes nothing.
-TEST(ObjBlockReadingTest, ALastLineNoBreakEndsIsLeftToTheImporterInAFileOverItsBlock) {
+// A last line that no line break ends (none at all, or one a backslash continues) is read like
+// any other, also in a file larger than the general importer's read block (which drops it).
+TEST(ObjBlockReadingTest, ALastLineNoBreakEndsIsReadInAFileOfAnySize) {
   std::string text = kVertices + objects(3);
   const std::string padding = "# " + std::string(1021, 'x') + "\n";
   while (text.size() <= std::size_t{4096} * 4096) {
@@ -228,14 +227,12 @@ TEST(ObjBlockReadingTest, ALastLineNoBreakEndsIsLeftToTheImporterInAFileOverItsB
   struct Case {
     const char* name;
     std::string end;
-    bool read;
   };
   const Case cases[] = {
-      {"a face without a line break", lastObject, false},
-      {"a face continued to the end of the file", lastObject + "\\\n", false},
-      {"a face with its line break", lastObject + "\n", true},
-      {"a comment without a line break", lastObject + "\n# end", true},
-      {"a comment continued to the end of the file", lastObject + "\n# end \\", true},
+      {"a face without a line break", lastObject},
+      {"a face continued to the end of the file", lastObject + "\\\n"},
+      {"a face with its line break", lastObject + "\n"},
+      {"a comment continued to the end of the file", lastObject + "\n# end \\"},
   };
   const testing::TemporaryTestDirectory folder;
   for (const Case& c : cases) {
@@ -244,10 +241,11 @@ TEST(ObjBlockReadingTest, ALastLineNoBreakEndsIsLeftToTheImporterInAFileOverItsB
     for (const std::optional<std::size_t> blockBytes :
          {std::optional<std::size_t>(), std::optional<std::size_t>(std::size_t{1} << 16)}) {
       const std::optional<import::SceneFileLoad> load = read(file, blockBytes);
-      ASSERT_EQ(load.has_value(), c.read);
-      if (load) {
-        EXPECT_EQ(load->scene->rootNode()->children().size(), 4u);
-      }
+      ASSERT_TRUE(load.has_value());
+      const auto& nodes = load->scene->rootNode()->children();
+      ASSERT_EQ(nodes.size(), 4u);
+      ASSERT_TRUE(nodes.back()->geometry());
+      EXPECT_EQ(nodes.back()->geometry()->elements().at(0)->indexCount(), 3u);
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/geometry.h"
+#include "platform/scene/scene.h"
 #include "support/executable_run.h"
 #include "support/obj_box_writer.h"
 #include "support/temporary_test_directory.h"
@@ -24,6 +26,25 @@ std::string missingMessage(const std::string& library) {
   return "The material library " + library +
          " could not be used: No file of that name is in the model's folder or an asset "
          "directory (--asset-dir).";
+}
+
+// The OBJ road's load of the model at `path`, and the one geometry it draws.
+struct Loaded {
+  ModelSceneLoadResult result;
+  std::shared_ptr<sg::Geometry> geometry;
+};
+
+Loaded readModelAt(const fs::path& path) {
+  ModelLoadRequest request;
+  request.modelPath = path;
+  request.format = ModelFormat::obj;
+  Loaded loaded{import::obj::readObj(request), nullptr};
+  loaded.result.scene->rootNode()->enumerateChildNodes([&](sg::Node& node, bool&) {
+    if (node.geometry() && !loaded.geometry) {
+      loaded.geometry = node.geometry();
+    }
+  });
+  return loaded;
 }
 
 // A box in material "red", after the given mtllib lines.
@@ -60,6 +81,72 @@ TEST(ObjModelLoaderTest, EachMaterialLibraryFoundNowhereIsOneWarningNamingIt) {
                 ModelLoadDiagnostic(ModelDiagnosticSeverity::warning, kUnavailable,
                                     ModelFormat::obj, missingMessage(c.missing[i]), c.missing[i]));
     }
+  }
+}
+
+// A library names materials by their words, one space apart; the model's material switches are
+// read the same way, so that a name with a run of blanks (or a tab) finds its definition on our
+// reader's road and on the general importer's.
+TEST(ObjModelLoaderTest, AMaterialNameWithARunOfBlanksFindsItsDefinition) {
+  const testing::TemporaryTestDirectory folder;
+  folder.writeFile("red.mtl", "newmtl Red   Metal\nKd 1 0 0\nKe 0.5 0 0\n");
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* sceneName;
+  };
+  const Case cases[] = {
+      {"our reader", "mtllib red.mtl\n" + triangle + "usemtl Red   Metal\nf 1//1 2//1 3//1\n",
+       "Red   Metal"},
+      {"a tab between the words", "mtllib red.mtl\n" + triangle + "usemtl Red\tMetal\nf 1 2 3\n",
+       "Red\tMetal"},
+      {"the general importer",
+       "mtllib red.mtl\n" + triangle + "usemtl Red   Metal\nf 1//1 2//1 3//1\nl 1 2\n",
+       "Red   Metal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded loaded = readModelAt(folder.writeFile("model.obj", c.text));
+    ASSERT_TRUE(loaded.geometry);
+    const std::shared_ptr<sg::Material> material = loaded.geometry->materials().at(0);
+    EXPECT_EQ(material->name, c.sceneName);
+    EXPECT_EQ(material->diffuse.contents, sg::MaterialContents(sg::Color{{1, 0, 0, 1}}));
+    EXPECT_EQ(material->emission.contents, sg::MaterialContents(sg::Color{{0.5, 0, 0, 1}}));
+    EXPECT_EQ(material->lightingModel, sg::LightingModel::physicallyBased);
+  }
+}
+
+// Colours on some vertices only: our reader draws each vertex in its own colour (white where it
+// has none) without a word; a file that needs the general importer (which would give the colours
+// to other vertices) is drawn without its vertex colours, and says so.
+TEST(ObjModelLoaderTest, ColoursOnSomeVerticesOnlyAreNeverGivenToOtherVertices) {
+  const testing::TemporaryTestDirectory folder;
+  const std::string vertices = "v 0 0 0\nv 1 0 0 1 0 0\nv 0 1 0\nvn 0 0 1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool colored;
+  };
+  const Case cases[] = {
+      {"our reader", vertices + "f 1//1 2//1 3//1\n", true},
+      {"the general importer", vertices + "f 1//1 2//1 3//1\nl 1 2\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded loaded = readModelAt(folder.writeFile("model.obj", c.text));
+    ASSERT_TRUE(loaded.geometry);
+    EXPECT_EQ(loaded.geometry->firstSource(sg::GeometrySemantic::color) != nullptr, c.colored);
+    const std::vector<ModelLoadDiagnostic> expected =
+        c.colored
+            ? std::vector<ModelLoadDiagnostic>{}
+            : std::vector<ModelLoadDiagnostic>{ModelLoadDiagnostic(
+                  ModelDiagnosticSeverity::warning, "obj.vertex-colors-left-out", ModelFormat::obj,
+                  "The vertex colours of model.obj were left out: only some of its vertices "
+                  "have one, and the importer this file needs would give them to other "
+                  "vertices.",
+                  std::nullopt)};
+    EXPECT_EQ(loaded.result.diagnostics, expected);
   }
 }
 

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -111,11 +113,13 @@ std::string plyOfVertices(std::string_view obj) {
   return ply;
 }
 
-bool hasFaces(std::string_view obj) {
+// Whether the OBJ text has faces or points (else its vertices are a point cloud).
+bool drawsPrimitives(std::string_view obj) {
   std::vector<std::string> words;
   std::istringstream lines{std::string(obj)};
   for (std::string line; std::getline(lines, line);) {
-    if (wordsOf(line, words) == "f") {
+    const std::string first = wordsOf(line, words);
+    if (first == "f" || first == "p") {
       return true;
     }
   }
@@ -150,7 +154,7 @@ bool readsAsExpected(const fs::path& file) {
   }
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!hasFaces(text)) {
+  if (!drawsPrimitives(text)) {
     expectThePointCloudOfItsVertices(text, *own->scene);
     return true;
   }
@@ -218,6 +222,33 @@ const Case kReadCases[] = {
      "v 0 1 0\r\nvn 0 0 1\r\ns off\r\no\tone\r\nf 1//1\t2//1 3//1\r\n"},
     {"last line without a line break",
      "o x\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1"},
+    // Normals made from the faces: smooth across a shallow fold, a crease at a right angle, and
+    // positions a hair apart (under the importer's distance) counted as one.
+    {"faces without normals",
+     "o fold\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0.3\nv 2 1 0.3\nv 1 0 1\n"
+     "v 1.000001 1 0\nf 1 2 3\nf 1 3 4\nf 2 5 6\nf 2 6 8\nf 2 7 3\n"},
+    {"quadrilaterals without normals, concave and degenerate",
+     "o q\nv 0 0 0\nv 2 1 0\nv 4 0 0\nv 2 3 0\nv 4 4 1\nv 0 4 -1\n"
+     "f 1 3 5 4\nf 1 2 3 4\nf 2 3 4 1\nf 4 5 6 1\nf 1 1 3 4\n"},
+    {"texture coordinates without normals",
+     "o t\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0.5\nvt 0 0\nvt 1 0 0.25\nvt 0 1\n"
+     "f 1/1 2/2 3/3\nf 2/2 4/1 3/3\n"},
+    {"some normals stated, some missing or of zero length",
+     "o m\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nvn 0 0 1\nvn 0 0 0\n"
+     "f 1//2 2//1 3//2\nf 1 2 3\nf 2//1 4//1 3//1\nusemtl b\nf 1 2 3\nf 2 4 3\n"},
+    {"faces with normals in a mesh begun without them",
+     "o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1 2 3\nf 1//1 3//1 2//1\n"},
+    {"points only", "o cloud\nv 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2\np -1 1\n"},
+    {"points and faces in one mesh, with texture coordinates and normals",
+     "g both\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0.5 0.25\nvn 0 0 1\n"
+     "p 4\nf 1/1/1 2/1/1 3/1/1 4/1/1\np 1 2\nusemtl other\np 3\ng faces\nf 1 2 3\np 4\n"
+     "f 1 2 4 3\n"},
+    {"points after faces with normals in one mesh",
+     "o a\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0 0.5\nvn 0 0 1\n"
+     "f 1/1/1 2/1/1 4/1/1 3/1/1\np 1 4\nf 1/1/1 3/1/1 2/1/1\np 2\n"},
+    {"vertex colours on every vertex",
+     "o c\nv 0 0 0 1 0 0\nv 1 0 0 0 1 0\nv 0 1 0 0 0 1\nv 1 1 0 0.5 0.5 0.5\nvn 0 0 1\n"
+     "f 1//1 2//1 3//1\no d\nf 2 4 3\np 4\n"},
 };
 
 class ObjReadTest : public ::testing::TestWithParam<Case> {};
@@ -237,9 +268,80 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjReadTest, ::testing::ValuesIn(kReadCases), []
   return name;
 });
 
+// Normals made for faces without them are smoothed over the vertices near each position; when a
+// great many distinct positions lie near one another (work that grows as their square), each
+// vertex keeps the normal of its own face and a warning says so. The cluster alternates
+// triangles facing +Z with triangles tilted 30 degrees from them: smoothed, every vertex of it
+// gets the normal between the two.
+TEST(ObjReaderTest, NormalsOfVerticesCrowdedTogetherAreLeftFlatWithAWarning) {
+  const auto clusterFile = [](int triangles) {
+    std::ostringstream text;
+    text.precision(9);
+    const double d = 1e-6;
+    for (int i = 0; i < triangles; ++i) {
+      const double a = i * 1e-8;
+      const bool tilted = i % 2 == 1;
+      text << "v " << a << " 0 0\nv " << a + d << " 0 0\nv " << a << ' '
+           << (tilted ? d * std::cos(M_PI / 6) : d) << ' ' << (tilted ? d * 0.5 : 0.0) << '\n'
+           << "f -3 -2 -1\n";
+    }
+    // One triangle far off, so that the cluster lies within the distance counted as one place.
+    text << "v 10 10 10\nv 11 10 10\nv 10 11 10\nf -3 -2 -1\n";
+    return text.str();
+  };
+  const float flat[] = {0, 0, 1};
+  const float tilted[] = {0, -0.5f, std::sqrt(3.0f) / 2};
+  const float between[] = {0, -0.258819f, 0.965926f};
+  const auto near = [](std::span<const float> normal, const float* expected) {
+    return std::abs(normal[0] - expected[0]) < 1e-4f && std::abs(normal[1] - expected[1]) < 1e-4f &&
+           std::abs(normal[2] - expected[2]) < 1e-4f;
+  };
+  struct CrowdCase {
+    const char* name;
+    int triangles;
+    bool smoothed;
+  };
+  const CrowdCase cases[] = {{"a few", 20, true}, {"thousands", 4000, false}};
+  testing::TemporaryTestDirectory folder;
+  for (const CrowdCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<import::SceneFileLoad> own =
+        readOwn(folder.writeFile("model.obj", clusterFile(c.triangles)));
+    ASSERT_TRUE(own.has_value());
+    const sg::Geometry& geometry = *own->scene->rootNode()->children().at(0)->geometry();
+    const auto positions = geometry.firstSource(sg::GeometrySemantic::vertex);
+    const auto normals = geometry.firstSource(sg::GeometrySemantic::normal);
+    ASSERT_TRUE(normals);
+    std::size_t clusterCount = 0;
+    std::size_t flatCount = 0;
+    std::size_t tiltedCount = 0;
+    for (std::size_t v = 0; v < positions->vectorCount(); ++v) {
+      if (positions->vector(v)[0] > 1) {
+        continue;
+      }
+      ++clusterCount;
+      const std::span<const float> normal = normals->vector(v);
+      if (c.smoothed) {
+        EXPECT_TRUE(near(normal, between)) << "vertex " << v;
+      } else {
+        flatCount += near(normal, flat) ? 1 : 0;
+        tiltedCount += near(normal, tilted) ? 1 : 0;
+      }
+    }
+    if (c.smoothed) {
+      EXPECT_TRUE(own->warnings.empty());
+    } else {
+      EXPECT_EQ(flatCount + tiltedCount, clusterCount);
+      EXPECT_GT(flatCount, 0u);
+      EXPECT_GT(tiltedCount, 0u);
+      ASSERT_EQ(own->warnings.size(), 1u);
+      EXPECT_EQ(own->warnings[0].code, "obj.normals-not-smoothed");
+    }
+  }
+}
+
 // Files the reader leaves to the Assimp road, which alone knows what to make of them.
 const Case kLeftCases[] = {
-    {"faces without normals", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
     {"a polygon of five corners",
      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv -1 0.5 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1 5//1\n"},
     {"a line", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\nl 1 2\n"},
@@ -247,10 +349,11 @@ const Case kLeftCases[] = {
     {"an index of zero", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 0//1 2//1 3//1\n"},
     {"a vertex named before it is read", "vn 0 0 1\nf 1//1 2//1 3//1\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"},
     {"a line cut short", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//\n"},
-    {"a normal of zero length", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 0\nf 1//1 2//1 3//1\n"},
-    {"vertex colours", "v 0 0 0 1 0 0\nv 1 0 0 1 0 0\nv 0 1 0 1 0 0\nvn 0 0 1\nf 1//1 2//1 3//1\n"},
-    {"vertex colours after the faces",
-     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\nv 1 1 0 1 0 0\n"},
+    {"a normal of zero length in a mesh begun with usable ones",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 0 0\nf 1//1 2//1 3//1\nf 1//2 3//2 2//2\n"},
+    {"points after a quadrilateral joined as read and fanned from its second corner",
+     "v 0 0 0\nv 2 1 0\nv 4 0 0\nv 2 3 0\nvn 0 0 1\nf 1//1 2//1 3//1 4//1\np 1\n"},
+    {"a point written with a texture coordinate", "v 0 0 0\nv 1 0 0\nvt 0 0\np 1/1 2\n"},
     {"a backslash inside a line", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 \\ 3//1\n"},
     {"a continuation followed by an empty line",
      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1 \\\n\nf 1//1 3//1 2//1\n"},
@@ -260,8 +363,11 @@ const Case kLeftCases[] = {
      "v 0 0 0\nv 1 0 0\nv 0 1 - \nvn 0 0 1\nf 1//1 2//1 3//1\n"},
     {"a material library naming the model itself",
      "mtllib model.obj\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1//1 2//1 3//1\n"},
+    {"normals on some corners only", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nf 1 2//1 3//1\n"},
     {"texture coordinates on some corners only",
      "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2//1 3/1/1\n"},
+    {"texture coordinates on some faces only of a mesh without normals",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\nf 1 3 2\n"},
 };
 
 TEST(ObjReaderTest, LeavesWhatItDoesNotReproduceToTheAssimpRoad) {
@@ -342,7 +448,6 @@ const Case kRefusedCases[] = {
     {"normals only", "vn 0 0 1\nvn 0 1 0\n"},
     {"objects and materials only", "o a\nusemtl red\ng b\n"},
     {"colours outside 0 to 1", "v 0 0 0 255 0 0\nv 1 0 0 255 0 0\n"},
-    {"colours on some vertices only", "v 0 0 0 1 0 0\nv 1 0 0\nv 0 1 0\n"},
 };
 
 TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
@@ -366,6 +471,48 @@ TEST(ObjReaderTest, ReadsVerticesWithoutFacesAsThePointCloudAPlyFileGives) {
   }
 }
 
+// Where some vertices have a colour and others none, each drawn vertex has the colour of its
+// own position in the file, and white and opaque where it has none (the importer gives the
+// colours in order to the first vertices and leaves the rest transparent black).
+TEST(ObjReaderTest, VerticesWithoutAColourAreWhiteAndOpaqueWhereOthersHaveOne) {
+  // Positions x = 0 ... 3 on a line, and the colour each should be drawn with.
+  const std::string colored = "v 0 0 0\nv 1 0 0 1 0 0\nv 2 1 0\nv 3 1 0 0 0.5 1\nvn 0 0 1\n";
+  const float expected[4][4] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {1, 1, 1, 1}, {0, 0.5, 1, 1}};
+  struct ColorCase {
+    const char* name;
+    std::string text;
+  };
+  const ColorCase cases[] = {
+      {"faces with normals", colored + "f 1//1 2//1 3//1\nf 2//1 4//1 3//1\n"},
+      {"faces without normals", colored + "f 1 2 3 4\n"},
+      {"points", colored + "p 1 2 3 4\n"},
+      {"a point cloud", colored},
+      {"colours first given after the faces",
+       "v 0 0 0\nvn 0 0 1\nv 2 1 0\nv 1 0 0 1 0 0\nf 1//1 3//1 2//1\nv 3 1 0 0 0.5 1\n"
+       "f 2//1 4//1 3//1\n"},
+  };
+  testing::TemporaryTestDirectory folder;
+  for (const ColorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<import::SceneFileLoad> own = readOwn(folder.writeFile("model.obj", c.text));
+    ASSERT_TRUE(own.has_value());
+    const sg::Geometry& geometry = *own->scene->rootNode()->children().at(0)->geometry();
+    const auto positions = geometry.firstSource(sg::GeometrySemantic::vertex);
+    const auto colors = geometry.firstSource(sg::GeometrySemantic::color);
+    ASSERT_TRUE(colors);
+    ASSERT_EQ(colors->vectorCount(), positions->vectorCount());
+    ASSERT_EQ(positions->vectorCount(), 4u);
+    for (std::size_t v = 0; v < positions->vectorCount(); ++v) {
+      const auto x = static_cast<std::size_t>(positions->vector(v)[0]);
+      ASSERT_LT(x, 4u);
+      const std::span<const float> color = colors->vector(v);
+      EXPECT_EQ(std::vector<float>(color.begin(), color.end()),
+                std::vector<float>(expected[x], expected[x] + 4))
+          << "vertex at x = " << x;
+    }
+  }
+}
+
 // Random files of the statements the reader takes, in random order and spacing: whatever it
 // reads must be what the Assimp road gives.
 std::string randomObjText(std::mt19937& random) {
@@ -373,6 +520,10 @@ std::string randomObjText(std::mt19937& random) {
   const char* const numbers[] = {"0", "1", "-1", "0.5", "-0", "1e-2", "2.25", "1,5", "3E1", "+4"};
   const char* const names[] = {"a", "b", "c", "DefaultMaterial", "defaultobject"};
   const char* const blanks[] = {" ", "  ", "\t"};
+  const char* const shares[] = {"0", "1", "0.5", "0.25"};
+  // Colours on every vertex or on none (the importer gives colours on some vertices only to
+  // other vertices).
+  const bool colored = pick(4) == 0;
   std::string text;
   int positions = 0, normals = 0, texcoords = 0;
   const auto index = [&](int count) {
@@ -385,8 +536,13 @@ std::string randomObjText(std::mt19937& random) {
     switch (pick(10)) {
       case 0:
       case 1:
-        text += "v" + blank + numbers[pick(10)] + blank + numbers[pick(10)] + " " +
-                numbers[pick(10)] + end;
+        text +=
+            "v" + blank + numbers[pick(10)] + blank + numbers[pick(10)] + " " + numbers[pick(10)];
+        if (colored) {
+          text +=
+              std::string(" ") + shares[pick(4)] + " " + shares[pick(4)] + " " + shares[pick(4)];
+        }
+        text += end;
         ++positions;
         break;
       case 2:
@@ -407,15 +563,29 @@ std::string randomObjText(std::mt19937& random) {
       case 6:
         text += pick(2) ? "# note" + end : "s " + std::to_string(pick(3)) + end;
         break;
+      case 7:
+        if (positions > 0) {
+          text += "p";
+          for (int point = 0, points = 1 + pick(3); point < points; ++point) {
+            text += blank + index(positions);
+          }
+          text += end;
+        }
+        break;
       default: {
-        if (positions == 0 || normals == 0) {
+        if (positions == 0) {
           break;
         }
         const bool withTexcoords = texcoords > 0 && pick(2) == 0;
+        const bool withNormals = normals > 0 && pick(3) != 0;
         text += "f";
         for (int corner = 0, corners = 3 + pick(2); corner < corners; ++corner) {
-          text += blank + index(positions) + "/" + (withTexcoords ? index(texcoords) : "") + "/" +
-                  index(normals);
+          text += blank + index(positions);
+          if (withNormals) {
+            text += "/" + (withTexcoords ? index(texcoords) : "") + "/" + index(normals);
+          } else if (withTexcoords) {
+            text += "/" + index(texcoords);
+          }
         }
         text += end;
       }
