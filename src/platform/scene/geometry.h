@@ -36,6 +36,23 @@ class Geometry {
   /// objects (changing the copy's list leaves this one alone).
   std::shared_ptr<Geometry> copy() const;
 
+  /// A new geometry drawing the same elements with the same name and materials, whose sources are
+  /// this one's except where `replacement(source)` gives a new one (it gives null to keep a
+  /// source). Used to draw a geometry deformed (skinned, morphed) without touching the original.
+  template <class Replacement>
+  std::shared_ptr<Geometry> withSourcesReplaced(Replacement&& replacement) const {
+    std::vector<std::shared_ptr<GeometrySource>> sources;
+    sources.reserve(sources_.size());
+    for (const std::shared_ptr<GeometrySource>& source : sources_) {
+      std::shared_ptr<GeometrySource> replaced = replacement(*source);
+      sources.push_back(replaced ? std::move(replaced) : source);
+    }
+    auto made = make(std::move(sources), elements_);
+    made->name = name;
+    made->materials_ = materials_;
+    return made;
+  }
+
   std::optional<std::string> name;
 
   const std::vector<std::shared_ptr<GeometrySource>>& sources() const { return sources_; }

@@ -119,21 +119,16 @@ std::shared_ptr<Geometry> skinnedGeometry(const std::shared_ptr<Geometry>& bindG
       }
     }
   }
-  std::vector<std::shared_ptr<GeometrySource>> sources;
   auto next = moving.begin();
-  for (const std::shared_ptr<GeometrySource>& source : bindGeometry->sources()) {
-    if (next != moving.end() && next->source == source.get()) {
-      sources.push_back(GeometrySource::make(source->semantic(), source->componentsPerVector(),
-                                             std::move(next->data), source->setIndex()));
-      ++next;
-    } else {
-      sources.push_back(source);
-    }
-  }
-  auto skinned = Geometry::make(std::move(sources), bindGeometry->elements());
-  skinned->name = bindGeometry->name;
-  skinned->setMaterials(bindGeometry->materials());
-  return skinned;
+  return bindGeometry->withSourcesReplaced(
+      [&](const GeometrySource& source) -> std::shared_ptr<GeometrySource> {
+        if (next == moving.end() || next->source != &source) {
+          return nullptr;
+        }
+        auto& move = *next++;
+        return GeometrySource::make(source.semantic(), source.componentsPerVector(),
+                                    std::move(move.data), source.setIndex());
+      });
 }
 
 }  // namespace orvanel::sg

@@ -94,21 +94,16 @@ std::shared_ptr<Geometry> morphedGeometry(const std::shared_ptr<Geometry>& base,
   if (moved.empty()) {
     return base;
   }
-  std::vector<std::shared_ptr<GeometrySource>> sources;
   auto next = moved.begin();
-  for (const std::shared_ptr<GeometrySource>& source : base->sources()) {
-    if (next != moved.end() && next->base == source.get()) {
-      sources.push_back(GeometrySource::make(source->semantic(), source->componentsPerVector(),
-                                             blended(*next), source->setIndex()));
-      ++next;
-    } else {
-      sources.push_back(source);
-    }
-  }
-  auto morphed = Geometry::make(std::move(sources), base->elements());
-  morphed->name = base->name;
-  morphed->setMaterials(base->materials());
-  return morphed;
+  return base->withSourcesReplaced(
+      [&](const GeometrySource& source) -> std::shared_ptr<GeometrySource> {
+        if (next == moved.end() || next->base != &source) {
+          return nullptr;
+        }
+        const MovedSource& move = *next++;
+        return GeometrySource::make(source.semantic(), source.componentsPerVector(), blended(move),
+                                    source.setIndex());
+      });
 }
 
 std::uint64_t morphedGeometryFloats(const Geometry& base, const Morpher& morpher) {

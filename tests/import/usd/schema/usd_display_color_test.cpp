@@ -33,6 +33,22 @@ std::string quad(const std::string& name, double x, const std::string& primvars)
          primvars + "\n}\n";
 }
 
+// The loaded scene drawn at 64 x 64 with every material unlit, so that a pixel is the colour
+// itself: linear 0.5 is the sRGB byte 188.
+image::RgbaImage renderUnlit(const orvanel::import::SceneFileLoad& load) {
+  load.scene->rootNode()->enumerateHierarchy([](sg::Node& node, bool&) {
+    if (node.geometry()) {
+      for (const auto& material : node.geometry()->materials()) {
+        material->lightingModel = sg::LightingModel::constant;
+      }
+    }
+  });
+  gpu::testing::SceneFixture fixture;
+  fixture.scene = load.scene;
+  gpu::OffscreenRenderer renderer;
+  return renderer.render(*fixture.scene, *fixture.camera, 64, 64);
+}
+
 TEST(UsdDisplayColorTest, AHalfGreyPerVertexDrawsLikeAConstantHalfGrey) {
   orvanel::import::SceneFileLoad load = loadText(
       quad("PerVertex", -0.9,
@@ -40,18 +56,11 @@ TEST(UsdDisplayColorTest, AHalfGreyPerVertexDrawsLikeAConstantHalfGrey) {
            "0.5), (0.5, 0.5, 0.5)] (interpolation = \"vertex\")") +
       quad("Constant", 0.1, "    color3f[] primvars:displayColor = [(0.5, 0.5, 0.5)]"));
   ASSERT_TRUE(load.warnings.empty());
-  // Unlit, so that the pixel is the colour itself: linear 0.5 is sRGB byte 188.
-  gpu::testing::SceneFixture fixture;
-  fixture.scene = load.scene;
   for (const char* name : {"PerVertex", "Constant"}) {
     auto node = load.scene->rootNode()->childNode(name, true);
     ASSERT_TRUE(node && node->geometry()) << name;
-    for (const auto& material : node->geometry()->materials()) {
-      material->lightingModel = sg::LightingModel::constant;
-    }
   }
-  gpu::OffscreenRenderer renderer;
-  const image::RgbaImage image = renderer.render(*fixture.scene, *fixture.camera, 64, 64);
+  const image::RgbaImage image = renderUnlit(load);
   const gpu::testing::Rgba perVertex = gpu::testing::pixelAt(image, 16, 32);
   const gpu::testing::Rgba constant = gpu::testing::pixelAt(image, 48, 32);
   for (int c = 0; c < 3; ++c) {
@@ -96,13 +105,7 @@ TEST_P(UsdVaryingOpacityTest, AConstantColourIsDrawnOnceWithTheOpacityOfEachPart
   ASSERT_TRUE(load.warnings.empty());
   auto node = load.scene->rootNode()->childNode("Quads", true);
   ASSERT_TRUE(node && node->geometry());
-  for (const auto& material : node->geometry()->materials()) {
-    material->lightingModel = sg::LightingModel::constant;
-  }
-  gpu::testing::SceneFixture fixture;
-  fixture.scene = load.scene;
-  gpu::OffscreenRenderer renderer;
-  const image::RgbaImage image = renderer.render(*fixture.scene, *fixture.camera, 64, 64);
+  const image::RgbaImage image = renderUnlit(load);
   // The quads' centres lie at x = -0.8, -0.3, 0.2 and 0.7: pixels 6, 22, 38 and 54.
   for (const int x : {6, 22}) {
     EXPECT_EQ(gpu::testing::pixelAt(image, x, 32)[3], 0) << "transparent quad at " << x;
@@ -143,13 +146,7 @@ TEST(UsdDisplayColorTest, AnOpacityWithoutAColourIsDrawnHalfGrey) {
     ASSERT_TRUE(load.warnings.empty());
     auto node = load.scene->rootNode()->childNode("Quad", true);
     ASSERT_TRUE(node && node->geometry());
-    for (const auto& material : node->geometry()->materials()) {
-      material->lightingModel = sg::LightingModel::constant;
-    }
-    gpu::testing::SceneFixture fixture;
-    fixture.scene = load.scene;
-    gpu::OffscreenRenderer renderer;
-    const image::RgbaImage image = renderer.render(*fixture.scene, *fixture.camera, 64, 64);
+    const image::RgbaImage image = renderUnlit(load);
     const gpu::testing::Rgba pixel = gpu::testing::pixelAt(image, 32, 32);
     EXPECT_EQ(pixel[3], 255);
     for (int channel = 0; channel < 3; ++channel) {
