@@ -13,6 +13,7 @@
 #include "cli/standard_output_writer.h"
 #include "platform/error/error.h"
 #include "platform/fs/write_all.h"
+#include "platform/memory/heap_top_padding.h"
 #include "platform/process/process_cancellation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,6 +55,7 @@ void cancelRenderOnInterrupt() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orvanel::memory::keepHeapTopPadding();
   // A closed pipe on standard output is a failed write (an error), not a silent death; a write
   // beyond the file-size limit likewise fails with EFBIG and the partial file is removed.
   signal(SIGPIPE, SIG_IGN);
