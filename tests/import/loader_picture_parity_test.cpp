@@ -13,6 +13,7 @@
 #include <string>
 
 #include "import/assimp/assimp_scene_loader.h"
+#include "import/common/mesh_node_assembly.h"
 #include "import/obj/obj_scene_loader.h"
 #include "import/ply/ply_scene_loader.h"
 #include "import/stl/stl_scene_loader.h"
@@ -67,9 +68,41 @@ std::shared_ptr<sg::Scene> stlOrPlyThroughAssimp(const fs::path& file) {
   return loadThroughAssimp(file, extensionOf(file) == ".stl");
 }
 
+// Our STL reader leaves out the normals of facets lit by their faces' own, which the renderer
+// works out as it draws (to within a step of a channel: the renderer's tests compare the two).
+// Stored back, at each facet's corners, they must give Assimp's pictures byte for byte.
+void storeFaceNormals(sg::Node& root) {
+  root.enumerateHierarchy([](sg::Node& node, bool&) {
+    const auto& geometry = node.geometry();
+    if (!geometry || geometry->firstSource(sg::GeometrySemantic::normal)) {
+      return;
+    }
+    const auto positions = geometry->firstSource(sg::GeometrySemantic::vertex)->data();
+    std::vector<float> normals(positions.size());
+    for (std::size_t facet = 0; facet + 9 <= positions.size(); facet += 9) {
+      float n[3];
+      import::detail::triangleNormal(&positions[facet], &positions[facet + 3],
+                                     &positions[facet + 6], n);
+      for (std::size_t corner = 0; corner < 9; corner += 3) {
+        std::copy(n, n + 3, normals.begin() + facet + corner);
+      }
+    }
+    std::vector<std::shared_ptr<sg::GeometrySource>> sources = geometry->sources();
+    sources.push_back(sg::GeometrySource::make(sg::GeometrySemantic::normal, 3, normals));
+    auto stored = sg::Geometry::make(std::move(sources), geometry->elements());
+    stored->name = geometry->name;
+    stored->setMaterials(geometry->materials());
+    node.setGeometry(stored);
+  });
+}
+
 std::shared_ptr<sg::Scene> stlOrPlyThroughOwnReader(const fs::path& file) {
-  return extensionOf(file) == ".stl" ? import::stl::loadStlScene(file, {}).scene
-                                     : import::ply::loadPlyScene(file, {}).scene;
+  if (extensionOf(file) != ".stl") {
+    return import::ply::loadPlyScene(file, {}).scene;
+  }
+  auto scene = import::stl::loadStlScene(file, {}).scene;
+  storeFaceNormals(*scene->rootNode());
+  return scene;
 }
 
 // The box of every position in the scene (the readers' nodes carry no transforms).

@@ -7,13 +7,12 @@
 #include "import/common/mesh_node_assembly.h"
 #include "import/common/model_file_stream.h"
 #include "import/common/text_numbers.h"
+#include "import/stl/stl_facet_arrays.h"
 #include "import/stl/stl_load_error.h"
-#include "platform/memory/huge_page_advice.h"
 
 namespace orvanel::import::stl {
 namespace {
 
-using import::detail::MeshArrays;
 using import::detail::ModelFileStream;
 
 constexpr std::size_t kHeaderSize = 80;
@@ -30,18 +29,6 @@ std::shared_ptr<sg::Material> defaultMaterial() {
   material->diffuse.contents = sg::Color::white();
   material->specular.contents = sg::Color::white();
   return material;
-}
-
-// Appends the three corners of a facet and their normals: the facet normal `normal`, or the
-// facet's own normal when the file's is zero.
-void appendFacet(const float* normal, const float* corners, import::detail::MeshArrays& arrays) {
-  float n[3] = {normal[0], normal[1], normal[2]};
-  if (n[0] == 0.0f && n[1] == 0.0f && n[2] == 0.0f) {
-    orvanel::import::detail::triangleNormal(corners, corners + 3, corners + 6, n);
-  }
-  arrays.positions.insert(arrays.positions.end(), corners, corners + 9);
-  arrays.normals.insert(arrays.normals.end(),
-                        {n[0], n[1], n[2], n[0], n[1], n[2], n[0], n[1], n[2]});
 }
 
 class StlReader {
@@ -108,9 +95,8 @@ class StlReader {
       return;
     }
     orvanel::import::detail::chargeMeshNode(budget_, count);
-    orvanel::import::detail::MeshArrays arrays;
-    memory::reserveLarge(arrays.positions, std::size_t{count} * 9);
-    memory::reserveLarge(arrays.normals, std::size_t{count} * 9);
+    StlFacetArrays facets;
+    facets.reserve(count);
     std::uint32_t left = count;
     while (left > 0) {
       const std::size_t batch =
@@ -122,13 +108,12 @@ class StlReader {
       for (std::size_t t = 0; t < batch; ++t, record += kRecordSize) {
         float values[12];
         std::memcpy(values, record, sizeof values);
-        appendFacet(values, values + 3, arrays);
+        facets.append(values, values + 3);
       }
       stream_.consume(batch * kRecordSize);
       left -= static_cast<std::uint32_t>(batch);
     }
-    arrays.consecutiveTriangles = true;
-    scene.rootNode()->addChild(import::detail::makeMeshNode(std::move(arrays), {}, material_));
+    scene.rootNode()->addChild(import::detail::makeMeshNode(facets.take(), {}, material_));
   }
 
   float number() {
@@ -167,7 +152,7 @@ class StlReader {
 
   // Reads the facets of one solid; returns the token after it (empty at the end of the file).
   std::string_view readSolid(sg::Scene& scene, const std::string& name) {
-    orvanel::import::detail::MeshArrays arrays;
+    StlFacetArrays facets;
     for (;;) {
       std::string_view token = stream_.nextToken();
       if (token.empty() || import::detail::sameWordIgnoringCase(token, "endsolid")) {
@@ -175,15 +160,14 @@ class StlReader {
           stream_.nextLine();  // the solid's name again
           token = stream_.nextToken();
         }
-        if (!arrays.positions.empty()) {
-          const std::size_t triangles = arrays.positions.size() / 9;
+        if (facets.facetCount() > 0) {
+          const std::size_t triangles = facets.facetCount();
           if (triangles > kMaximumTriangles) {
             fail("a solid has more triangles than can be indexed");
           }
-          arrays.consecutiveTriangles = true;
           orvanel::import::detail::chargeMeshNode(budget_, triangles);
           scene.rootNode()->addChild(import::detail::makeMeshNode(
-              std::move(arrays), name.empty() ? std::nullopt : std::optional(name), material_));
+              facets.take(), name.empty() ? std::nullopt : std::optional(name), material_));
         }
         return token;
       }
@@ -207,7 +191,7 @@ class StlReader {
       }
       expect("endloop");
       expect("endfacet");
-      appendFacet(facetNormal, corners, arrays);
+      facets.append(facetNormal, corners);
     }
   }
 

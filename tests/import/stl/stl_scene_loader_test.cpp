@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,28 @@ const Facet kUpFacet{{0, 0, 1}, {0, 0, 0, 1, 0, 0, 0, 1, 0}};
 // Its file normal is zero; the right-hand rule gives (0, 0, −1).
 const Facet kZeroNormalFacet{{0, 0, 0}, {0, 0, 1, 0, 2, 1, 2, 0, 1}};
 
+// The up facet's corners with the file normal `normal`.
+Facet upCornersWith(Floats normal) {
+  return {std::move(normal), kUpFacet.corners};
+}
+
+// Three copies of the normal, one per corner.
+Floats perCorner(const Floats& normal) {
+  Floats normals;
+  for (int corner = 0; corner < 3; ++corner) {
+    normals.insert(normals.end(), normal.begin(), normal.end());
+  }
+  return normals;
+}
+
+Floats joined(std::initializer_list<Floats> parts) {
+  Floats all;
+  for (const Floats& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
 struct Mesh {
   std::optional<std::string> name;
   Floats positions;
@@ -57,7 +81,9 @@ std::vector<Mesh> meshesOf(const sg::Scene& scene) {
     EXPECT_EQ(geometry->name, node->name());
     EXPECT_EQ(geometry->elements().size(), 1u);
     const auto positions = geometry->firstSource(sg::GeometrySemantic::vertex)->data();
-    const auto normals = geometry->firstSource(sg::GeometrySemantic::normal)->data();
+    // No normals: every face is lit by its own, which the renderer works out from its corners.
+    const auto normalSource = geometry->firstSource(sg::GeometrySemantic::normal);
+    const auto normals = normalSource ? normalSource->data() : std::span<const float>();
     // Facets keep vertices of their own, drawn in order without stored indices.
     const sg::GeometryElement& element = *geometry->elements().front();
     EXPECT_TRUE(element.isSequential());
@@ -84,22 +110,49 @@ TEST(StlSceneLoaderTest, ReadsBothKindsIntoOneNodePerSolid) {
     std::string contents;
     std::vector<Mesh> expected;
   };
-  const Floats upNormals = {0, 0, 1, 0, 0, 1, 0, 0, 1};
-  const Floats downNormals = {0, 0, -1, 0, 0, -1, 0, 0, -1};
+  const Floats up = perCorner({0, 0, 1});
+  const Floats down = perCorner({0, 0, -1});
   const Case cases[] = {
-      {"binary: facet normals kept, a zero one computed, corners not joined",
-       binaryStl({kUpFacet, kZeroNormalFacet, kUpFacet}),
+      {"binary: normals along the faces' own or zero are left out, corners not joined",
+       binaryStl({kUpFacet, kZeroNormalFacet, upCornersWith({0, 0, 2})}),
        {{std::nullopt,
          {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 1, 2, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0},
-         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 1},
+         {},
          {0, 1, 2, 3, 4, 5, 6, 7, 8}}}},
+      {"binary: one normal off its face's (0.11 degrees) keeps every facet's file normal, the "
+       "ones before it too, a zero one computed",
+       binaryStl({upCornersWith({0, 0, 2}), kZeroNormalFacet, upCornersWith({0, 0.002f, 1}),
+                  upCornersWith({0, 0, 3})}),
+       {{std::nullopt,
+         joined({kUpFacet.corners, kZeroNormalFacet.corners, kUpFacet.corners, kUpFacet.corners}),
+         joined({perCorner({0, 0, 2}), down, perCorner({0, 0.002f, 1}), perCorner({0, 0, 3})}),
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}}},
+      {"binary: a normal 0.06 degrees off its face's counts as the face's",
+       binaryStl({upCornersWith({0, 0.001f, 1})}),
+       {{std::nullopt, kUpFacet.corners, {}, {0, 1, 2}}}},
+      {"binary: a normal turned away from its face keeps the normals",
+       binaryStl({upCornersWith({0, 0, -1})}),
+       {{std::nullopt, kUpFacet.corners, down, {0, 1, 2}}}},
+      {"binary: a facet without area agrees with any normal (it is never drawn)",
+       binaryStl({{{1, 0, 0}, {0, 0, 0, 1, 1, 1, 2, 2, 2}}}),
+       {{std::nullopt, {0, 0, 0, 1, 1, 1, 2, 2, 2}, {}, {0, 1, 2}}}},
       {"binary whose header begins with \"solid\"",
        binaryStl({kUpFacet}, "solid by a CAD tool"),
-       {{std::nullopt, kUpFacet.corners, upNormals, {0, 1, 2}}}},
+       {{std::nullopt, kUpFacet.corners, {}, {0, 1, 2}}}},
       {"ASCII: named solids, an empty one left out, keywords in any case, no final endsolid",
        kAsciiTwoSolids,
-       {{"first one", kUpFacet.corners, upNormals, {0, 1, 2}},
-        {std::nullopt, kZeroNormalFacet.corners, downNormals, {0, 1, 2}}}},
+       {{"first one", kUpFacet.corners, {}, {0, 1, 2}},
+        {std::nullopt, kZeroNormalFacet.corners, {}, {0, 1, 2}}}},
+      {"ASCII: a solid's normal off its face keeps that solid's normals only",
+       "solid a\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop "
+       "endfacet\nfacet normal 0 1 0 outer loop vertex 0 0 0 vertex 1 0 0 vertex 0 1 0 endloop "
+       "endfacet\nendsolid a\nsolid b\nfacet normal 0 0 1 outer loop vertex 0 0 0 vertex 1 0 0 "
+       "vertex 0 1 0 endloop endfacet\nendsolid b\n",
+       {{"a",
+         joined({kUpFacet.corners, kUpFacet.corners}),
+         joined({up, perCorner({0, 1, 0})}),
+         {0, 1, 2, 3, 4, 5}},
+        {"b", kUpFacet.corners, {}, {0, 1, 2}}}},
       {"binary without facets", binaryStl({}), {}},
       {"ASCII without facets", "solid nothing\nendsolid nothing\n", {}},
   };

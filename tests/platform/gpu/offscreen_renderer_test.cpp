@@ -457,6 +457,40 @@ TEST_F(OffscreenRendererTest, InputsAGeometryLacksShadeAsTheirDefaultValues) {
   }
 }
 
+TEST_F(OffscreenRendererTest, FacesWithoutNormalsAreLitByTheNormalsOfTheirFaces) {
+  // Triangles without normals (an STL file whose facet normals are its faces' own) are lit with
+  // each face's normal, worked out as they are drawn. They must look as they do with that normal
+  // stored at their corners: lit and shiny, tilted every way, and seen from behind when
+  // double-sided (the last two quads are turned away from the camera).
+  addOmniLight();
+  auto material = shinyTexturedMaterial({1, 1, 1, 1});
+  material->diffuse.contents = sg::Color{0.7, 0.45, 0.2, 1};
+  material->isDoubleSided = true;
+  const auto lit = quad(0.4, material);
+  const std::vector<std::shared_ptr<sg::Node>> nodes = addTiltedRow({lit, lit, lit, lit});
+  nodes[2]->setEulerAngles({0.2, 3.6, 0.1});
+  nodes[3]->setEulerAngles({2.9, 0.4, 0});
+  const image::RgbaImage stored = render(160, 120);
+  for (const auto& node : nodes) {
+    auto positionsOnly =
+        sg::Geometry::make({lit->firstSource(sg::GeometrySemantic::vertex)}, lit->elements());
+    positionsOnly->setMaterials(lit->materials());
+    node->setGeometry(positionsOnly);
+  }
+  const image::RgbaImage derived = render(160, 120);
+  ASSERT_GT(coveredPixels(stored), 3000);
+  int differing = 0;
+  for (int y = 0; y < stored.height; ++y) {
+    for (int x = 0; x < stored.width; ++x) {
+      if (!near(pixelAt(derived, x, y), pixelAt(stored, x, y)) && differing++ < 5) {
+        ADD_FAILURE() << "pixel " << x << "," << y << ": "
+                      << near(pixelAt(derived, x, y), pixelAt(stored, x, y)).message();
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(OffscreenRendererTest, MaterialsWithoutImagesShadeAsTheProgramWithTexturesDoes) {
   // A material that samples no image is drawn by a program without texture lookups. Its bytes
   // must be those of the program with them, which draws a material whose only image cannot be
