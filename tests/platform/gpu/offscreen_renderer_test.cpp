@@ -471,10 +471,10 @@ TEST_F(OffscreenRendererTest, FacesWithoutNormalsAreLitByTheNormalsOfTheirFaces)
   nodes[2]->setEulerAngles({0.2, 3.6, 0.1});
   nodes[3]->setEulerAngles({2.9, 0.4, 0});
   const image::RgbaImage stored = render(160, 120);
+  auto positionsOnly =
+      sg::Geometry::make({lit->firstSource(sg::GeometrySemantic::vertex)}, lit->elements());
+  positionsOnly->setMaterials(lit->materials());
   for (const auto& node : nodes) {
-    auto positionsOnly =
-        sg::Geometry::make({lit->firstSource(sg::GeometrySemantic::vertex)}, lit->elements());
-    positionsOnly->setMaterials(lit->materials());
     node->setGeometry(positionsOnly);
   }
   const image::RgbaImage derived = render(160, 120);
